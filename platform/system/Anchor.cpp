@@ -1,0 +1,1 @@
+int ravoPlatformAnchor = 0;
