@@ -1,1 +1,0 @@
-int ravoPlatformAnchor = 0;
