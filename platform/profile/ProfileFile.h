@@ -1,0 +1,86 @@
+// Profile-string files: the settings file "UserSysInfo.ini" and the language files
+// "Lang/<name>.ini". A profile file is a list of sections ("[name]") holding
+// "key=value" lines.
+//
+// Reading follows the rules the program's files were written for:
+//  - sections and keys match case-insensitively; the first match wins;
+//  - a value is trimmed, one pair of surrounding quotes (" or ') is removed and the
+//    result is cut to 2047 UTF-16 units;
+//  - a missing file, section or key gives the caller's default;
+//  - files are accepted as UTF-16LE with BOM, UTF-8 with BOM, and without a BOM as
+//    UTF-8 (falling back to Latin-1 when the bytes are not valid UTF-8).
+//
+// Writing always produces UTF-16LE with BOM and CR LF line ends. A key is updated in
+// place, otherwise appended to its section, otherwise the section is appended; every
+// other line is kept as it was. The file is replaced atomically, so a failed write
+// leaves the previous file untouched and is reported through the result.
+//
+// By default every read goes to the file (nothing is cached between calls). A
+// snapshot object parses the file once, on its first read, and answers every later
+// read from that copy; the re-labelling uses one for its few hundred reads of a file
+// the program never writes.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ravo::profile {
+
+// Longest value a read returns (the reader's buffer holds 2048 units with the terminator).
+inline constexpr int kMaxValueLength = 2047;
+
+// Converts text to a 32-bit integer the way the class library's string-to-integer
+// conversion does: leading blanks, an optional sign, then decimal digits, or hexadecimal
+// digits after "$", "x", "X", "0x" or "0X". Nothing may follow the digits. Decimal values
+// must fit a signed 32-bit integer; hexadecimal values up to FFFFFFFF wrap around.
+// Returns nothing when the text is not such a number.
+std::optional<int> toInteger(QStringView text);
+
+// The class library's error text for a failed conversion: "'abc' is not a valid integer value".
+QString integerConversionError(const QString& text);
+
+// Decodes the bytes of a profile file (BOM detection as described above).
+QString decodeProfileText(const QByteArray& bytes);
+
+class ProfileFile {
+public:
+    enum class Mode { Direct, Snapshot };
+
+    explicit ProfileFile(QString path, Mode mode = Mode::Direct);
+
+    const QString& path() const { return path_; }
+
+    // True when the file exists and could be read.
+    bool exists() const;
+
+    // The raw (trimmed, unquoted, length-limited) value, or nothing when the file,
+    // section or key is missing.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+
+    QString readString(const QString& section, const QString& key, const QString& def) const;
+    // A missing key or a value that is not an integer gives def.
+    int readInteger(const QString& section, const QString& key, int def) const;
+    // Any non-zero integer is true; a missing or non-integer value gives def.
+    bool readBool(const QString& section, const QString& key, bool def) const;
+
+    // Each write returns false (and leaves the file as it was) when the file could not
+    // be replaced. lastError() then describes why.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+
+    QString lastError() const { return lastError_; }
+
+private:
+    // Lines of the file, or nothing when it cannot be read.
+    std::optional<QStringList> loadLines() const;
+
+    QString path_;
+    Mode mode_;
+    mutable bool loaded_ = false;
+    mutable std::optional<QStringList> snapshot_;
+    QString lastError_;
+};
+
+}  // namespace ravo::profile
