@@ -1,0 +1,194 @@
+#include "stills/core/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
+namespace ravo::stills {
+
+namespace {
+
+void setError(std::string* error, const std::string& what, int err) {
+    if (error) *error = what + ": " + std::strerror(err);
+}
+
+// A name in the same folder that no listing picks up as a picture (it does
+// not end in the target's extension) and that no other writer uses.
+std::string temporaryName(const std::string& path, unsigned attempt) {
+    static std::atomic<unsigned> serial{0};
+    const auto slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp%d-%u-%llx", static_cast<int>(getpid()),
+                  serial.fetch_add(1) + attempt, ticks & 0xFFFFFFull);
+    return folder + "." + name + suffix;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size, std::string* error) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            setError(error, "write", errno);
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Moves tmp onto path without replacing an existing path. Tries the kernel's
+// no-replace rename first, then a hard link; file systems that offer neither
+// (some removable media) fall back to a check right before a plain rename.
+bool renameNoReplace(const std::string& tmp, const std::string& path, std::string* error) {
+    if (::syscall(SYS_renameat2, AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    int err = errno;
+    if (err == EEXIST) {
+        setError(error, "target exists", err);
+        return false;
+    }
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+        setError(error, "rename", err);
+        return false;
+    }
+    if (::link(tmp.c_str(), path.c_str()) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
+    }
+    err = errno;
+    if (err == EEXIST) {
+        setError(error, "target exists", err);
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        setError(error, "target exists", EEXIST);
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        setError(error, "rename", errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         ExistingFile existing, std::string* error) {
+    if (path.empty()) {
+        if (error) *error = "empty path";
+        return false;
+    }
+    if (existing == ExistingFile::Keep) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            setError(error, "target exists", EEXIST);
+            return false;
+        }
+    }
+
+    std::string tmp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = temporaryName(path, attempt);
+        // 0666 less the umask: the same rights a plain create would give.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            setError(error, "create", errno);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        setError(error, "create", EEXIST);
+        return false;
+    }
+
+    // When replacing, keep the rights the user gave the old file.
+    if (existing == ExistingFile::Replace) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            (void)::fchmod(fd, st.st_mode & 07777);
+    }
+
+    bool ok = writeAll(fd, data, size, error);
+    if (ok && ::fsync(fd) != 0) {
+        setError(error, "fsync", errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        setError(error, "close", errno);
+        ok = false;
+    }
+    if (ok) {
+        if (existing == ExistingFile::Replace) {
+            if (::rename(tmp.c_str(), path.c_str()) != 0) {
+                setError(error, "rename", errno);
+                ok = false;
+            }
+        } else {
+            ok = renameNoReplace(tmp, path, error);
+        }
+    }
+    if (!ok) ::unlink(tmp.c_str());
+    return ok;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                   std::string* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "open", errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        if (error) *error = "file too large";
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            setError(error, "read", errno);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;  // the file shrank while we read it
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    ::close(fd);
+    return true;
+}
+
+}  // namespace ravo::stills

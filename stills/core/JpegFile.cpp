@@ -1,0 +1,286 @@
+#include "stills/core/JpegFile.h"
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "stills/core/PictureLimits.h"
+
+namespace ravo::stills {
+
+namespace {
+
+// Error manager that returns control to the caller instead of exiting.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool readingRows;  // set while scanlines are read
+};
+
+[[noreturn]] void onError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// Warnings are ignored (many cameras write slightly odd files that decode
+// fine), except running out of data: libjpeg would fill the rest with grey and
+// report success, and a half picture must not pass for a good one. Running out
+// while the last two rows of blocks are decoded is accepted: that is a file
+// whose end marker alone is missing, and its picture is whole.
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0 || cinfo->err->msg_code != JWRN_JPEG_EOF) return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (err->readingRows && cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        const long rowsPerBlockRow =
+            static_cast<long>(d->max_v_samp_factor) * d->min_DCT_scaled_size;
+        if (static_cast<long>(d->output_scanline) + 2 * rowsPerBlockRow >=
+            static_cast<long>(d->output_height))
+            return;
+    }
+    onError(cinfo);
+}
+
+void silentOutput(j_common_ptr) {}
+
+void installErrorManager(ErrorManager& em) {
+    jpeg_std_error(&em.pub);
+    em.pub.error_exit = onError;
+    em.pub.emit_message = onMessage;
+    em.pub.output_message = silentOutput;
+    em.message[0] = '\0';
+    em.readingRows = false;
+}
+
+void setError(std::string* error, const char* text) {
+    if (error) *error = text;
+}
+
+constexpr long kMaxDecoderMemory = 1L << 30;
+
+bool isJpegScale(int d) {
+    return d == 1 || d == 2 || d == 4 || d == 8;
+}
+
+// Adobe-style CMYK (and YCCK converted by libjpeg to CMYK) to BGR.
+void cmykRowToBgr(const std::uint8_t* src, std::uint8_t* dst, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+        int c = src[0], m = src[1], y = src[2], k = src[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        dst[2] = static_cast<std::uint8_t>(c * k / 255);
+        dst[1] = static_cast<std::uint8_t>(m * k / 255);
+        dst[0] = static_cast<std::uint8_t>(y * k / 255);
+    }
+}
+
+// Everything touched after setjmp lives in this struct so no local is
+// clobbered by the longjmp.
+struct Decoder {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager em{};
+    std::vector<std::uint8_t> cmykRow;
+    int denominator = 1;
+};
+
+bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
+                int fitHeight, Image24& image, std::string* error) {
+    image.clear();
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    if (size > kMaxPictureFileBytes) {
+        setError(error, "file too large");
+        return false;
+    }
+    Decoder d;
+    d.denominator = scaleDenominator;
+    d.cinfo.err = &d.em.pub;
+    installErrorManager(d.em);
+    if (setjmp(d.em.jump)) {
+        jpeg_destroy_decompress(&d.cinfo);
+        image.clear();
+        if (error) *error = d.em.message[0] ? d.em.message : "corrupt JPEG data";
+        return false;
+    }
+    jpeg_create_decompress(&d.cinfo);
+    // Whole-picture buffers (progressive files) beyond this fail cleanly instead
+    // of asking the system for gigabytes.
+    d.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.cinfo, TRUE);
+
+    const int fullWidth = static_cast<int>(d.cinfo.image_width);
+    const int fullHeight = static_cast<int>(d.cinfo.image_height);
+    if (fitWidth > 0 || fitHeight > 0)
+        d.denominator = jpegScaleDenominatorFor(fullWidth, fullHeight, fitWidth, fitHeight);
+    if (!isJpegScale(d.denominator)) d.denominator = 1;
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = static_cast<unsigned>(d.denominator);
+
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    const int width = static_cast<int>(d.cinfo.output_width);
+    const int height = static_cast<int>(d.cinfo.output_height);
+    // Only the decoded size counts: a huge picture may still give a small thumbnail.
+    if (!pictureSizeAllowed(width, height)) {
+        jpeg_destroy_decompress(&d.cinfo);
+        setError(error, "JPEG picture size out of range");
+        return false;
+    }
+
+    jpeg_start_decompress(&d.cinfo);
+    image.resize(width, height);
+    if (cmyk) d.cmykRow.resize(static_cast<std::size_t>(width) * 4);
+    const bool inverted = d.cinfo.saw_Adobe_marker;
+    d.em.readingRows = true;
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        const int y = static_cast<int>(d.cinfo.output_scanline);
+        JSAMPROW row = cmyk ? d.cmykRow.data() : image.row(y);
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
+        if (cmyk) cmykRowToBgr(d.cmykRow.data(), image.row(y), width, inverted);
+    }
+    // Every row is in; whatever follows the picture data (a missing end marker,
+    // trailing bytes) does not matter, so the decoder is dropped without reading on.
+    jpeg_abort_decompress(&d.cinfo);
+    jpeg_destroy_decompress(&d.cinfo);
+    return true;
+}
+
+struct Encoder {
+    jpeg_compress_struct cinfo{};
+    ErrorManager em{};
+    unsigned char* buffer = nullptr;
+    unsigned long bufferSize = 0;
+    int quality = 75;
+};
+
+}  // namespace
+
+int jpegScaledSide(int side, int denominator) {
+    if (!isJpegScale(denominator)) denominator = 1;
+    return (side + denominator - 1) / denominator;
+}
+
+int jpegScaleDenominatorFor(int width, int height, int targetWidth, int targetHeight) {
+    for (int d : {8, 4, 2}) {
+        const bool wideEnough = targetWidth <= 0 || jpegScaledSide(width, d) >= targetWidth;
+        const bool tallEnough = targetHeight <= 0 || jpegScaledSide(height, d) >= targetHeight;
+        if (wideEnough && tallEnough) return d;
+    }
+    return 1;
+}
+
+bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    Decoder d;
+    d.cinfo.err = &d.em.pub;
+    installErrorManager(d.em);
+    if (setjmp(d.em.jump)) {
+        jpeg_destroy_decompress(&d.cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.cinfo, TRUE);
+    width = static_cast<int>(d.cinfo.image_width);
+    height = static_cast<int>(d.cinfo.image_height);
+    jpeg_destroy_decompress(&d.cinfo);
+    return true;
+}
+
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image, int scaleDenominator,
+                std::string* error) {
+    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error);
+}
+
+bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                     Image24& image, std::string* error) {
+    if (targetWidth <= 0 && targetHeight <= 0) return decodeImpl(data, size, 1, 0, 0, image, error);
+    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error);
+}
+
+bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
+                std::string* error) {
+    out.clear();
+    if (image.empty()) {
+        setError(error, "empty picture");
+        return false;
+    }
+    if (image.width() > 65500 || image.height() > 65500) {
+        setError(error, "picture too large for JPEG");
+        return false;
+    }
+    Encoder e;
+    e.quality = std::clamp(quality, 1, 100);
+    e.cinfo.err = &e.em.pub;
+    installErrorManager(e.em);
+    if (setjmp(e.em.jump)) {
+        jpeg_destroy_compress(&e.cinfo);
+        std::free(e.buffer);
+        if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
+        return false;
+    }
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
+    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
+    e.cinfo.image_height = static_cast<JDIMENSION>(image.height());
+    e.cinfo.input_components = 3;
+    e.cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, e.quality, TRUE);
+    jpeg_start_compress(&e.cinfo, TRUE);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        // libjpeg does not write through the row pointer.
+        JSAMPROW row =
+            const_cast<std::uint8_t*>(image.row(static_cast<int>(e.cinfo.next_scanline)));
+        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    out.assign(e.buffer, e.buffer + e.bufferSize);
+    jpeg_destroy_compress(&e.cinfo);
+    std::free(e.buffer);
+    return true;
+}
+
+bool writeJpegFile(const std::string& path, const Image24& image, int quality,
+                   ExistingFile existing, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!encodeJpeg(image, quality, bytes, error)) return false;
+    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error);
+}
+
+bool readJpegFile(const std::string& path, Image24& image, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+        image.clear();
+        return false;
+    }
+    return decodeJpeg(bytes.data(), bytes.size(), image, 1, error);
+}
+
+bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,
+                       std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+        image.clear();
+        return false;
+    }
+    return decodeJpegToFit(bytes.data(), bytes.size(), targetWidth, targetHeight, image, error);
+}
+
+}  // namespace ravo::stills

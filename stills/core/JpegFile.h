@@ -1,0 +1,57 @@
+// JPEG files of the stills subsystem, through libjpeg-turbo.
+//
+// libjpeg's default error handling ends the process; every call here installs
+// an error manager that jumps back instead, so a corrupt, truncated or
+// unsupported file only makes the call return false with libjpeg's message.
+// A file that ends before its picture data is complete counts as corrupt.
+// Decoded pictures are 24-bit top-down BGR (grayscale and CMYK files are
+// converted). Decoding can use libjpeg's DCT scaling (1/2, 1/4, 1/8), which
+// makes thumbnails of large pictures several times cheaper than a full decode.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Image24.h"
+#include "stills/core/AtomicFile.h"
+
+namespace ravo::stills {
+
+// Encodes a non-empty picture at quality 1..100 (clamped) into out.
+bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
+                std::string* error = nullptr);
+
+// Reads the picture's full size from the JPEG headers without decoding pixels.
+bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
+// The scale denominator (1, 2, 4 or 8) for decoding a width x height picture
+// so that it still covers targetWidth x targetHeight: the largest reduction
+// whose result is at least the target on both axes. A target of 0 or less on
+// an axis puts no bound on that axis.
+int jpegScaleDenominatorFor(int width, int height, int targetWidth, int targetHeight);
+
+// Size of a width x height picture decoded at 1/denominator (libjpeg rounds up).
+int jpegScaledSide(int side, int denominator);
+
+// Decodes JPEG bytes at 1/scaleDenominator (1, 2, 4 or 8; other values act as 1).
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image,
+                int scaleDenominator = 1, std::string* error = nullptr);
+
+// Decodes at the largest reduction that still covers targetWidth x targetHeight.
+bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                     Image24& image, std::string* error = nullptr);
+
+// Writes image as JPEG through a temporary file (see AtomicFile.h).
+bool writeJpegFile(const std::string& path, const Image24& image, int quality,
+                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
+
+// Reads a JPEG file at full size.
+bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr);
+
+// Reads a JPEG file at the largest reduction that still covers the target size.
+bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,
+                       std::string* error = nullptr);
+
+}  // namespace ravo::stills

@@ -1,0 +1,371 @@
+// BMP and JPEG files: round trips, the depths users' BMP files come in,
+// corrupt and truncated input, reduced-scale decoding and safe writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "stills/core/AtomicFile.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/JpegFile.h"
+#include "stills/core/PictureLoader.h"
+
+using namespace ravo;
+using namespace ravo::stills;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+Image24 pattern(int w, int h) {
+    Image24 img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y,
+                         makeColour(static_cast<std::uint8_t>(x * 37 + y),
+                                    static_cast<std::uint8_t>(y * 53 + 7),
+                                    static_cast<std::uint8_t>((x ^ y) * 11)));
+    return img;
+}
+
+// A smooth picture, so JPEG errors stay small.
+Image24 gradient(int w, int h) {
+    Image24 img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y,
+                         makeColour(static_cast<std::uint8_t>(x * 255 / w),
+                                    static_cast<std::uint8_t>(y * 255 / h), 128));
+    return img;
+}
+
+void put16(Bytes& b, std::size_t at, std::uint32_t v) {
+    b[at] = v & 0xFF;
+    b[at + 1] = (v >> 8) & 0xFF;
+}
+void put32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+
+// Builds a BMP with a 40-byte info header; rows are given in file order, unpadded.
+Bytes makeBmp(int width, int height, int bpp, std::uint32_t compression,
+              const std::vector<std::uint32_t>& palette, const std::vector<std::uint32_t>& masks,
+              const std::vector<Bytes>& rows) {
+    const std::size_t stride = ((width * bpp + 31) / 32) * 4;
+    const std::size_t headers = 14 + 40 + masks.size() * 4 + palette.size() * 4;
+    Bytes b(headers + stride * rows.size(), 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, static_cast<std::uint32_t>(b.size()));
+    put32(b, 10, static_cast<std::uint32_t>(headers));
+    put32(b, 14, 40);
+    put32(b, 18, static_cast<std::uint32_t>(width));
+    put32(b, 22, static_cast<std::uint32_t>(height));
+    put16(b, 26, 1);
+    put16(b, 28, bpp);
+    put32(b, 30, compression);
+    put32(b, 46, static_cast<std::uint32_t>(palette.size()));
+    std::size_t at = 54;
+    for (auto m : masks) put32(b, at, m), at += 4;
+    for (auto c : palette) put32(b, at, c), at += 4;  // stored B, G, R, 0
+    for (const auto& r : rows) {
+        std::memcpy(&b[at], r.data(), r.size());
+        at += stride;
+    }
+    return b;
+}
+
+std::string tempPath(const QTemporaryDir& dir, const char* name) {
+    return dir.filePath(QString::fromUtf8(name)).toStdString();
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
+    // Widths 1..5 give every row padding (3, 2, 1, 0, 1 bytes).
+    QTemporaryDir dir;
+    for (int w = 1; w <= 5; ++w) {
+        for (int h : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h);
+            const Image24 img = pattern(w, h);
+            const std::string path = tempPath(dir, "Round.bmp");
+            ASSERT_TRUE(writeBmpFile(path, img));
+            const Bytes file = readBytes(path);
+            const std::size_t stride = (w * 3 + 3) & ~3;
+            ASSERT_EQ(file.size(), 54 + stride * h);
+            EXPECT_EQ(file[28], 24);                                  // bits per pixel
+            EXPECT_EQ(file[22], h);                                   // positive height: bottom-up
+            EXPECT_EQ(file[54 + 2], colourRed(img.pixel(0, h - 1)));  // first stored row = last row
+            Image24 back;
+            ASSERT_TRUE(readBmpFile(path, back));
+            EXPECT_EQ(back, img);
+        }
+    }
+}
+
+TEST(BmpFile, ReadsTheDepthsUsersHave) {
+    const std::uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;  // as B,G,R,0 LE
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        // Two rows, bottom-up: file row 0 is picture row 1.
+        {"8-bit palette", makeBmp(2, 2, 8, 0, {red, green, blue}, {}, {{2, 2}, {0, 1}})},
+        {"4-bit palette", makeBmp(2, 2, 4, 0, {red, green, blue}, {}, {{0x22}, {0x01}})},
+        {"1-bit palette", makeBmp(2, 2, 1, 0, {red, blue}, {}, {{0xC0}, {0x40}})},
+        {"24-bit top-down",
+         makeBmp(2, -2, 24, 0, {}, {}, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 0, 0}})},
+        {"32-bit", makeBmp(2, 2, 32, 0, {}, {},
+                           {{255, 0, 0, 0, 255, 0, 0, 0}, {0, 0, 255, 0, 0, 255, 0, 0}})},
+        {"32-bit bit fields",
+         makeBmp(2, 2, 32, 3, {}, {0xFF000000, 0x00FF0000, 0x0000FF00},
+                 {{0, 255, 0, 0, 0, 255, 0, 0}, {0, 0, 0, 255, 0, 0, 255, 0}})},
+        {"16-bit 5-6-5", makeBmp(2, 2, 16, 3, {}, {0xF800, 0x07E0, 0x001F},
+                                 {{0x1F, 0x00, 0x1F, 0x00}, {0x00, 0xF8, 0x00, 0xF8}})},
+    };
+    // Expected for every case except where noted: row 0 = red, ?, row 1 = blue, blue.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image24 img;
+        std::string error;
+        ASSERT_TRUE(decodeBmp(c.file.data(), c.file.size(), img, &error)) << error;
+        ASSERT_EQ(img.width(), 2);
+        ASSERT_EQ(img.height(), 2);
+        EXPECT_EQ(img.pixel(0, 0), makeColour(255, 0, 0));
+        EXPECT_EQ(img.pixel(0, 1), makeColour(0, 0, 255));
+        EXPECT_EQ(img.pixel(1, 1), makeColour(0, 0, 255));
+    }
+}
+
+TEST(BmpFile, CorruptFilesFailCleanly) {
+    const Bytes good = makeBmp(4, 4, 24, 0, {}, {}, std::vector<Bytes>(4, Bytes(12, 9)));
+    auto with = [&](std::size_t at, std::uint32_t v, int bytes) {
+        Bytes b = good;
+        bytes == 2 ? put16(b, at, v) : put32(b, at, v);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"magic only", {'B', 'M'}},
+        {"not a BMP", Bytes(100, 0x41)},
+        {"header cut", Bytes(good.begin(), good.begin() + 30)},
+        {"pixels cut", Bytes(good.begin(), good.end() - 5)},
+        {"zero width", with(18, 0, 4)},
+        {"negative width", with(18, 0xFFFFFFF0, 4)},
+        {"huge size", with(22, 200000, 4)},
+        {"absurd area", with(18, 30000, 4)},
+        {"planes 0", with(26, 0, 2)},
+        {"7 bits per pixel", with(28, 7, 2)},
+        {"RLE8", with(30, 1, 4)},
+        {"unknown header size", with(14, 77, 4)},
+        {"palette past the end", makeBmp(1, 1, 8, 0, {}, {}, {{0}})},
+    };
+    Bytes paletteCut = makeBmp(1, 1, 8, 0, {1, 2, 3}, {}, {{0}});
+    put32(paletteCut, 46, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image24 img(3, 3);
+        std::string error;
+        EXPECT_FALSE(decodeBmp(c.file.data(), c.file.size(), img, &error));
+        EXPECT_TRUE(img.empty());
+        EXPECT_FALSE(error.empty());
+    }
+    Image24 img;
+    EXPECT_FALSE(decodeBmp(paletteCut.data(), paletteCut.size(), img));
+}
+
+TEST(JpegFile, RoundTripAtQuality) {
+    QTemporaryDir dir;
+    const Image24 img = gradient(64, 48);
+    const std::string fine = tempPath(dir, "fine.jpg"), coarse = tempPath(dir, "coarse.jpg");
+    ASSERT_TRUE(writeJpegFile(fine, img, 95));
+    ASSERT_TRUE(writeJpegFile(coarse, img, 10));
+    EXPECT_LT(std::filesystem::file_size(coarse), std::filesystem::file_size(fine));
+    Image24 back;
+    std::string error;
+    ASSERT_TRUE(readJpegFile(fine, back, &error)) << error;
+    ASSERT_EQ(back.width(), 64);
+    ASSERT_EQ(back.height(), 48);
+    long diff = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64 * 3; ++x) diff += std::abs(back.row(y)[x] - img.row(y)[x]);
+    EXPECT_LT(diff / (64.0 * 48 * 3), 3.0);
+}
+
+TEST(JpegFile, ScaledDecodeCoversTheTarget) {
+    struct Case {
+        int w, h, tw, th, denom, outW, outH;
+    };
+    const Case cases[] = {
+        {1600, 1200, 128, 96, 8, 200, 150},  // camera still to list thumbnail
+        {1601, 1201, 128, 96, 8, 201, 151},  // libjpeg rounds up
+        {1000, 750, 128, 96, 4, 250, 188},   // 1/8 would be 125 wide, below the target
+        {640, 480, 128, 96, 4, 160, 120},
+        {200, 150, 128, 96, 1, 200, 150},    // 1/2 would be too small
+        {100, 80, 128, 96, 1, 100, 80},      // already smaller than the target
+        {4000, 100, 128, 96, 1, 4000, 100},  // the short side decides
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        EXPECT_EQ(jpegScaleDenominatorFor(c.w, c.h, c.tw, c.th), c.denom);
+        Bytes jpeg;
+        ASSERT_TRUE(encodeJpeg(gradient(c.w, c.h), 80, jpeg));
+        Image24 img;
+        ASSERT_TRUE(decodeJpegToFit(jpeg.data(), jpeg.size(), c.tw, c.th, img));
+        EXPECT_EQ(img.width(), c.outW);
+        EXPECT_EQ(img.height(), c.outH);
+    }
+}
+
+TEST(JpegFile, CorruptAndTruncatedFilesFailWithoutEndingTheProgram) {
+    Bytes good;
+    ASSERT_TRUE(encodeJpeg(pattern(160, 120), 90, good));
+    Bytes garbage = good;
+    for (std::size_t i = 200; i < garbage.size() - 2; i += 7) garbage[i] ^= 0x5A;
+    Bytes badHeader(good.begin(), good.begin() + 4);
+    badHeader.resize(64, 0xFF);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"start marker only", {0xFF, 0xD8}},
+        {"cut in half", Bytes(good.begin(), good.begin() + good.size() / 2)},
+        {"cut after the headers", Bytes(good.begin(), good.begin() + 700)},
+        {"bad header", badHeader},
+        {"not a JPEG", Bytes(500, 0x42)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image24 img;
+        std::string error;
+        EXPECT_FALSE(decodeJpeg(c.file.data(), c.file.size(), img, 1, &error));
+        EXPECT_FALSE(decodeJpegToFit(c.file.data(), c.file.size(), 128, 96, img));
+        EXPECT_TRUE(img.empty());
+    }
+    // Scrambled entropy data decodes to some picture or fails; either way the call returns.
+    Image24 img;
+    (void)decodeJpeg(garbage.data(), garbage.size(), img);
+    // Only the end marker missing: every row is there, so the picture is good.
+    Image24 whole;
+    EXPECT_TRUE(decodeJpeg(good.data(), good.size() - 2, whole));
+    EXPECT_EQ(whole.width(), 160);
+}
+
+TEST(PictureLoader, ContentDecidesThenTheHint) {
+    QTemporaryDir dir;
+    const Image24 img = pattern(8, 6);
+    const std::string bmpNamedJpg = tempPath(dir, "misnamed.jpg");
+    ASSERT_TRUE(writeBmpFile(bmpNamedJpg, img));
+    Image24 back;
+    PictureFormat used = PictureFormat::Unknown;
+    ASSERT_TRUE(loadPicture(bmpNamedJpg, PictureFormat::Jpeg, back, nullptr, &used));
+    EXPECT_EQ(used, PictureFormat::Bmp);
+    EXPECT_EQ(back, img);
+
+    const std::string jpgNamedBmp = tempPath(dir, "misnamed.bmp");
+    ASSERT_TRUE(writeJpegFile(jpgNamedBmp, img, 90));
+    ASSERT_TRUE(loadPicture(jpgNamedBmp, PictureFormat::Bmp, back, nullptr, &used));
+    EXPECT_EQ(used, PictureFormat::Jpeg);
+
+    const std::string text = tempPath(dir, "notes.bmp");
+    std::ofstream(text) << "hello";
+    std::string error;
+    EXPECT_FALSE(loadPicture(text, PictureFormat::Bmp, back, &error, &used));
+    EXPECT_EQ(used, PictureFormat::Bmp);
+    EXPECT_TRUE(back.empty());
+    EXPECT_FALSE(loadPicture(tempPath(dir, "missing.jpg"), PictureFormat::Jpeg, back, &error));
+    EXPECT_FALSE(loadPicture(dir.path().toStdString(), PictureFormat::Jpeg, back, &error));
+}
+
+TEST(PictureLoader, ThumbnailIsExactlyTheAskedSize) {
+    QTemporaryDir dir;
+    const std::string jpg = tempPath(dir, "a.jpg"), bmp = tempPath(dir, "b.bmp");
+    ASSERT_TRUE(writeJpegFile(jpg, gradient(1600, 1200), 85));
+    ASSERT_TRUE(writeBmpFile(bmp, gradient(50, 300)));
+    for (const auto& path : {jpg, bmp}) {
+        Image24 thumb;
+        ASSERT_TRUE(loadThumbnail(path, PictureFormat::Unknown, 128, 96, thumb));
+        EXPECT_EQ(thumb.width(), 128);
+        EXPECT_EQ(thumb.height(), 96);
+    }
+    // A flat picture stays flat whichever way it is stretched.
+    Image24 flat(7, 300);
+    flat.fill(makeColour(10, 200, 30));
+    const Image24 s = stretchPicture(flat, 128, 96);
+    EXPECT_EQ(s.pixel(0, 0), makeColour(10, 200, 30));
+    EXPECT_EQ(s.pixel(127, 95), makeColour(10, 200, 30));
+}
+
+TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoDebris) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    const std::string path = tempPath(dir, "Jpg_20261212_00001.jpg");
+    ASSERT_TRUE(writeFileAtomically(path, "old", 3));
+
+    // A file-size limit makes the write fail the way a full disk does.
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool written = writeBmpFile(path, pattern(100, 100), ExistingFile::Replace, &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Jpg_20261212_00001.jpg"});
+
+    // Keep: an existing file is never replaced.
+    EXPECT_FALSE(writeFileAtomically(path, "new", 3, ExistingFile::Keep, &error));
+    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
+    ASSERT_TRUE(writeFileAtomically(path + "2", "new", 3, ExistingFile::Keep));
+    ASSERT_TRUE(writeFileAtomically(path, "new", 3, ExistingFile::Replace));
+    EXPECT_EQ(readBytes(path), (Bytes{'n', 'e', 'w'}));
+    EXPECT_EQ(namesIn(folder).size(), 2u);
+
+    // A folder that is missing (or, when not root, read-only) fails cleanly.
+    EXPECT_FALSE(writeJpegFile(folder + "/missing/x.jpg", pattern(4, 4), 90));
+    if (geteuid() != 0) {
+        const std::string locked = folder + "/locked";
+        ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+        EXPECT_FALSE(writeBmpFile(locked + "/x.bmp", pattern(4, 4)));
+        EXPECT_TRUE(namesIn(locked).empty());
+        chmod(locked.c_str(), 0700);
+    }
+}
