@@ -1,0 +1,73 @@
+#include "app/LogoForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/MainForm.h"
+#include "core/Log.h"
+#include "platform/system/ProgramFolder.h"
+
+TLogoForm* LogoForm = nullptr;
+
+TLogoForm::TLogoForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
+    LogoForm = this;
+    setObjectName(QStringLiteral("LogoForm"));
+    setWindowTitle(QStringLiteral("Quilmo USB Microscope"));
+    setFixedSize(300, 200);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QSize screen = s->geometry().size();
+        move((screen.width() - 300) / 2, (screen.height() - 200) / 2);
+    }
+    Image1 = ravo::vcl::make<TImage>(this, "Image1");
+    Image1->setGeometry(0, 0, 300, 200);
+    Image1->setScaledContents(true);
+    const QString picture = ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp");
+    QPixmap pix(picture);
+    if (pix.isNull()) ravo::log::append("Load Splash Error");
+    else Image1->setPixmap(pix);
+
+    VersionInfo_Lab = ravo::vcl::make<TTntLabel>(this, "VersionInfo_Lab");
+    VersionInfo_Lab->setGeometry(184, 176, 115, 24);
+    VersionInfo_Lab->setAlignment(Qt::AlignCenter);
+    QFont f = VersionInfo_Lab->font();
+    f.setPixelSize(19);
+    VersionInfo_Lab->setFont(f);
+    VersionInfo_Lab->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+
+    LogoTimer = new QTimer(this);
+    LogoTimer->setObjectName(QStringLiteral("LogoTimer"));
+    LogoTimer->setInterval(1000);
+    connect(LogoTimer, &QTimer::timeout, this, &TLogoForm::LogoTimerTimer);
+    LogoTimer->start();
+    FormCreate();
+}
+
+void TLogoForm::FormCreate() {
+    VersionInfo_Lab->setText(QStringLiteral("Version 2.5"));
+    repaint();
+}
+
+void TLogoForm::LogoTimerTimer() {
+    if (SplashTickCount < 3) {
+        ++SplashTickCount;
+        return;
+    }
+    if (isVisible()) {
+        hide();
+        if (MainForm) MainForm->showFromSplash();
+    } else if (MainForm && MainForm->MainFormClosed) {
+        LogoTimer->stop();
+        close();
+    }
+}
+
+void TLogoForm::TntFormClose() {}
+
+void TLogoForm::closeEvent(QCloseEvent* event) {
+    TntFormClose();
+    event->accept();
+    // The splash window owns the program's life.
+    QCoreApplication::quit();
+}

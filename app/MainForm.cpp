@@ -1,0 +1,353 @@
+#include "app/MainForm.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "devices/Bridge_com.h"
+#include "platform/bridge/BridgeLibrary.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/system/WorkingSet.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/IdleHook.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+QSize screenSize() {
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
+    return {1024, 768};
+}
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
+    MainForm = this;
+    // 1. Base construction: single border, the main menu; keys are previewed by the form.
+    setObjectName(QStringLiteral("MainForm"));
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("MainClient"));
+    setCentralWidget(client);
+    BuildMainMenu();
+    BuildComponents();
+
+    // 2. Fixed size 806 x 600, centred with halves truncated toward zero.
+    const QSize screen = screenSize();
+    setFixedSize(806, 600);
+    move((screen.width() - 806) / 2, (screen.height() - 600) / 2);
+
+    // 3.
+    AppActive = true;
+    VideoRepainted = true;
+
+    // 4. Run-time controls.
+    FullForm_Panel = ravo::vcl::make<TPanel>(client, "FullForm_Panel");
+    FullForm_Panel->setGeometry(0, 0, client->width(), client->height());
+    FullForm_Panel->hide();
+    MainCameraView = new TVideoCameraDS(client);
+    MainCameraView->SetHandle(this);
+    MainCameraView->setGeometry(0, 64, 400, 300);
+    LogoPanel = ravo::vcl::make<TPanel>(client, "LogoPanel");
+    LogoPanel->setGeometry(0, 64, 400, 300);
+    LogoPanel->setAutoFillBackground(true);
+    {
+        QPalette pal = LogoPanel->palette();
+        pal.setColor(QPalette::Window, pal.color(QPalette::Light));
+        LogoPanel->setPalette(pal);
+    }
+    Panel1->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    Image->setParent(LogoPanel);
+    Image->setGeometry(0, 0, 400, 300);
+    Image->setAlignment(Qt::AlignCenter);
+    Image->setScaledContents(true);
+    {
+        QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        if (logo.isNull()) ravo::log::append("Load Logo Error");
+        else Image->setPixmap(logo);
+    }
+    Image->show();
+    DeviceInfo_Lab = ravo::vcl::make<TTntLabel>(LogoPanel, "DeviceInfo_Lab");
+    DeviceInfo_Lab->setGeometry(200, 210, 200, 40);
+    DeviceInfo_Lab->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    {
+        QFont f = DeviceInfo_Lab->font();
+        f.setPointSize(10);
+        DeviceInfo_Lab->setFont(f);
+        DeviceInfo_Lab->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    }
+    ReturnMain_Panel = ravo::vcl::make<TPanel>(client, "ReturnMain_Panel");
+    ReturnMain_Panel->resize(80, 60);
+    ReturnMain_Panel->hide();
+    ReturnMain_Image = ravo::vcl::make<TImage>(ReturnMain_Panel, "ReturnMain_Image");
+    ReturnMain_Image->setGeometry(0, 0, 80, 60);
+    ReturnMain_Btn = ravo::vcl::make<TTntBitBtn>(client, "ReturnMain_Btn");
+    ReturnMain_Btn->resize(80, 60);
+    ReturnMain_Btn->hide();
+    connect(ReturnMain_Btn, &QPushButton::clicked, this, [this] { NNormal_ScreenClick(); });
+    for (TPanel* p : PanelBitbtn) p->raise();
+
+    // 5.
+    MainButtonDir = ravo::sys::programFolder() + QStringLiteral("Bitmap/MainButton/");
+
+    // 6.
+    InitialRun();
+
+    // 7.
+    KnownScreenWidth = screen.width();
+    KnownScreenHeight = screen.height();
+
+    // 8.
+    GetScreenResoultion();
+
+    // 9. Editor and filter state.
+    EditToolMode = 11;
+    EditMousePhase = 5;
+    ImageProcessFilter = 6;
+    ViewImageZoom = 1.0;
+
+    // 10. Program-wide records get their start values.
+    resetGlobals();
+
+    // 11. Every language is offered except Portuguese.
+    for (QAction* a : LanguageGroup->actions()) a->setVisible(true);
+    Lang_Portuguese->setVisible(false);
+
+    // 12.
+    UserProfileEnv = QString::fromLocal8Bit(qgetenv("USERPROFILE").left(255));
+
+    // 13.
+    setWindowTitle(QStringLiteral("RAVO Viewer"));
+    QApplication::setApplicationDisplayName(QString());
+
+    // 14. Per-user folders, the settings file, the language and the re-labelling.
+    LoadUserSettings();
+
+    // 15. The JPG list tab.
+    FileList(1);
+
+    // 17.
+    ImageViewerOpen = false;
+    Globals.StillTriggerPending = false;
+
+    // 18. Tool bars and their buttons.
+    BuildToolBars();
+    QZ32_DevCtrl_ResetInterface();
+
+    // 19.
+    VMR9Available = MainCameraView->CheckVMR_Functuon();
+    VMR9WarningShown = false;
+    Globals.CompareReferenceReady = false;
+
+    // 20.
+    MainCameraView->EnumMonitorDevices();
+
+    ravo::log::setSink([this](const std::string& line) {
+        if (Memo2) QMetaObject::invokeMethod(
+                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                       Qt::QueuedConnection);
+    });
+    idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { WMActivateApp(state == Qt::ApplicationActive); });
+}
+
+TMainForm::~TMainForm() {
+    ravo::log::setSink(nullptr);
+    delete DeviceChannel;
+    DeviceChannel = nullptr;
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::InitialRun() {
+    LoadMainButtonIcon();
+    LoadVideoCtlButtonIcon();
+    LoadSubMainButtonIcon();
+    DisplaySizeMode = 0;
+    SavedDisplaySizeMode = 0;
+    ConnectBusy = false;
+    MainFormClosed = false;
+    ResizeWasMaximised = false;
+    ResizeWasMinimised = false;
+}
+
+void TMainForm::FormCreate() {
+    // 1. Device arrival and removal notices.
+    InitialGuid();
+    // 2. The bridge device channel.
+    DeviceChannel = new Bridge_com();
+    // 3. The supported cameras.
+    if (!Globals.DevicePresent) Globals.DevicePresent = ReSerachDevice();
+    // 4. The application icon, from the program's folder; a missing icon is logged only.
+    const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
+    QIcon icon(iconPath);
+    if (QFileInfo::exists(iconPath) && !icon.isNull()) {
+        QApplication::setWindowIcon(icon);
+    } else {
+        ravo::log::append("Load Icon Error");
+    }
+    // 5. The device-found or device-not-found text.
+    DeviceInfo_Lab->setText(Globals.DevicePresent ? QStringLiteral("Device found")
+                                                  : QStringLiteral("Device not found"));
+    // 6. Double-buffered painting is Qt's default.
+}
+
+void TMainForm::showFromSplash() {
+    show();
+    raise();
+    activateWindow();
+}
+
+// ---- Message handling ----
+
+bool TMainForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        bool result = QMainWindow::event(e);
+        ravo::vcl::runGuarded([this] { TntFormActivate(); });
+        return result;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates s = windowState();
+        int type = 0;
+        if (s & Qt::WindowMinimized) type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
+        WMSize(type);
+    }
+    QMainWindow::changeEvent(e);
+}
+
+void TMainForm::paintEvent(QPaintEvent* e) {
+    QMainWindow::paintEvent(e);
+    TntFormPaint();
+}
+
+void TMainForm::WMSize(int sizeType) {
+    if (sizeType >= 0 && sizeType <= 4) WMSizeType = sizeType;
+}
+
+void TMainForm::WMActivateApp(bool active) {
+    if (active) {
+        RestoreVideoDisplay();
+        AppActive = true;
+        VideoRepainted = false;
+    } else {
+        AppActive = false;
+    }
+}
+
+void TMainForm::RestoreVideoDisplay() {
+    if (!Globals.CameraConnected && !Globals.VideoPlaying && !Globals.VideoRecording) return;
+    MainCameraView->SetHandle(this);
+    if (MainCameraView->VMR9RepaintVideoAtWindowless()) return;
+    // The video can no longer be shown: switch off what shows it.
+    if (Globals.CameraConnected) Connect_BtnClick();
+    if (Globals.VideoPlaying) PlayVideo_BtnClick();
+    if (Globals.VideoRecording) RecordVideo_BtnClick();
+}
+
+void TMainForm::TntFormPaint() {
+    if (!AppActive || !VideoRepainted) {
+        RestoreVideoDisplay();
+        VideoRepainted = true;
+    }
+}
+
+void TMainForm::TntFormActivate() {
+    if (ToolBar_ImageProcess->isVisible()) {
+        ToolBar_ImageProcess->setParent(centralWidget());
+        ToolBar_ImageProcess->move(400, 364);
+        ToolBar_ImageProcess->show();
+    }
+    if (!VMR9Available && !VMR9WarningShown) {
+        VMR9WarningShown = true;
+        TMessageBoxDlg::ShowMessageDlg(QStringLiteral("NoSupportVMR"), QStringLiteral("Attention"),
+                                       MsgBoxOK, MsgIconAttention);
+    }
+}
+
+// ---- Exit and shut-down ----
+
+void TMainForm::ExitClick() { Exit_BtnClick(); }
+
+void TMainForm::Exit_BtnClick() {
+    WhetherSaveImageMessage();
+    if (TMessageBoxDlg::ShowMessageDlg(QStringLiteral("Exit the program?"),
+                                       QStringLiteral("Attention"), MsgBoxOKCancel,
+                                       MsgIconAttention) == 1)
+        close();
+}
+
+void TMainForm::WhetherSaveImageMessage() {
+    if (NNormal_Screen->isChecked() || ImageViewerOpen) {
+        if (StillImageModified()) {
+            if (TMessageBoxDlg::ShowMessageDlg(QStringLiteral("Save the picture?"),
+                                               QStringLiteral("Attention"), MsgBoxOKCancel,
+                                               MsgIconQuestion) == 1)
+                Save_ImageFile();
+        }
+    }
+    if (ImageViewerOpen) ExitAllImageProcess();
+}
+
+void TMainForm::ExitAllImageProcess() {
+    if (Globals.ImageProcessMode) ExitImageProcess();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closeHandled_) {
+        closeHandled_ = true;
+        ravo::vcl::runGuarded([this] { FormClose(); });
+    }
+    // The window is only hidden; the splash timer ends the program.
+    event->accept();
+}
+
+void TMainForm::FormClose() {
+    // 1.
+    Globals.AppClosing = true;
+    // 2.
+    SysInfoUserSet();
+    // 3.
+    MainCameraView->ClosePlayer();
+    // 4.
+    DisconnectCom();
+    // 5, 6.
+    StopToolThreads();
+    CloseToolStatusWindow();
+    // 7. The list timer stops, and with it every other timer of the window, so none
+    // can reach the device channel once it is gone.
+    ListImage_Timer->stop();
+    for (QTimer* t : findChildren<QTimer*>()) t->stop();
+    // 8.
+    delete DeviceChannel;
+    DeviceChannel = nullptr;
+    // 9.
+    BRLIB_Close();
+    // 10.
+    MainFormClosed = true;
+    // 11.
+    MainCameraView->DeleteTSysDevEnum();
+}
+
+void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
+
+void TMainForm::AppendLog(const QString& line) {
+    if (Memo2) Memo2->appendPlainText(line);
+}
+
+bool TMainForm::StillImageModified() const {
+    return ViewImage_RW && !ViewImage_RW->pixmap().isNull() &&
+           (Globals.UndoStepCount > 1 || false);
+}

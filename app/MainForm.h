@@ -1,0 +1,220 @@
+// TMainForm: the main window. Its methods are spread over the subsystem folders
+// by feature (camera/Main*.cpp for the camera tool bars, stills/ for the list
+// tabs, and so on); this header declares the whole window.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/vcl/Components.h"
+
+class QMenu;
+class QActionGroup;
+class TVideoCameraDS;
+class Bridge_com;
+namespace ravo::vcl {
+class IdleHook;
+}
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- Construction and life ----
+    void FormCreate();
+    void InitialRun();
+    void TntFormActivate();
+    void TntFormPaint();
+    void FormClose();
+    void ExitClick();
+    void Exit_BtnClick();
+    void WhetherSaveImageMessage();
+    void ExitAllImageProcess();
+    void RestoreVideoDisplay();
+    void WMActivateApp(bool active);
+    void WMSize(int sizeType);
+    void WMShowWindow() {}
+    // USB device arrival or removal (device interface notices).
+    void WMDeviceChange();
+    void TrimProcessMemory();
+    // Appends a line to the hidden log list.
+    void AppendLog(const QString& line);
+
+    // ---- Methods whose bodies belong to other subsystems ----
+    void LoadMainButtonIcon();
+    void LoadVideoCtlButtonIcon();
+    void LoadSubMainButtonIcon();
+    void GetScreenResoultion();
+    void NNormal_ScreenClick();
+    void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
+    void SysInfoUserSet();
+    void UpdateInterface(const std::string& name);
+    void FileList(int tab);
+    void QZ32_DevCtrl_ResetInterface();
+    void InitialGuid();
+    bool ReSerachDevice();
+    void DisconnectCom();
+    bool Save_ImageFile();
+    void ExitImageProcess();
+    void UpdateActions();
+    void ListImage_TimerTimer();
+    void StopToolThreads();
+    void CloseToolStatusWindow();
+    void Connect_BtnClick();
+    void PlayVideo_BtnClick();
+    void RecordVideo_BtnClick();
+    bool StillImageModified() const;
+
+    // ---- Fields owned by the shell ----
+    TPanel* FullForm_Panel = nullptr;
+    TPanel* LogoPanel = nullptr;
+    TImage* Image = nullptr;  // the logo picture
+    TTntLabel* DeviceInfo_Lab = nullptr;
+    TTntBitBtn* ReturnMain_Btn = nullptr;
+    TPanel* ReturnMain_Panel = nullptr;
+    TImage* ReturnMain_Image = nullptr;
+    bool ImageViewerOpen = false;
+    bool VMR9Available = false;
+    bool VMR9WarningShown = false;
+    std::int32_t DisplaySizeMode = 0;
+    std::int32_t SavedDisplaySizeMode = 0;
+    bool ConnectBusy = false;
+    std::string SysInfoPath;
+    std::int32_t WMSizeType = 0;
+    bool ResizeWasMaximised = false;
+    bool ResizeWasMinimised = false;
+    Bridge_com* DeviceChannel = nullptr;
+    std::int32_t KnownScreenWidth = 0;
+    std::int32_t KnownScreenHeight = 0;
+    bool MainFormClosed = false;
+    std::uint8_t EditToolMode = 0;
+    std::uint8_t EditMousePhase = 0;
+    std::uint8_t ImageProcessFilter = 0;
+    bool AppActive = false;
+    bool VideoRepainted = false;
+    double ViewImageZoom = 1.0;
+    QString MainButtonDir;
+    QString UserProfileEnv;
+
+    // ---- Components ----
+    TVideoCameraDS* MainCameraView = nullptr;
+    TPanel* Panel1 = nullptr;           // still view
+    TImage* ViewImage_RW = nullptr;     // the still image
+    TTntPageControl* PageControl1 = nullptr;
+    TTntTabSheet* BmpTabSheet = nullptr;
+    TTntTabSheet* JpgTabSheet = nullptr;
+    TTntTabSheet* AviTabSheet = nullptr;
+    TMemo* Memo2 = nullptr;             // hidden log list
+    QTimer* ListImage_Timer = nullptr;
+
+    // The main button row: slot panels, buttons and their grey twins.
+    std::array<TPanel*, 10> PanelBitbtn{};
+    std::array<TImage*, 10> ImageBitbtn{};  // Image1_Bitbtn .. Image10_Bitbtn
+    TTntBitBtn* Connect_Btn = nullptr;
+    TTntBitBtn* CaptureImage_Btn = nullptr;
+    TTntBitBtn* SaveImage_Btn = nullptr;
+    TTntBitBtn* EditorImage_Btn = nullptr;
+    TTntBitBtn* DelViewVideo_Btn = nullptr;
+    TTntBitBtn* RecordVideo_Btn = nullptr;
+    TTntBitBtn* PlayVideo_Btn = nullptr;
+    TTntBitBtn* ImageProcess_Btn = nullptr;
+    TTntBitBtn* PrinterImage_Btn = nullptr;
+    TTntBitBtn* Exit_Btn = nullptr;
+
+    // Tool bars (each filled by its subsystem).
+    TToolBar* ChangeMode_ToolBar = nullptr;
+    TToolBar* Compare_ToolBar = nullptr;
+    TToolBar* Cross_ToolBar = nullptr;
+    TToolBar* VideoCtrl_ToolBar = nullptr;
+    TToolBar* DrawRuler_ToolBar = nullptr;
+    TToolBar* SceneMode_ToolBar = nullptr;
+    TToolBar* SceneControl_ToolBar = nullptr;
+    TToolBar* MideaPlay_ToolBar = nullptr;
+    TToolBar* ToolBar_ImageEdit1 = nullptr;
+    TToolBar* ToolBar_ImageEdit2 = nullptr;
+    TToolBar* ToolBar_ImageProcess = nullptr;
+    TToolBar* CompareProcess_ToolBar = nullptr;
+    TToolBar* QZ32_DevCtrl_ToolBar = nullptr;
+    TTntToolButton* ChangeModeTB_SceneCtrl = nullptr;
+    TTntToolButton* ChangeModeTB_DeviceCtrl = nullptr;
+    TTntToolButton* ChangeModeTB_Cross = nullptr;
+    TTntToolButton* ChangeModeTB_Draw = nullptr;
+    TTntToolButton* QZ32_DevCtrl_LensType = nullptr;
+    TTntTrackBar* VideoCtrlTB_BrightnessTKB = nullptr;
+    TTntTrackBar* VideoCtrlTB_ContrastTKB = nullptr;
+    TTntTrackBar* VideoCtrlTB_ExposureTKB = nullptr;
+    TTntToolButton* VideoCtrlTB_TabDiv3 = nullptr;
+    TTntToolButton* VideoCtrlTB_TabDiv4 = nullptr;
+    TTntToolButton* VideoCtrlTB_TabDiv5 = nullptr;
+    TTntToolButton* VideoCtrlTB_TabDiv6 = nullptr;
+    TTntToolButton* VideoCtrlTB_WhiteBlanceSet = nullptr;
+
+    // ---- Menu bar ----
+    QMenuBar* MainMenu1 = nullptr;
+    TTntMenuItem *File = nullptr, *OpenFile = nullptr, *SaveFile = nullptr, *NDash1 = nullptr,
+                 *PrintSet = nullptr, *PrintImage = nullptr, *NDash2 = nullptr, *Exit = nullptr;
+    TTntMenuItem *Setting = nullptr, *DevicesEnum = nullptr, *VideoFormat = nullptr,
+                 *VideoSource = nullptr, *VideoCompress = nullptr, *NDash3 = nullptr,
+                 *JPG_Quality = nullptr, *NHeight_Q = nullptr, *NMiddle_Q = nullptr,
+                 *NLow_Q = nullptr, *NDash4 = nullptr, *AutoSave = nullptr,
+                 *SetMJPGPreview = nullptr;
+    TTntMenuItem *WindowSize = nullptr, *NNormal_Screen = nullptr, *N640_480_Screen = nullptr,
+                 *N800_600_Screen = nullptr, *N1024_576_Screen = nullptr,
+                 *N1024_768_Screen = nullptr, *N1280_720_Screen = nullptr,
+                 *N1280_800_Screen = nullptr, *N1280_960_Screen = nullptr,
+                 *N1600_1200_Screen = nullptr, *NFull_Screen_4_3 = nullptr,
+                 *NFull_Screen = nullptr, *NBy_Resolution = nullptr, *NDash5 = nullptr,
+                 *NDevCtrlToolbar = nullptr;
+    TTntMenuItem *Tool = nullptr, *OpenDirector = nullptr, *BmpDir = nullptr, *JpgDir = nullptr,
+                 *AviDir = nullptr, *RestoreDefaultPath = nullptr, *NDash6 = nullptr,
+                 *MotionCapture_Tool = nullptr, *TimingCapture_Tool = nullptr,
+                 *Vid2Img_Tool = nullptr, *Img2Vid_Tool = nullptr, *NDash7 = nullptr,
+                 *InfoStatus_Tool = nullptr, *MeasurementInfo_Tool = nullptr,
+                 *ImageViewer_Tool = nullptr;
+    TTntMenuItem *Language = nullptr, *Lang_English = nullptr, *Lang_ChineseTradition = nullptr,
+                 *Lang_ChineseSimplified = nullptr, *Lang_Japanese = nullptr,
+                 *Lang_German = nullptr, *Lang_Russian = nullptr, *Lang_Korean = nullptr,
+                 *Lang_Polish = nullptr, *Lang_Spanish = nullptr, *Lang_French = nullptr,
+                 *Lang_Portuguese = nullptr;
+    TTntMenuItem *About = nullptr, *mmMagniShow = nullptr, *mmFovDistInfo = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* SettingMenu = nullptr;
+    QMenu* DevicesMenu = nullptr;
+    QMenu* JpgQualityMenu = nullptr;
+    QMenu* WindowSizeMenu = nullptr;
+    QMenu* ToolMenu = nullptr;
+    QMenu* OpenDirectorMenu = nullptr;
+    QMenu* LanguageMenu = nullptr;
+    QActionGroup* WindowSizeGroup = nullptr;
+    QActionGroup* LanguageGroup = nullptr;
+    QActionGroup* JpgQualityGroup = nullptr;
+
+    // Opens the window the way the splash hand-over does.
+    void showFromSplash();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildMainMenu();
+    void BuildComponents();
+    void BuildToolBars();
+    TTntMenuItem* addItem(QMenu* menu, TTntMenuItem*& field, const char* name,
+                          const char* caption, const QKeySequence& shortcut = {});
+    TTntMenuItem* addSeparator(QMenu* menu, TTntMenuItem*& field, const char* name);
+
+    std::unique_ptr<ravo::vcl::IdleHook> idleHook_;
+    bool closeHandled_ = false;
+};
+
+extern TMainForm* MainForm;

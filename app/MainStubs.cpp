@@ -1,0 +1,28 @@
+// Smallest working bodies of main-window methods whose full behaviour lives with
+// other subsystems. Each is replaced by its subsystem's implementation.
+#include "app/MainForm.h"
+#include "app/core/Globalvar.h"
+
+void TMainForm::LoadMainButtonIcon() {}
+void TMainForm::LoadVideoCtlButtonIcon() {}
+void TMainForm::LoadSubMainButtonIcon() {}
+void TMainForm::GetScreenResoultion() {}
+void TMainForm::NNormal_ScreenClick() {}
+void TMainForm::LoadUserSettings() {}
+void TMainForm::SysInfoUserSet() {}
+void TMainForm::UpdateInterface(const std::string&) {}
+void TMainForm::FileList(int) {}
+void TMainForm::QZ32_DevCtrl_ResetInterface() {}
+void TMainForm::InitialGuid() {}
+bool TMainForm::ReSerachDevice() { return false; }
+void TMainForm::WMDeviceChange() {}
+void TMainForm::DisconnectCom() {}
+bool TMainForm::Save_ImageFile() { return false; }
+void TMainForm::ExitImageProcess() {}
+void TMainForm::UpdateActions() {}
+void TMainForm::ListImage_TimerTimer() {}
+void TMainForm::StopToolThreads() {}
+void TMainForm::CloseToolStatusWindow() {}
+void TMainForm::Connect_BtnClick() {}
+void TMainForm::PlayVideo_BtnClick() {}
+void TMainForm::RecordVideo_BtnClick() {}

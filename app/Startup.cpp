@@ -1,0 +1,111 @@
+#include "app/Startup.h"
+
+#include <QProcessEnvironment>
+#include <memory>
+#include <stdexcept>
+
+#include "app/AboutDlg.h"
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "camera/SelectFilter.h"
+#include "devices/RemoteControlDlg.h"
+#include "measure/CalibrateWindow.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/NewScaleNameDlg.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/ShowMeasureInfoDlg.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "stills/ImageViewForm.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/Vid2ImgDlg.h"
+
+namespace ravo::app {
+namespace {
+StartOptions options;
+
+QString normaliseModel(const QString& spec) {
+    const QString s = spec.trimmed();
+    if (s.isEmpty()) return QStringLiteral("QZ32");
+    if (s.compare(QLatin1String("QZ32"), Qt::CaseInsensitive) == 0) return QStringLiteral("QZ32");
+    if (s.compare(QLatin1String("QZ31"), Qt::CaseInsensitive) == 0) return QStringLiteral("QZ31");
+    if (s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) return QStringLiteral("none");
+    throw std::invalid_argument("Unknown virtual camera head model: " + spec.toStdString() +
+                                " (use QZ32, QZ31 or none)");
+}
+}  // namespace
+
+StartOptions applyCommandLine(const QStringList& arguments) {
+    options = {};
+    const QString env = qEnvironmentVariable("RAVO_VIRTUAL_CAMERA");
+    if (qEnvironmentVariableIsSet("RAVO_VIRTUAL_CAMERA") && env != QLatin1String("0"))
+        options.virtualCamera = normaliseModel(env);
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--virtual-camera")) {
+            options.virtualCamera = normaliseModel(QString());
+        } else if (a.startsWith(QLatin1String("--virtual-camera="))) {
+            options.virtualCamera = normaliseModel(a.mid(int(sizeof("--virtual-camera=")) - 1));
+        } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
+            // Qt's own options were taken by the application object already.
+            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
+        }
+    }
+    if (options.virtualCamera) {
+        const QString model = *options.virtualCamera;
+        qputenv("RAVO_VIRTUAL_CAMERA", model.toUtf8());
+        bridge::setBridgeLibrary(std::make_shared<bridge::SimulatedBridge>(model.toStdString()));
+    }
+    return options;
+}
+
+const StartOptions& startOptions() { return options; }
+
+void createWindows() {
+    new TLogoForm();
+    new TMainForm();
+    MainForm->FormCreate();
+    AboutQZDlg = new TAboutQZDlg(MainForm);
+    CompressorFilterDlg = new TCompressorFilterDlg(MainForm);
+    ImageViewForm = new TImageViewForm(MainForm);
+    SetRulerDlg = new TSetRulerDlg(MainForm);
+    NewScaleNameDlg = new TNewScaleNameDlg(MainForm);
+    ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm);
+    MessageBoxDlg = new TMessageBoxDlg(MainForm);
+    CalibrateWindow = new TCalibrateWindow(MainForm);
+    TimingCapDlg = new TTimingCapDlg(MainForm);
+    Vid2ImgDlg = new TVid2ImgDlg(MainForm);
+    Img2VidDlg = new TImg2VidDlg(MainForm);
+    ToolInfoDlg = new TToolInfoDlg(MainForm);
+    MeasInfoForm = new TMeasInfoForm(MainForm);
+    RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
+}
+
+void showSplash() {
+    if (LogoForm) LogoForm->show();
+}
+
+void destroyWindows() {
+    // The dialogs are children of the main window and go with it.
+    delete MainForm;
+    AboutQZDlg = nullptr;
+    CompressorFilterDlg = nullptr;
+    ImageViewForm = nullptr;
+    SetRulerDlg = nullptr;
+    NewScaleNameDlg = nullptr;
+    ShowMeasureInfoDlg = nullptr;
+    MessageBoxDlg = nullptr;
+    CalibrateWindow = nullptr;
+    TimingCapDlg = nullptr;
+    Vid2ImgDlg = nullptr;
+    Img2VidDlg = nullptr;
+    ToolInfoDlg = nullptr;
+    MeasInfoForm = nullptr;
+    RemoteControl_Dlg = nullptr;
+    delete LogoForm;
+    LogoForm = nullptr;
+}
+
+}  // namespace ravo::app

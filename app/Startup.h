@@ -1,0 +1,26 @@
+// Start-up of the program: command line, creation of every window in its fixed
+// order, and their release at the end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ravo::app {
+
+struct StartOptions {
+    // Set when the virtual camera was asked for: "QZ32", "QZ31", "none" (or empty for the default).
+    std::optional<QString> virtualCamera;
+};
+
+// Reads --virtual-camera[=SPEC] and RAVO_VIRTUAL_CAMERA; installs the simulated bridge with
+// the virtual camera. Throws std::invalid_argument for an unknown option or model.
+StartOptions applyCommandLine(const QStringList& arguments);
+const StartOptions& startOptions();
+
+// Creates the windows: splash, main window, then every dialog, in this order.
+void createWindows();
+void showSplash();
+void destroyWindows();
+
+}  // namespace ravo::app

@@ -1,0 +1,7 @@
+#include "measure/SetRulerDlg.h"
+
+TSetRulerDlg* SetRulerDlg = nullptr;
+
+TSetRulerDlg::TSetRulerDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("SetRulerDlg"));
+}

@@ -1,0 +1,50 @@
+// Test seam of the program's modal questions.
+//
+// While answers are queued, a modal question (message box, exception display,
+// file or folder dialog) takes the next answer instead of waiting for the user,
+// and every question asked is recorded so tests can check what the user saw.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace ravo::vcl {
+
+struct AskedQuestion {
+    QString kind;     // "message", "exception", "file", ...
+    QString text;
+    QString caption;
+    int buttons = 0;
+    int icon = 0;
+};
+
+class ScriptedAnswers {
+public:
+    static ScriptedAnswers& instance();
+
+    // Scripted mode is on while enabled; then an empty queue answers with the
+    // fallback (2, Cancel) so a test never blocks on a window.
+    void enable(bool on) { enabled_ = on; }
+    bool enabled() const { return enabled_; }
+
+    void push(int answer) { answers_.push_back(answer); }
+    void pushText(const QString& text) { texts_.push_back(text); }
+    int take(int fallback = 2);
+    std::optional<QString> takeText();
+
+    void record(AskedQuestion q) { asked_.push_back(std::move(q)); }
+    const std::vector<AskedQuestion>& asked() const { return asked_; }
+    QStringList askedTexts() const;
+    void reset();
+
+private:
+    bool enabled_ = false;
+    std::deque<int> answers_;
+    std::deque<QString> texts_;
+    std::vector<AskedQuestion> asked_;
+};
+
+}  // namespace ravo::vcl

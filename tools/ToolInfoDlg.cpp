@@ -1,0 +1,7 @@
+#include "tools/ToolInfoDlg.h"
+
+TToolInfoDlg* ToolInfoDlg = nullptr;
+
+TToolInfoDlg::TToolInfoDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ToolInfoDlg"));
+}
