@@ -51,6 +51,7 @@ public:
     void LoadMainButtonIcon();
     void LoadVideoCtlButtonIcon();
     void LoadSubMainButtonIcon();
+    void SetButtonGlyph(TTntBitBtn* button, const char* file);
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling

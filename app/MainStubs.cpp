@@ -3,9 +3,6 @@
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 
-void TMainForm::LoadMainButtonIcon() {}
-void TMainForm::LoadVideoCtlButtonIcon() {}
-void TMainForm::LoadSubMainButtonIcon() {}
 void TMainForm::GetScreenResoultion() {}
 void TMainForm::NNormal_ScreenClick() {}
 void TMainForm::LoadUserSettings() {}

@@ -1,0 +1,55 @@
+// Glyphs of the main buttons and their grey twins, from Bitmap/MainButton/.
+#include <QPixmap>
+
+#include "app/MainForm.h"
+#include "core/Log.h"
+
+namespace {
+// Loads one glyph file; a missing or unreadable file is logged and gives no picture.
+QPixmap loadGlyph(const QString& dir, const char* file) {
+    QPixmap pix(dir + QString::fromLatin1(file));
+    if (pix.isNull()) ravo::log::append(std::string("Load Glyph Error: ") + file);
+    return pix;
+}
+
+void setButtonGlyph(TTntBitBtn* button, const QPixmap& pix) {
+    button->setIcon(pix.isNull() ? QIcon() : QIcon(pix));
+    button->setIconSize(QSize(80, 60));
+}
+}  // namespace
+
+void TMainForm::LoadMainButtonIcon() {
+    struct Row {
+        TTntBitBtn* button;
+        const char* glyph;
+        const char* grey;
+    };
+    const Row rows[] = {
+        {Connect_Btn, "connect.bmp", "connect_Gray.bmp"},
+        {CaptureImage_Btn, "capture.bmp", "capture_Gray.bmp"},
+        {SaveImage_Btn, "Save.bmp", "Save_Gray.bmp"},
+        {EditorImage_Btn, "edit.bmp", "edit_Gray.bmp"},
+        {DelViewVideo_Btn, "delete.bmp", "delete_Gray.bmp"},
+        {RecordVideo_Btn, "videorecord.bmp", "videorecord_Gray.bmp"},
+        {PlayVideo_Btn, "playvideo.bmp", "playvideo_Gray.bmp"},
+        {ImageProcess_Btn, "imageprocess.bmp", "imageprocess_Gray.bmp"},
+        {PrinterImage_Btn, "printer.bmp", "printer_Gray.bmp"},
+        {Exit_Btn, "exit.bmp", "exit_Gray.bmp"},
+    };
+    for (int i = 0; i < 10; ++i) {
+        setButtonGlyph(rows[i].button, loadGlyph(MainButtonDir, rows[i].glyph));
+        ImageBitbtn[i]->setPixmap(loadGlyph(MainButtonDir, rows[i].grey));
+    }
+}
+
+void TMainForm::LoadVideoCtlButtonIcon() {}
+
+void TMainForm::LoadSubMainButtonIcon() {
+    setButtonGlyph(ReturnMain_Btn, loadGlyph(MainButtonDir, "returntomain.bmp"));
+    ReturnMain_Image->setPixmap(loadGlyph(MainButtonDir, "returntomain_Gray.bmp"));
+}
+
+// Replaces a button's glyph from the glyph folder (mode switches swap in state glyphs).
+void TMainForm::SetButtonGlyph(TTntBitBtn* button, const char* file) {
+    setButtonGlyph(button, loadGlyph(MainButtonDir, file));
+}
