@@ -1,0 +1,735 @@
+#include "platform/media/CapturePipeline.h"
+
+#include <fcntl.h>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <linux/input.h>
+#include <unistd.h>
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "core/Log.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/Devices.h"
+#include "platform/media/MediaSystem.h"
+#include "platform/media/VirtualCameraImpl.h"
+
+namespace ravo::media {
+
+// Defined in Compressors.cpp: creates the encoder element with the remembered settings.
+GstElement* createConfiguredEncoder(const QString& element);
+
+namespace {
+
+constexpr const char* kSourceName = "camsrc";
+constexpr int kFinaliseTimeoutMs = 10000;
+
+// A decoded appsink sample, mapped for reading for as long as the frame lives.
+class SampleFrame final : public Frame {
+public:
+    SampleFrame(GstSample* sample, std::uint64_t number) {
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstVideoInfo info;
+        if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return;
+        if (!gst_video_frame_map(&vf_, &info, buffer, GST_MAP_READ)) return;
+        mapped_ = true;
+        width_ = GST_VIDEO_FRAME_WIDTH(&vf_);
+        height_ = GST_VIDEO_FRAME_HEIGHT(&vf_);
+        stride_ = GST_VIDEO_FRAME_PLANE_STRIDE(&vf_, 0);
+        data_ = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&vf_, 0));
+        number_ = number;
+        timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
+    }
+    ~SampleFrame() override {
+        if (mapped_) gst_video_frame_unmap(&vf_);
+    }
+    bool valid() const { return mapped_; }
+
+private:
+    GstVideoFrame vf_{};
+    bool mapped_ = false;
+};
+
+QString gstCapsFor(const VideoFormat& f) {
+    QString s;
+    if (f.isMjpg()) {
+        s = QStringLiteral("image/jpeg,width=%1,height=%2").arg(f.width).arg(f.height);
+    } else {
+        QString fmt = f.fourcc;
+        if (fmt != QLatin1String("YUY2")) {
+            const QByteArray fc = f.fourcc.leftJustified(4, QLatin1Char(' ')).toLatin1();
+            const GstVideoFormat vf =
+                gst_video_format_from_fourcc(GST_MAKE_FOURCC(fc[0], fc[1], fc[2], fc[3]));
+            if (vf != GST_VIDEO_FORMAT_UNKNOWN)
+                fmt = QString::fromLatin1(gst_video_format_to_string(vf));
+        }
+        s = QStringLiteral("video/x-raw,format=%1,width=%2,height=%3")
+                .arg(fmt)
+                .arg(f.width)
+                .arg(f.height);
+    }
+    if (!f.rates.empty())
+        s += QStringLiteral(",framerate=%1/%2").arg(f.rates.front().num).arg(f.rates.front().den);
+    return s;
+}
+
+// The number N of the recording bin named "recbin-N" that obj lies in, 0 when none.
+quint64 recordingBinOf(GstObject* obj) {
+    for (GstObject* o = obj; o; o = GST_OBJECT_PARENT(o)) {
+        const gchar* name = GST_OBJECT_NAME(o);
+        if (name && g_str_has_prefix(name, "recbin-"))
+            return g_ascii_strtoull(name + 7, nullptr, 10);
+    }
+    return 0;
+}
+
+}  // namespace
+
+struct CapturePipeline::Impl {
+    CapturePipeline* q = nullptr;
+    GstElement* pipeline = nullptr;
+    GstElement* tee = nullptr;
+    GstElement* appsink = nullptr;
+    GstElement* caps = nullptr;
+    std::shared_ptr<VirtualCameraImpl> virt;
+    std::shared_ptr<VirtualStream> vstream;
+    int stillListener = 0;
+    DeviceInfo device;
+    VideoFormat format;
+    bool open = false;
+    std::atomic<quint64> generation{0};
+
+    mutable std::mutex frameMutex;
+    FramePtr latest;
+    FramePtr still;
+    std::atomic<std::uint64_t> frameCounter{0};
+    std::atomic<bool> notifyPending{false};
+
+    // The wait of open() for the first frame or the first error.
+    std::mutex waitMutex;
+    std::condition_variable waitCv;
+    std::atomic<bool> firstFrame{false};
+    bool startError = false;
+    bool negotiationError = false;
+    QString startErrorText;
+
+    int buttonFd = -1;
+    QSocketNotifier* buttonNotifier = nullptr;
+
+    // Recording branch.
+    GstElement* recBin = nullptr;
+    GstPad* teePad = nullptr;
+    QString recPath;
+    quint64 recNumber = 0;
+    std::atomic<std::uint64_t> recFrames{0};
+    std::mutex recMutex;
+    std::condition_variable recCv;
+    bool recEos = false;
+    QString recError;  // first error posted by the recording branch
+
+    static GstBusSyncReply onBus(GstBus*, GstMessage* msg, gpointer self);
+    static GstFlowReturn onSample(GstAppSink* sink, gpointer self);
+};
+
+// ------------------------------------------------------------------ streaming-thread side
+
+GstFlowReturn CapturePipeline::Impl::onSample(GstAppSink* sink, gpointer self) {
+    auto* d = static_cast<Impl*>(self);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_OK;
+    auto frame = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1);
+    gst_sample_unref(sample);  // the mapped frame keeps the buffer alive
+    if (!frame->valid()) return GST_FLOW_OK;
+    {
+        std::lock_guard lock(d->frameMutex);
+        d->latest = std::move(frame);
+        d->frameCounter.fetch_add(1);
+    }
+    if (!d->firstFrame.exchange(true)) {
+        std::lock_guard lock(d->waitMutex);
+        d->waitCv.notify_all();
+    }
+    if (!d->notifyPending.exchange(true)) {
+        CapturePipeline* q = d->q;
+        QMetaObject::invokeMethod(
+            q,
+            [q] {
+                q->d->notifyPending = false;
+                emit q->frameReady();
+            },
+            Qt::QueuedConnection);
+    }
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply CapturePipeline::Impl::onBus(GstBus*, GstMessage* msg, gpointer self) {
+    auto* d = static_cast<Impl*>(self);
+    CapturePipeline* q = d->q;
+    const quint64 gen = d->generation.load();
+    switch (GST_MESSAGE_TYPE(msg)) {
+        case GST_MESSAGE_ERROR: {
+            GError* err = nullptr;
+            gchar* dbg = nullptr;
+            gst_message_parse_error(msg, &err, &dbg);
+            const QString text = QString::fromUtf8(err ? err->message : "error");
+            const bool resource = err && err->domain == GST_RESOURCE_ERROR;
+            const bool negotiation =
+                (err && err->domain == GST_STREAM_ERROR && err->code == GST_STREAM_ERROR_FORMAT) ||
+                (dbg && std::strstr(dbg, "not-negotiated"));
+            if (err) g_error_free(err);
+            g_free(dbg);
+            const quint64 rec = recordingBinOf(GST_MESSAGE_SRC(msg));
+            const bool fromSource =
+                rec == 0 && g_strcmp0(GST_OBJECT_NAME(GST_MESSAGE_SRC(msg)), kSourceName) == 0;
+            if (rec != 0) {
+                std::lock_guard lock(d->recMutex);
+                if (rec == d->recNumber && d->recError.isEmpty()) d->recError = text;
+                d->recCv.notify_all();
+            } else {
+                std::lock_guard lock(d->waitMutex);
+                if (!d->startError) {
+                    d->startError = true;
+                    d->negotiationError = negotiation;
+                    d->startErrorText = text;
+                }
+                d->waitCv.notify_all();
+            }
+            const bool lost = fromSource && resource;
+            QMetaObject::invokeMethod(
+                q, [q, gen, rec, lost, text] { q->handleBusError(gen, rec != 0, lost, text); },
+                Qt::QueuedConnection);
+            break;
+        }
+        case GST_MESSAGE_EOS:
+            QMetaObject::invokeMethod(
+                q, [q, gen] { q->handleEos(gen); }, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+    }
+    return GST_BUS_PASS;
+}
+
+// ------------------------------------------------------------------ UI-thread side
+
+CapturePipeline::CapturePipeline(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
+    d->q = this;
+}
+
+CapturePipeline::~CapturePipeline() {
+    close();
+}
+
+void CapturePipeline::fail(MediaError e, const QString& text) {
+    lastError_ = e;
+    lastErrorText_ = text;
+}
+
+bool CapturePipeline::isOpen() const {
+    return d->open;
+}
+QString CapturePipeline::devicePath() const {
+    return d->open ? d->device.devicePath : QString();
+}
+VideoFormat CapturePipeline::format() const {
+    return d->open ? d->format : VideoFormat{};
+}
+bool CapturePipeline::hasStillButton() const {
+    return d->virt ? d->stillListener != 0 : d->buttonFd >= 0;
+}
+
+FramePtr CapturePipeline::latestFrame() const {
+    std::lock_guard lock(d->frameMutex);
+    return d->latest;
+}
+
+std::uint64_t CapturePipeline::frameNumber() const {
+    return d->frameCounter.load();
+}
+
+bool CapturePipeline::grab(Image24& out, int flipMode) const {
+    FramePtr f = latestFrame();
+    if (!f || f->width() <= 0) return false;
+    out = f->toImage24(flipMode);
+    return true;
+}
+
+bool CapturePipeline::grabStill(Image24& out) const {
+    FramePtr f;
+    {
+        std::lock_guard lock(d->frameMutex);
+        f = d->still;
+    }
+    if (!f || f->width() <= 0) return false;
+    out = f->toImage24(3);
+    return true;
+}
+
+QString CapturePipeline::recordingPath() const {
+    return d->recBin ? d->recPath : QString();
+}
+std::uint64_t CapturePipeline::recordedFrames() const {
+    return d->recFrames.load();
+}
+
+bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& options) {
+    close();
+    lastError_ = MediaError::None;
+    lastErrorText_.clear();
+    QStringList missing;
+    if (!initialize() || !checkRequiredElements(&missing)) {
+        fail(MediaError::NotInitialised,
+             QStringLiteral("Missing media elements: %1").arg(missing.join(", ")));
+        return false;
+    }
+    std::optional<DeviceInfo> dev = findDevice(devicePath);
+    if (!dev) {
+        fail(MediaError::NoDevice,
+             QStringLiteral("The camera %1 is not connected").arg(devicePath));
+        return false;
+    }
+    std::shared_ptr<VirtualCameraImpl> virt;
+    if (dev->isVirtual) {
+        if (auto v = VirtualCamera::byPath(devicePath)) virt = v->impl();
+        if (!virt || !virt->plugged()) {
+            fail(MediaError::NoDevice,
+                 QStringLiteral("The camera %1 is not connected").arg(devicePath));
+            return false;
+        }
+    }
+
+    // The format: the explicit one, MJPG 1600x1200, or 640x480 in the current pixel format.
+    VideoFormat want;
+    if (options.format) {
+        want = *options.format;
+    } else if (options.mjpg1600) {
+        want = {QStringLiteral("MJPG"), 1600, 1200, {}};
+    } else {
+        std::optional<VideoFormat> cur = currentFormat(devicePath);
+        want = {cur && !cur->fourcc.isEmpty() ? cur->fourcc : QStringLiteral("YUY2"), 640, 480, {}};
+    }
+    const std::vector<VideoFormat> offered = deviceFormats(devicePath);
+    auto it = std::find_if(offered.begin(), offered.end(),
+                           [&](const VideoFormat& f) { return f.sameMode(want); });
+    bool formatOk = it != offered.end() && (want.isMjpg() || want.fourcc != QLatin1String("H264"));
+    if (formatOk && want.rates.empty() && !it->rates.empty()) want.rates = {it->rates.front()};
+    if (formatOk && virt) formatOk = virt->setFormat(want);
+    if (!formatOk) {
+        log::append("SetFormat Error");
+        fail(MediaError::SetFormat,
+             QStringLiteral("The camera cannot give %1").arg(want.describe()));
+        return false;
+    }
+
+    // Build: source -> caps -> tee -> queue -> [jpegdec] -> videoconvert -> BGRx -> appsink.
+    d->pipeline = gst_pipeline_new("capture");
+    GstElement* src = virt ? gst_element_factory_make("appsrc", kSourceName)
+                           : gst_element_factory_make("v4l2src", kSourceName);
+    d->caps = gst_element_factory_make("capsfilter", "capcaps");
+    d->tee = gst_element_factory_make("tee", "tee");
+    GstElement* queue = gst_element_factory_make("queue", "previewqueue");
+    GstElement* dec = want.isMjpg() ? gst_element_factory_make("jpegdec", "previewdec") : nullptr;
+    GstElement* conv = gst_element_factory_make("videoconvert", "previewconvert");
+    GstElement* bgrx = gst_element_factory_make("capsfilter", "previewcaps");
+    d->appsink = gst_element_factory_make("appsink", "grabber");
+    if (!d->pipeline || !src || !d->caps || !d->tee || !queue || (want.isMjpg() && !dec) || !conv ||
+        !bgrx || !d->appsink) {
+        for (GstElement* e : {src, d->caps, d->tee, queue, dec, conv, bgrx, d->appsink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        if (d->pipeline) gst_object_unref(d->pipeline);
+        d->pipeline = nullptr;
+        fail(MediaError::Build, QStringLiteral("Could not create the capture elements"));
+        return false;
+    }
+    if (!virt) g_object_set(src, "device", dev->node.toLocal8Bit().constData(), nullptr);
+    GstCaps* c = gst_caps_from_string(gstCapsFor(want).toUtf8().constData());
+    g_object_set(d->caps, "caps", c, nullptr);
+    gst_caps_unref(c);
+    g_object_set(d->tee, "allow-not-linked", TRUE, nullptr);
+    g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
+    c = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(bgrx, "caps", c, nullptr);
+    gst_caps_unref(c);
+    g_object_set(d->appsink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "enable-last-sample",
+                 FALSE, nullptr);
+    GstAppSinkCallbacks cb{};
+    cb.new_sample = &Impl::onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(d->appsink), &cb, d.get(), nullptr);
+
+    gst_bin_add_many(GST_BIN(d->pipeline), src, d->caps, d->tee, queue, conv, bgrx, d->appsink,
+                     nullptr);
+    if (dec) gst_bin_add(GST_BIN(d->pipeline), dec);
+    bool linked = gst_element_link_many(src, d->caps, d->tee, queue, nullptr);
+    linked = linked && (dec ? gst_element_link_many(queue, dec, conv, nullptr)
+                            : gst_element_link(queue, conv));
+    linked = linked && gst_element_link_many(conv, bgrx, d->appsink, nullptr);
+    if (!linked) {
+        gst_object_unref(d->pipeline);
+        d->pipeline = nullptr;
+        fail(MediaError::Build, QStringLiteral("Could not link the capture pipeline"));
+        return false;
+    }
+
+    ++d->generation;
+    d->firstFrame = false;
+    d->frameCounter = 0;
+    {
+        std::lock_guard lock(d->waitMutex);
+        d->startError = d->negotiationError = false;
+        d->startErrorText.clear();
+    }
+    GstBus* bus = gst_element_get_bus(d->pipeline);
+    gst_bus_set_sync_handler(bus, &Impl::onBus, d.get(), nullptr);
+    gst_object_unref(bus);
+    d->virt = virt;
+    d->device = *dev;
+    if (virt) d->vstream = virt->startStream(src);
+
+    const GstStateChangeReturn r = gst_element_set_state(d->pipeline, GST_STATE_PLAYING);
+    bool started = r != GST_STATE_CHANGE_FAILURE;
+    QString why;
+    bool negotiation = false;
+    if (started) {
+        std::unique_lock lock(d->waitMutex);
+        d->waitCv.wait_for(lock, std::chrono::milliseconds(options.firstFrameTimeoutMs),
+                           [&] { return d->firstFrame.load() || d->startError; });
+        if (d->startError || !d->firstFrame) started = false;
+    }
+    if (!started) {
+        {
+            std::lock_guard lock(d->waitMutex);
+            why = d->startErrorText;
+            negotiation = d->negotiationError;
+        }
+        d->open = true;  // let close() tear down what was built
+        close();
+        if (negotiation) {
+            log::append("SetFormat Error");
+            fail(MediaError::SetFormat,
+                 QStringLiteral("The camera refused %1: %2").arg(want.describe(), why));
+        } else {
+            fail(MediaError::Start,
+                 why.isEmpty() ? QStringLiteral("The camera sent no picture") : why);
+        }
+        return false;
+    }
+
+    // The negotiated format as the caps filter passes it.
+    d->format = want;
+    if (GstPad* pad = gst_element_get_static_pad(d->caps, "src")) {
+        if (GstCaps* cur = gst_pad_get_current_caps(pad)) {
+            const GstStructure* s = gst_caps_get_structure(cur, 0);
+            int w = 0, h = 0, n = 0, dd = 1;
+            if (gst_structure_get_int(s, "width", &w) && gst_structure_get_int(s, "height", &h))
+                d->format.width = w, d->format.height = h;
+            if (gst_structure_get_fraction(s, "framerate", &n, &dd) && n > 0)
+                d->format.rates = {{n, dd}};
+            gst_caps_unref(cur);
+        }
+        gst_object_unref(pad);
+    }
+    d->open = true;
+
+    // The still button.
+    if (virt) {
+        if (!dev->buttonNode.isEmpty()) {
+            QPointer<CapturePipeline> self(this);
+            Impl* di = d.get();
+            d->stillListener = virt->addStillListener([this, di] {
+                {
+                    std::lock_guard lock(di->frameMutex);
+                    di->still = di->latest;
+                }
+                stillPending_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { emit stillButtonPressed(); }, Qt::QueuedConnection);
+            });
+        }
+    } else if (!dev->buttonNode.isEmpty()) {
+        d->buttonFd =
+            ::open(dev->buttonNode.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (d->buttonFd >= 0) {
+            d->buttonNotifier = new QSocketNotifier(d->buttonFd, QSocketNotifier::Read, this);
+            connect(d->buttonNotifier, &QSocketNotifier::activated, this, [this] {
+                input_event ev[16];
+                for (;;) {
+                    const ssize_t n = ::read(d->buttonFd, ev, sizeof ev);
+                    if (n <= 0) {
+                        if (n < 0 && errno != EAGAIN && errno != EINTR)
+                            d->buttonNotifier->setEnabled(false);
+                        return;
+                    }
+                    for (std::size_t i = 0; i < std::size_t(n) / sizeof(input_event); ++i) {
+                        if (ev[i].type == EV_KEY && ev[i].code == KEY_CAMERA && ev[i].value == 1) {
+                            {
+                                std::lock_guard lock(d->frameMutex);
+                                d->still = d->latest;
+                            }
+                            stillPending_ = true;
+                            emit stillButtonPressed();
+                        }
+                    }
+                }
+            });
+        }
+    }
+    if (!hasStillButton() && options.logMissingStillButton) log::append("Still Pin Not To Found!");
+    return true;
+}
+
+void CapturePipeline::close() {
+    if (!d->pipeline) {
+        d->open = false;
+        return;
+    }
+    if (recordState_ != RecordState::Idle) finishRecording(true, QString());
+    if (d->stillListener && d->virt) d->virt->removeStillListener(d->stillListener);
+    d->stillListener = 0;
+    delete d->buttonNotifier;
+    d->buttonNotifier = nullptr;
+    if (d->buttonFd >= 0) ::close(d->buttonFd);
+    d->buttonFd = -1;
+    if (d->vstream) d->vstream->stop();
+    ++d->generation;  // queued bus calls of this pipeline are dropped from now on
+    gst_element_set_state(d->pipeline, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(d->pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    d->vstream.reset();
+    gst_object_unref(d->pipeline);
+    d->pipeline = d->tee = d->appsink = d->caps = nullptr;
+    d->virt.reset();
+    {
+        std::lock_guard lock(d->frameMutex);
+        d->latest.reset();
+        d->still.reset();
+    }
+    stillPending_ = false;
+    d->open = false;
+    d->format = {};
+}
+
+// ------------------------------------------------------------------ recording
+
+bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
+    if (!d->open) {
+        fail(MediaError::NotRunning, QStringLiteral("The camera is not connected"));
+        return false;
+    }
+    if (recordState_ != RecordState::Idle) {
+        fail(MediaError::Busy, QStringLiteral("A recording is running"));
+        return false;
+    }
+    QString encoderName;
+    if (compressorIndex > 0) {
+        const std::vector<CompressorInfo> all = allCompressors();
+        if (compressorIndex > int(all.size())) {
+            fail(MediaError::Compressor,
+                 QStringLiteral("No compressor number %1").arg(compressorIndex));
+            return false;
+        }
+        encoderName = all[compressorIndex - 1].element;
+    }
+    static std::atomic<quint64> counter{0};
+    const quint64 number = ++counter;
+    GstElement* bin = gst_bin_new(QStringLiteral("recbin-%1").arg(number).toUtf8().constData());
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* mux = gst_element_factory_make("avimux", nullptr);
+    GstElement* sink = gst_element_factory_make("filesink", nullptr);
+    std::vector<GstElement*> chain{queue};
+    bool made = queue && mux && sink;
+    if (!encoderName.isEmpty()) {
+        if (d->format.isMjpg()) chain.push_back(gst_element_factory_make("jpegdec", nullptr));
+        chain.push_back(gst_element_factory_make("videoconvert", nullptr));
+        chain.push_back(createConfiguredEncoder(encoderName));
+    }
+    chain.push_back(mux);
+    chain.push_back(sink);
+    for (GstElement* e : chain) made = made && e;
+    if (!made) {
+        for (GstElement* e : chain)
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(encoderName.isEmpty() ? MediaError::Build : MediaError::Compressor,
+             QStringLiteral("Could not create the recording elements %1").arg(encoderName));
+        return false;
+    }
+    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(3 * GST_SECOND), nullptr);
+    g_object_set(sink, "location", path.toUtf8().constData(), "sync", FALSE, "async", FALSE,
+                 nullptr);
+    for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
+    bool linked = true;
+    for (std::size_t i = 0; linked && i + 1 < chain.size(); ++i)
+        linked = gst_element_link(chain[i], chain[i + 1]);
+    if (!linked) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(MediaError::Compressor,
+             QStringLiteral("The compressor %1 cannot feed an AVI file").arg(encoderName));
+        return false;
+    }
+    GstPad* qsink = gst_element_get_static_pad(queue, "sink");
+    GstPad* ghost = gst_ghost_pad_new("sink", qsink);
+    gst_pad_add_probe(
+        qsink, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer self) {
+            static_cast<Impl*>(self)->recFrames.fetch_add(1);
+            return GST_PAD_PROBE_OK;
+        },
+        d.get(), nullptr);
+    gst_object_unref(qsink);
+    gst_element_add_pad(bin, ghost);
+    GstPad* fsink = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        fsink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+                auto* di = static_cast<Impl*>(self);
+                std::lock_guard lock(di->recMutex);
+                di->recEos = true;
+                di->recCv.notify_all();
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        d.get(), nullptr);
+    gst_object_unref(fsink);
+
+    {
+        std::lock_guard lock(d->recMutex);
+        d->recNumber = number;
+        d->recEos = false;
+        d->recError.clear();
+    }
+    d->recFrames = 0;
+    d->recPath = path;
+    d->recBin = bin;
+    gst_bin_add(GST_BIN(d->pipeline), bin);
+    gst_object_ref(bin);  // kept until the branch is torn down
+    if (!gst_element_sync_state_with_parent(bin)) {
+        QString why;
+        {
+            std::lock_guard lock(d->recMutex);
+            why = d->recError;
+        }
+        gst_element_set_state(bin, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(d->pipeline), bin);
+        gst_object_unref(bin);
+        d->recBin = nullptr;
+        fail(MediaError::Write,
+             why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
+        return false;
+    }
+    d->teePad = gst_element_request_pad_simple(d->tee, "src_%u");
+    GstPad* binSink = gst_element_get_static_pad(bin, "sink");
+    const bool ok = gst_pad_link(d->teePad, binSink) == GST_PAD_LINK_OK;
+    gst_object_unref(binSink);
+    if (!ok) {
+        gst_element_release_request_pad(d->tee, d->teePad);
+        gst_object_unref(d->teePad);
+        d->teePad = nullptr;
+        gst_element_set_state(bin, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(d->pipeline), bin);
+        gst_object_unref(bin);
+        d->recBin = nullptr;
+        fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
+        return false;
+    }
+    recordState_ = RecordState::Recording;
+    return true;
+}
+
+bool CapturePipeline::stopRecording() {
+    if (recordState_ == RecordState::Idle) return true;
+    return finishRecording(true, QString());
+}
+
+bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
+    if (recordState_ == RecordState::Idle || !d->recBin) return true;
+    recordState_ = RecordState::Finishing;
+    GstElement* bin = d->recBin;
+    QString error = failure;
+    {
+        std::lock_guard lock(d->recMutex);
+        if (error.isEmpty()) error = d->recError;
+    }
+    // Detach the branch from the tee between two buffers, then end its stream.
+    struct Detach {
+        GstPad* binSink;
+        bool eos;
+    };
+    auto* detach = new Detach{gst_element_get_static_pad(bin, "sink"), sendEos && error.isEmpty()};
+    gst_pad_add_probe(
+        d->teePad, GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad* pad, GstPadProbeInfo*, gpointer data) {
+            auto* dt = static_cast<Detach*>(data);
+            gst_pad_unlink(pad, dt->binSink);
+            if (dt->eos) gst_pad_send_event(dt->binSink, gst_event_new_eos());
+            return GST_PAD_PROBE_REMOVE;
+        },
+        detach,
+        [](gpointer data) {
+            auto* dt = static_cast<Detach*>(data);
+            gst_object_unref(dt->binSink);
+            delete dt;
+        });
+    if (sendEos && error.isEmpty()) {
+        std::unique_lock lock(d->recMutex);
+        const bool done = d->recCv.wait_for(lock, std::chrono::milliseconds(kFinaliseTimeoutMs),
+                                            [&] { return d->recEos || !d->recError.isEmpty(); });
+        if (!d->recError.isEmpty())
+            error = d->recError;
+        else if (!done)
+            error = QStringLiteral("The recording could not be finalised in time");
+    }
+    gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
+    {
+        std::lock_guard lock(d->recMutex);
+        if (error.isEmpty()) error = d->recError;  // a write error while finishing
+        d->recNumber = 0;
+    }
+    gst_bin_remove(GST_BIN(d->pipeline), bin);
+    gst_object_unref(bin);
+    gst_element_release_request_pad(d->tee, d->teePad);
+    gst_object_unref(d->teePad);
+    d->teePad = nullptr;
+    d->recBin = nullptr;
+    recordState_ = RecordState::Idle;
+    const bool ok = error.isEmpty();
+    if (!ok) fail(MediaError::Write, error);
+    emit recordingFinished(ok, d->recPath, error);
+    return ok;
+}
+
+void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, bool deviceLost,
+                                     const QString& text) {
+    if (generation != d->generation.load() || !d->open) return;
+    if (fromRecording) {
+        // A write error (or a compressor that failed): the preview goes on.
+        if (recordState_ == RecordState::Recording) finishRecording(false, text);
+        return;
+    }
+    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    if (deviceLost) {
+        fail(MediaError::DeviceLost, text);
+        emit this->deviceLost(text);
+    } else {
+        fail(MediaError::Stream, text);
+        emit streamError(text);
+    }
+}
+
+void CapturePipeline::handleEos(quint64 generation) {
+    if (generation != d->generation.load() || !d->open) return;
+    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    emit endOfStream();
+}
+
+}  // namespace ravo::media

@@ -1,0 +1,140 @@
+// CapturePipeline: the live camera graph of one camera view.
+//
+//   source (v4l2src, or the virtual camera's appsrc)
+//     -> caps (640x480 in the device's current pixel format, or MJPG 1600x1200)
+//     -> tee -> queue (leaky) -> decode -> videoconvert -> appsink (BGRx, newest only)
+//            -> [recording branch: queue -> (decode -> encoder) -> avimux -> filesink]
+//
+// HOW THE CAMERA VIEW USES IT
+//
+//   auto* pipe = new CapturePipeline(this);          // one per view, lives with it
+//   connect(pipe, &CapturePipeline::frameReady, view, qOverload<>(&QWidget::update));
+//   connect(pipe, &CapturePipeline::deviceLost, ...);   // camera vanished: disconnect
+//   connect(pipe, &CapturePipeline::streamError, ...);
+//   connect(pipe, &CapturePipeline::recordingFinished, ...);
+//   connect(pipe, &CapturePipeline::stillButtonPressed, ...);  // optional; or poll
+//
+//   PreviewOptions o; o.mjpg1600 = MJPGPreviewDefault;
+//   if (!pipe->open(devicePath, o)) show(pipe->lastError(), pipe->lastErrorText());
+//   VideoFormat f = pipe->format();                  // GetResolution / WideVideo
+//
+//   paintEvent:  if (FramePtr f = pipe->latestFrame())
+//                    QImage img(f->bgrx(), f->width(), f->height(), f->stride(),
+//                               QImage::Format_RGB32);    // no copy; keep f alive while painting
+//   snapshot:    Image24 still; pipe->grab(still, FlipMode);   // software flip applied
+//   list timer:  if (pipe->takeStillTrigger()) { Image24 s; pipe->grabStill(s); ... }
+//   record:      pipe->startRecording(path, compressorIndex);  ... pipe->stopRecording();
+//   disconnect:  pipe->close();                      // also finalises a running recording
+//
+// Threads: every public function is for the UI thread except latestFrame(), frameNumber(),
+// stillTriggerPending() and takeStillTrigger(), which any thread may call. GStreamer's
+// streaming threads only store the newest frame (mutex-guarded shared pointer) and set
+// atomics; frameReady is a queued signal coalesced to at most one pending call, and bus
+// messages are delivered by queued calls that are dropped if this object is gone.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "platform/media/MediaTypes.h"
+
+namespace ravo::media {
+
+struct PreviewOptions {
+    // Open the camera as MJPG 1600 x 1200 instead of 640 x 480 in its current format.
+    bool mjpg1600 = false;
+    // An explicit format (the format dialog's choice); overrides the two above when set.
+    std::optional<VideoFormat> format;
+    // Log "Still Pin Not To Found!" when the camera has no still button (a connect does
+    // not log it; a restart of the graph does).
+    bool logMissingStillButton = false;
+    // How long open() waits for the first frame before it reports a failed start.
+    int firstFrameTimeoutMs = 5000;
+};
+
+// The recording's life: Idle -> Recording -> Finishing -> Idle (recordingFinished sent).
+enum class RecordState { Idle, Recording, Finishing };
+
+class CapturePipeline : public QObject {
+    Q_OBJECT
+public:
+    explicit CapturePipeline(QObject* parent = nullptr);
+    ~CapturePipeline() override;  // finalises a recording, state NULL, then frees
+
+    // Builds and starts the preview of the device with that path, and waits (bounded) for
+    // the first frame. On failure nothing stays open; lastError()/lastErrorText() say why.
+    // A format the device cannot give logs "SetFormat Error" and gives MediaError::SetFormat.
+    bool open(const QString& devicePath, const PreviewOptions& options = {});
+    // Stops the preview (finalising a running recording first). Safe when not open.
+    void close();
+    bool isOpen() const;
+    QString devicePath() const;
+    // The negotiated capture format (fourcc, width, height, rate); empty when not open.
+    VideoFormat format() const;
+    bool hasStillButton() const;
+
+    // --- frames (any thread) ---
+    FramePtr latestFrame() const;
+    std::uint64_t frameNumber() const;  // number of the latest frame, 0 before the first
+    // Copies the latest frame into a 24-bit picture with the software flip of flipMode
+    // (VideoFlipMode coding); false when no frame has arrived.
+    bool grab(Image24& out, int flipMode = 3) const;
+
+    // --- still button (the flag: any thread) ---
+    // Set when the camera's still button was pressed; the frame of that moment is kept.
+    bool stillTriggerPending() const { return stillPending_.load(); }
+    // Returns the flag and clears it.
+    bool takeStillTrigger() { return stillPending_.exchange(false); }
+    // Copies the frame kept at the last still-button press (no flip); false when none.
+    bool grabStill(Image24& out) const;
+
+    // --- recording ---
+    // Starts an AVI recording into path. compressorIndex: 0 none (the stream as the camera
+    // gives it: MJPG unchanged, YUY2 raw), n the (n-1)-th entry of allCompressors().
+    // On failure the preview keeps running and a later start may succeed.
+    bool startRecording(const QString& path, int compressorIndex = 0);
+    // Ends the recording: EOS through the branch and a bounded wait until the AVI has its
+    // header sizes and index. Returns whether the file was finalised without error.
+    // recordingFinished is emitted (synchronously) in every case.
+    bool stopRecording();
+    RecordState recordState() const { return recordState_; }
+    bool isRecording() const { return recordState_ != RecordState::Idle; }
+    QString recordingPath() const;
+    std::uint64_t recordedFrames() const;  // frames that entered the recording so far
+
+    MediaError lastError() const { return lastError_; }
+    QString lastErrorText() const { return lastErrorText_; }
+
+signals:
+    // A new frame is available (coalesced: at most one pending call at a time).
+    void frameReady();
+    // The camera vanished while streaming; a recording has been finalised already.
+    void deviceLost(const QString& message);
+    // Any other bus error of the preview; a recording has been finalised already.
+    void streamError(const QString& message);
+    void endOfStream();
+    // A recording ended (stop, close, device lost, write error). ok = the file is complete.
+    void recordingFinished(bool ok, const QString& path, const QString& error);
+    // The camera's still button was pressed (after the flag was raised).
+    void stillButtonPressed();
+
+private:
+    struct Impl;
+    friend struct Impl;
+    void fail(MediaError e, const QString& text);
+    void handleBusError(quint64 generation, bool fromRecording, bool deviceLost,
+                        const QString& text);
+    void handleEos(quint64 generation);
+    bool finishRecording(bool sendEos, const QString& failure);
+
+    std::unique_ptr<Impl> d;
+    std::atomic<bool> stillPending_{false};
+    RecordState recordState_ = RecordState::Idle;
+    MediaError lastError_ = MediaError::None;
+    QString lastErrorText_;
+};
+
+}  // namespace ravo::media

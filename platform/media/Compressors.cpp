@@ -1,0 +1,289 @@
+#include "platform/media/Compressors.h"
+
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/media/MediaSystem.h"
+
+namespace ravo::media {
+namespace {
+
+std::mutex settingsMutex;
+std::map<QString, std::map<QString, QVariant>> remembered;
+
+// The compressed video types avimux takes (its raw formats are what "no compressor" gives).
+GstCaps* aviCompressedCaps() {
+    GstElementFactory* f = gst_element_factory_find("avimux");
+    if (!f) return nullptr;
+    GstCaps* out = gst_caps_new_empty();
+    for (const GList* l = gst_element_factory_get_static_pad_templates(f); l; l = l->next) {
+        auto* t = static_cast<GstStaticPadTemplate*>(l->data);
+        if (t->direction != GST_PAD_SINK || !g_str_has_prefix(t->name_template, "video")) continue;
+        GstCaps* caps = gst_static_caps_get(&t->static_caps);
+        for (guint i = 0; i < gst_caps_get_size(caps); ++i) {
+            if (!gst_structure_has_name(gst_caps_get_structure(caps, i), "video/x-raw"))
+                gst_caps_append_structure(out, gst_structure_copy(gst_caps_get_structure(caps, i)));
+        }
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(f);
+    return out;
+}
+
+bool toGValue(GParamSpec* spec, const QVariant& v, GValue* out) {
+    g_value_init(out, spec->value_type);
+    const GType t = G_TYPE_FUNDAMENTAL(spec->value_type);
+    bool ok = true;
+    switch (t) {
+        case G_TYPE_BOOLEAN:
+            g_value_set_boolean(out, v.toBool());
+            break;
+        case G_TYPE_INT:
+            g_value_set_int(out, v.toInt(&ok));
+            break;
+        case G_TYPE_UINT:
+            g_value_set_uint(out, v.toUInt(&ok));
+            break;
+        case G_TYPE_INT64:
+            g_value_set_int64(out, v.toLongLong(&ok));
+            break;
+        case G_TYPE_UINT64:
+            g_value_set_uint64(out, v.toULongLong(&ok));
+            break;
+        case G_TYPE_LONG:
+            g_value_set_long(out, v.toLongLong(&ok));
+            break;
+        case G_TYPE_ULONG:
+            g_value_set_ulong(out, v.toULongLong(&ok));
+            break;
+        case G_TYPE_FLOAT:
+            g_value_set_float(out, v.toFloat(&ok));
+            break;
+        case G_TYPE_DOUBLE:
+            g_value_set_double(out, v.toDouble(&ok));
+            break;
+        case G_TYPE_ENUM:
+            g_value_set_enum(out, v.toInt(&ok));
+            break;
+        case G_TYPE_STRING:
+            g_value_set_string(out, v.toString().toUtf8().constData());
+            break;
+        default:
+            ok = false;
+    }
+    // g_param_value_validate returns TRUE when it had to change the value: out of range.
+    if (ok && g_param_value_validate(spec, out)) ok = false;
+    if (!ok) g_value_unset(out);
+    return ok;
+}
+
+bool describe(GParamSpec* p, const GValue* current, EncoderProperty& e) {
+    e.name = QString::fromUtf8(p->name);
+    e.nick = QString::fromUtf8(g_param_spec_get_nick(p));
+    e.blurb = QString::fromUtf8(g_param_spec_get_blurb(p));
+    const GType t = G_TYPE_FUNDAMENTAL(p->value_type);
+    switch (t) {
+        case G_TYPE_BOOLEAN:
+            e.type = EncoderProperty::Type::Bool;
+            e.defaultValue = bool(G_PARAM_SPEC_BOOLEAN(p)->default_value);
+            e.value = bool(g_value_get_boolean(current));
+            return true;
+#define RANGE(T, SPEC, GET, TYPE)                                     \
+    case T:                                                           \
+        e.type = EncoderProperty::Type::TYPE;                         \
+        e.minimum = QVariant::fromValue(SPEC(p)->minimum);            \
+        e.maximum = QVariant::fromValue(SPEC(p)->maximum);            \
+        e.defaultValue = QVariant::fromValue(SPEC(p)->default_value); \
+        e.value = QVariant::fromValue(GET(current));                  \
+        return true;
+            RANGE(G_TYPE_INT, G_PARAM_SPEC_INT, g_value_get_int, Int)
+            RANGE(G_TYPE_UINT, G_PARAM_SPEC_UINT, g_value_get_uint, Int)
+            RANGE(G_TYPE_INT64, G_PARAM_SPEC_INT64, g_value_get_int64, Int)
+            RANGE(G_TYPE_UINT64, G_PARAM_SPEC_UINT64, g_value_get_uint64, Int)
+            RANGE(G_TYPE_FLOAT, G_PARAM_SPEC_FLOAT, g_value_get_float, Double)
+            RANGE(G_TYPE_DOUBLE, G_PARAM_SPEC_DOUBLE, g_value_get_double, Double)
+#undef RANGE
+        case G_TYPE_ENUM: {
+            e.type = EncoderProperty::Type::Enum;
+            GEnumClass* k = G_PARAM_SPEC_ENUM(p)->enum_class;
+            for (guint i = 0; i < k->n_values; ++i) {
+                e.enumNames << QString::fromUtf8(k->values[i].value_nick);
+                e.enumValues << k->values[i].value;
+            }
+            e.defaultValue = G_PARAM_SPEC_ENUM(p)->default_value;
+            e.value = g_value_get_enum(current);
+            return true;
+        }
+        case G_TYPE_STRING: {
+            e.type = EncoderProperty::Type::String;
+            const char* def = G_PARAM_SPEC_STRING(p)->default_value;
+            e.defaultValue = QString::fromUtf8(def ? def : "");
+            const char* cur = g_value_get_string(current);
+            e.value = QString::fromUtf8(cur ? cur : "");
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool configurable(GParamSpec* p) {
+    if (!(p->flags & G_PARAM_WRITABLE) || !(p->flags & G_PARAM_READABLE)) return false;
+    if (p->flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)) return false;
+    return g_strcmp0(p->name, "name") != 0 && g_strcmp0(p->name, "parent") != 0;
+}
+
+}  // namespace
+
+// Creates element with the remembered settings applied (used by the recording).
+GstElement* createConfiguredEncoder(const QString& element) {
+    GstElement* e = gst_element_factory_make(element.toUtf8().constData(), nullptr);
+    if (!e) return nullptr;
+    std::map<QString, QVariant> values;
+    {
+        std::lock_guard lock(settingsMutex);
+        auto it = remembered.find(element);
+        if (it != remembered.end()) values = it->second;
+    }
+    for (auto& [name, v] : values) {
+        GParamSpec* p =
+            g_object_class_find_property(G_OBJECT_GET_CLASS(e), name.toUtf8().constData());
+        GValue gv = G_VALUE_INIT;
+        if (p && toGValue(p, v, &gv)) {
+            g_object_set_property(G_OBJECT(e), p->name, &gv);
+            g_value_unset(&gv);
+        }
+    }
+    return e;
+}
+
+std::vector<CompressorInfo> allCompressors() {
+    std::vector<CompressorInfo> out;
+    if (!initialize()) return out;
+    GstCaps* avi = aviCompressedCaps();
+    if (!avi) return out;
+    GList* list =
+        gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_ENCODER, GST_RANK_NONE);
+    for (GList* l = list; l; l = l->next) {
+        auto* f = GST_ELEMENT_FACTORY(l->data);
+        const char* klass = gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_KLASS);
+        if (!klass || (!std::strstr(klass, "Video") && !std::strstr(klass, "Image"))) continue;
+        for (const GList* t = gst_element_factory_get_static_pad_templates(f); t; t = t->next) {
+            auto* tmpl = static_cast<GstStaticPadTemplate*>(t->data);
+            if (tmpl->direction != GST_PAD_SRC) continue;
+            GstCaps* caps = gst_static_caps_get(&tmpl->static_caps);
+            GstCaps* common = gst_caps_intersect(caps, avi);
+            if (!gst_caps_is_empty(common)) {
+                CompressorInfo c;
+                c.element = QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)));
+                c.friendlyName = QString::fromUtf8(
+                    gst_element_factory_get_metadata(f, GST_ELEMENT_METADATA_LONGNAME));
+                c.outputCaps =
+                    QString::fromUtf8(gst_structure_get_name(gst_caps_get_structure(common, 0)));
+                out.push_back(c);
+            }
+            gst_caps_unref(common);
+            gst_caps_unref(caps);
+            if (!out.empty() && out.back().element == QString::fromUtf8(gst_plugin_feature_get_name(
+                                                          GST_PLUGIN_FEATURE(f))))
+                break;
+        }
+    }
+    gst_plugin_feature_list_free(list);
+    gst_caps_unref(avi);
+    std::sort(out.begin(), out.end(), [](const CompressorInfo& a, const CompressorInfo& b) {
+        return a.element < b.element;
+    });
+    return out;
+}
+
+const QStringList& excludedCompressorNames() {
+    static const QStringList names{"WMVideo8 Encoder DMO",
+                                   "WMVideo9 Encoder DMO",
+                                   "MSScreen encoder DMO",
+                                   "MSScreen 9 encoder DMO",
+                                   "Intel 4:2:0 Video V2.50",
+                                   "Microsoft H.261 Video Codec",
+                                   "Microsoft H.263 Video Codec",
+                                   "Microsoft RLE",
+                                   "Microsoft Video 1",
+                                   "Intel Indeo(R) Video R3.2",
+                                   "Intel IndeoR Video 4.5",
+                                   "Cinepak Codec by Radius",
+                                   "IndeoR video 5.10 Compression Filter",
+                                   "Decoder",
+                                   "Sunplus",
+                                   "Microsoft",
+                                   "DMO"};
+    return names;
+}
+
+bool isCompressorListed(const QString& friendlyName) {
+    if (friendlyName.isEmpty()) return false;
+    for (const QString& x : excludedCompressorNames())
+        if (friendlyName.contains(x, Qt::CaseSensitive)) return false;
+    return true;
+}
+
+std::vector<ListedCompressor> listedCompressors() {
+    std::vector<ListedCompressor> out;
+    const std::vector<CompressorInfo> all = allCompressors();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (isCompressorListed(all[i].friendlyName)) out.push_back({int(i) + 1, all[i]});
+    return out;
+}
+
+std::vector<EncoderProperty> encoderProperties(const QString& element) {
+    std::vector<EncoderProperty> out;
+    if (!initialize()) return out;
+    GstElement* e = createConfiguredEncoder(element);
+    if (!e) return out;
+    guint n = 0;
+    GParamSpec** props = g_object_class_list_properties(G_OBJECT_GET_CLASS(e), &n);
+    for (guint i = 0; i < n; ++i) {
+        if (!configurable(props[i])) continue;
+        GValue v = G_VALUE_INIT;
+        g_value_init(&v, props[i]->value_type);
+        g_object_get_property(G_OBJECT(e), props[i]->name, &v);
+        EncoderProperty p;
+        if (describe(props[i], &v, p)) out.push_back(p);
+        g_value_unset(&v);
+    }
+    g_free(props);
+    gst_object_unref(gst_object_ref_sink(e));
+    return out;
+}
+
+bool setEncoderProperty(const QString& element, const QString& property, const QVariant& value) {
+    if (!initialize()) return false;
+    GstElement* e = gst_element_factory_make(element.toUtf8().constData(), nullptr);
+    if (!e) return false;
+    GParamSpec* p =
+        g_object_class_find_property(G_OBJECT_GET_CLASS(e), property.toUtf8().constData());
+    bool ok = false;
+    if (p && configurable(p)) {
+        GValue gv = G_VALUE_INIT;
+        ok = toGValue(p, value, &gv);
+        if (ok) g_value_unset(&gv);
+    }
+    gst_object_unref(gst_object_ref_sink(e));
+    if (!ok) return false;
+    std::lock_guard lock(settingsMutex);
+    remembered[element][property] = value;
+    return true;
+}
+
+void resetEncoderProperties(const QString& element) {
+    std::lock_guard lock(settingsMutex);
+    remembered.erase(element);
+}
+
+bool encoderHasSettings(const QString& element) {
+    return !encoderProperties(element).empty();
+}
+
+}  // namespace ravo::media

@@ -1,0 +1,60 @@
+// Video compressors for AVI recording: the GStreamer video encoders whose output
+// avimux accepts, in a stable order (by element name), plus a generic description of
+// an encoder's properties for a small configuration dialog.
+//
+// Index coding as the recording uses it: 0 means no compressor, n the (n-1)-th entry
+// of allCompressors(). The compressor dialog lists only the entries that
+// isCompressorListed() accepts, remembering each one's index.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <vector>
+
+namespace ravo::media {
+
+struct CompressorInfo {
+    QString element;       // GStreamer element name ("jpegenc")
+    QString friendlyName;  // its long name ("JPEG image encoder")
+    QString outputCaps;    // the media type it gives avimux ("image/jpeg")
+};
+
+// Every encoder avimux accepts, sorted by element name (stable between runs).
+std::vector<CompressorInfo> allCompressors();
+
+// The compressor dialog's filter: false when the friendly name is empty or contains
+// (case-sensitive) one of the excluded names.
+bool isCompressorListed(const QString& friendlyName);
+const QStringList& excludedCompressorNames();
+
+// The listed compressors with their recording index (position in allCompressors() + 1).
+struct ListedCompressor {
+    int index = 0;
+    CompressorInfo info;
+};
+std::vector<ListedCompressor> listedCompressors();
+
+// One configurable property of an encoder.
+struct EncoderProperty {
+    enum class Type { Bool, Int, Double, Enum, String };
+    QString name;   // property name ("quality")
+    QString nick;   // short label
+    QString blurb;  // one-line description
+    Type type = Type::Int;
+    QVariant minimum, maximum, defaultValue, value;
+    QStringList enumNames;  // Enum: the value nicks
+    QList<int> enumValues;  // Enum: the matching values
+};
+
+// The writable, non-construct-only properties of encoder element (its class defaults,
+// overridden by values set below). Empty when the element does not exist.
+std::vector<EncoderProperty> encoderProperties(const QString& element);
+// Remembers a property value for element; applied to every encoder created for a
+// recording from now on. False when the property does not exist or the value does not fit.
+bool setEncoderProperty(const QString& element, const QString& property, const QVariant& value);
+void resetEncoderProperties(const QString& element);
+// True when the element has any configurable property (the dialog is worth showing).
+bool encoderHasSettings(const QString& element);
+
+}  // namespace ravo::media

@@ -1,0 +1,53 @@
+// MediaDetector: facts and pictures of a video file (an AVI clip in practice):
+// size, frame rate, length, frame count, and the picture at a given time, returned
+// in memory. A corrupt, truncated or missing file gives a clear failure, never a crash.
+#pragma once
+
+#include <QString>
+
+#include "platform/media/MediaTypes.h"
+
+namespace ravo::media {
+
+class MediaDetector {
+public:
+    MediaDetector();
+    ~MediaDetector();
+    MediaDetector(const MediaDetector&) = delete;
+    MediaDetector& operator=(const MediaDetector&) = delete;
+
+    // Reads the file's first video stream. False (errorText() set) when the file is missing,
+    // unreadable or has no video.
+    bool open(const QString& path);
+    void close();
+    bool isOpen() const { return open_; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double frameRate() const { return frameRate_; }  // frames per second
+    double lengthSeconds() const { return length_; }
+    // length x rate, truncated (with a small tolerance for rounding of the stored length).
+    int frameCount() const { return frameCount_; }
+
+    // The picture shown at seconds (accurate seek). A time at or past the end gives the
+    // last frame; a negative time the first.
+    bool frameAt(double seconds, Image24& out);
+    // The picture of frame n (0-based): n is capped at the frame count, so a number at or
+    // past the end gives the last frame.
+    bool frameNumbered(int n, Image24& out);
+
+    MediaError error() const { return error_; }
+    QString errorText() const { return errorText_; }
+
+private:
+    struct Impl;
+    Impl* d = nullptr;
+    bool open_ = false;
+    QString path_;
+    int width_ = 0, height_ = 0, frameCount_ = 0;
+    double frameRate_ = 0, length_ = 0;
+    MediaError error_ = MediaError::None;
+    QString errorText_;
+};
+
+}  // namespace ravo::media
