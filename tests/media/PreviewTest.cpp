@@ -1,0 +1,255 @@
+// The live pipeline on the virtual camera: frames, formats, flips, controls, the still
+// button, refused formats and a camera that vanishes while streaming.
+#include "MediaTestSupport.h"
+
+namespace ravo::media::test {
+namespace {
+
+constexpr Colour kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+bool near(Colour a, Colour b, int tol = 40) {
+    return std::abs(colourRed(a) - colourRed(b)) <= tol &&
+           std::abs(colourGreen(a) - colourGreen(b)) <= tol &&
+           std::abs(colourBlue(a) - colourBlue(b)) <= tol;
+}
+
+using PreviewTest = MediaTest;
+
+TEST_F(PreviewTest, VirtualCameraIsListedWithSupportedDevicePathUntilUnplugged) {
+    EXPECT_EQ(makeDevicePath(0xEB1A, 0x5061, "SN01", "/dev/video2"),
+              "usb#vid_eb1a&pid_5061#SN01#/dev/video2");
+    VirtualCamera cam = VirtualCamera::plug();
+    const std::vector<DeviceInfo> devices = listDevices();
+    auto it = std::find_if(devices.begin(), devices.end(),
+                           [&](const DeviceInfo& d) { return d.devicePath == cam.devicePath(); });
+    ASSERT_NE(it, devices.end());
+    EXPECT_TRUE(it->devicePath.startsWith("usb#vid_eb1a&pid_5061#"))
+        << it->devicePath.toStdString();
+    EXPECT_TRUE(it->devicePath.endsWith("#" + it->node));
+    EXPECT_EQ(it->vendorId, 0xEB1A);
+    EXPECT_EQ(it->productId, 0x5061);
+    EXPECT_TRUE(it->isVirtual);
+    EXPECT_FALSE(it->friendlyName.isEmpty());
+    // Found again by its path in any letter case.
+    EXPECT_TRUE(findDevice(cam.devicePath().toUpper()).has_value());
+
+    cam.unplug();
+    EXPECT_FALSE(findDevice(cam.devicePath()).has_value());
+    EXPECT_TRUE(deviceFormats(cam.devicePath()).empty());
+}
+
+TEST_F(PreviewTest, VirtualCameraOffersFormatsAndControlsWithRangesAndAutoMode) {
+    VirtualCamera cam = VirtualCamera::plug();
+    const QString path = cam.devicePath();
+    EXPECT_TRUE(deviceOffers(path, {"YUY2", 640, 480, {}}));
+    EXPECT_TRUE(deviceOffers(path, {"MJPG", 1600, 1200, {}}));
+    EXPECT_FALSE(deviceOffers(path, {"MJPG", 1024, 768, {}}));
+    ASSERT_TRUE(currentFormat(path).has_value());
+
+    auto exposure = deviceControl(path, ControlId::Exposure);
+    ASSERT_TRUE(exposure.has_value());
+    EXPECT_TRUE(exposure->hasAuto);
+    EXPECT_TRUE(exposure->automatic);
+    EXPECT_LT(exposure->minimum, exposure->maximum);
+    // A manual value switches automatic off; a value outside the range is refused.
+    EXPECT_TRUE(setControlValue(path, ControlId::Exposure, exposure->minimum + 1));
+    EXPECT_FALSE(deviceControl(path, ControlId::Exposure)->automatic);
+    EXPECT_EQ(deviceControl(path, ControlId::Exposure)->value, exposure->minimum + 1);
+    EXPECT_FALSE(setControlValue(path, ControlId::Exposure, exposure->maximum + 1));
+    EXPECT_TRUE(setControlAuto(path, ControlId::Exposure, true));
+    EXPECT_TRUE(deviceControl(path, ControlId::Exposure)->automatic);
+
+    auto brightness = deviceControl(path, ControlId::Brightness);
+    ASSERT_TRUE(brightness.has_value());
+    EXPECT_FALSE(brightness->hasAuto);
+    EXPECT_FALSE(setControlAuto(path, ControlId::Brightness, true));
+    ASSERT_TRUE(deviceControl(path, ControlId::Contrast).has_value());
+
+    VirtualCameraSpec noExposure;
+    noExposure.hasExposure = false;
+    VirtualCamera plain = VirtualCamera::plug(noExposure);
+    EXPECT_FALSE(deviceControl(plain.devicePath(), ControlId::Exposure).has_value());
+}
+
+TEST_F(PreviewTest, YuyPreviewDeliversNumberedFramesAndFlipsTellCornersApart) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    int notices = 0;
+    QObject::connect(&pipe, &CapturePipeline::frameReady, [&] { ++notices; });
+    ASSERT_TRUE(pipe.open(cam.devicePath())) << pipe.lastErrorText().toStdString();
+    EXPECT_EQ(pipe.format().fourcc, "YUY2");
+    EXPECT_EQ(pipe.format().width, 640);
+    EXPECT_EQ(pipe.format().height, 480);
+    EXPECT_FALSE(pipe.format().isWide());
+
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 5 && notices >= 2; }));
+    FramePtr a = pipe.latestFrame();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->width(), 640);
+    EXPECT_GE(a->stride(), 640 * 4);
+    const int na = readFrameNumber(*a);
+    ASSERT_GE(na, 0);
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= a->number() + 3; }));
+    const int nb = readFrameNumber(*pipe.latestFrame());
+    EXPECT_GT(nb, na);
+    // The old frame stays intact while held.
+    EXPECT_EQ(readFrameNumber(*a), na);
+    // Notices are coalesced: never more than frames.
+    EXPECT_LE(notices, int(pipe.frameNumber()));
+
+    // Quarter colours of each VideoFlipMode: top-left, top-right, bottom-left.
+    struct Row {
+        int flip;
+        Colour tl, tr, bl;
+    };
+    const Row rows[] = {{3, kRed, kGreen, kBlue},
+                        {0, kGreen, kRed, 0x808080},
+                        {1, 0x808080, kBlue, kGreen},
+                        {2, kBlue, 0x808080, kRed}};
+    for (const Row& r : rows) {
+        Image24 img;
+        ASSERT_TRUE(pipe.grab(img, r.flip));
+        ASSERT_EQ(img.width(), 640);
+        EXPECT_TRUE(near(img.pixel(80, 60), r.tl)) << "flip " << r.flip;
+        EXPECT_TRUE(near(img.pixel(560, 60), r.tr)) << "flip " << r.flip;
+        EXPECT_TRUE(near(img.pixel(80, 420), r.bl)) << "flip " << r.flip;
+        // Only the unflipped picture carries a readable number (mirrors break the bar).
+        if (r.flip == 3) EXPECT_GE(readFrameNumber(img), 0);
+        if (r.flip == 0) EXPECT_EQ(readFrameNumber(img), -1);
+    }
+
+    pipe.close();
+    EXPECT_FALSE(pipe.isOpen());
+    EXPECT_FALSE(pipe.latestFrame());
+    Image24 none;
+    EXPECT_FALSE(pipe.grab(none));
+}
+
+TEST_F(PreviewTest, MjpgOptionOpensSixteenHundredByTwelveHundred) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    PreviewOptions o;
+    o.mjpg1600 = true;
+    ASSERT_TRUE(pipe.open(cam.devicePath(), o)) << pipe.lastErrorText().toStdString();
+    EXPECT_EQ(pipe.format().fourcc, "MJPG");
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 3; }));
+    FramePtr f = pipe.latestFrame();
+    EXPECT_EQ(f->width(), 1600);
+    EXPECT_EQ(f->height(), 1200);
+    const int n = readFrameNumber(*f);
+    EXPECT_GE(n, 0);
+    EXPECT_LT(n, VirtualCamera::mjpgCycle);
+    EXPECT_TRUE(near(f->pixel(100, 100), kRed));
+}
+
+TEST_F(PreviewTest, ControlsChangeThePicture) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 2; }));
+    auto grey = [&] { return colourGreen(pipe.latestFrame()->pixel(400, 300)); };
+    const int before = grey();
+    ASSERT_TRUE(setControlValue(cam.devicePath(), ControlId::Brightness, 60));
+    const std::uint64_t mark = pipe.frameNumber();
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= mark + 3; }));
+    EXPECT_GT(grey(), before + 60);
+}
+
+TEST_F(PreviewTest, RefusedFormatLogsSetFormatErrorAndLeavesThePipelineUsable) {
+    VirtualCameraSpec spec;
+    spec.formats = {{"YUY2", 640, 480, {{30, 1}}}};
+    VirtualCamera cam = VirtualCamera::plug(spec);
+    CapturePipeline pipe;
+    PreviewOptions mjpg;
+    mjpg.mjpg1600 = true;
+    EXPECT_FALSE(pipe.open(cam.devicePath(), mjpg));
+    EXPECT_EQ(pipe.lastError(), MediaError::SetFormat);
+    EXPECT_TRUE(log::contains("SetFormat Error"));
+    EXPECT_FALSE(pipe.isOpen());
+
+    ASSERT_TRUE(pipe.open(cam.devicePath())) << pipe.lastErrorText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 1; }));
+
+    // A driver that rejects the format change altogether.
+    log::clear();
+    cam.setRefuseFormat(true);
+    EXPECT_FALSE(pipe.open(cam.devicePath()));
+    EXPECT_EQ(pipe.lastError(), MediaError::SetFormat);
+    EXPECT_TRUE(log::contains("SetFormat Error"));
+
+    EXPECT_FALSE(pipe.open("usb#vid_eb1a&pid_5061#gone#/dev/video99"));
+    EXPECT_EQ(pipe.lastError(), MediaError::NoDevice);
+}
+
+TEST_F(PreviewTest, UnplugWhileStreamingReportsDeviceLost) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    QString lost;
+    QObject::connect(&pipe, &CapturePipeline::deviceLost, [&](const QString& m) { lost = m; });
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 2; }));
+    cam.unplug();
+    ASSERT_TRUE(waitFor([&] { return !lost.isEmpty(); }));
+    EXPECT_EQ(pipe.lastError(), MediaError::DeviceLost);
+    pipe.close();
+    EXPECT_FALSE(pipe.open(cam.devicePath()));
+    EXPECT_EQ(pipe.lastError(), MediaError::NoDevice);
+}
+
+TEST_F(PreviewTest, StillButtonRaisesOneFlagAndKeepsTheFrame) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    int pressed = 0;
+    QObject::connect(&pipe, &CapturePipeline::stillButtonPressed, [&] { ++pressed; });
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    EXPECT_TRUE(pipe.hasStillButton());
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 2; }));
+    Image24 still;
+    EXPECT_FALSE(pipe.grabStill(still));
+    cam.pressStillButton();
+    cam.pressStillButton();
+    EXPECT_TRUE(pipe.stillTriggerPending());
+    EXPECT_TRUE(pipe.takeStillTrigger());
+    EXPECT_FALSE(pipe.takeStillTrigger());  // two presses, one snapshot
+    ASSERT_TRUE(pipe.grabStill(still));
+    EXPECT_EQ(still.width(), 640);
+    EXPECT_GE(readFrameNumber(still), 0);
+    EXPECT_TRUE(waitFor([&] { return pressed == 2; }));
+
+    // A camera without the button: the connect goes on, a restart logs the line.
+    VirtualCameraSpec spec;
+    spec.hasStillButton = false;
+    VirtualCamera plain = VirtualCamera::plug(spec);
+    PreviewOptions restart;
+    restart.logMissingStillButton = true;
+    ASSERT_TRUE(pipe.open(plain.devicePath(), restart));
+    EXPECT_FALSE(pipe.hasStillButton());
+    EXPECT_TRUE(log::contains("Still Pin Not To Found!"));
+    plain.pressStillButton();
+    EXPECT_FALSE(pipe.stillTriggerPending());
+}
+
+TEST_F(PreviewTest, VirtualCameraRequestFromArgumentsOrEnvironment) {
+    unsetenv("RAVO_VIRTUAL_CAMERA");
+    EXPECT_FALSE(virtualCameraRequest({"ravo-viewer"}).has_value());
+    EXPECT_EQ(virtualCameraRequest({"ravo-viewer", "--virtual-camera"}), QString());
+    EXPECT_EQ(virtualCameraRequest({"ravo-viewer", "--virtual-camera=QZ32"}), QString("QZ32"));
+    setenv("RAVO_VIRTUAL_CAMERA", "QZ31", 1);
+    EXPECT_EQ(virtualCameraRequest({"ravo-viewer"}), QString("QZ31"));
+    EXPECT_EQ(virtualCameraRequest({"ravo-viewer", "--virtual-camera=none"}), QString("none"));
+    unsetenv("RAVO_VIRTUAL_CAMERA");
+
+    EXPECT_TRUE(plugVirtualCameraIfRequested({"ravo-viewer", "--virtual-camera=QZ32"}));
+    EXPECT_EQ(virtualCameraHeadSpec(), "QZ32");
+    ASSERT_EQ(VirtualCamera::plugged().size(), 1u);
+    EXPECT_EQ(VirtualCamera::plugged().front().spec().headModel, "QZ32");
+}
+
+TEST_F(PreviewTest, RequiredElementsArePresent) {
+    QStringList missing;
+    EXPECT_TRUE(checkRequiredElements(&missing)) << missing.join(",").toStdString();
+    EXPECT_FALSE(hasElement("no-such-element-anywhere"));
+}
+
+}  // namespace
+}  // namespace ravo::media::test
