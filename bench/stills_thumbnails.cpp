@@ -1,0 +1,246 @@
+// List-tab speed: a page of five thumbnails out of a folder of large JPEG
+// stills, and the listing of a big folder, each next to the bare operation it
+// is built on, measured in the same run.
+//
+//   bench_stills_thumbnails [benchmark flags]
+//   RAVO_BENCH_PICTURES=200 RAVO_BENCH_LIST_FILES=2000 bench_stills_thumbnails   (quick run)
+//
+// Defaults: 2000 pictures of 1600 x 1200 and 10000 files to list. The folders
+// are made in a temporary folder and removed at the end.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/Image24.h"
+#include "stills/core/ImageList.h"
+#include "stills/core/JpegFile.h"
+#include "stills/core/PictureLoader.h"
+
+namespace fs = std::filesystem;
+using namespace ravo;
+using namespace ravo::stills;
+
+namespace {
+
+int envCount(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+
+// A camera-like picture: smooth shading with fine texture, so the JPEG data
+// has a realistic size.
+Image24 stillPicture(int variant) {
+    Image24 img(1600, 1200);
+    unsigned seed = 12345u + variant * 7919u;
+    for (int y = 0; y < img.height(); ++y) {
+        std::uint8_t* p = img.row(y);
+        for (int x = 0; x < img.width(); ++x, p += 3) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = static_cast<int>((seed >> 24) & 15);
+            p[0] = static_cast<std::uint8_t>((x / 7 + variant * 20 + noise) & 255);
+            p[1] = static_cast<std::uint8_t>((y / 5 + noise) & 255);
+            p[2] = static_cast<std::uint8_t>(((x + y) / 9 + noise * 2) & 255);
+        }
+    }
+    return img;
+}
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Folders {
+    fs::path root;
+    std::string pictures;  // N large JPEG stills
+    std::string many;      // M small files to list
+    int pictureCount = 0;
+    int listCount = 0;
+
+    Folders() {
+        char tmpl[] = "/tmp/ravo-bench-stills-XXXXXX";
+        root = ::mkdtemp(tmpl);
+        pictures = (root / "Jpg").string();
+        many = (root / "Many").string();
+        fs::create_directories(pictures);
+        fs::create_directories(many);
+        pictureCount = envCount("RAVO_BENCH_PICTURES", 2000);
+        listCount = envCount("RAVO_BENCH_LIST_FILES", 10000);
+
+        std::vector<std::vector<std::uint8_t>> variants(8);
+        for (std::size_t v = 0; v < variants.size(); ++v)
+            encodeJpeg(stillPicture(static_cast<int>(v)), 90, variants[v]);
+        char name[64];
+        for (int i = 1; i <= pictureCount; ++i) {
+            std::snprintf(name, sizeof name, "/Jpg_20261212_%05d.jpg", i);
+            writeBytes(pictures + name, variants[i % variants.size()]);
+        }
+        std::vector<std::uint8_t> small;
+        Image24 tiny(16, 16);
+        tiny.fill(makeColour(90, 120, 150));
+        encodeJpeg(tiny, 80, small);
+        for (int i = 1; i <= listCount; ++i) {
+            std::snprintf(name, sizeof name,
+                          i % 10 ? "/Jpg_20261212_%05d.jpg" : "/JPG_20261213_%05d.JPG", i);
+            writeBytes(many + name, small);
+        }
+        // Folders written earlier: their time stamps are an hour old, as for
+        // any folder the user pages through after the capture session.
+        const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, pictures.c_str(), old, 0);
+        ::utimensat(AT_FDCWD, many.c_str(), old, 0);
+        std::fprintf(stderr,
+                     "stills bench: %d pictures of 1600 x 1200 (%.0f KB each), %d files to list\n",
+                     pictureCount, variants[0].size() / 1024.0, listCount);
+    }
+    ~Folders() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+Folders& folders() {
+    static Folders f;
+    return f;
+}
+
+// The page in the middle of the folder.
+int middlePage(int count) {
+    return (count / kThumbnailsPerPage) / 2;
+}
+
+void BM_ThumbnailPage(benchmark::State& state) {
+    Folders& f = folders();
+    FileListDate date;
+    for (auto _ : state) {
+        date.CurrentPage = middlePage(f.pictureCount);
+        const auto files = collectTabFiles(1, f.pictures);
+        const auto shown = FileListPage(date, files);
+        for (const auto& path : shown) {
+            Image24 thumb;
+            if (!path.empty())
+                loadThumbnail(path, PictureFormat::Jpeg, kThumbnailWidth, kThumbnailHeight, thumb);
+            benchmark::DoNotOptimize(thumb.bits());
+        }
+    }
+}
+
+// Five plain libjpeg-turbo decodes at 1/8 scale of the same five files.
+void BM_ThumbnailPageReference(benchmark::State& state) {
+    Folders& f = folders();
+    std::vector<std::string> five;
+    FileListDate date;
+    date.CurrentPage = middlePage(f.pictureCount);
+    for (const auto& p : FileListPage(date, collectTabFiles(1, f.pictures)))
+        if (!p.empty()) five.push_back(p);
+    std::vector<std::uint8_t> rows;
+    for (auto _ : state) {
+        for (const auto& path : five) {
+            FILE* file = std::fopen(path.c_str(), "rb");
+            jpeg_decompress_struct cinfo;
+            jpeg_error_mgr jerr;
+            cinfo.err = jpeg_std_error(&jerr);
+            jpeg_create_decompress(&cinfo);
+            jpeg_stdio_src(&cinfo, file);
+            jpeg_read_header(&cinfo, TRUE);
+            cinfo.scale_num = 1;
+            cinfo.scale_denom = 8;
+            cinfo.out_color_space = JCS_EXT_BGR;
+            jpeg_start_decompress(&cinfo);
+            rows.resize(static_cast<std::size_t>(cinfo.output_width) * 3 * cinfo.output_height);
+            while (cinfo.output_scanline < cinfo.output_height) {
+                JSAMPROW row = rows.data() + static_cast<std::size_t>(cinfo.output_scanline) *
+                                                 cinfo.output_width * 3;
+                jpeg_read_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_decompress(&cinfo);
+            jpeg_destroy_decompress(&cinfo);
+            std::fclose(file);
+            benchmark::DoNotOptimize(rows.data());
+        }
+    }
+}
+
+void BM_ListFolder(benchmark::State& state) {
+    Folders& f = folders();
+    for (auto _ : state) {
+        auto files = collectTabFiles(1, f.many);
+        benchmark::DoNotOptimize(files.data());
+    }
+}
+
+// The same listing when the folder has just changed: every file's first bytes are read.
+void BM_ListFolderChanged(benchmark::State& state) {
+    Folders& f = folders();
+    for (auto _ : state) {
+        auto files = collectTabFilesUncached(1, f.many);
+        benchmark::DoNotOptimize(files.data());
+    }
+}
+
+// A plain directory read: every entry's name, nothing else.
+void BM_ListFolderReference(benchmark::State& state) {
+    Folders& f = folders();
+    for (auto _ : state) {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(f.many.c_str());
+        while (const dirent* e = ::readdir(dir)) names.emplace_back(e->d_name);
+        ::closedir(dir);
+        benchmark::DoNotOptimize(names.data());
+    }
+}
+
+BENCHMARK(BM_ThumbnailPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailPageReference)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListFolderReference)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's real time per iteration for the ratio lines.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.iterations > 0)
+                seconds[r.benchmark_name()] =
+                    r.real_accumulated_time / static_cast<double>(r.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    folders();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const char* a, const char* b, double target) {
+        const auto ia = reporter.seconds.find(a), ib = reporter.seconds.find(b);
+        if (ia == reporter.seconds.end() || ib == reporter.seconds.end() || ib->second <= 0) return;
+        const double r = ia->second / ib->second;
+        std::printf("%-28s %8.3f ms  vs %-28s %8.3f ms  ratio %.2f (target <= %.1f)\n", a,
+                    ia->second * 1e3, b, ib->second * 1e3, r, target);
+    };
+    ratio("BM_ThumbnailPage", "BM_ThumbnailPageReference", 1.5);
+    ratio("BM_ListFolder", "BM_ListFolderReference", 2.0);
+    ratio("BM_ListFolderChanged", "BM_ListFolderReference", 2.0);
+    benchmark::Shutdown();
+    return 0;
+}

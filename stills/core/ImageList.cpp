@@ -1,0 +1,360 @@
+#include "stills/core/ImageList.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <mutex>
+#include <numeric>
+
+namespace ravo::stills {
+
+namespace {
+
+char foldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string folded(const std::string& s) {
+    std::string out(s);
+    for (char& c : out) c = foldAscii(c);
+    return out;
+}
+
+bool sameExtension(const char* name, std::size_t length, const std::string& extLower) {
+    // name ends with "." + extension (case-insensitive) and has something before the dot
+    if (length < extLower.size() + 2) return false;
+    const char* dot = name + length - extLower.size() - 1;
+    if (*dot != '.') return false;
+    for (std::size_t i = 0; i < extLower.size(); ++i)
+        if (foldAscii(dot[1 + i]) != extLower[i]) return false;
+    return true;
+}
+
+bool readMarkAt(int dirFd, const char* name, std::uint16_t& mark) {
+    // Non-blocking, so a pipe that slipped in between the checks never stalls the list.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    std::uint8_t b[2];
+    ssize_t n;
+    do {
+        n = ::read(fd, b, 2);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n != 2) return false;
+    mark = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+int typeOfMark(std::uint16_t mark, int type) {
+    if (type == 1 && mark == 0xD8FF) return 1;
+    if (type == 2 && mark == 0x4D42) return 2;  // "BM"
+    return 0;
+}
+
+std::string trimmedFolder(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+}  // namespace
+
+bool ReadFileMark(const std::string& path, std::uint16_t& mark) {
+    return readMarkAt(AT_FDCWD, path.c_str(), mark);
+}
+
+int CheckImageFileType(const std::string& path, int type) {
+    std::uint16_t mark = 0;
+    if (!ReadFileMark(path, mark)) return 0;
+    return typeOfMark(mark, type);
+}
+
+int listFileType(const std::string& extension) {
+    const std::string e = folded(extension);
+    if (e == "bmp") return 2;
+    if (e == "jpg" || e == "jpeg") return 1;
+    if (e == "avi") return 3;
+    return 0;
+}
+
+namespace {
+
+// One directory scan. Entries whose verdict may change without the folder
+// itself changing (a file that failed the type test, which may still be being
+// written; a link, whose target may change) go to volatileOut as well.
+void scanFolder(const std::string& folder, const std::string& extension,
+                std::vector<std::string>& list, std::vector<std::string>* volatileOut) {
+    if (extension.empty() || folder.empty()) return;
+    const int type = listFileType(extension);
+    const std::string ext = folded(extension);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    const std::string prefix = trimmedFolder(folder) + (folder == "/" ? "" : "/");
+    while (const dirent* e = ::readdir(dir)) {
+        const std::size_t length = std::strlen(e->d_name);
+        if (!sameExtension(e->d_name, length, ext)) continue;
+        bool regular = e->d_type == DT_REG;
+        bool stable = regular;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            regular = ::fstatat(dirFd, e->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            stable = false;
+        }
+        std::string path = prefix + std::string(e->d_name, length);
+        if (regular && (type == 1 || type == 2)) {
+            std::uint16_t mark = 0;
+            regular = readMarkAt(dirFd, e->d_name, mark) && typeOfMark(mark, type);
+            if (!regular && e->d_type == DT_REG) stable = false;
+        }
+        if (!stable && volatileOut &&
+            (e->d_type == DT_REG || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN))
+            volatileOut->push_back(path);
+        if (regular) list.push_back(std::move(path));
+    }
+    ::closedir(dir);
+}
+
+// Whether one path passes a tab's file test now (regular file, type test).
+bool passesNow(const std::string& path, int tab) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (tab == 2) return true;
+    std::uint16_t mark = 0;
+    if (!ReadFileMark(path, mark)) return false;
+    return typeOfMark(mark, tab == 0 ? 2 : 1) != 0;
+}
+
+void collectUncached(int tab, const std::string& folder, std::vector<std::string>& list,
+                     std::vector<std::string>* volatileOut) {
+    if (tab == 0) {
+        scanFolder(folder, "bmp", list, volatileOut);
+    } else if (tab == 1) {
+        scanFolder(folder, "jpg", list, volatileOut);
+        scanFolder(folder, "jpeg", list, volatileOut);
+    } else if (tab == 2) {
+        scanFolder(folder, "avi", list, volatileOut);
+    }
+    sortFileList(list);
+}
+
+// Listings of folders that have not changed for a while. Paging, tab changes
+// and the list timer rebuild a tab again and again; a folder whose identity
+// and modification time are unchanged still holds the same names, so its
+// sorted list is reused and only the entries that could change on their own
+// are tested again. A folder changed within the last few seconds is never
+// reused: file-system time stamps are coarse, and a file added in the same
+// tick as the scan must not be missed.
+class ListingCache {
+public:
+    bool lookup(int tab, const std::string& folder, const struct stat& st,
+                std::vector<std::string>& out) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = entries_.find(key(tab, folder));
+        if (it == entries_.end()) return false;
+        Entry& e = it->second;
+        if (!sameStamp(e, st)) {
+            entries_.erase(it);
+            return false;
+        }
+        for (std::size_t i = 0; i < e.volatilePaths.size(); ++i)
+            if (passesNow(e.volatilePaths[i], tab) != e.volatilePassed[i]) {
+                entries_.erase(it);
+                return false;
+            }
+        out = e.sorted;
+        return true;
+    }
+
+    void store(int tab, const std::string& folder, const struct stat& st,
+               const std::vector<std::string>& sorted,
+               const std::vector<std::string>& volatilePaths) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const std::string k = key(tab, folder);
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const long long age = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec;
+        const long long ctimeAge = static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec;
+        if (age < kSettleSeconds || ctimeAge < kSettleSeconds) {
+            entries_.erase(k);
+            return;
+        }
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        Entry e;
+        e.dev = st.st_dev;
+        e.ino = st.st_ino;
+        e.mtime = st.st_mtim;
+        e.ctime = st.st_ctim;
+        e.sorted = sorted;
+        e.volatilePaths = volatilePaths;
+        for (const auto& p : volatilePaths) e.volatilePassed.push_back(passesNow(p, tab));
+        entries_[k] = std::move(e);
+    }
+
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.clear();
+    }
+
+private:
+    static constexpr long long kSettleSeconds = 3;
+    static constexpr std::size_t kMaxEntries = 16;
+
+    struct Entry {
+        dev_t dev{};
+        ino_t ino{};
+        timespec mtime{};
+        timespec ctime{};
+        std::vector<std::string> sorted;
+        std::vector<std::string> volatilePaths;
+        std::vector<bool> volatilePassed;
+    };
+
+    static std::string key(int tab, const std::string& folder) {
+        return std::to_string(tab) + ":" + folder;
+    }
+    static bool sameStamp(const Entry& e, const struct stat& st) {
+        return e.dev == st.st_dev && e.ino == st.st_ino && e.mtime.tv_sec == st.st_mtim.tv_sec &&
+               e.mtime.tv_nsec == st.st_mtim.tv_nsec && e.ctime.tv_sec == st.st_ctim.tv_sec &&
+               e.ctime.tv_nsec == st.st_ctim.tv_nsec;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+ListingCache& listingCache() {
+    static ListingCache cache;
+    return cache;
+}
+
+}  // namespace
+
+void FindFiles(const std::string& folder, const std::string& extension,
+               std::vector<std::string>& list) {
+    scanFolder(folder, extension, list, nullptr);
+}
+
+bool fileListLess(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(foldAscii(a[i]));
+        const auto cb = static_cast<unsigned char>(foldAscii(b[i]));
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+void sortFileList(std::vector<std::string>& list) {
+    // Fold once per entry rather than once per comparison.
+    std::vector<std::string> keys;
+    keys.reserve(list.size());
+    for (const auto& s : list) keys.push_back(folded(s));
+    std::vector<std::size_t> order(list.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+        const int c = keys[i].compare(keys[j]);
+        return c != 0 ? c < 0 : list[i] < list[j];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(list.size());
+    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+    list.swap(sorted);
+}
+
+std::vector<std::string> collectTabFiles(int tab, const std::string& folder) {
+    std::vector<std::string> list;
+    struct stat st;
+    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return list;
+    if (listingCache().lookup(tab, folder, st, list)) return list;
+    std::vector<std::string> volatilePaths;
+    collectUncached(tab, folder, list, &volatilePaths);
+    // The folder's stamp from before the scan: a change during the scan makes it stale.
+    listingCache().store(tab, folder, st, list, volatilePaths);
+    return list;
+}
+
+std::vector<std::string> collectTabFilesUncached(int tab, const std::string& folder) {
+    std::vector<std::string> list;
+    collectUncached(tab, folder, list, nullptr);
+    return list;
+}
+
+void clearListingCache() {
+    listingCache().clear();
+}
+
+void markSaved(FileListDate& state, const std::string& path) {
+    state.SavedPath = path;
+    state.JumpToSaved = 1;
+}
+
+std::array<std::string, kThumbnailsPerPage> FileListPage(FileListDate& state,
+                                                         const std::vector<std::string>& sorted) {
+    const auto count = static_cast<std::int32_t>(sorted.size());
+    state.FileCount = count;
+    if (state.JumpToSaved) {
+        const auto it = std::find(sorted.begin(), sorted.end(), state.SavedPath);
+        state.SavedIndex = it == sorted.end() ? -1 : static_cast<std::int32_t>(it - sorted.begin());
+        state.CurrentPage = state.SavedIndex / kThumbnailsPerPage;  // -1 / 5 == 0
+        state.JumpToSaved = 0;
+    }
+    state.LastPage = (count - 1) / kThumbnailsPerPage;
+    state.LastPageRest = (count - 1) % kThumbnailsPerPage;
+    if (state.CurrentPage > state.LastPage) state.CurrentPage = state.LastPage;
+    if (state.CurrentPage < 0) state.CurrentPage = 0;
+
+    std::array<std::string, kThumbnailsPerPage> shown;
+    for (int k = 0; k < kThumbnailsPerPage; ++k) {
+        const std::int64_t i =
+            static_cast<std::int64_t>(state.CurrentPage) * kThumbnailsPerPage + k;
+        if (i < count) {
+            shown[k] = sorted[static_cast<std::size_t>(i)];
+            state.ShownPath[k] = shown[k];
+        }
+    }
+    return shown;
+}
+
+bool pagePrevious(FileListDate& state) {
+    if (state.CurrentPage <= 0) return false;
+    --state.CurrentPage;
+    return true;
+}
+
+bool pageNext(FileListDate& state) {
+    if (state.CurrentPage >= state.LastPage) return false;
+    ++state.CurrentPage;
+    return true;
+}
+
+std::string pageLabel(const FileListDate& state) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%3.3d/%3.3d", static_cast<int>(state.CurrentPage + 1),
+                  static_cast<int>(state.LastPage + 1));
+    return buf;
+}
+
+ListRect thumbnailFrameRect(int slot) {
+    return {3 + 144 * (slot - 1), 11, kThumbnailFrameWidth, kThumbnailFrameHeight};
+}
+
+ListRect centredInFrame(const ListRect& frame, int width, int height) {
+    return {frame.x + (frame.width - width) / 2, frame.y + (frame.height - height) / 2, width,
+            height};
+}
+
+ListRect thumbnailRect(int slot) {
+    return centredInFrame(thumbnailFrameRect(slot), kThumbnailWidth, kThumbnailHeight);
+}
+
+}  // namespace ravo::stills

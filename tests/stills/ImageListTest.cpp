@@ -1,0 +1,194 @@
+// Which files a list tab shows, in which order, and how they fall onto pages.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "stills/core/ImageList.h"
+
+using namespace ravo::stills;
+
+namespace {
+
+const std::string kJpeg = "\xFF\xD8\xFF\xE0 jpeg";
+const std::string kBmp = "BM bitmap";
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> names(const std::vector<std::string>& paths, const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& p : paths) {
+        EXPECT_EQ(p.rfind(folder + "/", 0), 0u) << p;
+        out.push_back(p.substr(folder.size() + 1));
+    }
+    return out;
+}
+
+// Makes the folder look like one written an hour ago.
+void ageFolder(const std::string& folder) {
+    const timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+}
+
+std::vector<std::string> numbered(int count) {
+    std::vector<std::string> v;
+    for (int i = 1; i <= count; ++i) v.push_back("/f/" + std::to_string(100 + i) + ".jpg");
+    return v;
+}
+
+}  // namespace
+
+TEST(ImageList, TabsListMatchingRegularFilesOfTheirType) {
+    QTemporaryDir tmp;
+    const std::string d = tmp.path().toStdString();
+    writeFile(d + "/b.jpg", kJpeg);
+    writeFile(d + "/A.JPG", kJpeg);
+    writeFile(d + "/c.Jpeg", kJpeg);
+    writeFile(d + "/bitmap.jpg", kBmp);  // misnamed BMP: not in the JPG tab
+    writeFile(d + "/empty.jpg", "");
+    writeFile(d + "/one.jpg", "\xFF");
+    writeFile(d + "/notes.txt", kJpeg);
+    writeFile(d + "/xjpg", kJpeg);
+    writeFile(d + "/pic.bmp", kBmp);
+    writeFile(d + "/jpeg.bmp", kJpeg);  // misnamed JPEG: not in the BMP tab
+    writeFile(d + "/clip.AVI", "anything");
+    writeFile(d + "/empty.avi", "");
+    ASSERT_EQ(mkdir((d + "/folder.jpg").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((d + "/pipe.jpg").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((d + "/b.jpg").c_str(), (d + "/link.jpg").c_str()), 0);
+    ASSERT_EQ(symlink((d + "/gone.jpg").c_str(), (d + "/dangling.jpg").c_str()), 0);
+
+    EXPECT_EQ(names(collectTabFiles(1, d), d),
+              (std::vector<std::string>{"A.JPG", "b.jpg", "c.Jpeg", "link.jpg"}));
+    EXPECT_EQ(names(collectTabFiles(0, d), d), (std::vector<std::string>{"pic.bmp"}));
+    EXPECT_EQ(names(collectTabFiles(2, d), d), (std::vector<std::string>{"clip.AVI", "empty.avi"}));
+    EXPECT_EQ(CheckImageFileType(d + "/b.jpg", 1), 1);
+    EXPECT_EQ(CheckImageFileType(d + "/b.jpg", 2), 0);
+    EXPECT_EQ(CheckImageFileType(d + "/pic.bmp", 2), 2);
+    EXPECT_EQ(CheckImageFileType(d + "/missing.bmp", 2), 0);
+    EXPECT_TRUE(collectTabFiles(1, d + "/missing").empty());
+    EXPECT_TRUE(collectTabFiles(1, "").empty());
+    std::vector<std::string> none;
+    FindFiles(d, "", none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(ImageList, SortIgnoresCaseAndKeepsNumberOrder) {
+    std::vector<std::string> list = {"/f/jpg_20261212_00010.jpg",
+                                     "/f/Jpg_20261212_00002.jpg",
+                                     "/f/JPG_20261211_00099.jpg",
+                                     "/f/b.jpg",
+                                     "/f/A.jpg",
+                                     "/f/a.jpg"};
+    sortFileList(list);
+    EXPECT_EQ(list, (std::vector<std::string>{
+                        "/f/A.jpg", "/f/a.jpg", "/f/b.jpg", "/f/JPG_20261211_00099.jpg",
+                        "/f/Jpg_20261212_00002.jpg", "/f/jpg_20261212_00010.jpg"}));
+    EXPECT_TRUE(fileListLess("/f/a.jpg", "/f/B.jpg"));
+    EXPECT_FALSE(fileListLess("/f/B.jpg", "/f/a.jpg"));
+}
+
+TEST(ImageList, KeptListingFollowsChangesOfTheFolder) {
+    QTemporaryDir tmp;
+    const std::string d = tmp.path().toStdString();
+    writeFile(d + "/a.jpg", kJpeg);
+    writeFile(d + "/b.jpg", "");  // still being copied in
+    ageFolder(d);
+    clearListingCache();
+    EXPECT_EQ(names(collectTabFiles(1, d), d), (std::vector<std::string>{"a.jpg"}));
+    EXPECT_EQ(names(collectTabFiles(1, d), d), (std::vector<std::string>{"a.jpg"}));
+
+    writeFile(d + "/b.jpg", kJpeg);  // the copy finished; the folder itself did not change
+    EXPECT_EQ(names(collectTabFiles(1, d), d), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+
+    ageFolder(d);
+    EXPECT_EQ(collectTabFiles(1, d).size(), 2u);
+    writeFile(d + "/c.jpg", kJpeg);
+    EXPECT_EQ(collectTabFiles(1, d).size(), 3u);
+    ageFolder(d);
+    EXPECT_EQ(collectTabFiles(1, d).size(), 3u);
+    ASSERT_EQ(unlink((d + "/a.jpg").c_str()), 0);
+    EXPECT_EQ(names(collectTabFiles(1, d), d), (std::vector<std::string>{"b.jpg", "c.jpg"}));
+}
+
+TEST(ImageList, PagingTable) {
+    struct Case {
+        const char* name;
+        int count;
+        int currentPage;
+        int savedIndex;  // -2: no jump; -1: jump to a file that is not listed
+        int lastPage, lastPageRest, page;
+        const char* label;
+        int filledSlots;
+    };
+    const Case cases[] = {
+        {"empty folder", 0, 0, -2, 0, -1, 0, "001/001", 0},
+        {"five files", 5, 0, -2, 0, 4, 0, "001/001", 5},
+        {"eleven files, first page", 11, 0, -2, 2, 0, 0, "001/003", 5},
+        {"eleven files, last page", 11, 2, -2, 2, 0, 2, "003/003", 1},
+        {"page gone after deleting", 7, 5, -2, 1, 1, 1, "002/002", 2},
+        {"sixth file saved", 6, 0, 5, 1, 0, 1, "002/002", 1},
+        {"saved file not listed", 12, 2, -1, 2, 1, 0, "001/003", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto files = numbered(c.count);
+        FileListDate date;
+        date.CurrentPage = c.currentPage;
+        if (c.savedIndex >= 0) markSaved(date, files[c.savedIndex]);
+        if (c.savedIndex == -1) markSaved(date, "/f/other.jpg");
+        const auto shown = FileListPage(date, files);
+        EXPECT_EQ(date.FileCount, c.count);
+        EXPECT_EQ(date.LastPage, c.lastPage);
+        EXPECT_EQ(date.LastPageRest, c.lastPageRest);
+        EXPECT_EQ(date.CurrentPage, c.page);
+        EXPECT_EQ(pageLabel(date), c.label);
+        EXPECT_EQ(date.JumpToSaved, 0);
+        if (c.savedIndex != -2) {
+            EXPECT_EQ(date.SavedIndex, c.savedIndex);
+        }
+        int filled = 0;
+        for (int k = 0; k < kThumbnailsPerPage; ++k) {
+            if (shown[k].empty()) continue;
+            ++filled;
+            EXPECT_EQ(shown[k], files[c.page * 5 + k]);
+        }
+        EXPECT_EQ(filled, c.filledSlots);
+        if (c.savedIndex >= 0) {
+            EXPECT_EQ(shown[c.savedIndex % 5], files[c.savedIndex]);
+        }
+    }
+}
+
+TEST(ImageList, SteppingPagesAndEmptiedSlots) {
+    FileListDate date;
+    const auto files = numbered(11);
+    FileListPage(date, files);
+    EXPECT_FALSE(pagePrevious(date));
+    EXPECT_TRUE(pageNext(date));
+    EXPECT_TRUE(pageNext(date));
+    EXPECT_FALSE(pageNext(date));
+    EXPECT_EQ(date.CurrentPage, 2);
+    const auto shown = FileListPage(date, files);
+    EXPECT_EQ(shown[0], files[10]);
+    EXPECT_TRUE(shown[1].empty());
+    EXPECT_EQ(date.ShownPath[1], files[1]);  // an emptied slot keeps its old text
+    EXPECT_TRUE(pagePrevious(date));
+    EXPECT_EQ(pageLabel(date), "002/003");
+}
+
+TEST(ImageList, ThumbnailFrames) {
+    EXPECT_EQ(thumbnailFrameRect(1), (ListRect{3, 11, 138, 106}));
+    EXPECT_EQ(thumbnailFrameRect(5), (ListRect{579, 11, 138, 106}));
+    EXPECT_EQ(thumbnailRect(1), (ListRect{8, 16, 128, 96}));
+    EXPECT_EQ(thumbnailRect(3), (ListRect{296, 16, 128, 96}));
+    EXPECT_EQ(centredInFrame({0, 0, 138, 106}, 101, 50), (ListRect{18, 28, 101, 50}));
+}
