@@ -568,8 +568,19 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
                  nullptr);
     for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
     bool linked = true;
-    for (std::size_t i = 0; linked && i + 1 < chain.size(); ++i)
-        linked = gst_element_link(chain[i], chain[i + 1]);
+    for (std::size_t i = 0; linked && i + 2 < chain.size(); ++i) {
+        if (chain[i + 1] == mux) {
+            // Ask avimux for a video input explicitly: the queue's caps would also fit audio.
+            GstPad* out = gst_element_get_static_pad(chain[i], "src");
+            GstPad* in = gst_element_request_pad_simple(mux, "video_%u");
+            linked = in && gst_pad_link(out, in) == GST_PAD_LINK_OK;
+            gst_object_unref(out);
+            if (in) gst_object_unref(in);
+        } else {
+            linked = gst_element_link(chain[i], chain[i + 1]);
+        }
+    }
+    linked = linked && gst_element_link(mux, sink);
     if (!linked) {
         gst_object_unref(gst_object_ref_sink(bin));
         fail(MediaError::Compressor,

@@ -1,0 +1,243 @@
+// AVI recording through the tee branch, read back by the media detector; compressors.
+#include <QFile>
+
+#include "MediaTestSupport.h"
+
+namespace ravo::media::test {
+namespace {
+
+class RecordingTest : public MediaTest {
+protected:
+    // Opens the virtual camera and records until at least frames frames went in.
+    void record(CapturePipeline& pipe, const QString& path, int frames, bool mjpg = false,
+                int compressor = 0) {
+        PreviewOptions o;
+        o.mjpg1600 = mjpg;
+        ASSERT_TRUE(pipe.open(cam.devicePath(), o)) << pipe.lastErrorText().toStdString();
+        ASSERT_TRUE(pipe.startRecording(path, compressor)) << pipe.lastErrorText().toStdString();
+        EXPECT_EQ(pipe.recordState(), RecordState::Recording);
+        ASSERT_TRUE(waitFor([&] { return pipe.recordedFrames() >= std::uint64_t(frames); }));
+    }
+    void SetUp() override {
+        MediaTest::SetUp();
+        cam = VirtualCamera::plug();
+    }
+    VirtualCamera cam;
+};
+
+TEST_F(RecordingTest, RawRecordingIsFinalisedAndReadBackWithEveryFrame) {
+    CapturePipeline pipe;
+    std::vector<bool> finished;
+    QObject::connect(&pipe, &CapturePipeline::recordingFinished,
+                     [&](bool ok, const QString&, const QString&) { finished.push_back(ok); });
+    const QString path = file("raw.avi");
+    record(pipe, path, 12);
+    ASSERT_TRUE(pipe.stopRecording()) << pipe.lastErrorText().toStdString();
+    EXPECT_EQ(pipe.recordState(), RecordState::Idle);
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    const int recorded = int(pipe.recordedFrames());
+    // The preview kept running through the recording and after it.
+    const std::uint64_t mark = pipe.frameNumber();
+    EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark; }));
+
+    MediaDetector det;
+    ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.width(), 640);
+    EXPECT_EQ(det.height(), 480);
+    EXPECT_NEAR(det.frameRate(), 30.0, 0.01);
+    EXPECT_EQ(det.frameCount(), recorded);
+
+    Image24 first, later, last, past;
+    ASSERT_TRUE(det.frameNumbered(0, first));
+    ASSERT_TRUE(det.frameNumbered(5, later));
+    const int n0 = readFrameNumber(first);
+    ASSERT_GE(n0, 0);
+    EXPECT_EQ(readFrameNumber(later), n0 + 5);  // accurate seek lands on the frame
+    // At or past the end: the last frame.
+    ASSERT_TRUE(det.frameNumbered(recorded, last));
+    ASSERT_TRUE(det.frameAt(1e6, past));
+    EXPECT_EQ(readFrameNumber(last), n0 + recorded - 1);
+    EXPECT_EQ(readFrameNumber(past), n0 + recorded - 1);
+    EXPECT_EQ(colourRed(last.pixel(10, 10)) > 200, true);  // red stays red: no BGR/RGB swap
+}
+
+TEST_F(RecordingTest, MjpgPassesThroughAtFullSize) {
+    CapturePipeline pipe;
+    const QString path = file("mjpg.avi");
+    record(pipe, path, 6, true);
+    ASSERT_TRUE(pipe.stopRecording());
+    MediaDetector det;
+    ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.width(), 1600);
+    EXPECT_EQ(det.height(), 1200);
+    EXPECT_EQ(det.frameCount(), int(pipe.recordedFrames()));
+    Image24 img;
+    ASSERT_TRUE(det.frameNumbered(2, img));
+    EXPECT_GE(readFrameNumber(img), 0);
+}
+
+TEST_F(RecordingTest, RecordingThroughACompressor) {
+    const std::vector<CompressorInfo> all = allCompressors();
+    auto it = std::find_if(all.begin(), all.end(), [](auto& c) { return c.element == "jpegenc"; });
+    ASSERT_NE(it, all.end());
+    const int index = int(it - all.begin()) + 1;
+    ASSERT_TRUE(setEncoderProperty("jpegenc", "quality", 50));
+    CapturePipeline pipe;
+    const QString path = file("jpegenc.avi");
+    record(pipe, path, 6, false, index);
+    ASSERT_TRUE(pipe.stopRecording()) << pipe.lastErrorText().toStdString();
+    resetEncoderProperties("jpegenc");
+    MediaDetector det;
+    ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.width(), 640);
+    EXPECT_EQ(det.frameCount(), int(pipe.recordedFrames()));
+
+    // A compressor number past the list fails cleanly and leaves recording possible.
+    EXPECT_FALSE(pipe.startRecording(file("x.avi"), int(all.size()) + 1));
+    EXPECT_EQ(pipe.lastError(), MediaError::Compressor);
+    EXPECT_FALSE(pipe.isRecording());
+}
+
+TEST_F(RecordingTest, UnplugWhileRecordingLeavesAFinalisedFile) {
+    CapturePipeline pipe;
+    bool lost = false;
+    std::vector<bool> finished;
+    QObject::connect(&pipe, &CapturePipeline::deviceLost, [&] { lost = true; });
+    QObject::connect(&pipe, &CapturePipeline::recordingFinished,
+                     [&](bool ok, const QString&, const QString&) { finished.push_back(ok); });
+    const QString path = file("unplug.avi");
+    record(pipe, path, 8);
+    cam.unplug();
+    ASSERT_TRUE(waitFor([&] { return lost; }));
+    // The recording ended (and was finalised) before the loss was announced.
+    EXPECT_EQ(finished, std::vector<bool>{true});
+    EXPECT_FALSE(pipe.isRecording());
+    MediaDetector det;
+    ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), int(pipe.recordedFrames()));
+}
+
+TEST_F(RecordingTest, CloseAndDestructionFinaliseARunningRecording) {
+    const QString closed = file("closed.avi"), destroyed = file("destroyed.avi");
+    {
+        CapturePipeline pipe;
+        record(pipe, closed, 4);
+        pipe.close();
+        EXPECT_FALSE(pipe.isRecording());
+        record(pipe, destroyed, 4);
+    }
+    for (const QString& p : {closed, destroyed}) {
+        MediaDetector det;
+        EXPECT_TRUE(det.open(p)) << det.errorText().toStdString();
+        EXPECT_GE(det.frameCount(), 4);
+    }
+}
+
+TEST_F(RecordingTest, UnwritableFileFailsAndLeavesPreviewAndRecordingUsable) {
+    CapturePipeline pipe;
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    EXPECT_FALSE(pipe.startRecording(file("no-such-folder/clip.avi")));
+    EXPECT_EQ(pipe.lastError(), MediaError::Write);
+    EXPECT_FALSE(pipe.isRecording());
+    const std::uint64_t mark = pipe.frameNumber();
+    EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark; }));
+    EXPECT_FALSE(pipe.startRecording(file("a.avi")) && pipe.startRecording(file("b.avi")));
+    EXPECT_EQ(pipe.lastError(), MediaError::Busy);
+    EXPECT_TRUE(pipe.stopRecording());
+    EXPECT_FALSE(pipe.startRecording(file("c.avi")) == false);
+    EXPECT_TRUE(pipe.stopRecording());
+}
+
+TEST_F(RecordingTest, DetectorFailsCleanlyOnMissingCorruptAndTruncatedFiles) {
+    MediaDetector det;
+    EXPECT_FALSE(det.open(file("missing.avi")));
+    EXPECT_EQ(det.error(), MediaError::File);
+    EXPECT_FALSE(det.errorText().isEmpty());
+
+    QFile junk(file("junk.avi"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray("RIFF\x10\x00\x00\x00"
+                          "AVI LIST",
+                          16) +
+               QByteArray(4000, '\x5a'));
+    junk.close();
+    EXPECT_FALSE(det.open(junk.fileName()));
+    EXPECT_FALSE(det.errorText().isEmpty());
+    Image24 img;
+    EXPECT_FALSE(det.frameAt(0, img));
+
+    // A recording cut in half: either readable or a clear failure, never a crash.
+    CapturePipeline pipe;
+    const QString path = file("whole.avi");
+    record(pipe, path, 10);
+    ASSERT_TRUE(pipe.stopRecording());
+    QFile whole(path);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(file("cut.avi"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() / 2));
+    cut.close();
+    if (det.open(cut.fileName())) {
+        if (!det.frameAt(0, img)) EXPECT_FALSE(det.errorText().isEmpty());
+        if (!det.frameAt(1e6, img)) EXPECT_FALSE(det.errorText().isEmpty());
+    } else {
+        EXPECT_FALSE(det.errorText().isEmpty());
+    }
+}
+
+TEST(CompressorTest, ListHoldsAviEncodersInStableOrder) {
+    const std::vector<CompressorInfo> a = allCompressors(), b = allCompressors();
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].element, b[i].element);
+        if (i) EXPECT_LT(a[i - 1].element, a[i].element);
+    }
+    EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](auto& c) { return c.element == "jpegenc"; }));
+    // Audio encoders are not there.
+    EXPECT_FALSE(std::any_of(a.begin(), a.end(), [](auto& c) { return c.element == "vorbisenc"; }));
+    for (const ListedCompressor& l : listedCompressors())
+        EXPECT_EQ(a[l.index - 1].element, l.info.element);
+}
+
+TEST(CompressorTest, NameFilter) {
+    const struct {
+        const char* name;
+        bool listed;
+    } rows[] = {
+        {"JPEG image encoder", true},
+        {"", false},
+        {"Microsoft Video 1", false},
+        {"Cinepak Codec by Radius", false},
+        {"My Microsoft-free codec", false},  // contains "Microsoft"
+        {"Some DMO wrapper", false},
+        {"H.264 Decoder", false},
+        {"microsoft video 1", true},  // case-sensitive: a different letter case is listed
+        {"dmo helper", true},
+        {"Sunplus Camera Codec", false},
+    };
+    for (const auto& r : rows) EXPECT_EQ(isCompressorListed(r.name), r.listed) << r.name;
+    EXPECT_EQ(excludedCompressorNames().size(), 17);
+}
+
+TEST(CompressorTest, EncoderPropertiesDescribeAndRememberValues) {
+    const std::vector<EncoderProperty> props = encoderProperties("jpegenc");
+    auto it = std::find_if(props.begin(), props.end(), [](auto& p) { return p.name == "quality"; });
+    ASSERT_NE(it, props.end());
+    EXPECT_EQ(it->type, EncoderProperty::Type::Int);
+    EXPECT_EQ(it->minimum.toInt(), 0);
+    EXPECT_EQ(it->maximum.toInt(), 100);
+    EXPECT_FALSE(setEncoderProperty("jpegenc", "quality", 101));
+    EXPECT_FALSE(setEncoderProperty("jpegenc", "no-such-property", 1));
+    EXPECT_FALSE(setEncoderProperty("no-such-encoder", "quality", 1));
+    ASSERT_TRUE(setEncoderProperty("jpegenc", "quality", 42));
+    const std::vector<EncoderProperty> after = encoderProperties("jpegenc");
+    auto q = std::find_if(after.begin(), after.end(), [](auto& p) { return p.name == "quality"; });
+    EXPECT_EQ(q->value.toInt(), 42);
+    resetEncoderProperties("jpegenc");
+    EXPECT_TRUE(encoderProperties("no-such-encoder").empty());
+}
+
+}  // namespace
+}  // namespace ravo::media::test
