@@ -152,7 +152,9 @@ bool parseHeader(const std::uint8_t* data, std::size_t size, BmpHeader& h, const
     if (h.headerSize == 40 && (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields))
         h.paletteOffset += h.compression == kBiAlphaBitfields ? 16 : 12;
     std::size_t paletteBytes = 0;
-    if (h.bitCount <= 8) {
+    if (h.bitCount > 8) {
+        h.colorsUsed = 0;  // a colour table of a true-colour file is only a hint; not used
+    } else {
         const std::uint32_t maxColours = 1u << h.bitCount;
         std::uint32_t colours = h.colorsUsed ? h.colorsUsed : maxColours;
         if (colours > maxColours) colours = maxColours;

@@ -199,6 +199,11 @@ TEST(BmpFile, CorruptFilesFailCleanly) {
     }
     Image24 img;
     EXPECT_FALSE(decodeBmp(paletteCut.data(), paletteCut.size(), img));
+    // A true-colour file with an absurd colour count is still a good picture.
+    Bytes manyColours = good;
+    put32(manyColours, 46, 100000);
+    EXPECT_TRUE(decodeBmp(manyColours.data(), manyColours.size(), img));
+    EXPECT_EQ(img.width(), 4);
 }
 
 TEST(JpegFile, RoundTripAtQuality) {
