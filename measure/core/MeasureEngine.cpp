@@ -1,0 +1,1282 @@
+#include "measure/core/MeasureEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "measure/core/DrawFunction.h"
+#include "measure/core/MeasureFormat.h"
+#include "measure/core/RasterCanvas.h"
+
+namespace ravo::measure {
+
+namespace {
+
+bool isListTool(int tool) {
+    return tool == 3 || tool == 4 || tool == 15;
+}
+
+int clicksToFinish(int tool) {
+    switch (tool) {
+        case 6:
+        case 7:
+        case 8:
+        case 12:
+        case 13:
+            return 3;
+        case 14:
+            return 4;
+        default:
+            return 2;
+    }
+}
+
+int clampCount(int n) {
+    return std::clamp(n, 0, kMaxListSegments);
+}
+
+PointF midpoint(PointF a, PointF b) {
+    return {(a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f};
+}
+
+PenStyle penStyleFor(int code) {
+    switch (code) {
+        case 2:
+            return PenStyle::Dash;
+        case 3:
+            return PenStyle::Dot;
+        case 4:
+            return PenStyle::DashDot;
+        case 5:
+            return PenStyle::DashDotDot;
+        default:
+            return PenStyle::Solid;
+    }
+}
+
+template <typename Rec>
+void scalePoints(Rec& r, float sx, float sy) {
+    auto sc = [&](PointF& p) { p = {p.x * sx, p.y * sy}; };
+    sc(r.P1);
+    sc(r.P2);
+    sc(r.P3);
+    sc(r.P4);
+    for (auto& p : r.PolygonList.points) sc(p);
+    for (auto& p : r.NodeLineList.points) sc(p);
+    for (auto& p : r.MultiLineList.points) sc(p);
+}
+
+std::u16string numberTag(int n) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "[%02d]", n);
+    return toU16(buf);
+}
+
+}  // namespace
+
+MeasureEngine::MeasureEngine(MeasureHost& host, MeasureRecords& records)
+    : host_(host), rec_(records) {
+    canvasFactory_ = [](Image24& img) -> std::unique_ptr<Canvas> {
+        return std::make_unique<RasterCanvas>(img);
+    };
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers and sizes
+
+void MeasureEngine::setViewSize(int width, int height) {
+    viewWidth_ = std::max(0, width);
+    viewHeight_ = std::max(0, height);
+    if (pointsLayerWidth_ == 0) layerSize(pointsLayerWidth_, pointsLayerHeight_);
+}
+
+void MeasureEngine::setLiveImageSize(int width, int height) {
+    liveImageWidth_ = std::max(0, width);
+    liveImageHeight_ = std::max(0, height);
+    if (!d().DrawFrameFrozen) {
+        imageWidth_ = liveImageWidth_;
+        imageHeight_ = liveImageHeight_;
+    }
+    if (pointsLayerWidth_ == 0) layerSize(pointsLayerWidth_, pointsLayerHeight_);
+}
+
+void MeasureEngine::layerSize(int& w, int& h) const {
+    if (viewWidth_ < imageWidth_) {
+        w = viewWidth_;
+        h = viewHeight_;
+    } else {
+        w = imageWidth_;
+        h = imageHeight_;
+    }
+}
+
+void MeasureEngine::resetLayer(bool fromBackup) {
+    int w, h;
+    layerSize(w, h);
+    if (fromBackup && backup_.width() == w && backup_.height() == h) {
+        layer_ = backup_;
+        return;
+    }
+    if (layer_.width() != w || layer_.height() != h) layer_.resize(w, h);
+    layer_.fill(kTransparentKey);
+}
+
+void MeasureEngine::StartDrawScale(int mode) {
+    switch (mode) {
+        case 0:
+            resetLayer(rec_.DrawOverlapMode);
+            break;
+        case 1:
+            resetLayer(false);
+            backup_ = layer_;
+            break;
+        case 2:
+            host_.redrawRulerLayer();
+            break;
+        case 3:
+            host_.pushOverlay(layer_);
+            break;
+        case 5:
+            host_.resetRulerLayer();
+            break;
+        default:
+            break;
+    }
+}
+
+void MeasureEngine::publishLayer() {
+    host_.drawingLayerChanged(layer_);
+    if (graphState_ == GraphState::Running) StartDrawScale(3);
+}
+
+void MeasureEngine::prepareSurface(Canvas& c) const {
+    const DrawObjectData& D = rec_.DrawObject;
+    c.pen.colour = static_cast<Colour>(D.PenColor) & 0xFFFFFF;
+    c.pen.width = std::clamp(D.PenWidth, 1, 64);
+    c.pen.style = penStyleFor(D.PenStyle);
+}
+
+void MeasureEngine::EntryMeasurementMode() {
+    int w, h;
+    layerSize(w, h);
+    backup_.resize(w, h);
+    backup_.fill(kTransparentKey);
+}
+
+void MeasureEngine::ExitMeasurementMode() {
+    backup_.clear();
+}
+
+PointF MeasureEngine::mapToLayer(int x, int y) const {
+    if (viewWidth_ > 0 && viewHeight_ > 0 && viewWidth_ >= imageWidth_) {
+        const double fx = static_cast<double>(imageWidth_) / viewWidth_ * x;
+        const double fy = static_cast<double>(imageHeight_) / viewHeight_ * y;
+        return {static_cast<float>(truncToInt(fx)), static_cast<float>(truncToInt(fy))};
+    }
+    return {static_cast<float>(x), static_cast<float>(y)};
+}
+
+int MeasureEngine::toolClickCount(int tool) const {
+    if (tool == 2) tool = 1;
+    return tool >= 0 && tool < 16 ? toolClickCount_[tool] : 0;
+}
+
+void MeasureEngine::resetFigureInProgress() {
+    d().ObjectInProgress = false;
+    toolClickCount_.fill(0);
+    nodeBuildCount_ = multiBuildCount_ = polygonBuildCount_ = 0;
+    pointsSwapped_ = false;
+    clickResult_ = 0;
+    ObjectJustCompleted = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+
+void MeasureEngine::dsVideoWindowMouseDown(const MouseEvent& e) {
+    PrevPanelWidth = viewWidth_;
+    PrevPanelHeight = viewHeight_;
+    host_.beforePress();
+    if (e.ctrl && windowMoveEnable_ && e.button == MouseButton::Left) {
+        windowMoving_ = true;
+        return;
+    }
+    if (scale_.CalibrationMode && e.button == MouseButton::Right) host_.toggleCalibrationFreeze();
+    if (e.button != MouseButton::Left || d().DrawDisabled || d().ObjectInProgress) return;
+    d().ObjectInProgress = true;
+    if (dblClickHandled_) return;
+    d().P1 = mapToLayer(e.x, e.y);
+    pointsSwapped_ = false;
+    info().ObjectNumber += 1;
+}
+
+void MeasureEngine::dsVideoWindowMouseMove(const MouseEvent& e) {
+    if (e.ctrl && windowMoving_) return;  // the view pans itself
+    DrawObjectData& D = d();
+    if (D.DrawDisabled || !D.ObjectInProgress || dblClickHandled_) return;
+    PointF p = mapToLayer(e.x, e.y);
+    if (IsSamePoint(D.P1, p)) return;
+    StartDrawScale(0);
+    if (graphState_ == GraphState::Paused) StartDrawScale(5);
+    auto c = canvasFactory_(layer_);
+    if (graphState_ == GraphState::Running || scale_.CalibrationMode) host_.drawRuler(*c);
+    prepareSurface(*c);
+    dsDrawLineShiftAction(p.x, p.y, e.shift);
+    if (D.Tool == 7 || D.Tool == 8) {
+        // The arc tools swap and re-centre inside their rubber band once the centre follows.
+        if (toolClickCount(D.Tool) == 2) {
+            D.P4 = p;
+            dsChangeP1P2RedefineP3(e.shift, e.ctrl);
+        }
+    }
+    rubberBand(*c, p);
+    publishLayer();
+}
+
+void MeasureEngine::dsVideoWindowMouseUp(const MouseEvent& e) {
+    clickResult_ = 0;
+    if (windowMoving_) {
+        windowMoving_ = false;
+        return;
+    }
+    if (dblClickHandled_) {
+        dblClickHandled_ = false;
+        return;
+    }
+    DrawObjectData& D = d();
+    if (D.DrawDisabled || !D.ObjectInProgress) return;
+    PointF p = mapToLayer(e.x, e.y);
+    if (isListTool(D.Tool) && e.button == MouseButton::Right) {
+        const int n = D.Tool == 3   ? nodeBuildCount_
+                      : D.Tool == 4 ? multiBuildCount_
+                                    : polygonBuildCount_;
+        if (n == 0) return;
+        if (n == 1 && IsSamePoint(p, D.P1)) return;
+    }
+    D.ObjectInProgress = false;
+    StartDrawScale(0);
+    if (graphState_ == GraphState::Paused) StartDrawScale(5);
+    auto c = canvasFactory_(layer_);
+    host_.drawRuler(*c);
+    prepareSurface(*c);
+    dsDrawLineShiftAction(p.x, p.y, e.shift);
+    if ((D.Tool == 7 || D.Tool == 8) && toolClickCount(D.Tool) == 2) {
+        D.P4 = p;
+        dsChangeP1P2RedefineP3(e.shift, e.ctrl);
+    }
+    const bool finished =
+        isListTool(D.Tool) ? listClick(*c, p, e.button) : clickStep(*c, p, e.button);
+    if (rec_.DrawOverlapMode && finished) {
+        backup_ = layer_;
+        RecordUndoRedoData();
+    }
+    publishLayer();
+    if (finished) DataSaveToTemp();
+}
+
+bool MeasureEngine::dsVideoWindowDblClick() {
+    if (scale_.CalibrationMode) return false;
+    if (!d().DrawDisabled && drawModeOn_) return false;
+    dblClickHandled_ = true;
+    return true;
+}
+
+void MeasureEngine::dsDrawLineShiftAction(float& x, float& y, bool shift) {
+    const DrawObjectData& D = d();
+    if (D.Tool < 1 || D.Tool > 4) return;
+    PointF r = D.P1;
+    if (nodeBuildCount_ >= 1)
+        r = D.NodeLineList.points[clampCount(nodeBuildCount_ - 1)];
+    else if (multiBuildCount_ >= 1)
+        r = D.MultiLineList.points[clampCount(multiBuildCount_ - 1)];
+    if (shift) {
+        if (std::abs(truncToInt(r.x - x)) < std::abs(truncToInt(r.y - y)))
+            x = static_cast<float>(truncToInt(r.x));
+        else
+            y = static_cast<float>(truncToInt(r.y));
+    } else if (scale_.CalibrationMode) {
+        if (scale_.CalibrationAxis == 1) y = static_cast<float>(truncToInt(r.y));
+        if (scale_.CalibrationAxis == 2) x = static_cast<float>(truncToInt(r.x));
+        d().CalibrationLinePixels = GetDistance({x, y}, r);
+        host_.calibrationDistanceChanged(d().CalibrationLinePixels);
+    }
+}
+
+void MeasureEngine::dsChangeP1P2RedefineP3(bool shift, bool ctrl) {
+    DrawObjectData& D = d();
+    if (ctrl) {
+        if (!pointsSwapped_) {
+            std::swap(D.P1, D.P2);
+            D.P3 = D.P2;
+            pointsSwapped_ = true;
+        }
+    } else {
+        pointsSwapped_ = false;
+    }
+    if (!shift) RedefineThirdPoint(D.P1, D.P2, D.P4);
+}
+
+void MeasureEngine::rubberBand(Canvas& c, PointF p) {
+    DrawObjectData& D = d();
+    const MeasureInfoData& M = info();
+    const int tool = D.Tool;
+    const int count = toolClickCount(tool);
+    bool label = false;
+    switch (tool) {
+        case 1:
+        case 2:
+            D.P2 = p;
+            DrawLineSegment(c, D.P1, D.P2, 1);
+            DrawCrossBars(c, D.P1, D.P2);
+            label = true;
+            break;
+        case 3:
+        case 4: {
+            const int n = tool == 3 ? nodeBuildCount_ : multiBuildCount_;
+            if (n < 1 || n > kMaxListSegments) break;
+            auto& list = tool == 3 ? D.NodeLineList : D.MultiLineList;
+            D.P2 = p;
+            list.points[n] = p;
+            DrawCrossBars(c, list.points[n - 1], p);
+            if (tool == 3)
+                DrawNodeLine(c, list.points.data(), n, 1);
+            else
+                DrawMultiLine(c, list.points.data(), n, 1);
+            label = true;
+            break;
+        }
+        case 5:
+            D.P2 = p;
+            DrawLineSegment(c, D.P1, D.P2, 1);
+            DrawCircle2Points(c, D.P1, D.P2, 1, static_cast<short>(M.CircleInfo));
+            DrawCrossBars(c, D.P1, D.P2);
+            label = true;
+            break;
+        case 6:
+        case 7:
+        case 8:
+            if (count == 1) {
+                D.P2 = D.P3 = p;
+                DrawLineSegment(c, D.P1, D.P2, 1);
+                DrawCrossBars(c, D.P1, D.P2);
+            } else if (count == 2) {
+                if (tool == 6) {
+                    D.P4 = p;
+                    DrawLineSegment(c, D.P1, D.P2, 0);
+                    DrawLineSegment(c, D.P3, D.P4, 1);
+                    DrawCrossBars(c, D.P3, D.P4);
+                    DrawCircle3Points(c, D.P1, D.P2, D.P4, 1, static_cast<short>(M.CircleInfo));
+                } else if (tool == 7) {
+                    DrawLineSegment(c, D.P1, D.P2, 1);
+                    DrawArc(c, D.P1, D.P2, D.P4, 1, static_cast<short>(M.ArcInfo), true);
+                } else {
+                    DrawArch(c, D.P1, D.P2, D.P4, 1, static_cast<short>(M.ArchInfo), true);
+                }
+                label = true;
+            }
+            break;
+        case 9:
+        case 10:
+        case 11:
+            D.P2 = p;
+            DrawLineSegment(c, D.P1, D.P2, 1);
+            DrawCrossBars(c, D.P1, D.P2);
+            if (tool == 9) DrawEllipse(c, D.P1, D.P2, 1, static_cast<short>(M.EllipseInfo));
+            if (tool == 10) DrawSquare(c, D.P1, D.P2);
+            if (tool == 11) DrawRectangle(c, D.P1, D.P2);
+            label = true;
+            break;
+        case 12:
+        case 13:
+        case 14:
+            if (count == 1) {
+                D.P2 = D.P3 = p;
+                DrawAngle(c, D.P1, D.P2, {}, {}, 1, static_cast<short>(tool));
+                DrawCrossBars(c, D.P1, D.P2);
+            } else if (count == 2 && tool != 14) {
+                D.P4 = p;
+                DrawAngle(c, D.P1, D.P2, D.P3, D.P4, 2, static_cast<short>(tool));
+                if (tool == 13) DrawCrossBars(c, D.P3, D.P4);
+                label = true;
+            } else if (count == 2) {
+                DrawAngle(c, D.P1, D.P2, {}, {}, 0, 14);
+            } else if (count == 3) {
+                D.P4 = p;
+                DrawAngle(c, D.P1, D.P2, D.P3, D.P4, 2, 14);
+                DrawCrossBars(c, D.P3, D.P4);
+                label = true;
+            }
+            break;
+        case 15: {
+            const int n = polygonBuildCount_;
+            if (n < 1 || n > kMaxListSegments) break;
+            auto& list = D.PolygonList;
+            D.P2 = p;
+            list.points[n] = p;
+            list.points[n + 1] = D.P1;
+            DrawCrossBars(c, list.points[n - 1], p);
+            DrawPolygon(c, list.points.data(), n, 1);
+            label = true;
+            break;
+        }
+        default:
+            break;
+    }
+    if (label) ShowDrawInfo(c, layer_);
+}
+
+bool MeasureEngine::clickStep(Canvas& c, PointF p, MouseButton) {
+    DrawObjectData& D = d();
+    const MeasureInfoData& M = info();
+    const int tool = D.Tool;
+    if (tool < 1 || tool > 15) return false;
+    int& count = toolClickCount_[tool == 2 ? 1 : tool];
+    ++count;
+    bool finished = false;
+    switch (tool) {
+        case 1:
+        case 2:
+            if (count == 2) {
+                D.P2 = p;
+                DrawLineSegment(c, D.P1, D.P2, 0);
+                if (tool == 2) DrawCrossBars(c, D.P1, D.P2);
+                finished = true;
+            }
+            break;
+        case 5:
+            if (count == 2) {
+                D.P2 = p;
+                DrawCircle2Points(c, D.P1, D.P2, 0, static_cast<short>(M.CircleInfo));
+                finished = true;
+            }
+            break;
+        case 6:
+        case 7:
+        case 8:
+            if (count == 2) {
+                D.P2 = D.P3 = p;
+            } else if (count >= 3) {
+                if (tool == 6) {
+                    D.P4 = p;
+                    DrawCircle3Points(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.CircleInfo));
+                } else if (tool == 7) {
+                    DrawArc(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.ArcInfo), false);
+                } else {
+                    DrawArch(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.ArchInfo), false);
+                }
+                finished = true;
+            }
+            break;
+        case 9:
+        case 10:
+        case 11:
+            if (count == 2) {
+                D.P2 = p;
+                if (tool == 9) DrawEllipse(c, D.P1, D.P2, 0, static_cast<short>(M.EllipseInfo));
+                if (tool == 10) DrawSquare(c, D.P1, D.P2);
+                if (tool == 11) DrawRectangle(c, D.P1, D.P2);
+                finished = true;
+            }
+            break;
+        case 12:
+        case 13:
+        case 14:
+            if (count == 2) {
+                D.P2 = p;
+                if (tool != 14) D.P3 = p;
+                DrawAngle(c, D.P1, D.P2, {}, {}, 0, static_cast<short>(tool));
+            } else if (count == 3 && tool == 14) {
+                D.P3 = p;
+            } else if (count >= clicksToFinish(tool)) {
+                D.P4 = p;
+                DrawAngle(c, D.P1, D.P2, D.P3, D.P4, 0, static_cast<short>(tool));
+                finished = true;
+            }
+            break;
+        default:
+            break;
+    }
+    if (!finished) {
+        D.ObjectInProgress = true;
+        return false;
+    }
+    count = 0;
+    ObjectJustCompleted = true;
+    ShowDrawInfo(c, layer_);
+    return true;
+}
+
+bool MeasureEngine::listClick(Canvas& c, PointF p, MouseButton button) {
+    DrawObjectData& D = d();
+    const int tool = D.Tool;
+    int& build = tool == 3 ? nodeBuildCount_ : tool == 4 ? multiBuildCount_ : polygonBuildCount_;
+    const int n = clampCount(build);
+    auto& points = tool == 3 ? D.NodeLineList.points : D.MultiLineList.points;
+    PointF* list = tool == 15 ? D.PolygonList.points.data() : points.data();
+    std::int32_t& listCount = tool == 3   ? D.NodeLineList.count
+                              : tool == 4 ? D.MultiLineList.count
+                                          : D.PolygonList.count;
+    D.P2 = p;
+    if (n >= kMaxListSegments || button == MouseButton::Right) {
+        clickResult_ = n >= 1 && list[n - 1] == p ? 1 : 2;
+        // The ending click's position is the figure's last point (the rubber band normally
+        // already put it there).
+        if (clickResult_ == 2) {
+            list[n] = p;
+            if (tool == 15) list[n + 1] = D.P1;
+        }
+    } else {
+        if (n == 0) {
+            if (tool == 15)
+                D.PolygonList.points.fill({});
+            else
+                points.fill({});
+            if (tool == 4) D.SegmentLengths.fill(0.0f);
+            D.P1 = p;
+        } else if (list[n - 1] == p) {
+            clickResult_ = 1;
+        }
+        list[n] = p;
+        if (tool == 15) list[n + 1] = D.P1;
+    }
+    if (tool == 3) DrawNodeLine(c, list, n, 0);
+    if (tool == 4) DrawMultiLine(c, list, n, 0);
+    if (tool == 15) DrawPolygon(c, list, n, 0);
+    if (clickResult_ == 0) {
+        build = n + 1;
+        listCount = n + 1;
+    }
+    if (build >= 2 && clickResult_ == 2) {
+        build = 0;
+        ObjectJustCompleted = true;
+        ShowDrawInfo(c, layer_);
+        return true;
+    }
+    ShowDrawInfo(c, layer_);
+    D.ObjectInProgress = true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool bar
+
+bool MeasureEngine::ApplyDrawStyle(int tool) {
+    if (tool < 0 || tool > 15) return !d().DrawDisabled;
+    drawStyle_ = tool;
+    if (tool != 0) {
+        d().DrawDisabled = false;
+    } else if (!d().DrawDisabled) {
+        d().DrawDisabled = true;
+        ClearData(1);
+    }
+    if (tool != d().Tool) {
+        if (!rec_.DrawOverlapMode) ClearData(1);
+        d().Tool = tool;
+        resetFigureInProgress();
+    }
+    return tool != 0;
+}
+
+void MeasureEngine::SetOverlapMode(bool on) {
+    rec_.DrawOverlapMode = on;
+    ClearData(1);
+}
+
+void MeasureEngine::SetPenStyleItem(int item) {
+    item = std::clamp(item, 0, 6);
+    d().PenStyle = item + 1;
+    d().PenWidth = item <= 4 ? 1 : item - 3;
+}
+
+void MeasureEngine::SetPenColour(Colour c) {
+    c &= 0xFFFFFF;
+    d().PenColor = static_cast<std::int32_t>(c == kTransparentKey ? kWhitePen : c);
+}
+
+void MeasureEngine::SetFrameFrozen(bool on) {
+    d().DrawFrameFrozen = on;
+}
+
+bool MeasureEngine::FreezeView(int stillWidth, int stillHeight) {
+    if (stillWidth <= 0 || stillHeight <= 0) return false;
+    imageWidth_ = stillWidth;
+    imageHeight_ = stillHeight;
+    ClearData(1);
+    return true;
+}
+
+void MeasureEngine::ResumeLive() {
+    imageWidth_ = liveImageWidth_;
+    imageHeight_ = liveImageHeight_;
+    ClearData(1);
+}
+
+void MeasureEngine::ClearData(short mode) {
+    DrawObjectData& D = d();
+    D.P1 = D.P2 = D.P3 = D.P4 = {};
+    D.NodeLineList.points.fill({});
+    D.MultiLineList.points.fill({});
+    D.PolygonList.points.fill({});
+    D.SegmentLengths.fill(0.0f);
+    // No figure may be finished later from a point of the cleared one.
+    resetFigureInProgress();
+    rec_.DrawObjectBackup = D;
+    host_.clearOverlay();
+    StartDrawScale(rec_.DrawOverlapMode ? 1 : 0);
+    if (mode == 1) StartDrawScale(2);
+    host_.showHint(false);
+    DeleteAllLink();
+    layerSize(pointsLayerWidth_, pointsLayerHeight_);
+    if (rec_.DrawOverlapMode) {
+        // Every clear in overlap mode starts the history with an empty base state, so the first
+        // figure afterwards keeps its number and its table row and can be undone.
+        RecordUndoRedoData();
+    } else {
+        info().ObjectNumber = 0;
+        host_.resetTableWriteRow();
+        MeasureTextEditorMode(3);
+    }
+    host_.drawingLayerChanged(layer_);
+}
+
+void MeasureEngine::UndoList() {
+    if (nodes_.empty() || current_ <= 0 || !rec_.DrawOverlapMode) return;
+    MoveToPver_Node();
+    MeasureTextEditorMode(3);
+    DrawUndoRedo();
+}
+
+void MeasureEngine::RedoList() {
+    if (nodes_.empty() || current_ < 0 || current_ == static_cast<int>(nodes_.size()) - 1 ||
+        !rec_.DrawOverlapMode)
+        return;
+    MoveToNext_Node();
+    MeasureTextEditorMode(3);
+    DrawUndoRedo();
+}
+
+void MeasureEngine::DrawUndoRedo() {
+    if (current_ < 0) return;
+    // The tool, pen and label settings in use now stay in force after the replay.
+    const DrawObjectData liveDraw = rec_.DrawObject;
+    const MeasureInfoData liveInfo = rec_.MeasureInfo;
+    const int target = current_;
+    StartDrawScale(1);
+    info().ObjectNumber = 0;
+    host_.resetTableWriteRow();
+    for (int i = 0; i <= target && i < static_cast<int>(nodes_.size()); ++i) {
+        DrawDataSet(nodes_[i]);
+        DrawInfoDataSet(nodes_[i]);
+        ReDrawBitmap(layer_);
+    }
+    rec_.DrawObject = liveDraw;
+    rec_.MeasureInfo = liveInfo;
+    publishLayer();
+}
+
+void MeasureEngine::rescaleAllPoints(float r, float s) {
+    scalePoints(rec_.DrawObject, r, s);
+    scalePoints(rec_.DrawObjectBackup, r, s);
+    for (auto& node : nodes_) scalePoints(node, r, s);
+}
+
+void MeasureEngine::ChangeWindows() {
+    rec_.ReplayingHistory = true;
+    int w, h;
+    layerSize(w, h);
+    // Stored points follow the drawing layer, whose size is the smaller of view and picture;
+    // every figure of the history moves with it, including those after the undo position.
+    if (w > 0 && h > 0 && pointsLayerWidth_ > 0 && pointsLayerHeight_ > 0 &&
+        (w != pointsLayerWidth_ || h != pointsLayerHeight_)) {
+        rescaleAllPoints(static_cast<float>(w) / static_cast<float>(pointsLayerWidth_),
+                         static_cast<float>(h) / static_cast<float>(pointsLayerHeight_));
+    }
+    if (w > 0 && h > 0) {
+        pointsLayerWidth_ = w;
+        pointsLayerHeight_ = h;
+    }
+    if (rec_.DrawOverlapMode) {
+        if (backup_.width() != w || backup_.height() != h) EntryMeasurementMode();
+        DrawUndoRedo();
+    } else {
+        StartDrawScale(0);
+        ReDrawBitmap(layer_);
+    }
+    rec_.ReplayingHistory = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Redraw and burn-in
+
+void MeasureEngine::drawFinished(Canvas& c) {
+    DrawObjectData& D = d();
+    const MeasureInfoData& M = info();
+    const short tool = static_cast<short>(D.Tool);
+    switch (tool) {
+        case 1:
+        case 2:
+            DrawLineSegment(c, D.P1, D.P2, 0);
+            if (tool == 2) DrawCrossBars(c, D.P1, D.P2);
+            break;
+        case 3:
+            DrawNodeLine(c, D.NodeLineList.points.data(), clampCount(D.NodeLineList.count), 0);
+            break;
+        case 4:
+            DrawMultiLine(c, D.MultiLineList.points.data(), clampCount(D.MultiLineList.count), 0);
+            break;
+        case 5:
+            DrawCircle2Points(c, D.P1, D.P2, 0, static_cast<short>(M.CircleInfo));
+            break;
+        case 6:
+            DrawCircle3Points(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.CircleInfo));
+            break;
+        case 7:
+            DrawArc(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.ArcInfo), false);
+            break;
+        case 8:
+            DrawArch(c, D.P1, D.P2, D.P4, 0, static_cast<short>(M.ArchInfo), false);
+            break;
+        case 9:
+            DrawEllipse(c, D.P1, D.P2, 0, static_cast<short>(M.EllipseInfo));
+            break;
+        case 10:
+            DrawSquare(c, D.P1, D.P2);
+            break;
+        case 11:
+            DrawRectangle(c, D.P1, D.P2);
+            break;
+        case 12:
+        case 13:
+        case 14:
+            DrawAngle(c, D.P1, D.P2, D.P3, D.P4, 0, tool);
+            break;
+        case 15:
+            DrawPolygon(c, D.PolygonList.points.data(), clampCount(D.PolygonList.count), 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void MeasureEngine::ReDrawBitmap(Image24& target) {
+    if (target.empty()) return;
+    DrawObjectData& D = d();
+    const bool degenerate = D.P1.x - D.P2.x == 0.0f && D.P1.y - D.P2.y == 0.0f;
+    const bool burning = D.DrawToOutputImage;
+    DrawObjectData saved;
+    if (burning) {
+        saved = D;
+        float r = 1.0f, s = 1.0f;
+        if (pointsLayerWidth_ > 0 && pointsLayerHeight_ > 0) {
+            r = static_cast<float>(target.width()) / static_cast<float>(pointsLayerWidth_);
+            s = static_cast<float>(target.height()) / static_cast<float>(pointsLayerHeight_);
+        }
+        scalePoints(D, r, s);
+    } else {
+        if (rec_.DrawOverlapMode) StartDrawScale(0);
+        if (graphState_ == GraphState::Paused) StartDrawScale(5);
+    }
+    auto c = canvasFactory_(target);
+    host_.drawRuler(*c);
+    prepareSurface(*c);
+    if (burning) c->brush.clear = true;
+    if (!degenerate) {
+        drawFinished(*c);
+        ObjectJustCompleted = true;
+        ShowDrawInfo(*c, target);
+    }
+    if (burning) {
+        D.P1 = saved.P1;
+        D.P2 = saved.P2;
+        D.P3 = saved.P3;
+        D.P4 = saved.P4;
+        D.PolygonList = saved.PolygonList;
+        D.NodeLineList = saved.NodeLineList;
+        D.MultiLineList = saved.MultiLineList;
+        D.SegmentLengths = saved.SegmentLengths;
+        return;
+    }
+    if (rec_.DrawOverlapMode) backup_ = layer_;
+    publishLayer();
+}
+
+bool MeasureEngine::SaveDrawImage(Image24& output) {
+    DrawObjectData& D = d();
+    if (D.OutputSaved || output.empty()) return false;
+    const DrawObjectData liveDraw = rec_.DrawObject;
+    const MeasureInfoData liveInfo = rec_.MeasureInfo;
+    D.DrawToOutputImage = true;
+    if (D.DrawFrameFrozen) {
+        auto c = canvasFactory_(output);
+        c->brush.clear = true;
+        host_.drawRuler(*c);
+    }
+    if (rec_.DrawOverlapMode && current_ >= 0) {
+        for (int i = 0; i <= current_ && i < static_cast<int>(nodes_.size()); ++i) {
+            DrawDataSet(nodes_[i]);
+            DrawInfoDataSet(nodes_[i]);
+            ReDrawBitmap(output);
+        }
+        rec_.DrawObject = liveDraw;
+        rec_.MeasureInfo = liveInfo;
+        D.DrawToOutputImage = true;
+    } else {
+        ReDrawBitmap(output);
+    }
+    if (!D.OutputToClipboard) D.OutputSaved = true;
+    D.DrawToOutputImage = false;
+    return true;
+}
+
+void MeasureEngine::ReDrawLineAtCalibrate() {
+    DrawObjectData& D = d();
+    if (IsSamePoint(D.P1, D.P2)) return;
+    StartDrawScale(0);
+    host_.calibrationDistanceChanged(D.CalibrationLinePixels);
+    if (graphState_ == GraphState::Paused) StartDrawScale(5);
+    auto c = canvasFactory_(layer_);
+    host_.drawRuler(*c);
+    prepareSurface(*c);
+    if (D.Tool == 1) DrawLineSegment(*c, D.P1, D.P2, 0);
+    ShowDrawInfo(*c, layer_);
+    publishLayer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Labels and table rows
+
+void MeasureEngine::DrawTextA(Canvas& c, int x, int y, float value, int decimals, int unitCode,
+                              const std::u16string& text) {
+    if (unitCode == 70) {
+        c.textOut(x, y, text);
+        return;
+    }
+    std::u16string s = text.empty() ? u"" : text + u"=";
+    s += toU16(formatMeasureValue(value, decimals));
+    c.font.size = 8;
+    std::string unit;
+    if (unitCode == 60) {
+        c.font.size = 10;
+        s += u"\u00B0";
+        unit = "\xB0";
+    } else {
+        unit = GetUnitStr(unitCode);
+        s += toU16(unit);
+    }
+    c.textOut(x, y, s);
+    // Areas get a superscript 2 after their unit; without a unit there is nothing to square.
+    if (text.find(u'A') != std::u16string::npos && !unit.empty() && unitCode != 60) {
+        const int up = truncToInt(y - c.textHeight(u"m") / 2.0);
+        c.textOut(x + c.textWidth(s), up, u"2");
+    }
+}
+
+void MeasureEngine::MeasureInfoTextout(float value, int decimals, int unitCode,
+                                       const std::string& letters) {
+    rowTexts_.cells[3] = toU16(formatMeasureValue(value, decimals));
+    if (!letters.empty()) rowTexts_.cells[2] += u"(" + toU16(letters) + u")";
+    const std::string unit = GetUnitStr(unitCode);
+    rowTexts_.cells[4] = toU16(unit + (letters == "A" && !unit.empty() ? "2" : ""));
+    if (ObjectJustCompleted) MeasureTextEditorMode(1);
+}
+
+void MeasureEngine::MeasureTextEditorMode(int mode) {
+    if (mode == 1) {
+        if (rec_.ReplayingHistory || d().DrawToOutputImage) return;
+        host_.addTableRow(rowTexts_);
+    } else if (mode == 3) {
+        host_.clearTable();
+    }
+}
+
+void MeasureEngine::label(Canvas& c, int x, int y, float value, int decimals, int unitCode,
+                          bool kindNone, const std::u16string& drawLetters,
+                          const std::string& tableLetters, MeasureTexts::Word word) {
+    const std::u16string tag = numberTag(info().ObjectNumber);
+    if (kindNone) {
+        // The figure shows its tag only; its row carries the caption and the unit.
+        DrawTextA(c, x, y, 0.0f, decimals, 70, tag);
+        rowTexts_.cells[2].clear();
+        rowTexts_.cells[3].clear();
+        rowTexts_.cells[4] = toU16(GetUnitStr(unitCode));
+        if (ObjectJustCompleted) MeasureTextEditorMode(1);
+        return;
+    }
+    DrawTextA(c, x, y, value, decimals, unitCode, tag + drawLetters);
+    rowTexts_.cells[2] = texts_.words[word];
+    MeasureInfoTextout(value, decimals, unitCode, tableLetters);
+}
+
+void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
+    DrawObjectData& D = d();
+    const MeasureInfoData& M = info();
+    if (ObjectJustCompleted) rowTexts_.cells[0] = numberTag(M.ObjectNumber);
+    const int tool = std::clamp(D.Tool, 0, 15);
+    rowTexts_.cells[1] = texts_.toolCaptions[tool == 2 ? 1 : tool];
+
+    if (!IsSamePoint(D.P1, D.P2)) {
+        const PixelScale ps =
+            GetPixelScale(target.width(), target.height(), scale_.ViewWidth, scale_.ViewHeight,
+                          viewWidth_, viewHeight_, imageWidth_, imageHeight_, D.DrawToOutputImage);
+        const float sx = ps.sx, sy = ps.sy;
+        const int unit = GetUnitCode(M.DisplayUnit, scale_.ScaleUnit);
+        const int angleUnit = GetUnitCode(M.DisplayUnit, 5);
+        const int prec = M.Precision;
+        c.font.colour = static_cast<Colour>(M.TextColor) & 0xFFFFFF;
+        c.font.bold = true;
+        auto at4 = [](PointF p, int& x, int& y) {
+            x = truncToInt(p.x) + 4;
+            y = truncToInt(p.y) + 4;
+        };
+        int x = 0, y = 0;
+        using W = MeasureTexts::Word;
+        switch (tool) {
+            case 1:
+            case 2:
+                at4(midpoint(D.P1, D.P2), x, y);
+                if (scale_.CalibrationMode)  // the calibration line: real length, no tag, no row
+                    DrawTextA(c, x, y, D.CalibrationRealLength, prec, unit, u"L");
+                else
+                    label(c, x, y, CalcLineLength(D.P1, D.P2, sx, sy), prec, unit, M.LineInfo != 1,
+                          u"L", "L", W::Length);
+                break;
+            case 3: {
+                at4(D.P2, x, y);
+                const float len = CalcPolylineLength(D.NodeLineList.points.data(),
+                                                     clampCount(D.NodeLineList.count), sx, sy);
+                label(c, x, y, len, prec, unit, M.LineInfo != 1, u"L", "L", W::Length);
+                break;
+            }
+            case 4: {
+                const int n = clampCount(D.MultiLineList.count);
+                const PointF* pts = D.MultiLineList.points.data();
+                CalcSegmentLengths(pts, D.SegmentLengths.data(), n, sx, sy);
+                if (M.LineInfo != 1) {
+                    at4(midpoint(pts[0], pts[1]), x, y);
+                    label(c, x, y, 0.0f, prec, unit, true, u"L", "L", W::Length);
+                    break;
+                }
+                const int h = c.textHeight(u"0") + 8;
+                for (int i = 0; i < n; ++i) {
+                    if (D.SegmentLengths[i] == 0.0f) break;
+                    const PointF m = midpoint(pts[i], pts[i + 1]);
+                    x = truncToInt(m.x);
+                    y = truncToInt(m.y);
+                    if (std::abs(truncToInt(pts[i].y - pts[i + 1].y)) <= h && i % 2 == 0) y -= h;
+                    label(c, x + 4, y + 4, D.SegmentLengths[i], prec, unit, false, u"L", "L",
+                          W::Length);
+                }
+                break;
+            }
+            case 5:
+            case 6: {
+                PointF centre;
+                if (tool == 5) {
+                    const float r = GetDistance(D.P1, D.P2) / 2.0f;
+                    const float a = std::atan2(D.P2.y - D.P1.y, D.P2.x - D.P1.x);
+                    centre = {D.P1.x + r * std::cos(a), D.P1.y + r * std::sin(a)};
+                } else if (!CircleCentre3Points(D.P1, D.P2, D.P4, centre)) {
+                    break;  // no circle through three points on a line: no label, no row
+                }
+                const CircleValues v = CalcCircleValues(centre, D.P1, sx, sy);
+                at4(tool == 5 ? D.P2 : D.P4, x, y);
+                switch (M.CircleInfo) {
+                    case 1:
+                        label(c, x, y, v[0], prec, unit, false, u"C", "C", W::Circumference);
+                        break;
+                    case 2:
+                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
+                        break;
+                    case 3:
+                        label(c, x, y, v[2], prec, unit, false, u"R", "R", W::Radius);
+                        break;
+                    case 4:
+                        label(c, x, y, v[3], prec, unit, false, u"D", "D", W::Diameter);
+                        break;
+                    default:
+                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Circumference);
+                        break;
+                }
+                break;
+            }
+            case 7: {
+                const ArcValues v = CalcArcValues(D.P1, D.P2, D.P4, sx, sy);
+                at4(midpoint(D.P1, D.P2), x, y);
+                switch (M.ArcInfo) {
+                    case 1:
+                        label(c, x, y, v[0], prec, unit, false, u"L", "L", W::ArcLength);
+                        break;
+                    case 2:
+                        label(c, x, y, v[1], prec, unit, false, u"P", "P", W::Perimeter);
+                        break;
+                    case 3:
+                        label(c, x, y, v[2], prec, unit, false, u"A", "A", W::Area);
+                        break;
+                    case 4:
+                        label(c, x, y, v[3], prec, unit, false, u"R", "R", W::Radius);
+                        break;
+                    case 5:
+                        label(c, x, y, v[4], 1, angleUnit, false, u"\u03B8", "Ag", W::Angle);
+                        break;
+                    default:
+                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::ArcLength);
+                        break;
+                }
+                break;
+            }
+            case 8: {
+                const ArchValues v = CalcArchValues(D.P1, D.P2, D.P4, sx, sy);
+                at4(midpoint(D.P1, D.P2), x, y);
+                switch (M.ArchInfo) {
+                    case 1:
+                        label(c, x, y, v[2], prec, unit, false, u"P", "P", W::Perimeter);
+                        break;
+                    case 2:
+                        label(c, x, y, v[3], prec, unit, false, u"A", "A", W::Area);
+                        break;
+                    default:
+                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Perimeter);
+                        break;
+                }
+                break;
+            }
+            case 9: {
+                const EllipseValues v = CalcEllipseValues(D.P1, D.P2, sx, sy);
+                const PointF m = midpoint(D.P1, D.P2);
+                x = truncToInt(m.x);
+                y = truncToInt(m.y);
+                const PointF centre{D.P1.x + (D.P2.x - D.P1.x) / 2.0f,
+                                    D.P1.y + (D.P2.y - D.P1.y) / 2.0f};
+                switch (M.EllipseInfo) {
+                    case 1:
+                        label(c, x, y, v[0], prec, unit, false, u"C", "C", W::Circumference);
+                        break;
+                    case 2:
+                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
+                        break;
+                    case 3:
+                    case 4: {
+                        const bool radius = M.EllipseInfo == 3;
+                        at4(centre, x, y);
+                        label(c, x, y, radius ? v[2] : v[4], prec, unit, false,
+                              radius ? u"sR" : u"sD", radius ? "sR" : "sD",
+                              radius ? W::ShortRadius : W::ShortDiameter);
+                        label(c, x, y + c.textHeight(u"0"), radius ? v[3] : v[5], prec, unit, false,
+                              radius ? u"lR" : u"lD", radius ? "lR" : "lD",
+                              radius ? W::LongRadius : W::LongDiameter);
+                        break;
+                    }
+                    default:
+                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Circumference);
+                        break;
+                }
+                break;
+            }
+            case 12:
+            case 13:
+            case 14: {
+                const float v = CalcAngleValue(D.P1, D.P2, D.P3, D.P4, tool);
+                at4(midpoint(D.P3, D.P4), x, y);
+                label(c, x, y, v, 1, angleUnit, false, u"\u03B8", "Ag", W::Angle);
+                break;
+            }
+            case 10:
+            case 11:
+            case 15: {
+                PolygonValues v;
+                PointF m;
+                if (tool == 10) {
+                    v = CalcSquareValues(D.P1, D.P2, sx, sy);
+                    m = midpoint(D.P1, D.P2);
+                } else if (tool == 11) {
+                    v = CalcRectangleValues(D.P1, D.P2, sx, sy);
+                    m = midpoint(D.P1, D.P2);
+                } else {
+                    v = CalcPolygonValues(D.PolygonList.points.data(),
+                                          clampCount(D.PolygonList.count), sx, sy);
+                    m = midpoint(D.PolygonList.points[0], D.P2);
+                }
+                x = truncToInt(m.x);
+                y = truncToInt(m.y);
+                switch (M.PolygonInfo) {
+                    case 1:
+                        label(c, x, y, v[0], prec, unit, false, u"P", "P", W::Perimeter);
+                        break;
+                    case 2:
+                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
+                        break;
+                    default:
+                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Perimeter);
+                        break;
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    ObjectJustCompleted = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+void MeasureEngine::DrawDataRead(dsRedoUndoList& n) const {
+    const DrawObjectData& D = rec_.DrawObject;
+    n.P1 = D.P1;
+    n.P2 = D.P2;
+    n.P3 = D.P3;
+    n.P4 = D.P4;
+    n.PenWidth = D.PenWidth;
+    n.PenStyle = D.PenStyle;
+    n.PenColor = D.PenColor;
+    n.Tool = D.Tool;
+    n.NodeLineList = D.NodeLineList;
+    n.MultiLineList = D.MultiLineList;
+    n.PolygonList = D.PolygonList;
+}
+
+void MeasureEngine::DrawInfoDataRead(dsRedoUndoList& n) const {
+    const MeasureInfoData& M = rec_.MeasureInfo;
+    n.LineInfo = M.LineInfo;
+    n.CircleInfo = M.CircleInfo;
+    n.EllipseInfo = M.EllipseInfo;
+    n.PolygonInfo = M.PolygonInfo;
+    n.ArcInfo = M.ArcInfo;
+    n.ArchInfo = M.ArchInfo;
+    n.DisplayUnit = M.DisplayUnit;
+    n.Precision = M.Precision;
+    n.TextColor = M.TextColor;
+    n.ObjectNumber = M.ObjectNumber;
+}
+
+void MeasureEngine::DrawDataSet(const dsRedoUndoList& n) {
+    DrawObjectData& D = rec_.DrawObject;
+    D.P1 = n.P1;
+    D.P2 = n.P2;
+    D.P3 = n.P3;
+    D.P4 = n.P4;
+    D.PenWidth = n.PenWidth;
+    D.PenStyle = n.PenStyle;
+    D.PenColor = n.PenColor;
+    D.Tool = n.Tool;
+    D.NodeLineList = n.NodeLineList;
+    D.MultiLineList = n.MultiLineList;
+    D.PolygonList = n.PolygonList;
+}
+
+void MeasureEngine::DrawInfoDataSet(const dsRedoUndoList& n) {
+    MeasureInfoData& M = rec_.MeasureInfo;
+    M.LineInfo = n.LineInfo;
+    M.CircleInfo = n.CircleInfo;
+    M.EllipseInfo = n.EllipseInfo;
+    M.PolygonInfo = n.PolygonInfo;
+    M.ArcInfo = n.ArcInfo;
+    M.ArchInfo = n.ArchInfo;
+    M.DisplayUnit = n.DisplayUnit;
+    M.Precision = n.Precision;
+    M.TextColor = n.TextColor;
+    M.ObjectNumber = n.ObjectNumber;
+}
+
+void MeasureEngine::DataSaveToTemp() {
+    rec_.MeasureInfoBackup = rec_.MeasureInfo;
+    rec_.DrawObjectBackup = rec_.DrawObject;
+}
+
+void MeasureEngine::DataReadFromTemp() {
+    rec_.MeasureInfo = rec_.MeasureInfoBackup;
+    rec_.DrawObject = rec_.DrawObjectBackup;
+}
+
+void MeasureEngine::Insert_Node() {
+    if (nodes_.empty() || current_ < 0) {
+        info().ObjectNumber = 0;
+        host_.resetTableWriteRow();
+        MeasureTextEditorMode(3);
+    }
+    dsRedoUndoList node;
+    DrawDataRead(node);
+    DrawInfoDataRead(node);
+    if (nodes_.empty()) {
+        nodes_.push_back(node);
+        current_ = 0;
+        rec_.UndoAvailable = rec_.RedoAvailable = false;
+    } else if (current_ < 0) {
+        nodes_.insert(nodes_.begin(), node);
+        rec_.RedoAvailable = false;
+    } else if (current_ == static_cast<int>(nodes_.size()) - 1) {
+        nodes_.push_back(node);
+        ++current_;
+        rec_.UndoAvailable = true;
+        rec_.RedoAvailable = false;
+    } else {
+        nodes_.insert(nodes_.begin() + current_ + 1, node);
+        ++current_;
+        rec_.UndoAvailable = rec_.RedoAvailable = true;
+    }
+}
+
+void MeasureEngine::Record_Node() {
+    Insert_Node();
+    if (current_ < 0 || current_ == static_cast<int>(nodes_.size()) - 1) return;
+    // A figure finished after some undos discards the undone figures.
+    nodes_.erase(nodes_.begin() + current_ + 1, nodes_.end());
+    rec_.UndoAvailable = true;
+    rec_.RedoAvailable = false;
+}
+
+void MeasureEngine::RecordUndoRedoData() {
+    Record_Node();
+}
+
+void MeasureEngine::MoveToPver_Node() {
+    if (current_ > 0) {
+        --current_;
+        rec_.UndoAvailable = current_ > 0;
+        rec_.RedoAvailable = true;
+    } else if (!nodes_.empty()) {
+        current_ = 0;
+    }
+}
+
+void MeasureEngine::MoveToNext_Node() {
+    const int last = static_cast<int>(nodes_.size()) - 1;
+    if (current_ < last) {
+        ++current_;
+        rec_.UndoAvailable = true;
+        rec_.RedoAvailable = current_ < last;
+    } else {
+        current_ = last;
+    }
+}
+
+void MeasureEngine::DeleteAllLink() {
+    if (nodes_.empty()) return;
+    nodes_.clear();
+    current_ = -1;
+    rec_.UndoAvailable = rec_.RedoAvailable = false;
+    MeasureTextEditorMode(3);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void flipLikeView(Image24& image, int flipMode) {
+    const int w = image.width(), h = image.height();
+    const bool mirror = flipMode == 0 || flipMode == 1;
+    const bool upsideDown = flipMode == 1 || flipMode == 2;
+    if (mirror) {
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = image.row(y);
+            for (int x = 0; x < w / 2; ++x)
+                for (int k = 0; k < 3; ++k) std::swap(row[x * 3 + k], row[(w - 1 - x) * 3 + k]);
+        }
+    }
+    if (upsideDown) {
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(image.row(y), image.row(y) + image.stride(), image.row(h - 1 - y));
+    }
+}
+
+}  // namespace ravo::measure
