@@ -206,6 +206,7 @@ void MeasureEngine::dsVideoWindowMouseDown(const MouseEvent& e) {
     if (e.button != MouseButton::Left || d().DrawDisabled || d().ObjectInProgress) return;
     d().ObjectInProgress = true;
     if (dblClickHandled_) return;
+    syncPointsLayer();  // a view resized without a redraw still gets its figures moved
     d().P1 = mapToLayer(e.x, e.y);
     pointsSwapped_ = false;
     info().ObjectNumber += 1;
@@ -681,21 +682,26 @@ void MeasureEngine::rescaleAllPoints(float r, float s) {
     for (auto& node : nodes_) scalePoints(node, r, s);
 }
 
-void MeasureEngine::ChangeWindows() {
-    rec_.ReplayingHistory = true;
+void MeasureEngine::syncPointsLayer() {
     int w, h;
     layerSize(w, h);
+    if (w <= 0 || h <= 0) return;
     // Stored points follow the drawing layer, whose size is the smaller of view and picture;
     // every figure of the history moves with it, including those after the undo position.
-    if (w > 0 && h > 0 && pointsLayerWidth_ > 0 && pointsLayerHeight_ > 0 &&
+    if (pointsLayerWidth_ > 0 && pointsLayerHeight_ > 0 &&
         (w != pointsLayerWidth_ || h != pointsLayerHeight_)) {
         rescaleAllPoints(static_cast<float>(w) / static_cast<float>(pointsLayerWidth_),
                          static_cast<float>(h) / static_cast<float>(pointsLayerHeight_));
     }
-    if (w > 0 && h > 0) {
-        pointsLayerWidth_ = w;
-        pointsLayerHeight_ = h;
-    }
+    pointsLayerWidth_ = w;
+    pointsLayerHeight_ = h;
+}
+
+void MeasureEngine::ChangeWindows() {
+    rec_.ReplayingHistory = true;
+    syncPointsLayer();
+    int w, h;
+    layerSize(w, h);
     if (rec_.DrawOverlapMode) {
         if (backup_.width() != w || backup_.height() != h) EntryMeasurementMode();
         DrawUndoRedo();
@@ -852,21 +858,22 @@ void MeasureEngine::DrawTextA(Canvas& c, int x, int y, float value, int decimals
         c.textOut(x, y, text);
         return;
     }
-    std::u16string s = text.empty() ? u"" : text + u"=";
+    std::u16string s = text;
+    if (!s.empty()) s.push_back(u'=');
     s += toU16(formatMeasureValue(value, decimals));
     c.font.size = 8;
-    std::string unit;
+    bool squaredUnit = false;
     if (unitCode == 60) {
         c.font.size = 10;
-        s += u"\u00B0";
-        unit = "\xB0";
+        s.push_back(u'\u00B0');
     } else {
-        unit = GetUnitStr(unitCode);
+        const std::string unit = GetUnitStr(unitCode);
         s += toU16(unit);
+        squaredUnit = !unit.empty();
     }
     c.textOut(x, y, s);
     // Areas get a superscript 2 after their unit; without a unit there is nothing to square.
-    if (text.find(u'A') != std::u16string::npos && !unit.empty() && unitCode != 60) {
+    if (squaredUnit && text.find(u'A') != std::u16string::npos) {
         const int up = truncToInt(y - c.textHeight(u"m") / 2.0);
         c.textOut(x + c.textWidth(s), up, u"2");
     }
@@ -875,7 +882,9 @@ void MeasureEngine::DrawTextA(Canvas& c, int x, int y, float value, int decimals
 void MeasureEngine::MeasureInfoTextout(float value, int decimals, int unitCode,
                                        const std::string& letters) {
     rowTexts_.cells[3] = toU16(formatMeasureValue(value, decimals));
-    if (!letters.empty()) rowTexts_.cells[2] += u"(" + toU16(letters) + u")";
+    if (!letters.empty()) {
+        rowTexts_.cells[2].append(u"(").append(toU16(letters)).append(u")");
+    }
     const std::string unit = GetUnitStr(unitCode);
     rowTexts_.cells[4] = toU16(unit + (letters == "A" && !unit.empty() ? "2" : ""));
     if (ObjectJustCompleted) MeasureTextEditorMode(1);
@@ -903,7 +912,9 @@ void MeasureEngine::label(Canvas& c, int x, int y, float value, int decimals, in
         if (ObjectJustCompleted) MeasureTextEditorMode(1);
         return;
     }
-    DrawTextA(c, x, y, value, decimals, unitCode, tag + drawLetters);
+    std::u16string text = tag;
+    text.append(drawLetters);
+    DrawTextA(c, x, y, value, decimals, unitCode, text);
     rowTexts_.cells[2] = texts_.words[word];
     MeasureInfoTextout(value, decimals, unitCode, tableLetters);
 }

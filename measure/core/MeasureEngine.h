@@ -222,6 +222,7 @@ private:
     void publishLayer();
     void resetFigureInProgress();
     void rescaleAllPoints(float r, float s);
+    void syncPointsLayer();
 
     void dsDrawLineShiftAction(float& x, float& y, bool shift);
     void dsChangeP1P2RedefineP3(bool shift, bool ctrl);
