@@ -4,6 +4,7 @@
 //
 //   bench_stills_thumbnails [benchmark flags]
 //   RAVO_BENCH_PICTURES=200 RAVO_BENCH_LIST_FILES=2000 bench_stills_thumbnails   (quick run)
+//   bench_stills_thumbnails --benchmark_repetitions=5   (medians, steadier on a busy machine)
 //
 // Defaults: 2000 pictures of 1600 x 1200 and 10000 files to list. The folders
 // are made in a temporary folder and removed at the end.
@@ -216,9 +217,8 @@ public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const auto& r : runs)
-            if (r.iterations > 0)
-                seconds[r.benchmark_name()] =
-                    r.real_accumulated_time / static_cast<double>(r.iterations);
+            seconds[r.benchmark_name()] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -231,8 +231,13 @@ int main(int argc, char** argv) {
     folders();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // With --benchmark_repetitions the medians are compared.
+    auto find = [&](const std::string& name) {
+        const auto median = reporter.seconds.find(name + "_median");
+        return median != reporter.seconds.end() ? median : reporter.seconds.find(name);
+    };
     auto ratio = [&](const char* a, const char* b, double target) {
-        const auto ia = reporter.seconds.find(a), ib = reporter.seconds.find(b);
+        const auto ia = find(a), ib = find(b);
         if (ia == reporter.seconds.end() || ib == reporter.seconds.end() || ib->second <= 0) return;
         const double r = ia->second / ib->second;
         std::printf("%-28s %8.3f ms  vs %-28s %8.3f ms  ratio %.2f (target <= %.1f)\n", a,

@@ -20,6 +20,8 @@
 
 namespace ravo::stills {
 
+using ravo::Image24;  // the picture type of the whole program, also reachable from here
+
 // Encodes a non-empty picture as a 24-bit BMP into out. False for an empty picture.
 bool encodeBmp(const Image24& image, std::vector<std::uint8_t>& out);
 

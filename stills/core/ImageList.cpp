@@ -182,8 +182,7 @@ public:
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         const long long age = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec;
-        const long long ctimeAge = static_cast<long long>(now.tv_sec) - st.st_ctim.tv_sec;
-        if (age < kSettleSeconds || ctimeAge < kSettleSeconds) {
+        if (age < kSettleSeconds) {
             entries_.erase(k);
             return;
         }

@@ -19,6 +19,8 @@
 
 namespace ravo::stills {
 
+using ravo::Image24;  // the picture type of the whole program, also reachable from here
+
 // Encodes a non-empty picture at quality 1..100 (clamped) into out.
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);

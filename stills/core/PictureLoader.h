@@ -14,6 +14,8 @@
 
 namespace ravo::stills {
 
+using ravo::Image24;  // the picture type of the whole program, also reachable from here
+
 enum class PictureFormat { Unknown, Bmp, Jpeg };
 
 // Format told by the first bytes of a file (Unknown for fewer than two bytes).
