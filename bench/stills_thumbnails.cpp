@@ -140,6 +140,22 @@ void BM_ThumbnailPage(benchmark::State& state) {
     }
 }
 
+// The same page right after a save into the folder: the listing is read afresh.
+void BM_ThumbnailPageAfterSave(benchmark::State& state) {
+    Folders& f = folders();
+    FileListDate date;
+    for (auto _ : state) {
+        date.CurrentPage = middlePage(f.pictureCount);
+        const auto files = collectTabFilesUncached(1, f.pictures);
+        for (const auto& path : FileListPage(date, files)) {
+            Image24 thumb;
+            if (!path.empty())
+                loadThumbnail(path, PictureFormat::Jpeg, kThumbnailWidth, kThumbnailHeight, thumb);
+            benchmark::DoNotOptimize(thumb.bits());
+        }
+    }
+}
+
 // Five plain libjpeg-turbo decodes at 1/8 scale of the same five files.
 void BM_ThumbnailPageReference(benchmark::State& state) {
     Folders& f = folders();
@@ -206,6 +222,7 @@ void BM_ListFolderReference(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ThumbnailPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThumbnailPageAfterSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThumbnailPageReference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFolderChanged)->Unit(benchmark::kMillisecond);
@@ -244,6 +261,7 @@ int main(int argc, char** argv) {
                     ia->second * 1e3, b, ib->second * 1e3, r, target);
     };
     ratio("BM_ThumbnailPage", "BM_ThumbnailPageReference", 1.5);
+    ratio("BM_ThumbnailPageAfterSave", "BM_ThumbnailPageReference", 1.5);
     ratio("BM_ListFolder", "BM_ListFolderReference", 2.0);
     ratio("BM_ListFolderChanged", "BM_ListFolderReference", 2.0);
     benchmark::Shutdown();
