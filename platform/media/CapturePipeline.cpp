@@ -33,7 +33,7 @@ constexpr int kFinaliseTimeoutMs = 10000;
 // A decoded appsink sample, mapped for reading for as long as the frame lives.
 class SampleFrame final : public Frame {
 public:
-    SampleFrame(GstSample* sample, std::uint64_t number) {
+    SampleFrame(GstSample* sample, std::uint64_t number, std::int64_t runningNow) {
         GstCaps* caps = gst_sample_get_caps(sample);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         GstVideoInfo info;
@@ -46,6 +46,7 @@ public:
         data_ = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&vf_, 0));
         number_ = number;
         timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
+        if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
     }
     ~SampleFrame() override {
         if (mapped_) gst_video_frame_unmap(&vf_);
@@ -144,7 +145,14 @@ GstFlowReturn CapturePipeline::Impl::onSample(GstAppSink* sink, gpointer self) {
     auto* d = static_cast<Impl*>(self);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample) return GST_FLOW_OK;
-    auto frame = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1);
+    // The running time now, to tell how old the frame is (live sources stamp running time).
+    std::int64_t now = -1;
+    if (GstClock* clock = gst_element_get_clock(GST_ELEMENT(sink))) {
+        now =
+            std::int64_t(gst_clock_get_time(clock) - gst_element_get_base_time(GST_ELEMENT(sink)));
+        gst_object_unref(clock);
+    }
+    auto frame = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1, now);
     gst_sample_unref(sample);  // the mapped frame keeps the buffer alive
     if (!frame->valid()) return GST_FLOW_OK;
     {
@@ -441,7 +449,6 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     // The still button.
     if (virt) {
         if (!dev->buttonNode.isEmpty()) {
-            QPointer<CapturePipeline> self(this);
             Impl* di = d.get();
             d->stillListener = virt->addStillListener([this, di] {
                 {

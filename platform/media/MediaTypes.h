@@ -120,6 +120,8 @@ public:
     // 1 for the first frame of a pipeline, then counting every frame that reached the preview.
     std::uint64_t number() const { return number_; }
     std::int64_t timestampNs() const { return timestampNs_; }  // stream time; -1 when unknown
+    // How old the frame was when it reached the preview (capture to decoded); -1 when unknown.
+    std::int64_t latencyNs() const { return latencyNs_; }
 
     // Copies into a 24-bit picture (the still image's type). flipMode follows
     // VideoFlipMode: 0 mirror, 1 turned by 180 degrees, 2 upside down, 3 (default) none.
@@ -134,6 +136,7 @@ protected:
     const std::uint8_t* data_ = nullptr;
     std::uint64_t number_ = 0;
     std::int64_t timestampNs_ = -1;
+    std::int64_t latencyNs_ = -1;
 };
 using FramePtr = std::shared_ptr<const Frame>;
 

@@ -114,8 +114,11 @@ TEST_F(PreviewTest, YuyPreviewDeliversNumberedFramesAndFlipsTellCornersApart) {
         EXPECT_TRUE(near(img.pixel(560, 60), r.tr)) << "flip " << r.flip;
         EXPECT_TRUE(near(img.pixel(80, 420), r.bl)) << "flip " << r.flip;
         // Only the unflipped picture carries a readable number (mirrors break the bar).
-        if (r.flip == 3) EXPECT_GE(readFrameNumber(img), 0);
-        if (r.flip == 0) EXPECT_EQ(readFrameNumber(img), -1);
+        if (r.flip == 3) {
+            EXPECT_GE(readFrameNumber(img), 0);
+        } else if (r.flip == 0) {
+            EXPECT_EQ(readFrameNumber(img), -1);
+        }
     }
 
     pipe.close();

@@ -179,8 +179,11 @@ TEST_F(RecordingTest, DetectorFailsCleanlyOnMissingCorruptAndTruncatedFiles) {
     cut.write(bytes.left(bytes.size() / 2));
     cut.close();
     if (det.open(cut.fileName())) {
-        if (!det.frameAt(0, img)) EXPECT_FALSE(det.errorText().isEmpty());
-        if (!det.frameAt(1e6, img)) EXPECT_FALSE(det.errorText().isEmpty());
+        for (double t : {0.0, 1e6}) {
+            if (!det.frameAt(t, img)) {
+                EXPECT_FALSE(det.errorText().isEmpty());
+            }
+        }
     } else {
         EXPECT_FALSE(det.errorText().isEmpty());
     }
@@ -192,7 +195,9 @@ TEST(CompressorTest, ListHoldsAviEncodersInStableOrder) {
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].element, b[i].element);
-        if (i) EXPECT_LT(a[i - 1].element, a[i].element);
+        if (i) {
+            EXPECT_LT(a[i - 1].element, a[i].element);
+        }
     }
     EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](auto& c) { return c.element == "jpegenc"; }));
     // Audio encoders are not there.
