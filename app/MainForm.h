@@ -12,10 +12,13 @@
 #include <string>
 
 #include "platform/vcl/Components.h"
+#include "stills/core/ImageList.h"
 
 class QMenu;
 class QActionGroup;
 class TVideoCameraDS;
+class TUpDown;
+class QImage;
 class Bridge_com;
 namespace ravo::vcl {
 class IdleHook;
@@ -73,6 +76,60 @@ public:
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
 
+    // ---- Still files (stills/MainStills.cpp) ----
+    bool CheckPhotoDate();
+    // kind 1: a video number; any other kind: a still number (JPG counter unless the
+    // BMP tab is active). Empty text when no number could be made.
+    QString GetPhotoNumber(int kind);
+    // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
+    // BMP or JPEG; true only when a file was written. The overload writes the still.
+    bool Save_ImageFile(const QImage& graphic);
+    void SaveFileClick();
+    void SaveImage_BtnClick();
+    void OpenFileClick();
+    bool OpenBmpFileCom(const QString& path);
+    bool OpenJpgFileCom(const QString& path);
+    void PrintImageClick();
+    void PrinterImage_BtnClick();
+    void PrintImageCom();
+    void DelViewVideo_BtnClick();
+    void DeleteImage();
+    void SavePictureDialog1TypeChange(int filterIndex);
+    // Empties the still image (no file, not modified).
+    void ClearStillImage();
+
+    // ---- List tabs (stills/MainFileList.cpp) ----
+    void BuildListTabs();  // components of the three tabs; wires the still-file commands
+    void PageControl1Change(int index);
+    void ListBmp_UpDownClick(bool next);
+    void ListJpg_UpDownClick(bool next);
+    void ListAvi_UpDownClick(bool next);
+    void ListImageDblClick(int tab, int slot);      // Bmp_Image1DblClick ... Avi_Image5DblClick
+    void ListImageContextPopup(int tab, int slot);  // Bmp_Image1ContextPopup ...
+    void OpenFile1Click();
+    void DeleteFile1Click();
+    void DeleteAllFile1Click();
+    void ListBmpPath_BtnClick();
+    void ListJpgPath_BtnClick();
+    void ListAviPath_BtnClick();
+    void BmpDirClick();
+    void JpgDirClick();
+    void AviDirClick();
+    void RestoreDefaultPathClick();
+    void UpdateListStatus();
+
+    // ---- Called by the stills code, bodies with their own subsystems ----
+    void SnapShotCom(bool alreadyGrabbed);  // camera: still into ViewImage_RW, then the capture tail
+    bool GrabStillButtonFrame();            // camera: the still pin's last frame into ViewImage_RW
+    void PlayerVideoCom(const QString& path);
+    void ExitMediaPlayer();
+    void Initial_And_Reset_ImageList();     // editor: fit, new undo ring from the shown still
+    void DeleteImageMemory();
+    void UndoRedoRecrod();
+    void RestartUndoRing();                 // editor: renew the slots, zero the ring, record the still
+    void ExitImageEdit();
+    void ImaProToolBtn_Reset();
+
     // ---- Fields owned by the shell ----
     TPanel* FullForm_Panel = nullptr;
     TPanel* LogoPanel = nullptr;
@@ -114,6 +171,22 @@ public:
     TTntTabSheet* AviTabSheet = nullptr;
     TMemo* Memo2 = nullptr;             // hidden log list
     QTimer* ListImage_Timer = nullptr;
+
+    // List tabs: FileListDate per tab and the components of each tab (index 0 BMP,
+    // 1 JPG, 2 AVI; slot k at [k - 1]).
+    std::array<ravo::stills::FileListDate, 3> ListDate{};
+    std::array<std::array<TImage*, 5>, 3> ListImage{};  // Bmp_Image1 ... Avi_Image5
+    std::array<std::array<TPanel*, 5>, 3> ListBevel{};  // Bmp_Bevel1 ... Avi_Bevel5
+    std::array<TTntLabel*, 3> ListNumLabel{};           // BmpNum_Label, JpgNum_Label, AviNum_Label
+    std::array<TUpDown*, 3> ListUpDown{};               // ListBmp_UpDown ...
+    std::array<TTntBitBtn*, 3> ListPathBtn{};           // ListBmpPath_Btn ...
+    QMenu* PopupMenu_ListView = nullptr;
+    TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
+    TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
+    QString CurrentListPath;
+    bool ListPagingBusy = false;
+    std::uint8_t ConnectBusyTicks = 0;
+    int SavePictureFilterIndex = 2;  // SavePictureDialog1's file type: 1 BMP, 2 JPEG
 
     // The main button row: slot panels, buttons and their grey twins.
     std::array<TPanel*, 10> PanelBitbtn{};

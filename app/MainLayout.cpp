@@ -211,13 +211,16 @@ void TMainForm::BuildComponents() {
     // List tabs.
     PageControl1 = make<TTntPageControl>(client, "PageControl1");
     PageControl1->setGeometry(0, 400, 801, 153);
-    BmpTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "BmpTabSheet");
-    JpgTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "JpgTabSheet");
-    AviTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "AviTabSheet");
-    PageControl1->addTab(BmpTabSheet, QStringLiteral("BMP"));
-    PageControl1->addTab(JpgTabSheet, QStringLiteral("JPG"));
-    PageControl1->addTab(AviTabSheet, QStringLiteral("AVI"));
+    BmpTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet1");
+    JpgTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet2");
+    AviTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet3");
+    PageControl1->addTab(BmpTabSheet, QStringLiteral("BMP  Image"));
+    PageControl1->addTab(JpgTabSheet, QStringLiteral("JPG  Image"));
+    PageControl1->addTab(AviTabSheet, QStringLiteral("AVI  Video"));
     PageControl1->setCurrentIndex(1);
+    // Thumbnails, page labels, steppers, folder buttons, the pop-up menu and the
+    // still-file commands (stills/MainFileList.cpp).
+    BuildListTabs();
 
     // Hidden log list and the list timer.
     Memo2 = make<TMemo>(client, "Memo2");

@@ -8,16 +8,12 @@ void TMainForm::NNormal_ScreenClick() {}
 void TMainForm::LoadUserSettings() {}
 void TMainForm::SysInfoUserSet() {}
 void TMainForm::UpdateInterface(const std::string&) {}
-void TMainForm::FileList(int) {}
 void TMainForm::QZ32_DevCtrl_ResetInterface() {}
 void TMainForm::InitialGuid() {}
 bool TMainForm::ReSerachDevice() { return false; }
 void TMainForm::WMDeviceChange() {}
 void TMainForm::DisconnectCom() {}
-bool TMainForm::Save_ImageFile() { return false; }
 void TMainForm::ExitImageProcess() {}
-void TMainForm::UpdateActions() {}
-void TMainForm::ListImage_TimerTimer() {}
 void TMainForm::StopToolThreads() {}
 void TMainForm::CloseToolStatusWindow() {}
 void TMainForm::Connect_BtnClick() {}

@@ -28,6 +28,11 @@ void resetGlobals() {
     Globals.UndoAvailable = fresh.UndoAvailable;
     Globals.RedoAvailable = fresh.RedoAvailable;
     Globals.HotKeyLatch = fresh.HotKeyLatch;
+    Globals.TimingCapWorkRunning = fresh.TimingCapWorkRunning;
+    Globals.Vid2ImgRunning = fresh.Vid2ImgRunning;
+    Globals.Img2VidRunning = fresh.Img2VidRunning;
+    Globals.Vid2ImgNewFiles = fresh.Vid2ImgNewFiles;
+    Globals.Img2VidNewFiles = fresh.Img2VidNewFiles;
     Globals.LanguageChanged = fresh.LanguageChanged;
     Globals.MagnificationCaption.clear();
 }

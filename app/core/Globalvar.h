@@ -37,6 +37,14 @@ struct ProgramState {
     bool UndoAvailable = false;
     bool RedoAvailable = false;
     bool HotKeyLatch = false;
+    // Running state and new-files flags of the capture tools; the list tabs do not
+    // change tabs while a tool runs and rebuild the active tab when a conversion
+    // has written files.
+    bool TimingCapWorkRunning = false;
+    bool Vid2ImgRunning = false;
+    bool Img2VidRunning = false;
+    bool Vid2ImgNewFiles = false;
+    bool Img2VidNewFiles = false;
     std::uint8_t LanguageChanged = 0;
     std::string MagnificationCaption;
 };

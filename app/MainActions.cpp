@@ -1,0 +1,189 @@
+// TMainForm::UpdateActions: the idle-time update of the main window's controls.
+//
+// The subsystems change the program-wide state values (Globalvar.h); this routine,
+// run whenever the UI thread is about to wait, derives the enabled, visible and
+// pressed state of the controls from them. It writes a property only when its
+// value changes, so a run with nothing new does nothing visible.
+#include <optional>
+
+#include "app/MainForm.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "stills/StillsSettings.h"
+
+namespace {
+
+void showIf(QWidget* w, bool visible) {
+    if (w && w->isHidden() == visible) w->setVisible(visible);
+}
+void enableIf(QWidget* w, bool enabled) {
+    if (w && w->isEnabled() != enabled) w->setEnabled(enabled);
+}
+void showIf(QAction* a, bool visible) {
+    if (a && a->isVisible() != visible) a->setVisible(visible);
+}
+void enableIf(QAction* a, bool enabled) {
+    if (a && a->isEnabled() != enabled) a->setEnabled(enabled);
+}
+void downIf(TTntToolButton* b, bool down) {
+    if (b && b->Down() != down) b->setDown(down);
+}
+bool isDown(const TTntToolButton* b) {
+    return b && b->Down();
+}
+
+}  // namespace
+
+void TMainForm::UpdateActions() {
+    // 1.
+    if (Globals.AppClosing) return;
+
+    const bool empty = !ViewImage_RW || ViewImage_RW->pixmap().isNull();
+    const bool modified = Globals.UndoStepCount > 1 || ravo::stills::ui::imageProcessPending();
+    const bool normalSize = NNormal_Screen && NNormal_Screen->isChecked();
+    const bool vmr9 = VMR9Available;
+    const bool connected = Globals.CameraConnected;
+    const bool playing = Globals.VideoPlaying;
+
+    // 2. Image viewer window menu (Image_Process, Print_Image, Delete_Image): the
+    //    viewer window adds these items.
+
+    // 3. Main buttons.
+    showIf(Connect_Btn, Globals.DevicePresent);
+    // Both DrawFrameFrozen flags of the drawing records also hide the capture button.
+    showIf(CaptureImage_Btn, (connected || playing) && vmr9);
+    showIf(RecordVideo_Btn, connected);
+    if (normalSize) {
+        showIf(SaveImage_Btn, !empty && modified);
+        showIf(EditorImage_Btn, !empty);
+        showIf(DelViewVideo_Btn, !empty);
+        showIf(ImageProcess_Btn, !empty);
+        showIf(PrinterImage_Btn, !empty);
+        enableIf(SaveFile, !empty);
+        enableIf(PrintImage, !empty);
+        enableIf(OpenFile, true);
+    } else {
+        showIf(SaveImage_Btn, false);
+        showIf(EditorImage_Btn, false);
+        showIf(DelViewVideo_Btn, false);
+        showIf(ImageProcess_Btn, false);
+        showIf(PrinterImage_Btn, false);
+        enableIf(SaveFile, false);
+        enableIf(PrintImage, false);
+        enableIf(OpenFile, false);
+        // The image viewer window's Save_Image (enabled when modified) comes with the viewer.
+    }
+    // LogoImage_RW (visible when empty) comes with the still view's placeholder.
+
+    // 4. Still-image editor. The tool-bar controls (ImgBar_*, VI_Cut/VI_Copy/VI_Paste)
+    //    come with the editor; the state this rule resets is kept here.
+    if (ViewImage_RW && Panel1 && ViewImage_RW->width() <= Panel1->width() &&
+        ViewImage_RW->height() <= Panel1->height()) {
+        if (ViewImage_RW->cursor().shape() != Qt::ArrowCursor) ViewImage_RW->unsetCursor();
+        EditToolMode = 11;
+        EditMousePhase = 5;
+    }
+
+    // 5. Setting and Tool menus.
+    enableIf(VideoFormat, connected);
+    enableIf(VideoSource, connected);
+    enableIf(MotionCapture_Tool, connected && vmr9);
+    enableIf(TimingCapture_Tool, connected && vmr9 && !Globals.TimingCapWorkRunning);
+    enableIf(Vid2Img_Tool, !Globals.Vid2ImgRunning);
+    enableIf(SetMJPGPreview, !connected);
+    if (!(connected && vmr9)) {
+        Globals.TimingCapStillRunning = false;
+        Globals.TimingCapVideoRunning = false;
+    }
+
+    // 6. Player end state (MediaPlay_Btn, MediaPause_Btn, MediaStop_Btn): with the media bar.
+    // 7. Cross-hair size bars (CrossTB_*SB): with the cross-hair bar.
+    // 8. Compare bar (CompareTB_*): with the compare bar.
+
+    // 9, 10. Mode tool bars.
+    if (!connected || playing) {
+        showIf(ChangeMode_ToolBar, false);
+        showIf(Cross_ToolBar, false);
+        showIf(Compare_ToolBar, false);
+        showIf(VideoCtrl_ToolBar, false);
+        showIf(DrawRuler_ToolBar, false);
+        // The camera view's lens position bar (dsLensPositionBar) follows with the view.
+        if (Globals.DevicePresent && !playing) {
+            if (!Globals.QZ32Enabled) {
+                Globals.QZ32Enabled = true;
+                Globals.QZ33Enabled = true;
+                enableIf(NDevCtrlToolbar, true);
+                // QZ32_DevCtrl_Remote is enabled here once the head bar has it.
+            }
+        } else {
+            Globals.QZ32Enabled = false;
+            Globals.QZ33Enabled = false;
+            enableIf(NDevCtrlToolbar, false);
+            // QZ32_DevCtrl_Remote is disabled here once the head bar has it.
+        }
+        showIf(QZ32_DevCtrl_ToolBar, NDevCtrlToolbar && NDevCtrlToolbar->isChecked());
+        showIf(SceneControl_ToolBar, false);
+    } else {
+        showIf(ChangeMode_ToolBar, true);
+        showIf(SceneMode_ToolBar, false);
+        if (!vmr9) {
+            // ChangeModeTB_Compare joins these, and ChangeModeTB_VideoCtrl is put down
+            // when no other mode is, once the mode bar has both buttons.
+            downIf(ChangeModeTB_Cross, false);
+            enableIf(ChangeModeTB_Cross, false);
+            downIf(ChangeModeTB_Draw, false);
+            enableIf(ChangeModeTB_Draw, false);
+        }
+        // The first mode button down decides the bars (ChangeModeTB_Compare first and
+        // ChangeModeTB_VideoCtrl third, once the mode bar has them).
+        struct Bars {
+            bool compare, cross, video, draw, device, scene;
+        };
+        const Bars none{false, false, false, false, false, false};
+        std::optional<Bars> bars;
+        if (isDown(ChangeModeTB_Cross)) {
+            bars = none;
+            bars->cross = vmr9;
+        } else if (isDown(ChangeModeTB_Draw)) {
+            bars = none;
+            bars->draw = vmr9;
+            enableIf(DrawRuler_ToolBar, true);  // disabled while a figure is half drawn
+        } else if (isDown(ChangeModeTB_DeviceCtrl)) {
+            bars = none;
+            bars->device = true;
+        } else if (isDown(ChangeModeTB_SceneCtrl)) {
+            bars = none;
+            bars->scene = vmr9;
+        }
+        if (bars) {
+            showIf(Compare_ToolBar, bars->compare);
+            showIf(Cross_ToolBar, bars->cross);
+            showIf(VideoCtrl_ToolBar, bars->video);
+            showIf(DrawRuler_ToolBar, bars->draw);
+            showIf(QZ32_DevCtrl_ToolBar, bars->device);
+            showIf(SceneControl_ToolBar, bars->scene);
+        }
+        // The lens position bar follows QZ32_DevCtrl_ToolBar with the camera view.
+    }
+
+    // 11. Video-control track bars: each enabled while its button (VideoCtrlTB_Brightness,
+    //     VideoCtrlTB_Contrast, VideoCtrlTB_Exposure) is down, once the bar has them.
+    // 12. Drawing history (DrawRulerTB_Undo, DrawRulerTB_Redo): with the draw-ruler bar.
+
+    // 13. Display size.
+    showIf(ReturnMain_Btn, !normalSize);
+    showIf(ReturnMain_Panel, !normalSize);
+    showIf(FullForm_Panel, !normalSize);
+
+    // 14.
+    enableIf(ImageViewer_Tool, !ImageViewerOpen);
+
+    // 15. Player flip buttons (Media*_Btn): with the media bar.
+
+    // 16. Tool status window: InfoStatus_Tool is disabled while the window is shown
+    //     (and its buttons follow the tools) once the window exists.
+    enableIf(InfoStatus_Tool, true);
+
+    // 17.
+    showIf(mmMagniShow, connected && !playing && !Globals.CrossCompareOverlay);
+}

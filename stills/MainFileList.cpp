@@ -1,0 +1,477 @@
+// The three list tabs (BMP, JPG, AVI): thumbnails of the tab's folder in pages of
+// five, paging, the pop-up menu, the folder buttons and the 500 ms list timer.
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QUrl>
+#include <exception>
+#include <new>
+#include <set>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "core/Log.h"
+#include "platform/media/MediaDetector.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/system/Shell.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/ListTabs.h"
+#include "stills/StillsDialogs.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/ImageList.h"
+#include "stills/core/PictureLoader.h"
+
+namespace st = ravo::stills;
+namespace ui = ravo::stills::ui;
+using ravo::vcl::make;
+
+namespace {
+
+constexpr int kAviThumbnailFrame = 30;
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+QString fromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QRect toQRect(const st::ListRect& r) {
+    return {r.x, r.y, r.width, r.height};
+}
+
+bool stillModified() {
+    return Globals.UndoStepCount > 1 || ui::imageProcessPending();
+}
+
+// Shown for a picture that cannot be read: a grey card with a cross.
+QPixmap unreadablePicture() {
+    QImage card(st::kThumbnailWidth, st::kThumbnailHeight, QImage::Format_RGB32);
+    card.fill(QColor(0xD8, 0xD8, 0xD8));
+    QPainter p(&card);
+    p.setPen(QPen(QColor(0x90, 0x90, 0x90), 3));
+    p.drawLine(40, 24, 88, 72);
+    p.drawLine(88, 24, 40, 72);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    p.drawRect(0, 0, card.width() - 1, card.height() - 1);
+    return QPixmap::fromImage(card);
+}
+
+// Shown for a clip whose frame cannot be read.
+QPixmap clipPlaceholder() {
+    QPixmap pix(ravo::sys::programFolder() + QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
+    if (pix.isNull()) {
+        ravo::log::append("Load Recording.bmp Error");
+        return unreadablePicture();
+    }
+    return pix;
+}
+
+QPixmap thumbnailOf(int tab, const std::string& path) {
+    st::Image24 thumb;
+    std::string error;
+    if (tab == 2) {
+        ravo::media::MediaDetector detector;
+        st::Image24 frame;
+        if (detector.open(fromUtf8(path)) && detector.frameNumbered(kAviThumbnailFrame, frame))
+            thumb = st::stretchPicture(frame, st::kThumbnailWidth, st::kThumbnailHeight);
+        if (thumb.empty()) return clipPlaceholder();
+    } else {
+        const st::PictureFormat hint = tab == 0 ? st::PictureFormat::Bmp : st::PictureFormat::Jpeg;
+        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb,
+                               &error)) {
+            ravo::log::append("Thumbnail Error: " + path + ": " + error);
+            return unreadablePicture();
+        }
+    }
+    return QPixmap::fromImage(ui::toQImage(thumb));
+}
+
+void showTab(TMainForm* form, int tab) {
+    Globals.ActiveListTab = tab;
+    form->PageControl1->blockSignals(true);
+    form->PageControl1->setCurrentIndex(tab);
+    form->PageControl1->blockSignals(false);
+}
+
+// A slot shows a file when its hint names one (an emptied slot has no hint).
+bool slotHoldsFile(const TImage* image) {
+    return !image->toolTip().isEmpty();
+}
+
+// The measurement table written beside a picture: same path without the extension.
+void trashMeasureTable(const QString& picturePath) {
+    const int dot = static_cast<int>(picturePath.lastIndexOf(QLatin1Char('.')));
+    const int slash = static_cast<int>(picturePath.lastIndexOf(QLatin1Char('/')));
+    const QString base = dot > slash ? picturePath.left(dot) : picturePath;
+    for (const char* ext : {".txt", ".xls", ".xlsx"}) {
+        const QString table = base + QLatin1String(ext);
+        if (QFileInfo(table).isFile()) ui::moveFileToTrash(table);
+    }
+}
+
+}  // namespace
+
+// ---- Components ----------------------------------------------------------------
+
+void TMainForm::BuildListTabs() {
+    const char* prefixes[] = {"Bmp_", "Jpg_", "Avi_"};
+    const char* labelNames[] = {"BmpNum_Label", "JpgNum_Label", "AviNum_Label"};
+    const char* upDownNames[] = {"ListBmp_UpDown", "ListJpg_UpDown", "ListAvi_UpDown"};
+    const char* pathNames[] = {"ListBmpPath_Btn", "ListJpgPath_Btn", "ListAviPath_Btn"};
+    const char* pathCaptions[] = {"Image Path", "Image Path", "Video Path"};
+    TTntTabSheet* sheets[] = {BmpTabSheet, JpgTabSheet, AviTabSheet};
+
+    PopupMenu_ListView = new QMenu(this);
+    PopupMenu_ListView->setObjectName(QStringLiteral("PopupMenu_ListView"));
+    auto popupItem = [this](TTntMenuItem*& field, const char* name, const char* caption) {
+        field = make<TTntMenuItem>(this, name);
+        field->setText(QString::fromUtf8(caption));
+        PopupMenu_ListView->addAction(field);
+    };
+    popupItem(OpenFile1, "OpenFile1", "Open File");
+    popupItem(DeleteFile1, "DeleteFile1", "Delete File");
+    popupItem(DeleteAllFile1, "DeleteAllFile1", "Delete All Files");
+    connect(OpenFile1, &QAction::triggered, this, [this] { OpenFile1Click(); });
+    connect(DeleteFile1, &QAction::triggered, this, [this] { DeleteFile1Click(); });
+    connect(DeleteAllFile1, &QAction::triggered, this, [this] { DeleteAllFile1Click(); });
+
+    auto doubleClick = [this](int tab, int slot, QPoint) { ListImageDblClick(tab, slot); };
+    auto contextMenu = [this](int tab, int slot, QPoint at) {
+        if (!slotHoldsFile(ListImage[tab][slot - 1])) return;  // empty slots have no menu
+        ListImageContextPopup(tab, slot);
+        PopupMenu_ListView->popup(at);
+    };
+    for (int t = 0; t < 3; ++t) {
+        QWidget* sheet = sheets[t];
+        const QString prefix = QString::fromLatin1(prefixes[t]);
+        for (int k = 1; k <= st::kThumbnailsPerPage; ++k) {
+            TPanel* bevel =
+                make<TPanel>(sheet, (prefix + QStringLiteral("Bevel%1").arg(k)).toLatin1());
+            bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            bevel->setGeometry(toQRect(st::thumbnailFrameRect(k)));
+            TImage* image =
+                make<TImage>(sheet, (prefix + QStringLiteral("Image%1").arg(k)).toLatin1());
+            image->setGeometry(toQRect(st::thumbnailRect(k)));
+            image->setAlignment(Qt::AlignCenter);
+            image->installEventFilter(
+                new ui::ThumbnailMouse(t, k, doubleClick, contextMenu, image));
+            ListBevel[t][k - 1] = bevel;
+            ListImage[t][k - 1] = image;
+        }
+        ListNumLabel[t] = make<TTntLabel>(sheet, labelNames[t]);
+        ListNumLabel[t]->setGeometry(724, 14, 72, 20);
+        ListNumLabel[t]->setAlignment(Qt::AlignCenter);
+        ListNumLabel[t]->setText(QStringLiteral("000/000"));
+        ListUpDown[t] = make<TUpDown>(sheet, upDownNames[t]);
+        ListUpDown[t]->setGeometry(735, 40, 50, 24);
+        ListPathBtn[t] = make<TTntBitBtn>(sheet, pathNames[t]);
+        ListPathBtn[t]->setGeometry(722, 76, 76, 28);
+        ListPathBtn[t]->setText(QString::fromLatin1(pathCaptions[t]));
+    }
+    connect(ListUpDown[0], &TUpDown::arrowClicked, this,
+            [this](bool n) { ListBmp_UpDownClick(n); });
+    connect(ListUpDown[1], &TUpDown::arrowClicked, this,
+            [this](bool n) { ListJpg_UpDownClick(n); });
+    connect(ListUpDown[2], &TUpDown::arrowClicked, this,
+            [this](bool n) { ListAvi_UpDownClick(n); });
+    connect(ListPathBtn[0], &QPushButton::clicked, this, [this] { ListBmpPath_BtnClick(); });
+    connect(ListPathBtn[1], &QPushButton::clicked, this, [this] { ListJpgPath_BtnClick(); });
+    connect(ListPathBtn[2], &QPushButton::clicked, this, [this] { ListAviPath_BtnClick(); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this](int i) { PageControl1Change(i); });
+
+    Memo1 = make<TMemo>(centralWidget(), "Memo1");
+    Memo1->hide();
+    Memo1->setReadOnly(true);
+
+    // The still-file commands of the File and Tool menus and the main buttons.
+    connect(OpenFile, &QAction::triggered, this, [this] { OpenFileClick(); });
+    connect(SaveFile, &QAction::triggered, this, [this] { SaveFileClick(); });
+    connect(PrintImage, &QAction::triggered, this, [this] { PrintImageClick(); });
+    connect(BmpDir, &QAction::triggered, this, [this] { BmpDirClick(); });
+    connect(JpgDir, &QAction::triggered, this, [this] { JpgDirClick(); });
+    connect(AviDir, &QAction::triggered, this, [this] { AviDirClick(); });
+    connect(RestoreDefaultPath, &QAction::triggered, this, [this] { RestoreDefaultPathClick(); });
+    connect(SaveImage_Btn, &QPushButton::clicked, this, [this] { SaveImage_BtnClick(); });
+    connect(DelViewVideo_Btn, &QPushButton::clicked, this, [this] { DelViewVideo_BtnClick(); });
+    connect(PrinterImage_Btn, &QPushButton::clicked, this, [this] { PrinterImage_BtnClick(); });
+}
+
+// ---- Rebuilding a tab ----------------------------------------------------------
+
+void TMainForm::FileList(int tab) {
+    if (tab < 0 || tab > 2 || !ListImage[tab][0]) return;
+    try {
+        const QString folder = ui::listFolder(tab);
+        const std::vector<std::string> files = st::collectTabFiles(tab, utf8(folder));
+        CurrentListPath = folder;
+        st::FileListDate& state = ListDate[tab];
+        const bool jumping = state.JumpToSaved != 0;
+        const auto page = st::FileListPage(state, files);
+        if (jumping) ListUpDown[tab]->setPosition(state.CurrentPage);
+        for (int k = 0; k < st::kThumbnailsPerPage; ++k) {
+            TImage* image = ListImage[tab][k];
+            if (page[k].empty()) {
+                if (!image->pixmap().isNull()) image->clear();
+                image->setToolTip(QString());
+                image->update();
+                continue;
+            }
+            // One unreadable file shows a placeholder; the rest of the page goes on.
+            image->setPixmap(thumbnailOf(tab, page[k]));
+            image->setGeometry(toQRect(st::thumbnailRect(k + 1)));
+            image->setToolTip(fromUtf8(page[k]));
+            image->update();
+        }
+        QStringList lines;
+        lines.reserve(static_cast<qsizetype>(files.size()));
+        for (const std::string& f : files) lines << fromUtf8(f);
+        Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    } catch (const std::bad_alloc&) {
+        ravo::log::append("InvalidPointer at FileList");
+    } catch (const std::exception&) {
+        ravo::log::append("InvalidOperation at FileList");
+    }
+}
+
+void TMainForm::PageControl1Change(int index) {
+    if (index < 0 || index > 2) return;
+    if (Globals.TimingCapWorkRunning || Globals.Vid2ImgRunning || Globals.Img2VidRunning) {
+        // A running tool keeps its tab.
+        showTab(this, Globals.ActiveListTab);
+        return;
+    }
+    FileList(index);
+    if (index == 0)
+        SavePictureFilterIndex = 1;
+    else if (index == 1)
+        SavePictureFilterIndex = 2;
+    Globals.ActiveListTab = index;
+    TrimProcessMemory();
+}
+
+namespace {
+void pageTab(TMainForm* form, int tab, bool next) {
+    if (Globals.ActiveListTab != tab || form->ListPagingBusy) return;
+    form->ListPagingBusy = true;
+    st::FileListDate& state = form->ListDate[tab];
+    if (next ? st::pageNext(state) : st::pagePrevious(state)) form->FileList(tab);
+    form->ListPagingBusy = false;
+}
+}  // namespace
+
+void TMainForm::ListBmp_UpDownClick(bool next) {
+    pageTab(this, 0, next);
+}
+void TMainForm::ListJpg_UpDownClick(bool next) {
+    pageTab(this, 1, next);
+}
+void TMainForm::ListAvi_UpDownClick(bool next) {
+    pageTab(this, 2, next);
+}
+
+// ---- Thumbnails and the pop-up menu ----------------------------------------
+
+void TMainForm::ListImageDblClick(int tab, int slot) {
+    if (tab < 0 || tab > 2 || slot < 1 || slot > st::kThumbnailsPerPage) return;
+    const TImage* image = ListImage[tab][slot - 1];
+    if (!slotHoldsFile(image)) return;  // an empty slot does nothing
+    const QString path = fromUtf8(ListDate[tab].ShownPath[slot - 1]);
+    if (tab == 2) {
+        PlayerVideoCom(path);
+        return;
+    }
+    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
+        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
+                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                           MsgIconQuestion) == 1)
+            Save_ImageFile();
+    }
+    if (tab == 0)
+        OpenBmpFileCom(path);
+    else
+        OpenJpgFileCom(path);
+}
+
+void TMainForm::ListImageContextPopup(int tab, int slot) {
+    if (tab < 0 || tab > 2 || slot < 1 || slot > st::kThumbnailsPerPage) return;
+    const TImage* image = ListImage[tab][slot - 1];
+    ui::listPopupPath() = image->toolTip();
+    ui::listPopupTab() = tab;
+    ui::listPopupBitmap() = tab == 2 ? QImage() : image->pixmap().toImage();
+}
+
+void TMainForm::OpenFile1Click() {
+    const QString path = ui::listPopupPath();
+    const int tab = ui::listPopupTab();
+    if (tab == 2) {
+        PlayerVideoCom(path);
+        return;
+    }
+    if (ui::listPopupBitmap().isNull() || path.isEmpty()) return;
+    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
+        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
+                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                           MsgIconQuestion) == 1)
+            Save_ImageFile();
+    }
+    if (tab == 0)
+        OpenBmpFileCom(path);
+    else
+        OpenJpgFileCom(path);
+    ui::listPopupBitmap() = QImage();
+    ui::imageProcessPending() = false;
+}
+
+namespace {
+// After files were deleted from a still tab: the still is cleared when it shows one
+// of them, or when it holds nothing unsaved; an unsaved picture stays.
+void clearStillAfterDelete(TMainForm* form, const std::set<QString>& deleted) {
+    const QString shown = form->ViewImage_RW->toolTip();
+    const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
+    if (!showsDeleted && stillModified()) return;
+    ui::imageProcessPending() = false;
+    Globals.UndoStepCount = 1;
+    form->ClearStillImage();
+    form->ExitImageEdit();
+    form->ExitImageProcess();
+}
+}  // namespace
+
+void TMainForm::DeleteFile1Click() {
+    const int tab = ui::listPopupTab();
+    if (tab == 2 && Globals.VideoPlaying) ExitMediaPlayer();
+    const QString path = ui::listPopupPath();
+    if (path.isEmpty()) return;
+    if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
+                                       ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                       MsgIconInformation) != 1)
+        return;
+    std::set<QString> deleted;
+    if (ui::moveFileToTrash(path)) {
+        deleted.insert(path);
+        trashMeasureTable(path);
+        ui::listPopupPath().clear();
+    }
+    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    FileList(tab);
+}
+
+void TMainForm::DeleteAllFile1Click() {
+    const int tab = ui::listPopupTab();
+    if (tab == 2 && Globals.VideoPlaying) ExitMediaPlayer();
+    if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteAllImage_MsgBox"),
+                                       ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                       MsgIconInformation) != 1)
+        return;
+    // Only the folder of the tab that was right-clicked.
+    const std::vector<std::string> files =
+        st::collectTabFilesUncached(tab, utf8(ui::listFolder(tab)));
+    std::set<QString> deleted;
+    for (const std::string& f : files) {
+        const QString path = fromUtf8(f);
+        if (!ui::moveFileToTrash(path)) {
+            ravo::log::append("Exception Error at DeleteAllFile1Click");
+            break;
+        }
+        deleted.insert(path);
+        trashMeasureTable(path);
+    }
+    ui::listPopupPath().clear();
+    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    FileList(tab);
+}
+
+// ---- Folders -------------------------------------------------------------------
+
+namespace {
+void chooseListFolder(TMainForm* form, int tab) {
+    QString display, folder;
+    const QString title = QStringLiteral("Please select a folder");
+    if (BrowseForFolder(form, title, ui::listFolder(tab), false, &display, &folder)) {
+        ui::setListFolder(tab, folder);
+        form->CurrentListPath = folder;
+        form->FileList(tab);
+    } else {
+        form->CurrentListPath = ui::listFolder(tab);
+    }
+}
+
+void openFolder(int tab) {
+    const QString folder = ui::listFolder(tab);
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        script.record({QStringLiteral("open"), folder, QString(), 0, 0});
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+}  // namespace
+
+void TMainForm::ListBmpPath_BtnClick() {
+    chooseListFolder(this, 0);
+}
+void TMainForm::ListJpgPath_BtnClick() {
+    chooseListFolder(this, 1);
+}
+void TMainForm::ListAviPath_BtnClick() {
+    chooseListFolder(this, 2);
+}
+void TMainForm::BmpDirClick() {
+    openFolder(0);
+}
+void TMainForm::JpgDirClick() {
+    openFolder(1);
+}
+void TMainForm::AviDirClick() {
+    openFolder(2);
+}
+
+void TMainForm::RestoreDefaultPathClick() {
+    for (int t = 0; t < 3; ++t) ui::setListFolder(t, ui::defaultListFolder(t));
+    for (int t = 0; t < 3; ++t) FileList(t);
+}
+
+// ---- The list timer ------------------------------------------------------------
+
+void TMainForm::ListImage_TimerTimer() {
+    if (Globals.AppClosing) return;
+    if (ConnectBusy) {
+        ++ConnectBusyTicks;
+        if (ConnectBusyTicks > 4) {
+            ConnectBusy = false;
+            ConnectBusyTicks = 0;
+        }
+    }
+    if (Globals.Vid2ImgNewFiles || Globals.Img2VidNewFiles) {
+        FileList(Globals.ActiveListTab);
+        Globals.Vid2ImgNewFiles = false;
+        Globals.Img2VidNewFiles = false;
+    }
+    UpdateListStatus();
+}
+
+void TMainForm::UpdateListStatus() {
+    const int tab = Globals.ActiveListTab;
+    if (tab >= 0 && tab <= 2 && ListNumLabel[tab]) {
+        const QString label = fromUtf8(st::pageLabel(ListDate[tab]));
+        if (ListNumLabel[tab]->text() != label) ListNumLabel[tab]->setText(label);
+    }
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->geometry().size();
+        if (size.width() != KnownScreenWidth || size.height() != KnownScreenHeight) {
+            GetScreenResoultion();
+            KnownScreenWidth = size.width();
+            KnownScreenHeight = size.height();
+        }
+    }
+    if (Globals.StillTriggerPending) {
+        if (GrabStillButtonFrame()) SnapShotCom(true);
+        Globals.StillTriggerPending = false;
+    }
+}

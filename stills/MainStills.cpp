@@ -1,0 +1,324 @@
+// The main window's still-file commands: day counters and photo numbers, saving
+// the still (automatic names or the save dialog), opening, printing and deleting.
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <exception>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "core/Log.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsDialogs.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/JpegFile.h"
+#include "stills/core/PictureLoader.h"
+
+namespace st = ravo::stills;
+namespace ui = ravo::stills::ui;
+
+namespace {
+
+const QStringList kPictureFilters = {QStringLiteral("Bitmaps (*.bmp)"),
+                                     QStringLiteral("JPEG Image File (*.jpg)")};
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+QString fromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+bool stillModified() {
+    return Globals.UndoStepCount > 1 || ui::imageProcessPending();
+}
+
+using ui::showError;
+
+}  // namespace
+
+// ---- Day counters ----------------------------------------------------------
+
+bool TMainForm::CheckPhotoDate() {
+    auto counters = ui::photoCounters();
+    return st::checkPhotoDate(counters, st::shortDateText(ui::now()));
+}
+
+QString TMainForm::GetPhotoNumber(int kind) {
+    try {
+        const st::LocalDateTime when = ui::now();
+        auto counters = ui::photoCounters();
+        const std::int32_t value =
+            st::takePhotoNumber(counters, kind, Globals.ActiveListTab, st::shortDateText(when));
+        SysInfoUserSet();
+        return fromUtf8(st::photoNumberText(when, value));
+    } catch (const std::exception&) {
+        ravo::log::append("Exception Error at GetPhotoNumber");
+        return {};
+    }
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+bool TMainForm::Save_ImageFile() {
+    return Save_ImageFile(ViewImage_RW->pixmap().toImage());
+}
+
+bool TMainForm::Save_ImageFile(const QImage& graphic) {
+    if (graphic.isNull()) return false;
+    bool result = false;
+    const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
+    try {
+        // 1. One still number; the counter used is the one the number came from.
+        if (GetPhotoNumber(0).isEmpty()) return false;
+        const st::LocalDateTime when = ui::now();
+        auto counters = ui::photoCounters();
+        std::int32_t& counter =
+            st::photoCounter(counters, st::photoCounterType(0, Globals.ActiveListTab));
+
+        // 2, 3. Names for this number. An automatic name is never one that is already
+        // taken: the counter moves on to the first free name of the same form.
+        st::StillNameRequest request;
+        request.bmpFolder = utf8(ui::listFolder(0));
+        request.jpgFolder = utf8(ui::listFolder(1));
+        request.activeListTab = Globals.ActiveListTab;
+        st::StillSaveNames names;
+        const std::int32_t issued = counter;
+        if (!st::chooseFreeStillNames(request, when, counter,
+                                      automatic ? st::SaveMode::Automatic : st::SaveMode::Dialog,
+                                      st::pathExists, names)) {
+            ravo::log::append("Exception Error at Save_ImageFile of 1");
+            showError("SaveImageFailed_MsgBox", QString());
+            return false;
+        }
+        if (counter != issued) SysInfoUserSet();
+        SavePictureFilterIndex = names.filterIndex;
+        if (names.switchToJpgTab) {
+            Globals.ActiveListTab = 1;
+            PageControl1->blockSignals(true);
+            PageControl1->setCurrentIndex(1);
+            PageControl1->blockSignals(false);
+            FileList(1);
+        }
+
+        // 4, 5. Where the picture goes.
+        st::StillSaveTarget target;
+        if (automatic) {
+            target = st::automaticSaveTarget(names);
+        } else {
+            ui::FileDialogRequest dialog;
+            dialog.save = true;
+            dialog.folder = fromUtf8(names.initialFolder);
+            dialog.fileName = fromUtf8(names.proposedName);
+            dialog.filters = kPictureFilters;
+            dialog.filterIndex = names.filterIndex;
+            dialog.defaultSuffix = QStringLiteral("bmp");
+            dialog.typeChanged = [this](int index) { SavePictureDialog1TypeChange(index); };
+            const QString chosen = ui::askFileName(this, dialog);
+            if (chosen.isEmpty()) return false;
+            const std::int32_t before = counter;
+            target =
+                st::dialogSaveTarget(request, names, utf8(chosen), when, counter, st::pathExists);
+            if (counter != before) SysInfoUserSet();
+        }
+        if (!target.write) return false;
+
+        // The write itself: a file is never replaced unless the user chose its name.
+        const st::Image24 picture = ui::toImage24(graphic);
+        const st::ExistingFile existing =
+            target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
+        std::string error;
+        const bool written =
+            target.format == st::PictureFormat::Bmp
+                ? st::writeBmpFile(target.path, picture, existing, &error)
+                : st::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
+        if (!written) {
+            // The still stays as it was (and modified); the user learns why.
+            ravo::log::append(automatic ? "Exception Error at Save_ImageFile of 2"
+                                        : "Exception Error at Save_ImageFile");
+            showError("SaveImageFailed_MsgBox",
+                      fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
+            return false;
+        }
+
+        // Written: the still now shows this file, its tab opens at the file's page and
+        // the undo ring starts again from the still.
+        const int tab = target.listTab;
+        ViewImage_RW->setToolTip(fromUtf8(target.path));
+        st::markSaved(ListDate[tab], target.path);
+        Globals.ActiveListTab = tab;
+        PageControl1->blockSignals(true);
+        PageControl1->setCurrentIndex(tab);
+        PageControl1->blockSignals(false);
+        FileList(tab);
+        RestartUndoRing();
+        result = true;
+        // The measurement table beside the picture belongs to saves with the scale burnt
+        // in; target.tableBase names it.
+    } catch (const std::exception&) {
+        ravo::log::append("Exception Error at Save_ImageFile");
+    }
+    return result;
+}
+
+void TMainForm::SaveFileClick() {
+    Save_ImageFile();
+}
+
+void TMainForm::SaveImage_BtnClick() {
+    if (ToolBar_ImageProcess && ToolBar_ImageProcess->isVisible()) {
+        // A pending filter result is kept before it is saved.
+        ui::imageProcessPending() = false;
+        ImaProToolBtn_Reset();
+    }
+    Save_ImageFile();
+}
+
+void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
+    if (filterIndex == 2)
+        Globals.ActiveListTab = 1;
+    else if (filterIndex == 1)
+        Globals.ActiveListTab = 0;
+    else
+        return;
+    PageControl1->blockSignals(true);
+    PageControl1->setCurrentIndex(Globals.ActiveListTab);
+    PageControl1->blockSignals(false);
+}
+
+// ---- Opening ---------------------------------------------------------------
+
+namespace {
+// Loads path into the still; the decoder follows the file's content, the hint
+// only decides for a file that is neither BMP nor JPEG.
+bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
+    st::Image24 picture;
+    std::string error;
+    if (!st::loadPicture(utf8(path), hint, picture, &error)) {
+        ravo::log::append("Open Image Error: " + error);
+        showError("OpenImageFailed_MsgBox", path + QStringLiteral("\n") + fromUtf8(error));
+        return false;
+    }
+    form->ViewImage_RW->setPixmap(QPixmap::fromImage(ui::toQImage(picture)));
+    form->ViewImage_RW->setScaledContents(true);
+    // The current file is set only once the picture is in.
+    form->ViewImage_RW->setToolTip(path);
+    form->Initial_And_Reset_ImageList();
+    ui::imageProcessPending() = false;
+    return true;
+}
+}  // namespace
+
+bool TMainForm::OpenBmpFileCom(const QString& path) {
+    return loadStill(this, path, st::PictureFormat::Bmp);
+}
+
+bool TMainForm::OpenJpgFileCom(const QString& path) {
+    return loadStill(this, path, st::PictureFormat::Jpeg);
+}
+
+void TMainForm::OpenFileClick() {
+    if (ImageViewerOpen && Globals.ActiveListTab == 2) {
+        Globals.ActiveListTab = 1;
+        PageControl1->blockSignals(true);
+        PageControl1->setCurrentIndex(1);
+        PageControl1->blockSignals(false);
+    }
+    ui::FileDialogRequest dialog;
+    if (Globals.ActiveListTab == 2) {
+        dialog.folder = ui::userDataDir() + QStringLiteral("DATA/Video");
+        dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+        dialog.defaultSuffix = QStringLiteral("avi");
+        const QString chosen = ui::askFileName(this, dialog);
+        if (!chosen.isEmpty()) PlayerVideoCom(chosen);
+        return;
+    }
+    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
+        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
+                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                           MsgIconQuestion) == 1)
+            Save_ImageFile();
+    }
+    const bool bmpTab = Globals.ActiveListTab == 0;
+    dialog.folder = ui::userDataDir() + (bmpTab ? QStringLiteral("DATA/Image/Bmp/")
+                                                : QStringLiteral("DATA/Image/Jpg/"));
+    dialog.filters = kPictureFilters;
+    dialog.filterIndex = bmpTab ? 1 : 2;
+    const QString chosen = ui::askFileName(this, dialog);
+    if (chosen.isEmpty()) return;
+    if (dialog.filterIndex == 1)
+        OpenBmpFileCom(chosen);
+    else
+        OpenJpgFileCom(chosen);
+}
+
+// ---- Printing --------------------------------------------------------------
+
+void TMainForm::PrintImageClick() {
+    PrintImageCom();
+}
+void TMainForm::PrinterImage_BtnClick() {
+    PrintImageCom();
+}
+
+void TMainForm::PrintImageCom() {
+    const QImage picture = ViewImage_RW->pixmap().toImage();
+    if (picture.isNull()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);  // the picture sits at the paper's corner, no margins
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        // Tests print into a PDF file named by the scripted answer; none is a cancel.
+        script.record({QStringLiteral("print"), QString(), QString(), 0, 0});
+        const QString pdf = script.takeText().value_or(QString());
+        if (pdf.isEmpty()) return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    const QRect target = ui::printTargetRect(picture.width(), picture.height(),
+                                             printer.logicalDpiX(), printer.logicalDpiY());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ravo::log::append("Print Error");
+        showError("PrintFailed_MsgBox", QString());
+        return;
+    }
+    painter.drawImage(target, picture, QRect(0, 0, picture.width(), picture.height()));
+    painter.end();
+}
+
+// ---- Deleting --------------------------------------------------------------
+
+void TMainForm::DelViewVideo_BtnClick() {
+    DeleteImage();
+}
+
+void TMainForm::DeleteImage() {
+    const QString path = ViewImage_RW->toolTip();
+    if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
+                                       ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                       MsgIconInformation) != 1)
+        return;
+    if (!path.isEmpty() && !ui::moveFileToTrash(path)) return;  // still and file stay as they were
+    ui::imageProcessPending() = false;
+    Globals.UndoStepCount = 1;
+    ClearStillImage();
+    ExitImageEdit();
+    ExitImageProcess();
+    FileList(0);
+    FileList(1);
+}
+
+void TMainForm::ClearStillImage() {
+    ViewImage_RW->clear();
+    ViewImage_RW->setToolTip(QString());
+    ViewImage_RW->update();
+}

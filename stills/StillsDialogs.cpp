@@ -1,0 +1,71 @@
+#include "stills/StillsDialogs.h"
+
+#include <QFileDialog>
+#include <cstring>
+
+#include "app/MessageBox.h"
+#include "core/Log.h"
+#include "platform/system/Shell.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+
+namespace ravo::stills::ui {
+
+QString askFileName(QWidget* owner, FileDialogRequest& request) {
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        script.record({QStringLiteral("file"), request.folder + QLatin1Char('|') + request.fileName,
+                       request.title, request.filterIndex, request.save ? 1 : 0});
+        return script.takeText().value_or(QString());
+    }
+    QFileDialog dialog(owner, request.title, request.folder);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(request.filters);
+    if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
+        dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
+    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        request.filterIndex = static_cast<int>(request.filters.indexOf(filter)) + 1;
+        if (request.typeChanged) request.typeChanged(request.filterIndex);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    request.filterIndex =
+        static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return dialog.selectedFiles().first();
+}
+
+void showError(const char* key, const QString& detail) {
+    QString text = messageText(key);
+    if (!detail.isEmpty()) text += QStringLiteral("\n") + detail;
+    TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+}
+
+bool moveFileToTrash(const QString& path) {
+    const ravo::sys::DeleteResult r = ravo::sys::deleteFile(path, true);
+    if (!r.ok) {
+        ravo::log::append("Delete File Error: " + r.error.toStdString());
+        showError("DeleteFileFailed_MsgBox", r.error);
+    }
+    return r.ok;
+}
+
+QImage toQImage(const Image24& picture) {
+    if (picture.empty()) return {};
+    QImage view(picture.bits(), picture.width(), picture.height(), picture.stride(),
+                QImage::Format_BGR888);
+    return view.copy();  // owns its pixels
+}
+
+Image24 toImage24(const QImage& image) {
+    Image24 out;
+    if (image.isNull()) return out;
+    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
+    out.resize(bgr.width(), bgr.height());
+    const std::size_t rowBytes = static_cast<std::size_t>(bgr.width()) * 3;
+    for (int y = 0; y < bgr.height(); ++y) std::memcpy(out.row(y), bgr.constScanLine(y), rowBytes);
+    return out;
+}
+
+}  // namespace ravo::stills::ui

@@ -1,0 +1,53 @@
+// File dialogs of the still-file commands, and the picture conversions between
+// the widgets and the core picture type.
+#pragma once
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "core/Image24.h"
+
+class QWidget;
+
+namespace ravo::stills::ui {
+
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString folder;         // initial folder
+    QString fileName;       // proposed name (save)
+    QStringList filters;    // "Bitmaps (*.bmp)", ...
+    int filterIndex = 1;    // 1-based, in and out
+    QString defaultSuffix;  // "bmp"
+    // Called when the user picks another file type while the dialog is open.
+    std::function<void(int filterIndex)> typeChanged;
+};
+
+// Shows the dialog; the chosen full path, or an empty text for a cancel. In the
+// scripted test mode the next scripted text answers (no answer is a cancel).
+QString askFileName(QWidget* owner, FileDialogRequest& request);
+
+// Shows an error: the language text of key, then detail on its own line.
+void showError(const char* key, const QString& detail);
+
+// Moves one file to the trash. A failed trash leaves the file where it is: it is
+// logged and shown, never turned into a permanent delete.
+bool moveFileToTrash(const QString& path);
+
+// Conversions: a 24-bit QImage (BGR888) and Image24 share the row layout.
+QImage toQImage(const Image24& picture);
+Image24 toImage24(const QImage& image);
+
+// Printing a still: the page scale is the printer's resolution over 96 dots per
+// inch, each axis from its own resolution; products truncated toward zero.
+inline QRect printTargetRect(int width, int height, int dpiX, int dpiY) {
+    const float fx = static_cast<float>(dpiX) / 96.0f;
+    const float fy = static_cast<float>(dpiY) / 96.0f;
+    return {0, 0, static_cast<int>(static_cast<float>(width) * fx),
+            static_cast<int>(static_cast<float>(height) * fy)};
+}
+
+}  // namespace ravo::stills::ui

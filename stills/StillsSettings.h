@@ -1,0 +1,53 @@
+// The settings and shared values the still-file commands and the list tabs use:
+// the list folders (ListPath, DefaultListPath), the per-user data folder, the
+// photo-number record of the settings and the right-clicked list file.
+//
+// One small access point so the stills code reads them the same way everywhere.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "stills/core/CaptureFileNaming.h"
+
+namespace ravo::stills::ui {
+
+// ListPath[tab] (0 BMP, 1 JPG, 2 AVI): the folder a list tab shows.
+QString listFolder(int tab);
+void setListFolder(int tab, const QString& folder);
+// DefaultListPath[tab].
+QString defaultListFolder(int tab);
+// UserDataDir, with a trailing '/'.
+QString userDataDir();
+
+// The day counters of the settings record (DefData).
+struct PhotoCounters {
+    std::string& TodayDate;
+    std::int32_t& BmpNumber;
+    std::int32_t& JpgNumber;
+    std::int32_t& AviNumber;
+};
+PhotoCounters photoCounters();
+
+// CommonData.ImageProcessPending: a filter result is shown and not yet kept.
+bool& imageProcessPending();
+
+// The list file last right-clicked (CommonData.ListPopupPath, ListPopupTab, ListPopupBitmap).
+QString& listPopupPath();
+int& listPopupTab();
+QImage& listPopupBitmap();
+
+// The message-box text of a language key ("WhetherSaveImage_MsgBox", "AttentionTitle_MsgBox",
+// "WhetherDeleteImage_MsgBox", "WhetherDeleteAllImage_MsgBox", "ErrorTitle_MsgBox",
+// "SaveImageFailed_MsgBox", "OpenImageFailed_MsgBox", "DeleteFileFailed_MsgBox",
+// "PrintFailed_MsgBox").
+QString messageText(const char* key);
+
+// The local time the photo numbers and automatic names use; tests set a clock.
+LocalDateTime now();
+void setClockForTests(std::function<LocalDateTime()> clock);
+
+}  // namespace ravo::stills::ui

@@ -1,0 +1,198 @@
+// Saving, opening, printing and deleting the still through the main window's handlers.
+#include <QFileInfo>
+#include <QPixmap>
+
+#include "ListsTestSupport.h"
+#include "stills/StillsDialogs.h"
+
+using namespace lists_test;
+
+namespace {
+const QString kDay = QStringLiteral("20240305");
+}
+
+TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile) {
+    Globals.AutoSaveEnabled = true;
+    // A file already holds the first number (for example the settings were lost).
+    const QString taken = folder(1) + "/Jpg_" + kDay + "_00001.jpg";
+    writeBytes(taken, QByteArray("\xFF\xD8 keep me", 10));
+    const QByteArray before = readAll(taken);
+
+    QStringList saved;
+    for (int i = 0; i < 6; ++i) {
+        showStill();
+        ASSERT_TRUE(form->Save_ImageFile()) << i;
+        saved << form->ViewImage_RW->toolTip();
+        EXPECT_EQ(Globals.UndoStepCount, 1) << "the undo ring restarts after a save";
+        EXPECT_EQ(Globals.ActiveListTab, 1);
+    }
+    EXPECT_EQ(readAll(taken), before);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(saved[i],
+                  folder(1) + QString("/Jpg_%1_%2.jpg").arg(kDay).arg(i + 2, 5, 10, QChar('0')));
+    EXPECT_EQ(ui::photoCounters().JpgNumber, 7);
+    EXPECT_TRUE(script().asked().empty()) << "no dialog under auto-save";
+
+    // Seven files: the last save shows page 2 with the new file in slot 3.
+    EXPECT_EQ(form->ListDate[1].CurrentPage, 1);
+    EXPECT_EQ(form->ListImage[1][1]->toolTip(), saved[5]);
+    EXPECT_EQ(label(1), "002/002");
+}
+
+TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
+    Globals.AutoSaveEnabled = true;
+    form->PageControl1->setCurrentIndex(0);
+    showStill(5, 3);
+    ASSERT_TRUE(form->Save_ImageFile());
+    const QString bmp = folder(0) + "/Bmp_" + kDay + "_00001.bmp";
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), bmp);
+    EXPECT_TRUE(readAll(bmp).startsWith("BM"));
+
+    form->PageControl1->setCurrentIndex(2);
+    ASSERT_EQ(Globals.ActiveListTab, 2);
+    showStill();
+    ASSERT_TRUE(form->Save_ImageFile());
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), folder(1) + "/Jpg_" + kDay + "_00001.jpg");
+    EXPECT_EQ(Globals.ActiveListTab, 1);
+    EXPECT_EQ(form->PageControl1->currentIndex(), 1);
+    const auto c = ui::photoCounters();
+    EXPECT_EQ(c.BmpNumber, 1);
+    EXPECT_EQ(c.JpgNumber, 1);
+    EXPECT_EQ(c.AviNumber, 0);
+}
+
+TEST_F(ListsTest, FailedSaveKeepsTheStillModifiedAndTellsTheUser) {
+    Globals.AutoSaveEnabled = true;
+    ui::setListFolder(1, home.path() + "/no/such/folder");
+    showStill();
+    form->ViewImage_RW->setToolTip("/earlier/file.jpg");
+    EXPECT_FALSE(form->Save_ImageFile());
+    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), "/earlier/file.jpg");
+    EXPECT_EQ(form->ListDate[1].SavedPath, "");
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].icon, MsgIconError);
+    EXPECT_TRUE(logHas("Exception Error at Save_ImageFile of 2"));
+}
+
+TEST_F(ListsTest, SaveDialogDecisionsFollowTheChosenExtension) {
+    struct Row {
+        const char* name;
+        QString chosen;  // "" = cancel
+        bool result;
+        QString written;  // expected file ("" = nothing)
+        const char* magic;
+        int tab;
+    };
+    const QString bmpDir = folder(0), jpgDir = folder(1);
+    const std::vector<Row> rows = {
+        {"jpeg by extension", jpgDir + "/mine.jpg", true, jpgDir + "/mine.jpg", "\xFF\xD8", 1},
+        {"bmp by extension, any case", home.path() + "/other.BMP", true, "", "BM", 0},
+        {"jpg chosen in the BMP folder is redirected", bmpDir + "/x.jpg", true,
+         jpgDir + "/Jpg_" + kDay + "_00003.jpg", "\xFF\xD8", 1},
+        {"unknown extension writes nothing", jpgDir + "/x.png", false, "", "", -1},
+        {"cancel writes nothing", "", false, "", "", -1},
+    };
+    int number = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        script().reset();
+        form->PageControl1->setCurrentIndex(1);
+        showStill();
+        script().pushText(r.chosen);
+        EXPECT_EQ(form->Save_ImageFile(), r.result);
+        ++number;
+        EXPECT_EQ(ui::photoCounters().JpgNumber, number) << "every save uses up a number";
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_EQ(script().asked()[0].kind, "file");
+        EXPECT_TRUE(script().asked()[0].text.endsWith(
+            QString("|Jpg_%1_%2").arg(kDay).arg(number, 5, 10, QChar('0'))));
+        if (r.result) {
+            const QString written = r.written.isEmpty() ? r.chosen : r.written;
+            EXPECT_EQ(form->ViewImage_RW->toolTip(), written);
+            EXPECT_TRUE(readAll(written).startsWith(r.magic));
+            EXPECT_EQ(Globals.ActiveListTab, r.tab);
+            EXPECT_EQ(Globals.UndoStepCount, 1);
+        } else {
+            EXPECT_EQ(Globals.UndoStepCount, 2);
+            EXPECT_FALSE(QFileInfo::exists(jpgDir + "/x.png"));
+        }
+    }
+}
+
+TEST_F(ListsTest, OpenChoosesTheDecoderByContentAndSetsTheFileOnlyAfterItLoaded) {
+    const QString misnamed = folder(1) + "/really_a_bitmap.jpg";
+    writeBmp(misnamed, 3, 30, 20);
+    form->PageControl1->setCurrentIndex(1);
+    script().pushText(misnamed);
+    form->OpenFileClick();
+    EXPECT_EQ(form->ViewImage_RW->pixmap().size(), QSize(30, 20));
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), misnamed);
+    EXPECT_EQ(Globals.UndoStepCount, 1);
+
+    // A broken file leaves the still as it was and says so.
+    const QString broken = folder(1) + "/broken.jpg";
+    writeBytes(broken, QByteArray("\xFF\xD8\xFF\xE0garbage", 11));
+    script().reset();
+    script().pushText(broken);
+    form->OpenFileClick();
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), misnamed);
+    EXPECT_EQ(form->ViewImage_RW->pixmap().size(), QSize(30, 20));
+    ASSERT_EQ(script().asked().size(), 2u);
+    EXPECT_EQ(script().asked()[1].icon, MsgIconError);
+}
+
+TEST_F(ListsTest, OpenAsksToSaveAModifiedStillFirst) {
+    const QString file = folder(1) + "/a.jpg";
+    writeJpeg(file, 1);
+    showStill(64, 48, 2);
+    script().push(2);  // do not save
+    script().pushText(file);
+    form->OpenFileClick();
+    ASSERT_EQ(script().asked().size(), 2u);
+    EXPECT_EQ(script().asked()[0].kind, "message");
+    EXPECT_EQ(script().asked()[0].icon, MsgIconQuestion);
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), file);
+}
+
+TEST(StillPrint, PageScaleIsThePrinterResolutionOver96OnEachAxis) {
+    EXPECT_EQ(ui::printTargetRect(640, 480, 600, 600), QRect(0, 0, 4000, 3000));
+    EXPECT_EQ(ui::printTargetRect(640, 480, 600, 300), QRect(0, 0, 4000, 1500));
+    EXPECT_EQ(ui::printTargetRect(100, 100, 100, 100), QRect(0, 0, 104, 104));  // truncated
+}
+
+TEST_F(ListsTest, PrintingWritesOnePageAndCancelPrintsNothing) {
+    showStill(640, 480, 1);
+    const QString pdf = home.path() + "/out.pdf";
+    script().pushText("");
+    form->PrintImageClick();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    script().pushText(pdf);
+    form->PrinterImage_BtnClick();
+    const QByteArray bytes = readAll(pdf);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_EQ(
+        bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "),
+        1);
+}
+
+TEST_F(ListsTest, DeletingTheShownStillTrashesExactlyThatFile) {
+    const QString a = folder(1) + "/a.jpg", b = folder(1) + "/b.jpg";
+    writeJpeg(a, 1);
+    writeJpeg(b, 2);
+    ASSERT_TRUE(form->OpenJpgFileCom(a));
+
+    script().push(2);  // Cancel
+    form->DelViewVideo_BtnClick();
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_FALSE(form->ViewImage_RW->pixmap().isNull());
+
+    script().push(1);  // OK
+    form->DelViewVideo_BtnClick();
+    EXPECT_FALSE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+    EXPECT_TRUE(QFileInfo::exists(trashFiles() + "/a.jpg")) << "moved to the trash, not erased";
+    EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
+    EXPECT_EQ(Globals.UndoStepCount, 1);
+    EXPECT_EQ(form->Memo1->toPlainText(), b) << "the JPG tab was rebuilt last";
+}
