@@ -148,6 +148,28 @@ TEST_F(RecordingTest, UnwritableFileFailsAndLeavesPreviewAndRecordingUsable) {
     EXPECT_TRUE(pipe.stopRecording());
 }
 
+TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
+    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    CapturePipeline pipe;
+    std::vector<std::pair<bool, QString>> finished;
+    QObject::connect(
+        &pipe, &CapturePipeline::recordingFinished,
+        [&](bool ok, const QString&, const QString& e) { finished.emplace_back(ok, e); });
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    ASSERT_TRUE(pipe.startRecording("/dev/full"));
+    ASSERT_TRUE(waitFor([&] { return !finished.empty(); }));
+    EXPECT_FALSE(finished.front().first);
+    EXPECT_FALSE(finished.front().second.isEmpty());
+    EXPECT_FALSE(pipe.isRecording());
+    EXPECT_EQ(pipe.lastError(), MediaError::Write);
+    const std::uint64_t mark = pipe.frameNumber();
+    EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark + 2; }));
+    // Recording works again afterwards.
+    ASSERT_TRUE(pipe.startRecording(file("after.avi")));
+    ASSERT_TRUE(waitFor([&] { return pipe.recordedFrames() >= 3; }));
+    EXPECT_TRUE(pipe.stopRecording());
+}
+
 TEST_F(RecordingTest, DetectorFailsCleanlyOnMissingCorruptAndTruncatedFiles) {
     MediaDetector det;
     EXPECT_FALSE(det.open(file("missing.avi")));
