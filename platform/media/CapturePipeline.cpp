@@ -324,6 +324,11 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
         want = {cur && !cur->fourcc.isEmpty() ? cur->fourcc : QStringLiteral("YUY2"), 640, 480, {}};
     }
     const std::vector<VideoFormat> offered = deviceFormats(devicePath);
+    if (offered.empty()) {
+        // Not a refused format: the node could not be opened or queried at all.
+        fail(MediaError::Start, QStringLiteral("The camera %1 cannot be opened").arg(dev->node));
+        return false;
+    }
     auto it = std::find_if(offered.begin(), offered.end(),
                            [&](const VideoFormat& f) { return f.sameMode(want); });
     bool formatOk = it != offered.end() && (want.isMjpg() || want.fourcc != QLatin1String("H264"));

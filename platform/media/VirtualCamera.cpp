@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <linux/videodev2.h>
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <algorithm>
 #include <chrono>
@@ -544,7 +545,13 @@ QString virtualCameraHeadSpec() {
 }
 
 VirtualDeviceNotifier* VirtualDeviceNotifier::instance() {
-    static VirtualDeviceNotifier* n = new VirtualDeviceNotifier;
+    static VirtualDeviceNotifier* n = [] {
+        auto* created = new VirtualDeviceNotifier;
+        // Notices are delivered on the UI thread whichever thread plugged first.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            created->moveToThread(app->thread());
+        return created;
+    }();
     return n;
 }
 
