@@ -158,6 +158,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { WMActivateApp(state == Qt::ApplicationActive); });
+    WireCameraHandlers();
 }
 
 TMainForm::~TMainForm() {

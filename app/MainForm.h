@@ -23,6 +23,9 @@ class Bridge_com;
 namespace ravo::vcl {
 class IdleHook;
 }
+namespace ravo::devices {
+class DeviceMonitor;
+}
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -129,6 +132,22 @@ public:
     void RestartUndoRing();                 // editor: renew the slots, zero the ring, record the still
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
+
+    // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
+    void WireCameraHandlers();  // connects the camera buttons and menu items
+    void NewMenuItem();
+    void SubDevicesClick(QAction* item);
+    void CaptureImage_BtnClick();
+    void CaptureImageCom();
+    void RecordVideoCom();
+    void StartRecordVideo();
+    void StopRecordVideo();
+    void VideoFormatClick();
+    void VideoSourceClick();
+    void VideoCompressClick();
+    void SetMJPGPreviewClick();
+    ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
+    QString SaveDialog1FileName;                           // file of the last recording
 
     // ---- Fields owned by the shell ----
     TPanel* FullForm_Panel = nullptr;

@@ -9,13 +9,7 @@ void TMainForm::LoadUserSettings() {}
 void TMainForm::SysInfoUserSet() {}
 void TMainForm::UpdateInterface(const std::string&) {}
 void TMainForm::QZ32_DevCtrl_ResetInterface() {}
-void TMainForm::InitialGuid() {}
-bool TMainForm::ReSerachDevice() { return false; }
-void TMainForm::WMDeviceChange() {}
-void TMainForm::DisconnectCom() {}
 void TMainForm::ExitImageProcess() {}
 void TMainForm::StopToolThreads() {}
 void TMainForm::CloseToolStatusWindow() {}
-void TMainForm::Connect_BtnClick() {}
 void TMainForm::PlayVideo_BtnClick() {}
-void TMainForm::RecordVideo_BtnClick() {}

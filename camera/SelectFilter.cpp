@@ -1,7 +1,115 @@
 #include "camera/SelectFilter.h"
 
+#include <QFrame>
+#include <QShowEvent>
+
+#include "camera/CameraTexts.h"
+#include "camera/DialogSeam.h"
+#include "platform/media/Compressors.h"
+
 TCompressorFilterDlg* CompressorFilterDlg = nullptr;
+std::int32_t SelectedCompressorIndex = 0;
+
+namespace {
+const char* const kNoCompressor = "No Compressor";
+}
 
 TCompressorFilterDlg::TCompressorFilterDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CompressorFilterDlg"));
+    setWindowTitle(QStringLiteral("Compressor Filter Dialog"));
+    setFixedSize(315, 114);
+    setModal(true);
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameShape(QFrame::StyledPanel);
+    Bevel1->setGeometry(8, 8, 299, 64);
+    CompressOptionInfo_Lab = ravo::vcl::make<TTntLabel>(this, "CompressOptionInfo_Lab");
+    CompressOptionInfo_Lab->setGeometry(18, 14, 280, 18);
+    CompressOptionInfo_Lab->setText(QStringLiteral("Choose Compressor"));
+    ComboBox1 = ravo::vcl::make<TTntComboBox>(this, "ComboBox1");
+    ComboBox1->setGeometry(18, 36, 280, 24);
+    OKBtn = ravo::vcl::make<TTntButton>(this, "OKBtn");
+    OKBtn->setText(QStringLiteral("OK"));
+    OKBtn->setGeometry(79, 80, 75, 25);
+    OKBtn->setDefault(true);
+    CancelBtn = ravo::vcl::make<TTntButton>(this, "CancelBtn");
+    CancelBtn->setText(QStringLiteral("Cancel"));
+    CancelBtn->setGeometry(160, 80, 75, 25);
+
+    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        OKBtnClick();
+        done(QDialog::Accepted);
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    FormCreate();
+}
+
+void TCompressorFilterDlg::FormCreate() {
+    applyTexts();
+}
+
+void TCompressorFilterDlg::applyTexts() {
+    setWindowTitle(
+        ravo::camera::compressDialogText("CompressDlg_Caption", "Compressor Filter Dialog"));
+    CompressOptionInfo_Lab->setText(
+        ravo::camera::compressDialogText("CompressOptionInfo_Lab", "Choose Compressor"));
+    OKBtn->setText(ravo::camera::dialogButtonText("OK_Btn", "OK"));
+    CancelBtn->setText(ravo::camera::dialogButtonText("Cancel_Btn", "Cancel"));
+}
+
+void TCompressorFilterDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TCompressorFilterDlg::FormShow() {
+    applyTexts();
+    FillCompressorList();
+}
+
+void TCompressorFilterDlg::FillCompressorList() {
+    Changed = false;
+    ComboBox1->clear();
+    ValueTable.fill(0);
+    ComboBox1->addItem(QString::fromLatin1(kNoCompressor));
+    for (const ravo::media::ListedCompressor& c : ravo::media::listedCompressors()) {
+        if (ComboBox1->count() >= int(ValueTable.size())) break;
+        ValueTable[ComboBox1->count()] = c.index;
+        ComboBox1->addItem(c.info.friendlyName);
+    }
+    ComboBox1->setCurrentIndex(0);
+    if (!ChosenName.isEmpty()) {
+        const int at = ComboBox1->findText(ChosenName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0) ComboBox1->setCurrentIndex(at);
+    }
+}
+
+void TCompressorFilterDlg::ComboBox1Change() {
+    const int at = ComboBox1->currentIndex();
+    if (at < 0 || at >= int(ValueTable.size())) return;
+    Value = ValueTable[at];
+    ChosenName = ComboBox1->currentText();
+    Changed = true;
+}
+
+void TCompressorFilterDlg::OKBtnClick() {
+    if (Changed) SelectedCompressorIndex = Value;
+}
+
+int TCompressorFilterDlg::run() {
+    std::optional<QString> answer;
+    if (ravo::camera::scriptedDialog(*this, answer)) {
+        FormShow();
+        if (!answer) return QDialog::Rejected;
+        const int at = ComboBox1->findText(*answer, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0 && at != ComboBox1->currentIndex()) {
+            ComboBox1->setCurrentIndex(at);
+            ComboBox1Change();
+        }
+        OKBtnClick();
+        return QDialog::Accepted;
+    }
+    return exec();
 }

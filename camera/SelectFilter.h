@@ -1,12 +1,51 @@
-// Window TCompressorFilterDlg (object CompressorFilterDlg), created once at start and living until the program ends.
+// TCompressorFilterDlg (object CompressorFilterDlg): the choice of the recording
+// compressor, created once at start and living until the program ends. It lists
+// "No Compressor" and the installed compressors the exclusion list lets through;
+// OK after a change stores the choice in SelectedCompressorIndex (0 none, n the
+// (n-1)-th compressor), which the caller hands to the camera view. The choice lasts
+// as long as the program runs and is not saved.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "platform/vcl/Components.h"
+
+// The dialog's last confirmed choice, in the camera view's compressor coding.
+extern std::int32_t SelectedCompressorIndex;
 
 class TCompressorFilterDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TCompressorFilterDlg(QWidget* parent = nullptr);
+
+    void FormCreate();
+    void FormShow();
+    void FillCompressorList();
+    void ComboBox1Change();
+    void OKBtnClick();
+    // Shows the dialog modally; QDialog::Accepted for OK. Under the scripted answers
+    // the next text names the entry to choose (no text: Cancel).
+    int run();
+
+    QFrame* Bevel1 = nullptr;
+    TTntLabel* CompressOptionInfo_Lab = nullptr;
+    TTntComboBox* ComboBox1 = nullptr;
+    TTntButton* OKBtn = nullptr;
+    TTntButton* CancelBtn = nullptr;
+
+    bool Changed = false;
+    std::int32_t Value = 0;
+    std::array<std::int32_t, 256> ValueTable{};  // per ComboBox1 position: recording index
+    QString ChosenName;                          // the name chosen last
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyTexts();
 };
 
 extern TCompressorFilterDlg* CompressorFilterDlg;

@@ -1,21 +1,554 @@
 #include "camera/VideoCameraDS.h"
 
+#include <QPainter>
+#include <QSlider>
+
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
+#include "camera/CompressorConfigDlg.h"
+#include "camera/FormatDialog.h"
+#include "camera/PropertyDialog.h"
+#include "core/Log.h"
+#include "platform/media/Media.h"
+#include "platform/system/Shell.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/JpegFile.h"
+
+using ravo::Image24;
+using ravo::media::CapturePipeline;
+using ravo::media::MediaError;
+using ravo::media::VideoFormat;
+
+std::int32_t ImageWidth = 0, ImageHeight = 0;
+std::int32_t VideoWidth = 0, VideoHeight = 0;
+std::int32_t LiveImageWidth = 0, LiveImageHeight = 0;
+std::int32_t GraphStartWidth = 0, GraphStartHeight = 0;
+std::int32_t PrevPanelWidth = 0, PrevPanelHeight = 0;
+bool CaptureSizeChanged = false;
+std::int32_t SnapShotSource = 0;
+
+namespace {
+// A QImage view or copy as a 24-bit picture.
+Image24 toImage24(const QImage& source) {
+    const QImage img = source.convertToFormat(QImage::Format_BGR888);
+    Image24 out(img.width(), img.height());
+    const int bytes = img.width() * 3;
+    for (int y = 0; y < img.height(); ++y) std::copy_n(img.constScanLine(y), bytes, out.row(y));
+    return out;
+}
+}  // namespace
+
 TVideoCameraDS::TVideoCameraDS(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainCameraView"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+
+    // The graph of the view; its frames and bus notices reach the view on the UI thread.
+    FilterGraph = new CapturePipeline(this);
+    connect(FilterGraph, &CapturePipeline::frameReady, this, [this] { update(); });
+    connect(FilterGraph, &CapturePipeline::deviceLost, this,
+            [this](const QString& message) { emit videoLost(message); });
+    connect(FilterGraph, &CapturePipeline::streamError, this,
+            [this](const QString& message) { emit videoLost(message); });
+    connect(FilterGraph, &CapturePipeline::recordingFinished, this,
+            [this](bool ok, const QString& path, const QString& error) {
+                if (stoppingRecording_) return;  // VideoCaptureAviStop reports its own result
+                CaptureOrPlayer = false;
+                CompressorInGraph = false;
+                GraphKind = 0;
+                emit recordingEnded(ok, path, error);
+            });
+    connect(FilterGraph, &CapturePipeline::stillButtonPressed, this, [this] {
+        // Several presses before the list timer takes the frame give one still.
+        if (PreviewRunning && !Globals.StillTriggerPending) {
+            Globals.StillTriggerPending = true;
+            emit stillButtonPressed();
+        }
+    });
+
+    VMR9Available = false;
+
+    dsPlayerSeekBar = ravo::vcl::make<TTntTrackBar>(this, "dsPlayerSeekBar");
+    dsPlayerSeekBar->setFixedHeight(12);
+    dsPlayerSeekBar->hide();
+    dsLensPositionBar = new QSlider(Qt::Vertical, this);
+    dsLensPositionBar->setObjectName(QStringLiteral("dsLensPositionBar"));
+    dsLensPositionBar->setEnabled(false);
+    dsLensPositionBar->setGeometry(0, 0, 12, 300);
+    dsLensPositionBar->hide();
+
+    resize(400, 300);
+
+    JpegQuality = 90;
+    HasDevice = false;
+    DeviceIndex = 0;
+    Connected = false;
+    CaptureOrPlayer = false;
+    CompressorInGraph = false;
+    PlayerAtEnd = false;
+    PrevPanelWidth = width();
+    PrevPanelHeight = height();
+    PreviewRunning = true;
+
+    SetPidVidToString(0, 0xEB1A, 0x5061);
+    SetPidVidToString(1, 0xEB1A, 0x5062);
+    IdPairCount = 2;
+    DeviceIndexTable.fill(-1);
+
+    // Picture layers: the frozen still, then the ruler layer, then the drawing layer on
+    // top. The measuring code fills and shows them; until then they stay hidden.
+    auto layer = [this](const char* name) {
+        TImage* image = ravo::vcl::make<TImage>(this, name);
+        image->setGeometry(rect());
+        image->setScaledContents(true);
+        image->setAttribute(Qt::WA_TranslucentBackground);
+        image->hide();
+        return image;
+    };
+    StillImage = layer("StillImage");
+    ScaleImage = layer("ScaleImage");
+    DrawImage = layer("DrawImage");
+
+    FlipMode = 3;
+    Initial();
 }
 
-TVideoCameraDS::~TVideoCameraDS() = default;
+TVideoCameraDS::~TVideoCameraDS() {
+    // The pipeline is a child; closing it first finalises a running recording.
+    if (FilterGraph) FilterGraph->close();
+}
 
-bool TVideoCameraDS::CheckVMR_Functuon() { return true; }
-bool TVideoCameraDS::VMR9RepaintVideoAtWindowless() {
+void TVideoCameraDS::Initial() {
+    MJPGPreviewDefault = false;
+    CompressorChosen = false;
+    CapturePrepared = false;
+    DrawStyle = 1;
+    WindowMoveEnable = false;
+}
+
+void TVideoCameraDS::SetPidVidToString(int pair, std::uint16_t vendorId, std::uint16_t productId) {
+    if (pair < 0 || pair >= MaxDevices) return;
+    VidString[pair] = QStringLiteral("vid_%1").arg(vendorId, 4, 16, QLatin1Char('0')).toLower();
+    PidString[pair] = QStringLiteral("pid_%1").arg(productId, 4, 16, QLatin1Char('0')).toLower();
+}
+
+// ---- Devices ----
+
+bool TVideoCameraDS::SearchDevice() {
+    DeviceIndexTable.fill(-1);
+    DeviceCount = 0;
+    for (QString& p : DevicePathList) p.clear();
+    for (QString& n : DeviceName) n.clear();
+    std::int32_t count = 0;
+    dsGetDevicePath(count);
+    bool found = false;
+    for (int pair = 0; pair < IdPairCount; ++pair)
+        if (GetAssingVidPidEnumNoSN(pair)) found = true;
+    return found;
+}
+
+bool TVideoCameraDS::dsGetDevicePath(std::int32_t& count) {
+    count = 0;
+    for (const ravo::media::DeviceInfo& dev : ravo::media::listDevices()) {
+        if (count >= MaxDevices) break;  // devices past the sixteenth are not listed
+        DevicePathList[count] = dev.devicePath;
+        DeviceName[count] =
+            dev.friendlyName.isEmpty() ? QStringLiteral("USB Video Device") : dev.friendlyName;
+        ++count;
+    }
+    DeviceCount = count;
+    return count > 0;
+}
+
+bool TVideoCameraDS::GetAssingVidPidEnumNoSN(int pair) {
+    HasDevice = false;
+    if (pair < 0 || pair >= MaxDevices) return false;
+    const QString vid = VidString[pair].toLower();
+    const QString pid = PidString[pair].toLower();
+    for (int k = 0; k < DeviceCount && k < MaxDevices; ++k) {
+        const QString path = DevicePathList[k].toLower();
+        if (path.isEmpty()) continue;
+        if (path.contains(vid) && path.contains(pid)) {
+            HasDevice = true;
+            DeviceIndex = k;
+            DeviceIndexTable[k] = k;
+        }
+    }
+    return HasDevice;
+}
+
+void TVideoCameraDS::GetDeviceIndexName(std::array<QString, MaxDevices>& names,
+                                        std::array<std::int32_t, MaxDevices>& slotTable) const {
+    names = DeviceName;
+    slotTable = DeviceIndexTable;
+}
+
+void TVideoCameraDS::SetDeviceIndex(int index) {
+    DeviceIndex = index;
+    DevicePath = (index >= 0 && index < MaxDevices) ? DevicePathList[index] : QString();
+}
+
+// ---- Preview graph ----
+
+bool TVideoCameraDS::CheckVMR_Functuon() {
+    QStringList missing;
+    if (!ravo::media::initialize()) return false;
+    if (ravo::media::checkRequiredElements(&missing)) return true;
+    ravo::log::append("Missing media elements: " +
+                      missing.join(QStringLiteral(", ")).toStdString());
+    return false;
+}
+
+bool TVideoCameraDS::DeviceConnect() {
+    Connected = false;
+    if (!StopPreview()) return false;
+    if (!BuildPreviewGraph()) return false;
+    if (!StartPreview()) return false;
+    Connected = true;
     update();
     return true;
 }
+
+void TVideoCameraDS::DeviceDisConnect() {
+    if (!Connected) return;
+    StopPreview();
+    Connected = false;
+    CaptureOrPlayer = false;
+    CompressorInGraph = false;
+    GraphKind = 0;
+    update();
+}
+
+bool TVideoCameraDS::StopPreview() {
+    stoppingRecording_ = true;
+    FilterGraph->close();
+    stoppingRecording_ = false;
+    update();
+    return true;
+}
+
+bool TVideoCameraDS::BuildPreviewGraph() {
+    VMR9Available = CheckVMR_Functuon();
+    if (!VMR9Available) return false;
+    // The device is bound by its path; a slot whose device left the list opens nothing.
+    if (DevicePath.isEmpty() && DeviceIndex >= 0 && DeviceIndex < MaxDevices)
+        DevicePath = DevicePathList[DeviceIndex];
+    return !DevicePath.isEmpty();
+}
+
+bool TVideoCameraDS::InitCapFilters() {
+    Globals.WideVideo = false;
+    return true;
+}
+
+bool TVideoCameraDS::StartPreview() {
+    if (!InitCapFilters()) return false;
+    if (!openPipeline(std::nullopt, false)) return false;
+    PreviewRunning = true;
+    CaptureOrPlayer = false;
+    GetResolution();
+    GraphStartWidth = ImageWidth;
+    GraphStartHeight = ImageHeight;
+    update();
+    SetFlipMode(FlipMode);
+    GraphKind = 0;
+    return true;
+}
+
+bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool restart) {
+    ravo::media::PreviewOptions options;
+    options.mjpg1600 = MJPGPreviewDefault;
+    options.format = format;
+    options.logMissingStillButton = restart;
+    if (FilterGraph->open(DevicePath, options)) return true;
+    const MediaError error = FilterGraph->lastError();
+    ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
+    if (error == MediaError::Start || error == MediaError::Stream || error == MediaError::Build ||
+        error == MediaError::DeviceLost)
+        CheckFilterGraphIsPlay();
+    return false;
+}
+
+bool TVideoCameraDS::CheckFilterGraphIsPlay() {
+    if (FilterGraph->isOpen()) return true;
+    TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("CannotStartVideo_MsgBox"),
+                                   ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconAttention);
+    return false;
+}
+
+bool TVideoCameraDS::StopGraph() {
+    if (FilterGraph->isOpen()) restartFormat_ = FilterGraph->format();
+    StopPreview();
+    CompressorInGraph = false;
+    VMR9Available = CheckVMR_Functuon();
+    return true;
+}
+
+bool TVideoCameraDS::BuilderGraph() {
+    return !DevicePath.isEmpty();
+}
+
+bool TVideoCameraDS::StartGraph() {
+    if (!openPipeline(restartFormat_, true)) return false;
+    PreviewRunning = true;
+    CaptureOrPlayer = false;
+    GetResolution();
+    if (GraphStartWidth != ImageWidth) {
+        GraphStartWidth = ImageWidth;
+        GraphStartHeight = ImageHeight;
+        CaptureSizeChanged = true;
+    }
+    SetFlipMode(FlipMode);
+    GraphKind = 0;
+    update();
+    return true;
+}
+
+bool TVideoCameraDS::GetResolution() {
+    if (!FilterGraph->isOpen()) return false;
+    const VideoFormat f = FilterGraph->format();
+    if (f.width <= 0 || f.height <= 0) return false;
+    ImageWidth = LiveImageWidth = VideoWidth = f.width;
+    ImageHeight = LiveImageHeight = VideoHeight = f.height;
+    WideVideo = f.isWide();
+    Globals.WideVideo = WideVideo;
+    return true;
+}
+
+bool TVideoCameraDS::SetFlipMode(int mode) {
+    if (!VMR9Available) return false;
+    if (mode < 0 || mode > 3) return false;
+    FlipMode = mode;
+    update();
+    return true;
+}
+
+bool TVideoCameraDS::VMR9RepaintVideoAtWindowless() {
+    if (!VMR9Available) return true;
+    if (!Connected || FilterGraph->isOpen()) {
+        update();
+        return true;
+    }
+    // The preview graph stopped under a connected view: rebuild it once.
+    if (GraphKind != 0) return false;
+    return StopGraph() && BuilderGraph() && StartGraph();
+}
+
+bool TVideoCameraDS::VideoFormatDlg() {
+    if (!Connected || !FilterGraph->isOpen() || DevicePath.isEmpty()) return false;
+    const VideoFormat previous = FilterGraph->format();
+    TVideoFormatDlg dialog(ravo::media::deviceFormats(DevicePath), previous,
+                           OwnerHandle ? OwnerHandle : this);
+    if (!dialog.run()) return true;  // cancelled: the graph runs on unchanged
+    const VideoFormat chosen = dialog.selectedFormat();
+    if (MJPGPreviewDefault && chosen.width != 1600 && chosen.height != 1200)
+        MJPGPreviewDefault = false;
+    StopGraph();
+    restartFormat_ = chosen;
+    if (BuilderGraph() && StartGraph()) return true;
+    // The camera refused the new format: go back to the one that ran.
+    restartFormat_ = previous;
+    if (BuilderGraph() && StartGraph()) return false;
+    Connected = false;
+    update();
+    return false;
+}
+
+bool TVideoCameraDS::VideoSourceDlg() {
+    if (!Connected || DevicePath.isEmpty()) return false;
+    TVideoSourceDlg dialog(DevicePath, OwnerHandle ? OwnerHandle : this);
+    dialog.run();
+    return true;
+}
+
+void TVideoCameraDS::ResizeVideoWindow(int width, int height) {
+    PrevPanelWidth = this->width();
+    PrevPanelHeight = this->height();
+    resize(width, height);
+    for (TImage* layer : {StillImage, ScaleImage, DrawImage}) layer->setGeometry(rect());
+}
+
+void TVideoCameraDS::SetPreviewDefalutState(char selector, bool value) {
+    if (selector == 1) MJPGPreviewDefault = value;
+}
+
+bool TVideoCameraDS::GetPreviewDefalutState(char selector) const {
+    return selector == 1 ? MJPGPreviewDefault : false;
+}
+
+void TVideoCameraDS::DeleteTSysDevEnum() {
+    for (QString& p : DevicePathList) p.clear();
+}
+
 void TVideoCameraDS::ClosePlayer() {}
-void TVideoCameraDS::DeleteTSysDevEnum() {}
+
 void TVideoCameraDS::EnumMonitorDevices() {}
+
+// ---- Overlay ----
+
+void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, float alpha) {
+    QImage keyed = bitmap.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyColour | 0xFF000000u;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((line[x] | 0xFF000000u) == key) line[x] = 0;
+    }
+    overlay_ = std::move(keyed);
+    OverlayAlpha = alpha;
+    update();
+}
+
+void TVideoCameraDS::SetOverlayAlpha(float alpha) {
+    OverlayAlpha = alpha;
+    update();
+}
+
+void TVideoCameraDS::ClearOverlayBitmap() {
+    overlay_ = QImage();
+    update();
+}
+
+void TVideoCameraDS::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    ravo::media::FramePtr frame = Connected ? FilterGraph->latestFrame() : nullptr;
+    if (!frame) {
+        painter.fillRect(rect(), Qt::black);
+    } else {
+        // The frame's bytes stay alive while `frame` is held; no copy is made.
+        const QImage image(frame->bgrx(), frame->width(), frame->height(), frame->stride(),
+                           QImage::Format_RGB32);
+        const bool mirror = FlipMode == 0 || FlipMode == 1;
+        const bool upside = FlipMode == 1 || FlipMode == 2;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(mirror ? width() : 0, upside ? height() : 0);
+        painter.scale(mirror ? -1 : 1, upside ? -1 : 1);
+        painter.drawImage(QRect(0, 0, width(), height()), image);
+        painter.restore();
+    }
+    if (!overlay_.isNull()) {
+        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
+        painter.drawImage(rect(), overlay_);
+    }
+}
+
+// ---- Stills ----
+
+bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
+    if (CaptureOrPlayer) return GetStreamImage(bitmap);
+    if (!Connected || !FilterGraph->isOpen()) return false;
+    if (source == 1) return GetStreamImage(bitmap);
+    return FilterGraph->grab(bitmap, FlipMode);
+}
+
+bool TVideoCameraDS::GetStreamImage(Image24& bitmap) {
+    // The renderer's picture is the newest frame as shown, with the flip of the view.
+    Image24 shown;
+    if (FilterGraph->grab(shown, FlipMode)) bitmap = std::move(shown);
+    return true;
+}
+
+bool TVideoCameraDS::GetStillButtonImage(Image24& bitmap) {
+    return FilterGraph->isOpen() && FilterGraph->grabStill(bitmap);
+}
+
+bool TVideoCameraDS::FindCompressFilters() {
+    CompressorChosen = CompressorIndex > 0;
+    CompressorEnumIndex = CompressorIndex - 1;
+    return CompressorChosen;
+}
+
+bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
+    if (!Connected || !FilterGraph->isOpen()) return false;
+    if (FilterGraph->isRecording()) return false;
+    CapturePrepared = true;
+    FindCompressFilters();
+    // A manual recording through a compressor first offers the compressor's own settings.
+    if (!Globals.AutoSaveEnabled && !Globals.TimingCapVideoRunning && CompressorChosen) {
+        const auto all = ravo::media::allCompressors();
+        if (CompressorEnumIndex >= 0 && CompressorEnumIndex < int(all.size())) {
+            const QString element = all[CompressorEnumIndex].element;
+            if (ravo::media::encoderHasSettings(element)) {
+                TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this);
+                config.run();
+            }
+        }
+    }
+    const bool started = FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0);
+    CapturePrepared = false;
+    if (!started) {
+        // The preview runs on; a later start may succeed.
+        ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
+        return false;
+    }
+    PreviewRunning = true;
+    CaptureOrPlayer = true;
+    CompressorInGraph = CompressorChosen;
+    GraphKind = 1;
+    return true;
+}
+
+bool TVideoCameraDS::VideoCaptureAviStop() {
+    stoppingRecording_ = true;
+    const bool ok = FilterGraph->stopRecording();
+    stoppingRecording_ = false;
+    if (!ok) ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
+    CaptureOrPlayer = false;
+    CompressorInGraph = false;
+    GraphKind = 0;
+    return ok && Connected;
+}
+
+void TVideoCameraDS::SetCompressionQ(int quality) {
+    JpegQuality = std::clamp(quality, 0, 100);
+}
+
+bool TVideoCameraDS::SaveBmpFile(const QString& path, const Image24& bitmap) {
+    std::string error;
+    if (ravo::stills::writeBmpFile(path.toStdString(), bitmap, ravo::stills::ExistingFile::Replace,
+                                   &error))
+        return true;
+    ravo::log::append("Exception Error at SaveBmpFile");
+    return false;
+}
+
+bool TVideoCameraDS::SaveJpgFile(const QString& path, const Image24& bitmap) {
+    std::string error;
+    if (ravo::stills::writeJpegFile(path.toStdString(), bitmap, JpegQuality,
+                                    ravo::stills::ExistingFile::Replace, &error))
+        return true;
+    ravo::log::append("Exception Error at SaveJpgFile");
+    return false;
+}
+
+bool TVideoCameraDS::SaveBmpFile(const QString& path, const QImage& bitmap) {
+    return SaveBmpFile(path, toImage24(bitmap));
+}
+
+bool TVideoCameraDS::SaveJpgFile(const QString& path, const QImage& bitmap) {
+    return SaveJpgFile(path, toImage24(bitmap));
+}
+
+bool TVideoCameraDS::GetAviFrame(const QString& path, Image24& bitmap, std::uint32_t n) {
+    ravo::media::MediaDetector detector;
+    if (!detector.open(path) || detector.frameRate() <= 0) return false;
+    const std::uint32_t count = static_cast<std::uint32_t>(std::max(0, detector.frameCount()));
+    n = std::min(n, count);
+    Image24 frame;
+    if (!detector.frameAt(double(n) / detector.frameRate(), frame)) {
+        ravo::log::append("WriteBitmapBits1 error");
+        if (!detector.frameAt(double(n) / detector.frameRate(), frame)) {
+            ravo::log::append("WriteBitmapBits2 error");
+            return false;
+        }
+    }
+    bitmap = std::move(frame);
+    return true;
+}
+
+bool TVideoCameraDS::DeleteFileA(const QString& path, bool recycle) {
+    if (path.isEmpty()) return false;
+    return ravo::sys::deleteFile(path, recycle).ok;
+}

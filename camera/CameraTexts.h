@@ -1,0 +1,21 @@
+// Texts the camera commands show, taken from the language-text records by their
+// language key. Until the records are filled from a language file, a message or hint
+// is its key, so every message can still be told apart (tests compare keys), and a
+// caption on a window keeps its English form default.
+#pragma once
+
+#include <QString>
+
+namespace ravo::camera {
+
+// MessgeBoxData text of a key ("ConnectFailed_MsgBox", "ErrorTitle_MsgBox"...).
+QString messageText(const char* key);
+// ButtonHintData hint of a key ("Connect_Btn", "DisConnect_Btn"...).
+QString hintText(const char* key);
+// LabelCaptionData, CompressDialogData and DialogButtonData texts of a key; the
+// English default stands in while the record has no text for it.
+QString labelText(const char* key, const char* englishDefault);
+QString compressDialogText(const char* key, const char* englishDefault);
+QString dialogButtonText(const char* key, const char* englishDefault);
+
+}  // namespace ravo::camera

@@ -1,0 +1,209 @@
+// The main window's camera tool-bar commands: snapshots into the still view, the
+// still button, AVI recording, the Setting menu's video items, and the wiring of
+// the camera buttons and menu items to their handlers.
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
+#include "camera/SelectFilter.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "stills/StillsDialogs.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/ImageList.h"
+
+using ravo::camera::hintText;
+using ravo::camera::messageText;
+
+namespace {
+// Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
+void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
+    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toQImage(picture)));
+    view->setScaledContents(true);
+    const QRect room = panel->contentsRect();
+    QSize fit(picture.width(), picture.height());
+    fit.scale(room.size(), Qt::KeepAspectRatio);
+    view->setGeometry(room.x() + (room.width() - fit.width()) / 2,
+                      room.y() + (room.height() - fit.height()) / 2, fit.width(), fit.height());
+    view->setToolTip(QString());
+    view->show();
+}
+}  // namespace
+
+void TMainForm::WireCameraHandlers() {
+    connect(Connect_Btn, &QPushButton::clicked, this, [this] { Connect_BtnClick(); });
+    connect(CaptureImage_Btn, &QPushButton::clicked, this, [this] { CaptureImage_BtnClick(); });
+    connect(RecordVideo_Btn, &QPushButton::clicked, this, [this] { RecordVideo_BtnClick(); });
+    connect(VideoFormat, &QAction::triggered, this, [this] { VideoFormatClick(); });
+    connect(VideoSource, &QAction::triggered, this, [this] { VideoSourceClick(); });
+    connect(VideoCompress, &QAction::triggered, this, [this] { VideoCompressClick(); });
+    // The item's check has toggled already when the menu reports the click.
+    connect(SetMJPGPreview, &QAction::triggered, this,
+            [this](bool checked) { MainCameraView->SetPreviewDefalutState(1, checked); });
+
+    // The picture stopped for good (camera unplugged, streaming error): disconnect, so
+    // the window never shows "connected" without a picture.
+    connect(MainCameraView, &TVideoCameraDS::videoLost, this, [this](const QString& message) {
+        ravo::log::append("Video Lost: " + message.toStdString());
+        if (Globals.CameraConnected && !ConnectBusy) {
+            WMDeviceChange();  // a camera that left the list is handled as unplugged
+            if (Globals.CameraConnected) Connect_BtnClick();
+        }
+    });
+    // A recording that ended by itself (write error, camera lost) leaves recording mode.
+    connect(MainCameraView, &TVideoCameraDS::recordingEnded, this,
+            [this](bool ok, const QString&, const QString& error) {
+                if (!Globals.VideoRecording) return;
+                StopRecordVideo();
+                if (!ok && !Globals.AppClosing) {
+                    ravo::log::append("Record Error: " + error.toStdString());
+                    TMessageBoxDlg::ShowMessageDlg(
+                        messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error,
+                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+                }
+            });
+}
+
+// ---- Snapshots ----
+
+void TMainForm::CaptureImage_BtnClick() {
+    SnapShotCom(false);
+}
+
+void TMainForm::SnapShotCom(bool alreadyGrabbed) {
+    if (!alreadyGrabbed) {
+        ravo::Image24 still;
+        if (!MainCameraView->VideoSnapShot(still, SnapShotSource) || still.empty()) {
+            TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
+                                           messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                           MsgIconError);
+            return;
+        }
+        showStill(Panel1, ViewImage_RW, still);
+    }
+    CaptureImageCom();
+}
+
+bool TMainForm::GrabStillButtonFrame() {
+    ravo::Image24 still;
+    if (!MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
+    showStill(Panel1, ViewImage_RW, still);
+    return true;
+}
+
+void TMainForm::CaptureImageCom() {
+    const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
+    if (automatic) Save_ImageFile();
+    ViewImage_RW->setToolTip(QString());
+    RestartUndoRing();
+    ImaProToolBtn_Reset();
+    if (!automatic) Globals.UndoStepCount = 2;  // the still counts as modified and unsaved
+}
+
+// ---- Recording ----
+
+void TMainForm::RecordVideo_BtnClick() {
+    RecordVideoCom();
+}
+
+void TMainForm::RecordVideoCom() {
+    if (Globals.VideoRecording) {
+        StopRecordVideo();
+        TrimProcessMemory();
+    } else {
+        StartRecordVideo();
+    }
+}
+
+void TMainForm::StartRecordVideo() {
+    const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
+    const QString number = GetPhotoNumber(1);
+    const QString name = QStringLiteral("Avi_") + number;
+    QString path;
+    if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
+        // An automatic name never replaces a file that is there already: the counter
+        // moves on to the first free name.
+        QDir().mkpath(folder);
+        auto counters = ravo::stills::ui::photoCounters();
+        const std::int32_t issued = counters.AviNumber;
+        const auto free =
+            ravo::stills::chooseFreeVideoName(folder.toStdString(), ravo::stills::ui::now(),
+                                              counters.AviNumber, ravo::stills::pathExists);
+        if (number.isEmpty() || !free) {
+            TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox"),
+                                           messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                           MsgIconError);
+            return;
+        }
+        if (counters.AviNumber != issued) SysInfoUserSet();
+        path = QString::fromStdString(*free);
+    } else {
+        ravo::stills::ui::FileDialogRequest dialog;
+        dialog.save = true;
+        dialog.folder = folder;
+        dialog.fileName = name;
+        dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+        dialog.filterIndex = 1;
+        dialog.defaultSuffix = QStringLiteral("avi");
+        path = ravo::stills::ui::askFileName(this, dialog);
+        if (path.isEmpty()) return;  // cancelled
+    }
+    if (!MainCameraView->VideoCaptureAvi(path)) {
+        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox"),
+                                       messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return;
+    }
+    SaveDialog1FileName = path;
+    ravo::stills::markSaved(ListDate[CaptureAvi], path.toStdString());
+    PageControl1->setCurrentIndex(CaptureAvi);
+    FileList(CaptureAvi);
+    Globals.VideoRecording = true;
+    SetButtonGlyph(RecordVideo_Btn, "stopvideo.bmp");
+    RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
+}
+
+void TMainForm::StopRecordVideo() {
+    MainCameraView->VideoCaptureAviStop();
+    SetButtonGlyph(RecordVideo_Btn, "videorecord.bmp");
+    RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
+    Globals.VideoRecording = false;
+    if (!SaveDialog1FileName.isEmpty())
+        ravo::stills::markSaved(ListDate[CaptureAvi], SaveDialog1FileName.toStdString());
+    PageControl1->setCurrentIndex(CaptureAvi);
+    FileList(CaptureAvi);
+}
+
+// ---- Setting menu: video items ----
+
+void TMainForm::VideoFormatClick() {
+    MainCameraView->SetHandle(this);
+    const bool ok = MainCameraView->VideoFormatDlg();
+    if (!ok && Globals.CameraConnected && !MainCameraView->Connected) {
+        // Neither the new nor the previous format runs any more: disconnect cleanly.
+        Connect_BtnClick();
+    }
+    CaptureSizeChanged = false;
+    if (!MainCameraView->GetPreviewDefalutState(1)) SetMJPGPreview->setChecked(false);
+}
+
+void TMainForm::VideoSourceClick() {
+    MainCameraView->SetHandle(this);
+    MainCameraView->VideoSourceDlg();
+}
+
+void TMainForm::VideoCompressClick() {
+    if (!CompressorFilterDlg) return;
+    if (CompressorFilterDlg->run() == QDialog::Accepted)
+        MainCameraView->SetCompressorIndex(SelectedCompressorIndex);
+}
+
+void TMainForm::SetMJPGPreviewClick() {
+    SetMJPGPreview->setChecked(!SetMJPGPreview->isChecked());
+    MainCameraView->SetPreviewDefalutState(1, SetMJPGPreview->isChecked());
+}

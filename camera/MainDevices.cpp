@@ -1,0 +1,195 @@
+// The main window's camera devices: device notices, the device search and the
+// Devices menu, connect and disconnect, and the head model read from the bridge
+// after a connect.
+#include <QAction>
+#include <QMenu>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "platform/bridge/BridgeLibrary.h"
+#include "platform/devices/DeviceMonitor.h"
+#include "platform/media/Devices.h"
+#include "platform/media/VirtualCamera.h"
+
+using ravo::camera::hintText;
+using ravo::camera::labelText;
+using ravo::camera::messageText;
+
+namespace {
+// The product string of the camera's bridge (string 2), empty when it has none.
+QString bridgeProductString() {
+    char16_t buffer[128] = {};
+    if (BRLIB_GetString(2, buffer) < 0) return {};
+    buffer[127] = 0;
+    return QString::fromUtf16(buffer);
+}
+}  // namespace
+
+void TMainForm::InitialGuid() {
+    // The virtual camera asked for on the command line joins the device list first, so
+    // the start-up search finds it like a plugged camera.
+    if (const auto& vc = ravo::app::startOptions().virtualCamera;
+        vc && ravo::media::VirtualCamera::plugged().empty()) {
+        ravo::media::VirtualCameraSpec spec;
+        if (vc->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) spec.headModel = *vc;
+        ravo::media::VirtualCamera::plug(spec);
+    }
+    if (DeviceNotify) return;
+    DeviceNotify = new ravo::devices::DeviceMonitor(this);
+    connect(DeviceNotify, &ravo::devices::DeviceMonitor::devicesChanged, this,
+            [this] { WMDeviceChange(); });
+}
+
+bool TMainForm::ReSerachDevice() {
+    const bool found = MainCameraView->SearchDevice();
+    if (found) {
+        NewMenuItem();
+    } else {
+        DevicesMenu->clear();
+        qDeleteAll(DevicesMenu->findChildren<TTntMenuItem*>(Qt::FindDirectChildrenOnly));
+    }
+    DevicesEnum->setEnabled(found);
+    return found;
+}
+
+void TMainForm::NewMenuItem() {
+    std::array<QString, TVideoCameraDS::MaxDevices> names;
+    std::array<std::int32_t, TVideoCameraDS::MaxDevices> slotTable{};
+    MainCameraView->GetDeviceIndexName(names, slotTable);
+    int count = 0;
+    for (std::int32_t s : slotTable)
+        if (s != -1) ++count;
+    if (count == 0) return;
+
+    // The set of cameras changed under a running connection: disconnect first.
+    const int shown = int(DevicesMenu->actions().size());
+    if (shown > 0 && shown != count && Globals.CameraConnected) Connect_BtnClick();
+
+    // The device the view is bound to stays chosen when it is still listed.
+    const QString boundPath = MainCameraView->DevicePath;
+    DevicesMenu->clear();
+    qDeleteAll(DevicesMenu->findChildren<TTntMenuItem*>(Qt::FindDirectChildrenOnly));
+    int added = 0;
+    TTntMenuItem* last = nullptr;
+    TTntMenuItem* bound = nullptr;
+    for (int k = 0; k < TVideoCameraDS::MaxDevices; ++k) {
+        if (slotTable[k] == -1) continue;
+        auto* item = new TTntMenuItem(DevicesMenu);
+        item->setObjectName(QStringLiteral("DevicesEnumItem%1").arg(k));
+        item->setText(names[k] + QStringLiteral(" # ") + QString::number(k));
+        item->setData(k);                            // tag: the slot index
+        item->setStatusTip(QString::number(added));  // hint: position in the menu
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { SubDevicesClick(item); });
+        DevicesMenu->addAction(item);
+        MainCameraView->SetDeviceIndex(k);
+        if (!boundPath.isEmpty() &&
+            MainCameraView->DevicePathList[k].compare(boundPath, Qt::CaseInsensitive) == 0)
+            bound = item;
+        last = item;
+        ++added;
+    }
+    // The last supported device ends chosen, unless a connection runs on another one.
+    TTntMenuItem* chosen = (Globals.CameraConnected && bound) ? bound : last;
+    if (chosen) {
+        chosen->setChecked(true);
+        MainCameraView->SetDeviceIndex(chosen->data().toInt());
+    }
+}
+
+void TMainForm::SubDevicesClick(QAction* item) {
+    if (!item) return;
+    MainCameraView->SetDeviceIndex(item->data().toInt());
+    const QList<QAction*> items = DevicesMenu->actions();
+    for (QAction* a : items) a->setChecked(false);
+    const int position = item->statusTip().toInt();
+    if (position >= 0 && position < items.size()) items[position]->setChecked(true);
+    if (Globals.CameraConnected) Connect_BtnClick();  // disconnect
+    Connect_BtnClick();                               // connect to the chosen device
+}
+
+void TMainForm::WMDeviceChange() {
+    const bool found = ReSerachDevice();
+    bool removed = false;
+    if (found) {
+        Globals.DevicePresent = true;
+        DeviceInfo_Lab->setText(labelText("DeviceToFound_Lab", "Device found"));
+    } else if (Globals.DevicePresent) {
+        Globals.DevicePresent = false;
+        DeviceInfo_Lab->setText(labelText("DeviceNotToFound_Lab", "Device not found"));
+        removed = true;
+    }
+    // The connected camera is gone (also when another supported camera is still there).
+    if (!removed && Globals.CameraConnected && !ConnectBusy &&
+        !ravo::media::findDevice(MainCameraView->DevicePath))
+        removed = true;
+    if (removed && Globals.CameraConnected) Connect_BtnClick();  // disconnects
+}
+
+void TMainForm::Connect_BtnClick() {
+    if (ConnectBusy) return;
+    ConnectBusy = true;
+    if (Globals.CameraConnected || !Globals.DevicePresent) {
+        // Disconnect.
+        if (Globals.VideoRecording) StopRecordVideo();
+        if (Globals.QZ32RemoteMode && !Globals.DevicePresent) QZ32_DevCtrl_ResetInterface();
+        DisconnectCom();
+        Globals.QZ32Enabled = false;
+        Globals.QZ33Enabled = false;
+    } else {
+        // Connect.
+        if (Globals.VideoPlaying) ExitMediaPlayer();
+        Globals.CameraConnected = MainCameraView->DeviceConnect();
+        if (!Globals.CameraConnected) ravo::log::append("Connect Error");
+        if (Globals.CameraConnected) {
+            // The bridge of the new camera, and the head model its product string names.
+            BRLIB_Close();
+            if (BRLIB_Open()) {
+                ChangeModeTB_DeviceCtrl->setEnabled(true);
+                const QString product = bridgeProductString();
+                if (product.contains(QLatin1String("QZ31"))) {
+                    // The QZ31 head is identified by its own status reads.
+                } else if (product.contains(QLatin1String("QZ32"))) {
+                    Globals.QZ32Enabled = true;
+                } else if (product.contains(QLatin1String("QZ33"))) {
+                    Globals.QZ33Enabled = true;
+                }
+            } else {
+                BRLIB_Close();
+                if (!BRLIB_Open()) {
+                    ChangeModeTB_DeviceCtrl->setEnabled(false);
+                    TMessageBoxDlg::ShowMessageDlg(messageText("UsingAdminPower_MsgBox"),
+                                                   messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                                   MsgIconAttention);
+                }
+            }
+            SetButtonGlyph(Connect_Btn, "disconnect.bmp");
+            Connect_Btn->setToolTip(hintText("DisConnect_Btn"));
+            if (ChangeModeTB_Draw->isChecked()) ChangeModeTB_Draw->click();
+            LogoPanel->hide();
+            MainCameraView->show();
+            MainCameraView->update();
+        } else {
+            if (TMessageBoxDlg::ShowMessageDlg(messageText("ConnectFailed_MsgBox"),
+                                               messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                               MsgIconError) == 1)
+                ravo::log::append("Connect Failed");
+        }
+    }
+    ConnectBusy = false;
+}
+
+void TMainForm::DisconnectCom() {
+    LogoPanel->show();
+    LogoPanel->raise();
+    Globals.CameraConnected = false;
+    SetButtonGlyph(Connect_Btn, "connect.bmp");
+    Connect_Btn->setToolTip(hintText("Connect_Btn"));
+    MainCameraView->DeviceDisConnect();
+    TrimProcessMemory();
+}

@@ -1,0 +1,141 @@
+#include "camera/PropertyDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "camera/DialogSeam.h"
+#include "platform/media/Devices.h"
+
+using ravo::media::ControlInfo;
+
+TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
+    : QDialog(parent), devicePath_(devicePath) {
+    setObjectName(QStringLiteral("VideoSourceDlg"));
+    setWindowTitle(QStringLiteral("Video Source"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    int line = 0;
+    for (const ControlInfo& c : ravo::media::deviceControls(devicePath_)) {
+        Row row;
+        row.info = c;
+        const std::uint32_t key = c.key;
+        grid->addWidget(new QLabel(c.name, this), line, 0);
+        switch (c.type) {
+            case ControlInfo::Type::Integer: {
+                auto* slider = new QSlider(Qt::Horizontal, this);
+                slider->setRange(c.minimum, c.maximum);
+                slider->setSingleStep(std::max(1, c.step));
+                slider->setMinimumWidth(200);
+                connect(slider, &QSlider::valueChanged, this,
+                        [this, key](int v) { setValue(key, v); });
+                row.editor = slider;
+                row.valueLabel = new QLabel(this);
+                row.valueLabel->setMinimumWidth(48);
+                grid->addWidget(row.valueLabel, line, 2);
+                break;
+            }
+            case ControlInfo::Type::Boolean: {
+                auto* box = new QCheckBox(this);
+                connect(box, &QCheckBox::toggled, this,
+                        [this, key](bool on) { setValue(key, on ? 1 : 0); });
+                row.editor = box;
+                break;
+            }
+            case ControlInfo::Type::Menu: {
+                auto* combo = new QComboBox(this);
+                for (int v = c.minimum; v <= c.maximum; ++v) {
+                    const int i = v - c.minimum;
+                    const QString text = i < c.menuItems.size() ? c.menuItems[i] : QString();
+                    if (!text.isEmpty()) combo->addItem(text, v);
+                }
+                connect(combo, &QComboBox::activated, this,
+                        [this, key, combo](int i) { setValue(key, combo->itemData(i).toInt()); });
+                row.editor = combo;
+                break;
+            }
+            case ControlInfo::Type::Button: {
+                auto* button = new QPushButton(c.name, this);
+                connect(button, &QPushButton::clicked, this, [this, key] { setValue(key, 1); });
+                row.editor = button;
+                break;
+            }
+        }
+        grid->addWidget(row.editor, line, 1);
+        if (c.hasAuto) {
+            row.autoBox = new QCheckBox(QStringLiteral("Auto"), this);
+            connect(row.autoBox, &QCheckBox::toggled, this,
+                    [this, key](bool on) { setAuto(key, on); });
+            grid->addWidget(row.autoBox, line, 3);
+        }
+        rows_.push_back(row);
+        ++line;
+    }
+    if (rows_.empty()) grid->addWidget(new QLabel(QStringLiteral("No settings"), this), 0, 0);
+    for (Row& r : rows_) show(r);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+TVideoSourceDlg::Row* TVideoSourceDlg::rowFor(std::uint32_t key) {
+    for (Row& r : rows_)
+        if (r.info.key == key) return &r;
+    return nullptr;
+}
+
+void TVideoSourceDlg::show(Row& row) {
+    const ControlInfo& c = row.info;
+    // Programmatic updates must not send the values back to the device.
+    const QSignalBlocker blockEditor(row.editor);
+    if (auto* slider = qobject_cast<QSlider*>(row.editor))
+        slider->setValue(c.value);
+    else if (auto* combo = qobject_cast<QComboBox*>(row.editor))
+        combo->setCurrentIndex(combo->findData(c.value));
+    else if (auto* box = qobject_cast<QCheckBox*>(row.editor))
+        box->setChecked(c.value != 0);
+    if (row.valueLabel) row.valueLabel->setText(QString::number(c.value));
+    row.editor->setEnabled(!c.readOnly && !(c.hasAuto && c.automatic));
+    if (row.autoBox) {
+        const QSignalBlocker blockAuto(row.autoBox);
+        row.autoBox->setChecked(c.automatic);
+    }
+}
+
+void TVideoSourceDlg::refresh() {
+    for (const ControlInfo& c : ravo::media::deviceControls(devicePath_)) {
+        if (Row* r = rowFor(c.key)) {
+            r->info = c;
+            show(*r);
+        }
+    }
+}
+
+bool TVideoSourceDlg::setValue(std::uint32_t key, int value) {
+    const bool ok = ravo::media::setControlValue(devicePath_, key, value);
+    refresh();
+    return ok;
+}
+
+bool TVideoSourceDlg::setAuto(std::uint32_t key, bool automatic) {
+    Row* r = rowFor(key);
+    if (!r) return false;
+    const bool ok = ravo::media::setControlAuto(devicePath_, r->info.id, automatic);
+    refresh();
+    return ok;
+}
+
+void TVideoSourceDlg::run() {
+    std::optional<QString> answer;
+    if (ravo::camera::scriptedDialog(*this, answer)) return;
+    move(parentWidget() ? parentWidget()->mapToGlobal(QPoint(30, 30)) : QPoint(30, 30));
+    exec();
+}

@@ -1,0 +1,424 @@
+// The camera view and the main window's camera commands, driven through their real
+// handlers with the virtual camera: devices menu, connect and disconnect, unplug,
+// stills and their flips, the still button, recording, compressors and formats.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/SelectFilter.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsDialogs.h"
+#include "stills/StillsSettings.h"
+
+using ravo::media::VirtualCamera;
+using ravo::media::VirtualCameraSpec;
+
+namespace {
+
+// Runs the event loop until pred holds or timeoutMs passed; returns pred().
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool near(ravo::Colour c, int r, int g, int b) {
+    return std::abs(ravo::colourRed(c) - r) < 60 && std::abs(ravo::colourGreen(c) - g) < 60 &&
+           std::abs(ravo::colourBlue(c) - b) < 60;
+}
+
+bool logged(const char* line) {
+    return ravo::log::contains(line);
+}
+
+class CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
+        ravo::bridge::setBridgeLibrary(bridge);
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+    }
+    void createWindows() {
+        ravo::app::createWindows();
+        ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
+    bool framesFlow() const {
+        const auto first = view()->FilterGraph->frameNumber();
+        return waitFor([&] { return view()->FilterGraph->frameNumber() > first + 2; });
+    }
+    QStringList deviceItems() const {
+        QStringList out;
+        for (QAction* a : MainForm->DevicesMenu->actions())
+            out << a->text() + QStringLiteral(" | ") + a->statusTip() +
+                       (a->isChecked() ? QStringLiteral(" *") : QString());
+        return out;
+    }
+    bool asked(const QString& kind, const QString& text = {}) const {
+        for (const auto& q : script().asked())
+            if (q.kind == kind && (text.isEmpty() || q.text == text)) return true;
+        return false;
+    }
+    ravo::Image24 stillShown() const {
+        return ravo::stills::ui::toImage24(MainForm->ViewImage_RW->pixmap().toImage());
+    }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+};
+
+TEST_F(CameraTest, ConnectShowsMovingPictureAndDisconnectBringsTheLogoBack) {
+    VirtualCamera::plug();
+    createWindows();
+    ASSERT_TRUE(Globals.DevicePresent);
+    EXPECT_EQ(deviceItems(), QStringList{QStringLiteral("USB2.0 Microscope Camera # 0 | 0 *")});
+    EXPECT_TRUE(MainForm->DevicesEnum->isEnabled());
+
+    MainForm->Connect_Btn->click();
+    ASSERT_TRUE(Globals.CameraConnected);
+    EXPECT_TRUE(view()->Connected);
+    EXPECT_TRUE(MainForm->LogoPanel->isHidden());
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), QStringLiteral("DisConnect_Btn"));
+    EXPECT_EQ(ImageWidth, 640);
+    EXPECT_EQ(ImageHeight, 480);
+    EXPECT_FALSE(Globals.WideVideo);
+    EXPECT_TRUE(Globals.QZ32Enabled);  // the bridge's product string names the head
+    ASSERT_TRUE(framesFlow());
+
+    // The view paints the frame over the whole panel: red top-left, grey bottom-right.
+    const QImage shown = view()->grab().toImage();
+    EXPECT_GT(qRed(shown.pixel(40, 40)), 180);
+    EXPECT_LT(qGreen(shown.pixel(40, 40)), 80);
+    EXPECT_GT(qGreen(shown.pixel(360, 40)), 180);
+
+    // The overlay: white is the colour key, the rest lies over the picture.
+    QImage overlay(400, 300, QImage::Format_RGB32);
+    overlay.fill(Qt::white);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 20; x < 60; ++x) overlay.setPixel(x, y, qRgb(255, 255, 0));
+    view()->SetOverlayBitmap(overlay);
+    const QImage covered = view()->grab().toImage();
+    EXPECT_EQ(covered.pixel(40, 40) & 0xFFFFFF, shown.pixel(40, 40) & 0xFFFFFF);
+    EXPECT_EQ(covered.pixel(40, 120) & 0xFFFFFF, 0xFFFF00u);
+    view()->ClearOverlayBitmap();
+
+    MainForm->Connect_BtnClick();
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_FALSE(Globals.QZ32Enabled);
+    EXPECT_FALSE(view()->Connected);
+    EXPECT_FALSE(view()->FilterGraph->isOpen());
+    EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), QStringLiteral("Connect_Btn"));
+}
+
+TEST_F(CameraTest, DevicesMenuListsOnlySupportedCamerasAndFollowsPlugging) {
+    VirtualCameraSpec other;
+    other.friendlyName = QStringLiteral("Web Camera");
+    other.vendorId = 0x046d;
+    other.productId = 0x0825;
+    VirtualCameraSpec vendorOnly;  // the vendor text alone does not match
+    vendorOnly.friendlyName = QStringLiteral("Other Bridge Camera");
+    vendorOnly.productId = 0x1234;
+    VirtualCameraSpec second;
+    second.friendlyName = QStringLiteral("Second Scope");
+    second.productId = 0x5062;
+    VirtualCamera first = VirtualCamera::plug();
+    VirtualCamera::plug(other);
+    VirtualCamera::plug(vendorOnly);
+    VirtualCamera secondCam = VirtualCamera::plug(second);
+    createWindows();
+
+    // Slots follow the device list; the last supported one is chosen.
+    EXPECT_EQ(deviceItems(), (QStringList{QStringLiteral("USB2.0 Microscope Camera # 0 | 0"),
+                                          QStringLiteral("Second Scope # 3 | 1 *")}));
+    EXPECT_EQ(view()->DeviceIndex, 3);
+    EXPECT_EQ(view()->DevicePath, secondCam.devicePath());
+
+    // Choosing the first camera connects to it (bound by its path).
+    MainForm->SubDevicesClick(MainForm->DevicesMenu->actions().at(0));
+    ASSERT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(view()->FilterGraph->devicePath(), first.devicePath());
+    EXPECT_EQ(deviceItems().at(0), QStringLiteral("USB2.0 Microscope Camera # 0 | 0 *"));
+
+    // The unused supported camera leaves: the menu shrinks, so the connection is dropped.
+    secondCam.unplug();
+    ASSERT_TRUE(waitFor([&] { return MainForm->DevicesMenu->actions().size() == 1; }));
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_TRUE(Globals.DevicePresent);
+
+    // Plugging a camera in lists it without connecting.
+    VirtualCamera::plug(second);
+    ASSERT_TRUE(waitFor([&] { return MainForm->DevicesMenu->actions().size() == 2; }));
+    EXPECT_FALSE(Globals.CameraConnected);
+}
+
+TEST_F(CameraTest, ConnectOpensTheChosenCameraEvenWhenTheListShiftedUnderIt) {
+    VirtualCameraSpec spec;
+    spec.friendlyName = QStringLiteral("A");
+    VirtualCamera a = VirtualCamera::plug(spec);
+    spec.friendlyName = QStringLiteral("B");
+    VirtualCamera b = VirtualCamera::plug(spec);
+    spec.friendlyName = QStringLiteral("C");
+    VirtualCamera::plug(spec);
+    createWindows();
+    MainForm->SubDevicesClick(MainForm->DevicesMenu->actions().at(1));
+    ASSERT_EQ(view()->FilterGraph->devicePath(), b.devicePath());
+    MainForm->Connect_BtnClick();
+    ASSERT_FALSE(Globals.CameraConnected);
+
+    // A leaves; before the notice is handled, slot 1 is C's. The connect still opens B.
+    a.unplug();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(view()->FilterGraph->devicePath(), b.devicePath());
+    // The notice rebuilds the menu around the running connection, keeping B chosen.
+    ASSERT_TRUE(waitFor([&] { return MainForm->DevicesMenu->actions().size() == 2; }));
+    EXPECT_FALSE(Globals.CameraConnected);  // the set of cameras changed: disconnected
+    EXPECT_EQ(deviceItems(),
+              (QStringList{QStringLiteral("B # 0 | 0"), QStringLiteral("C # 1 | 1 *")}));
+}
+
+TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
+    VirtualCamera cam = VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+
+    const QString clip = home.filePath(QStringLiteral("unplugged.avi"));
+    script().pushText(clip);  // the save dialog's answer
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
+
+    cam.unplug();
+    ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.DevicePresent; }));
+    EXPECT_FALSE(Globals.VideoRecording);
+    EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), QStringLiteral("Device not found"));
+    EXPECT_TRUE(MainForm->DevicesMenu->actions().isEmpty());
+    EXPECT_FALSE(MainForm->DevicesEnum->isEnabled());
+    EXPECT_FALSE(view()->FilterGraph->isOpen());
+
+    ravo::media::MediaDetector clipInfo;
+    ASSERT_TRUE(clipInfo.open(clip)) << clipInfo.errorText().toStdString();
+    EXPECT_EQ(clipInfo.width(), 640);
+    EXPECT_GE(clipInfo.frameCount(), 10);
+
+    // The camera comes back: listed, and it connects again.
+    VirtualCamera::plug();
+    ASSERT_TRUE(waitFor([] { return Globals.DevicePresent; }));
+    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), QStringLiteral("Device found"));
+    MainForm->Connect_BtnClick();
+    EXPECT_TRUE(Globals.CameraConnected);
+}
+
+TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
+    VirtualCamera cam = VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    ASSERT_TRUE(framesFlow());
+
+    // Top-left corner colour of the still per flip mode: the camera's red top-left
+    // quarter ends up where the flip puts it (green top-right, blue bottom-left, grey).
+    struct Row {
+        int mode;
+        int r, g, b;
+    };
+    const Row rows[] = {{3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_TRUE(view()->SetFlipMode(row.mode));
+        Globals.UndoStepCount = 0;
+        MainForm->CaptureImage_BtnClick();
+        const ravo::Image24 still = stillShown();
+        ASSERT_EQ(still.width(), 640);
+        ASSERT_EQ(still.height(), 480);
+        EXPECT_TRUE(near(still.pixel(20, 20), row.r, row.g, row.b))
+            << std::hex << still.pixel(20, 20);
+        EXPECT_EQ(Globals.UndoStepCount, 2);  // not saved: the still counts as modified
+    }
+    EXPECT_FALSE(view()->SetFlipMode(4));
+    EXPECT_FALSE(view()->SetFlipMode(-1));
+    EXPECT_EQ(view()->FlipMode, 1);
+
+    // The camera's still button: flagged once, the frame comes without the flip.
+    cam.pressStillButton();
+    cam.pressStillButton();
+    ASSERT_TRUE(waitFor([] { return Globals.StillTriggerPending.load(); }));
+    ASSERT_TRUE(MainForm->GrabStillButtonFrame());
+    EXPECT_TRUE(near(stillShown().pixel(20, 20), 255, 0, 0));
+}
+
+TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+
+    const auto listed = ravo::media::listedCompressors();
+    ASSERT_FALSE(listed.empty());
+    for (const auto& c : listed) {
+        SCOPED_TRACE(c.info.friendlyName.toStdString());
+        EXPECT_TRUE(ravo::media::isCompressorListed(c.info.friendlyName));
+    }
+    const auto& chosen = listed.front();
+
+    // Cancel leaves the choice; a choice with OK goes to the camera view.
+    MainForm->VideoCompressClick();
+    EXPECT_EQ(SelectedCompressorIndex, 0);
+    EXPECT_EQ(CompressorFilterDlg->ComboBox1->itemText(0), QStringLiteral("No Compressor"));
+    EXPECT_EQ(CompressorFilterDlg->ComboBox1->count(), int(listed.size()) + 1);
+    script().pushText(chosen.info.friendlyName);
+    MainForm->VideoCompressClick();
+    EXPECT_EQ(SelectedCompressorIndex, chosen.index);
+    EXPECT_EQ(view()->CompressorIndex, chosen.index);
+    // OK without a change keeps it; the dialog shows the remembered name again.
+    script().pushText(chosen.info.friendlyName);
+    MainForm->VideoCompressClick();
+    EXPECT_EQ(SelectedCompressorIndex, chosen.index);
+    EXPECT_EQ(CompressorFilterDlg->ComboBox1->currentText(), chosen.info.friendlyName);
+
+    const QString clip = home.filePath(QStringLiteral("clip.avi"));
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    EXPECT_EQ(view()->GraphKind, 1);
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), QStringLiteral("RecordStopVideo_Btn"));
+    EXPECT_EQ(asked(QStringLiteral("CompressorConfigDlg")),
+              ravo::media::encoderHasSettings(chosen.info.element));
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 15; }));
+    // While recording, a snapshot still works (the shown picture).
+    MainForm->CaptureImage_BtnClick();
+    EXPECT_EQ(stillShown().width(), 640);
+
+    MainForm->RecordVideo_BtnClick();
+    EXPECT_FALSE(Globals.VideoRecording);
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(view()->GraphKind, 0);
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), QStringLiteral("RecordVideo_Btn"));
+    ravo::media::MediaDetector info;
+    ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
+    EXPECT_EQ(info.width(), 640);
+    EXPECT_EQ(info.height(), 480);
+    EXPECT_GE(info.frameCount(), 15);
+    ravo::Image24 frame30;
+    EXPECT_TRUE(view()->GetAviFrame(clip, frame30, 30));
+    EXPECT_EQ(frame30.width(), 640);
+
+    // Auto-save records under the automatic name in the AVI folder, with no dialog.
+    Globals.AutoSaveEnabled = true;
+    script().reset();
+    script().enable(true);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    EXPECT_FALSE(asked(QStringLiteral("file")));
+    EXPECT_FALSE(asked(QStringLiteral("CompressorConfigDlg")));
+    const QString automatic = MainForm->SaveDialog1FileName;
+    EXPECT_TRUE(QFileInfo(automatic).fileName().startsWith(QStringLiteral("Avi_")));
+    EXPECT_EQ(QFileInfo(automatic).absolutePath(), home.filePath(QStringLiteral("Video")));
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    EXPECT_TRUE(info.open(automatic)) << info.errorText().toStdString();
+}
+
+TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) {
+    VirtualCamera cam = VirtualCamera::plug();
+    createWindows();
+    cam.setRefuseFormat(true);
+    MainForm->Connect_BtnClick();
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_TRUE(logged("SetFormat Error"));
+    EXPECT_TRUE(logged("Connect Error"));
+    EXPECT_TRUE(logged("Connect Failed"));
+    EXPECT_TRUE(asked(QStringLiteral("message"), QStringLiteral("ConnectFailed_MsgBox")));
+    EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+    EXPECT_FALSE(MainForm->ConnectBusy);
+
+    cam.setRefuseFormat(false);
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+
+    // The format dialog: MJPG 1600 x 1200 runs; the MJPG option stays as chosen.
+    MainForm->SetMJPGPreviewClick();
+    EXPECT_TRUE(view()->GetPreviewDefalutState(1));
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    EXPECT_EQ(view()->FilterGraph->format().describe(), QStringLiteral("MJPG 1600x1200"));
+    EXPECT_EQ(ImageWidth, 1600);
+    EXPECT_TRUE(MainForm->SetMJPGPreview->isChecked());
+    ASSERT_TRUE(framesFlow());
+    // Choosing 640 x 480 ends the MJPG option.
+    script().pushText(QStringLiteral("YUY2 640x480"));
+    MainForm->VideoFormatClick();
+    EXPECT_EQ(ImageWidth, 640);
+    EXPECT_FALSE(view()->GetPreviewDefalutState(1));
+    EXPECT_FALSE(MainForm->SetMJPGPreview->isChecked());
+
+    // A driver that refuses every format now: never "connected" without a picture.
+    cam.setRefuseFormat(true);
+    script().pushText(QStringLiteral("YUY2 320x240"));
+    MainForm->VideoFormatClick();
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+}
+
+TEST_F(CameraTest, StillsAreWrittenAsBmpAndJpegWithoutChannelSwap) {
+    createWindows();
+    ravo::Image24 red(33, 17);
+    red.fill(ravo::makeColour(255, 0, 0));
+    const QString bmp = home.filePath(QStringLiteral("red.bmp"));
+    const QString jpg = home.filePath(QStringLiteral("red.jpg"));
+    ASSERT_TRUE(view()->SaveBmpFile(bmp, red));
+    view()->SetCompressionQ(90);
+    ASSERT_TRUE(view()->SaveJpgFile(jpg, red));
+    const QImage b(bmp), j(jpg);
+    ASSERT_EQ(b.size(), QSize(33, 17));
+    EXPECT_EQ(b.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_GT(qRed(j.pixel(5, 5)), 230);
+    EXPECT_LT(qBlue(j.pixel(5, 5)), 30);
+
+    // A failed write is reported, never taken as saved.
+    const QString nowhere = home.filePath(QStringLiteral("missing/folder/x.bmp"));
+    EXPECT_FALSE(view()->SaveBmpFile(nowhere, red));
+    EXPECT_FALSE(view()->SaveJpgFile(nowhere, red));
+    EXPECT_TRUE(logged("Exception Error at SaveBmpFile"));
+    EXPECT_TRUE(logged("Exception Error at SaveJpgFile"));
+}
+
+}  // namespace
