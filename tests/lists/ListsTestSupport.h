@@ -15,6 +15,7 @@
 #include "app/core/Globalvar.h"
 #include "core/Image24.h"
 #include "core/Log.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"

@@ -1,0 +1,153 @@
+// The idle-time control rules: state values in, control states out.
+#include <QActionGroup>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "ListsTestSupport.h"
+
+using namespace lists_test;
+
+namespace {
+struct State {
+    bool device = false, connected = false, playing = false, vmr9 = true;
+    bool still = false;
+    int undoSteps = 0;
+    bool processPending = false;
+    bool normalSize = true;
+    bool devCtrlChecked = false;
+};
+struct Expect {
+    bool connectBtn, captureBtn, recordBtn, saveBtn, deleteBtn, saveFile, openFile, modeBar, devBar,
+        devMenu, qz32, magni, returnBtn;
+};
+struct Row {
+    const char* name;
+    State s;
+    Expect e;
+};
+}  // namespace
+
+TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
+    const Row rows[] = {
+        {"no camera plugged in",
+         {},
+         {false, false, false, false, false, false, true, false, false, false, false, false,
+          false}},
+        {"plugged in, not connected, head bar checked",
+         {.device = true, .devCtrlChecked = true},
+         {true, false, false, false, false, false, true, false, true, true, true, false, false}},
+        {"connected with the renderer",
+         {.device = true, .connected = true},
+         {true, true, true, false, false, false, true, true, false, true, false, true, false}},
+        {"connected without the renderer",
+         {.device = true, .connected = true, .vmr9 = false},
+         {true, false, true, false, false, false, true, true, false, true, false, true, false}},
+        {"playing a clip",
+         {.device = true, .playing = true},
+         {true, true, false, false, false, false, true, false, false, false, false, false, false}},
+        {"unmodified still",
+         {.still = true, .undoSteps = 1},
+         {false, false, false, false, true, true, true, false, false, false, false, false, false}},
+        {"still modified by one edit",
+         {.still = true, .undoSteps = 2},
+         {false, false, false, true, true, true, true, false, false, false, false, false, false}},
+        {"filter result pending",
+         {.still = true, .undoSteps = 1, .processPending = true},
+         {false, false, false, true, true, true, true, false, false, false, false, false, false}},
+        {"modified still in an enlarged size",
+         {.still = true, .undoSteps = 2, .normalSize = false},
+         {false, false, false, false, false, false, false, false, false, false, false, false,
+          true}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form = std::make_unique<TMainForm>();  // every row starts from a fresh window
+        form->ListImage_Timer->stop();
+        // The head-bar item is a check item of its own, not one of the window sizes.
+        form->WindowSizeGroup->removeAction(form->NDevCtrlToolbar);
+        resetGlobals();
+        Globals.DevicePresent = r.s.device;
+        Globals.CameraConnected = r.s.connected;
+        Globals.VideoPlaying = r.s.playing;
+        Globals.UndoStepCount = r.s.undoSteps;
+        Globals.TimingCapStillRunning = true;
+        Globals.TimingCapVideoRunning = true;
+        ui::imageProcessPending() = r.s.processPending;
+        form->VMR9Available = r.s.vmr9;
+        if (r.s.still) {
+            QPixmap p(8, 8);
+            p.fill(Qt::red);
+            form->ViewImage_RW->setPixmap(p);
+        } else {
+            form->ViewImage_RW->clear();
+        }
+        (r.s.normalSize ? form->NNormal_Screen : form->N640_480_Screen)->setChecked(true);
+        form->NDevCtrlToolbar->setChecked(r.s.devCtrlChecked);
+        form->ChangeModeTB_Cross->setDown(false);
+        form->ChangeModeTB_Draw->setDown(false);
+        form->ChangeModeTB_DeviceCtrl->setDown(false);
+
+        form->UpdateActions();
+
+        const Expect& e = r.e;
+        EXPECT_EQ(!form->Connect_Btn->isHidden(), e.connectBtn);
+        EXPECT_EQ(!form->CaptureImage_Btn->isHidden(), e.captureBtn);
+        EXPECT_EQ(!form->RecordVideo_Btn->isHidden(), e.recordBtn);
+        EXPECT_EQ(!form->SaveImage_Btn->isHidden(), e.saveBtn);
+        EXPECT_EQ(!form->DelViewVideo_Btn->isHidden(), e.deleteBtn);
+        EXPECT_EQ(!form->PrinterImage_Btn->isHidden(), e.deleteBtn);
+        EXPECT_EQ(form->SaveFile->isEnabled(), e.saveFile);
+        EXPECT_EQ(form->PrintImage->isEnabled(), e.saveFile);
+        EXPECT_EQ(form->OpenFile->isEnabled(), e.openFile);
+        EXPECT_EQ(!form->ChangeMode_ToolBar->isHidden(), e.modeBar);
+        EXPECT_EQ(!form->QZ32_DevCtrl_ToolBar->isHidden(), e.devBar);
+        EXPECT_EQ(form->NDevCtrlToolbar->isEnabled(), e.devMenu);
+        EXPECT_EQ(Globals.QZ32Enabled, e.qz32);
+        EXPECT_EQ(Globals.QZ33Enabled, e.qz32);
+        EXPECT_EQ(form->mmMagniShow->isVisible(), e.magni);
+        EXPECT_EQ(!form->ReturnMain_Btn->isHidden(), e.returnBtn);
+        EXPECT_EQ(form->VideoFormat->isEnabled(), r.s.connected);
+        EXPECT_EQ(form->SetMJPGPreview->isEnabled(), !r.s.connected);
+        // Timed capture keeps running only with a connected camera and the renderer.
+        EXPECT_EQ(Globals.TimingCapStillRunning, r.s.connected && r.s.vmr9);
+        EXPECT_EQ(Globals.TimingCapVideoRunning, r.s.connected && r.s.vmr9);
+    }
+}
+
+TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
+    Globals.DevicePresent = true;
+    Globals.CameraConnected = true;
+    form->VMR9Available = true;
+    form->ChangeModeTB_Draw->setDown(true);
+    form->UpdateActions();
+    EXPECT_FALSE(form->DrawRuler_ToolBar->isHidden());
+    EXPECT_TRUE(form->Cross_ToolBar->isHidden());
+
+    form->ChangeModeTB_Cross->setDown(true);  // earlier in the order than Draw
+    form->UpdateActions();
+    EXPECT_FALSE(form->Cross_ToolBar->isHidden());
+    EXPECT_TRUE(form->DrawRuler_ToolBar->isHidden());
+
+    // Without the renderer the overlay modes are released and disabled.
+    form->VMR9Available = false;
+    form->UpdateActions();
+    EXPECT_FALSE(form->ChangeModeTB_Cross->Down());
+    EXPECT_FALSE(form->ChangeModeTB_Cross->isEnabled());
+    EXPECT_FALSE(form->ChangeModeTB_Draw->isEnabled());
+
+    // Nothing changes once closing has begun.
+    Globals.AppClosing = true;
+    Globals.CameraConnected = false;
+    form->UpdateActions();
+    EXPECT_FALSE(form->ChangeMode_ToolBar->isHidden());
+}
+
+TEST_F(ListsTest, UpdateActionsRunsWhenTheUiThreadGoesIdle) {
+    form->UpdateActions();
+    ASSERT_TRUE(form->Connect_Btn->isHidden());
+    Globals.DevicePresent = true;
+    QEventLoop loop;  // waits once, as the UI thread does between events
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(form->Connect_Btn->isHidden());
+}
