@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "measure/core/MeasureRecords.h"
 #include "stills/StillsSettings.h"
 
 namespace {
@@ -50,8 +51,8 @@ void TMainForm::UpdateActions() {
 
     // 3. Main buttons.
     showIf(Connect_Btn, Globals.DevicePresent);
-    // Both DrawFrameFrozen flags of the drawing records also hide the capture button.
-    showIf(CaptureImage_Btn, (connected || playing) && vmr9);
+    const DrawObjectData& drawing = ravo::measure::sharedRecords().DrawObject;
+    showIf(CaptureImage_Btn, (connected || playing) && vmr9 && !drawing.DrawFrameFrozen);
     showIf(RecordVideo_Btn, connected);
     if (normalSize) {
         showIf(SaveImage_Btn, !empty && modified);
@@ -147,7 +148,7 @@ void TMainForm::UpdateActions() {
         } else if (isDown(ChangeModeTB_Draw)) {
             bars = none;
             bars->draw = vmr9;
-            enableIf(DrawRuler_ToolBar, true);  // disabled while a figure is half drawn
+            enableIf(DrawRuler_ToolBar, !drawing.ObjectInProgress);
         } else if (isDown(ChangeModeTB_DeviceCtrl)) {
             bars = none;
             bars->device = true;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "ListsTestSupport.h"
+#include "measure/core/MeasureRecords.h"
 
 using namespace lists_test;
 
@@ -122,6 +123,19 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
     form->UpdateActions();
     EXPECT_FALSE(form->DrawRuler_ToolBar->isHidden());
     EXPECT_TRUE(form->Cross_ToolBar->isHidden());
+
+    // A half-drawn figure disables the whole draw-ruler bar; a frozen frame hides capture.
+    auto& drawing = ravo::measure::sharedRecords().DrawObject;
+    drawing.ObjectInProgress = true;
+    drawing.DrawFrameFrozen = true;
+    form->UpdateActions();
+    EXPECT_FALSE(form->DrawRuler_ToolBar->isEnabled());
+    EXPECT_TRUE(form->CaptureImage_Btn->isHidden());
+    drawing.ObjectInProgress = false;
+    drawing.DrawFrameFrozen = false;
+    form->UpdateActions();
+    EXPECT_TRUE(form->DrawRuler_ToolBar->isEnabled());
+    EXPECT_FALSE(form->CaptureImage_Btn->isHidden());
 
     form->ChangeModeTB_Cross->setDown(true);  // earlier in the order than Draw
     form->UpdateActions();
