@@ -140,6 +140,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // 18. Tool bars and their buttons.
     BuildToolBars();
+    BuildDrawRulerToolBar();
     QZ32_DevCtrl_ResetInterface();
 
     // 19.

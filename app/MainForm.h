@@ -17,6 +17,7 @@
 class QMenu;
 class QActionGroup;
 class TVideoCameraDS;
+class TCameraMeasure;
 class TUpDown;
 class QImage;
 class Bridge_com;
@@ -288,6 +289,41 @@ public:
     QActionGroup* WindowSizeGroup = nullptr;
     QActionGroup* LanguageGroup = nullptr;
     QActionGroup* JpgQualityGroup = nullptr;
+
+    // ---- Draw-ruler tool bar and measuring (measure/MainDrawRuler.cpp) ----
+    void BuildDrawRulerToolBar();  // buttons of DrawRuler_ToolBar, the draw-style menu, the view's layers
+    void ChangeModeTB_DrawClick();
+    void DrawRulerTB_LockFrameClick();
+    void DrawRulerTB_LoadImageClick();
+    void DrawRulerTB_SaveImageClick();
+    void DrawRulerTB_CopyImageClick();
+    void DrawRulerTB_SetScaleClick();
+    void DrawRulerTB_SetShowInfoClick();
+    void DrawRulerTB_OverlapClick();
+    void DrawRulerTB_UndoClick();
+    void DrawRulerTB_RedoClick();
+    void DrawRulerTB_PenStyleChange(int item);
+    void DrawRulerTB_SetColorClick();
+    void DrawRulerTB_ClearFrameClick();
+    void ST_StyleClick(int tool);  // the items ST_None .. ST_Polygon of TntPM_DrawStyle
+    void DrawRuler_ApplyDrawStyle();
+    void DrawRuler_ResumeLive();
+    void DrawRuler_RefreshScale();
+    void DrawRuler_UpdateButtons();  // Undo and Redo follow the figure history
+    // Burns the figures into a full-resolution copy and saves it; true when a file was written.
+    bool Save_ImageFileWithScale();
+    void DrawRuler_CameraConnected();     // after a successful connect
+    void DrawRuler_CameraDisconnected();  // in the disconnect routine
+    TCameraMeasure* MainMeasure = nullptr;
+    TTntToolButton *DrawRulerTB_LockFrame = nullptr, *DrawRulerTB_LoadImage = nullptr,
+                   *DrawRulerTB_SaveImage = nullptr, *DrawRulerTB_CopyImage = nullptr,
+                   *DrawRulerTB_SetScale = nullptr, *DrawRulerTB_SetShowInfo = nullptr,
+                   *DrawRulerTB_DrawStyle = nullptr, *DrawRulerTB_Overlap = nullptr,
+                   *DrawRulerTB_Undo = nullptr, *DrawRulerTB_Redo = nullptr,
+                   *DrawRulerTB_SetColor = nullptr, *DrawRulerTB_ClearFrame = nullptr;
+    TTntComboBox* DrawRulerTB_PenStyle = nullptr;
+    QMenu* TntPM_DrawStyle = nullptr;
+    std::array<TTntMenuItem*, 16> DrawStyleItems{};  // ST_None .. ST_Polygon by DrawStyleCode
 
     // Opens the window the way the splash hand-over does.
     void showFromSplash();

@@ -145,6 +145,7 @@ void TMainForm::Connect_BtnClick() {
         // Connect.
         if (Globals.VideoPlaying) ExitMediaPlayer();
         Globals.CameraConnected = MainCameraView->DeviceConnect();
+        if (Globals.CameraConnected) DrawRuler_CameraConnected();  // measuring layers
         if (!Globals.CameraConnected) ravo::log::append("Connect Error");
         if (Globals.CameraConnected) {
             // The bridge of the new camera, and the head model its product string names.
@@ -190,6 +191,7 @@ void TMainForm::DisconnectCom() {
     Globals.CameraConnected = false;
     SetButtonGlyph(Connect_Btn, "connect.bmp");
     Connect_Btn->setToolTip(hintText("Connect_Btn"));
+    DrawRuler_CameraDisconnected();  // back to live, figures cleared
     MainCameraView->DeviceDisConnect();
     TrimProcessMemory();
 }

@@ -1,0 +1,274 @@
+#include "measure/CameraMeasure.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include "camera/VideoCameraDS.h"
+#include "measure/QtCanvas.h"
+#include "platform/media/CapturePipeline.h"
+#include "stills/core/PictureLoader.h"
+
+using ravo::Image24;
+using namespace ravo::measure;
+
+ravo::measure::MeasureScale startMeasureScale(bool wideVideo) {
+    MeasureScale s;
+    const int width = 2900;  // 1/100 mm
+    const int height = static_cast<int>(width * (wideVideo ? 0.5625 : 0.75));
+    s.ViewWidth = width * 0.01f;
+    s.ViewHeight = height * 0.01f;
+    s.ScaleUnit = 0;  // mm
+    return s;
+}
+
+TCameraMeasure::TCameraMeasure(TVideoCameraDS* view, QObject* parent)
+    : QObject(parent), view_(view), engine_(*this) {
+    engine_.setCanvasFactory([](Image24& target) -> std::unique_ptr<Canvas> {
+        return std::make_unique<QtCanvas>(target);
+    });
+    engine_.setScale(startMeasureScale(false));
+    // The rubber band follows the pointer between clicks, with no button held.
+    view_->setMouseTracking(true);
+    // The picture layers lie over the video window; presses belong to the view.
+    for (QWidget* layer :
+         {static_cast<QWidget*>(view_->StillImage), static_cast<QWidget*>(view_->ScaleImage),
+          static_cast<QWidget*>(view_->DrawImage)})
+        if (layer) layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    view_->installEventFilter(this);
+    syncState();
+}
+
+TCameraMeasure::~TCameraMeasure() {
+    if (view_) view_->removeEventFilter(this);
+}
+
+void TCameraMeasure::syncState() {
+    engine_.setViewSize(view_->width(), view_->height());
+    engine_.setLiveImageSize(LiveImageWidth, LiveImageHeight);
+    engine_.setGraphState(frozen_            ? GraphState::Paused
+                          : view_->Connected ? GraphState::Running
+                                             : GraphState::Stopped);
+    engine_.setWindowMoveEnable(view_->WindowMoveEnable);
+    engine_.setDrawModeOn(view_->DrawModeOn);
+}
+
+void TCameraMeasure::EntryMeasurementMode() {
+    measuring_ = true;
+    MeasureScale s = engine_.scale();
+    const MeasureScale start = startMeasureScale(view_->WideVideo);
+    s.ViewWidth = start.ViewWidth;
+    s.ViewHeight = start.ViewHeight;
+    engine_.setScale(s);
+    syncState();
+    engine_.EntryMeasurementMode();
+}
+
+void TCameraMeasure::ExitMeasurementMode() {
+    if (frozen_) FilterGraph_Play();
+    engine_.SetFrameFrozen(false);
+    syncState();
+    engine_.ClearData(0);
+    engine_.ExitMeasurementMode();
+    measuring_ = false;
+    if (onStateChanged) onStateChanged();
+}
+
+// ---- Freezing ----
+
+bool TCameraMeasure::FilterGraph_Pause(bool fromFile, const QString& path, QString* error) {
+    view_->ClearOverlayBitmap();
+    Image24 picture;
+    if (!fromFile) {
+        if (!view_->Connected || !view_->FilterGraph ||
+            !view_->FilterGraph->grab(picture, view_->FlipMode) || picture.empty()) {
+            if (error) *error = QStringLiteral("No frame could be taken from the camera.");
+            return false;
+        }
+    } else {
+        const QString ext = QFileInfo(path).suffix().toUpper();
+        const ravo::stills::PictureFormat hint = ext == QLatin1String("BMP")
+                                                     ? ravo::stills::PictureFormat::Bmp
+                                                     : ravo::stills::PictureFormat::Jpeg;
+        std::string why;
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            if (error) *error = path;
+            return false;
+        }
+        if (!ravo::stills::loadPicture(path.toStdString(), hint, picture, &why) ||
+            picture.empty()) {
+            if (error) *error = path + QStringLiteral("\n") + QString::fromStdString(why);
+            return false;
+        }
+    }
+    still_ = std::move(picture);
+    frozen_ = true;
+    ImageWidth = still_.width();
+    ImageHeight = still_.height();
+
+    view_->StillImage->setGeometry(view_->rect());
+    view_->StillImage->setPixmap(QPixmap::fromImage(imageView(still_)));
+    view_->StillImage->show();
+    view_->DrawImage->setGeometry(view_->rect());
+    view_->DrawImage->clear();
+    view_->DrawImage->show();
+    // Still at the bottom, then the ruler layer, the drawing layer on top.
+    view_->StillImage->raise();
+    view_->ScaleImage->raise();
+    view_->DrawImage->raise();
+
+    syncState();
+    engine_.FreezeView(still_.width(), still_.height());
+    if (onStateChanged) onStateChanged();
+    return true;
+}
+
+void TCameraMeasure::hideFrozenLayers() {
+    view_->StillImage->hide();
+    view_->StillImage->clear();
+    view_->DrawImage->hide();
+    view_->DrawImage->clear();
+}
+
+bool TCameraMeasure::FilterGraph_Play() {
+    hideFrozenLayers();
+    frozen_ = false;
+    still_.clear();
+    ImageWidth = LiveImageWidth;
+    ImageHeight = LiveImageHeight;
+    syncState();
+    engine_.ResumeLive();
+    if (onStateChanged) onStateChanged();
+    view_->update();
+    return view_->Connected;
+}
+
+int TCameraMeasure::GetFilterGraphState() const {
+    if (frozen_) return 2;
+    return view_->Connected ? 3 : 1;
+}
+
+// ---- Burnt-in copies ----
+
+bool TCameraMeasure::SaveDrawImage(Image24& output) {
+    syncState();
+    if (engine_.drawObject().OutputSaved) return false;
+    Image24 copy;
+    if (frozen_) {
+        copy = still_;
+    } else if (!view_->Connected || !view_->FilterGraph ||
+               !view_->FilterGraph->grab(copy, view_->FlipMode)) {
+        return false;
+    }
+    if (copy.empty() || !engine_.SaveDrawImage(copy)) return false;
+    output = std::move(copy);
+    return true;
+}
+
+// ---- Host ----
+
+void TCameraMeasure::drawingLayerChanged(const Image24& layer) {
+    // Over running video the overlay shows the layer; over a frozen picture the drawing layer
+    // widget does, with the key colour made transparent once here.
+    if (!frozen_) return;
+    view_->DrawImage->setPixmap(QPixmap::fromImage(keyedImage(layer, kTransparentKey)));
+    view_->DrawImage->show();
+}
+
+void TCameraMeasure::pushOverlay(const Image24& layer) {
+    if (frozen_ || layer.empty()) return;
+    view_->SetOverlayBitmap(imageView(layer), 0xFFFFFFFFu, view_->OverlayAlpha);
+}
+
+void TCameraMeasure::clearOverlay() {
+    view_->ClearOverlayBitmap();
+    if (frozen_) view_->DrawImage->clear();
+}
+
+void TCameraMeasure::showHint(bool) {}
+
+void TCameraMeasure::addTableRow(const MeasureRowTexts& row) {
+    rows_.push_back(row);
+}
+
+void TCameraMeasure::clearTable() {
+    rows_.clear();
+}
+
+// ---- Mouse ----
+
+bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_) return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize) {
+        for (QWidget* layer :
+             {static_cast<QWidget*>(view_->StillImage), static_cast<QWidget*>(view_->ScaleImage),
+              static_cast<QWidget*>(view_->DrawImage)})
+            layer->setGeometry(view_->rect());
+        syncState();
+        if (measuring_) engine_.ChangeWindows();
+        return false;
+    }
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+
+    auto* me = static_cast<QMouseEvent*>(event);
+    MouseEvent e;
+    const QPoint pos = me->position().toPoint();
+    e.x = pos.x();
+    e.y = pos.y();
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : me->button();
+    e.button = b == Qt::RightButton    ? MouseButton::Right
+               : b == Qt::MiddleButton ? MouseButton::Middle
+                                       : MouseButton::Left;
+    e.shift = me->modifiers() & Qt::ShiftModifier;
+    e.ctrl = me->modifiers() & Qt::ControlModifier;
+    syncState();
+
+    switch (type) {
+        case QEvent::MouseButtonPress:
+            engine_.dsVideoWindowMouseDown(e);
+            if (engine_.windowMoving()) {
+                panPress_ = me->globalPosition().toPoint();
+                panViewStart_ = view_->pos();
+            }
+            break;
+        case QEvent::MouseMove:
+            if (engine_.windowMoving()) {
+                if (e.ctrl) {
+                    // The view follows the pointer, each axis kept within its range.
+                    const QRect& r = view_->WindowMoveRange;
+                    QPoint to = panViewStart_ + (me->globalPosition().toPoint() - panPress_);
+                    if (r.left() < r.right())
+                        to.setX(std::clamp(to.x(), r.left(), r.right()));
+                    else
+                        to.setX(view_->x());
+                    if (r.top() < r.bottom())
+                        to.setY(std::clamp(to.y(), r.top(), r.bottom()));
+                    else
+                        to.setY(view_->y());
+                    view_->setCursor(Qt::SizeAllCursor);
+                    view_->move(to);
+                }
+                break;
+            }
+            engine_.dsVideoWindowMouseMove(e);
+            break;
+        case QEvent::MouseButtonRelease: {
+            const bool panning = engine_.windowMoving();
+            engine_.dsVideoWindowMouseUp(e);
+            if (panning)
+                view_->setCursor(engine_.drawStyle() != 0 ? Qt::CrossCursor : Qt::ArrowCursor);
+            if (onStateChanged) onStateChanged();
+            break;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (engine_.dsVideoWindowDblClick() && onDisplaySizeToggle) onDisplaySizeToggle();
+            break;
+        default:
+            break;
+    }
+    return true;
+}

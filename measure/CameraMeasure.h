@@ -1,0 +1,91 @@
+// TCameraMeasure: the measuring layers of a camera view.
+//
+// It carries the toolkit-free MeasureEngine for one TVideoCameraDS and is the
+// engine's host there: it forwards the view's mouse events (view pixels) to the
+// engine, shows the drawing layer (pushed onto the colour-keyed overlay while the
+// video runs, laid over the frozen still otherwise), freezes the view on the
+// current frame or a picture file and returns it to live video, and makes the
+// full-resolution copies with the figures burnt in.
+//
+// The view is watched through an event filter, so the view's own code only has
+// to create this object; the picture layers used are the view's StillImage and
+// DrawImage. The rows the engine hands to the measurement table are kept here
+// until the measurement window takes them.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "core/Image24.h"
+#include "measure/core/MeasureEngine.h"
+
+class TVideoCameraDS;
+
+class TCameraMeasure : public QObject, public ravo::measure::MeasureHost {
+    Q_OBJECT
+public:
+    explicit TCameraMeasure(TVideoCameraDS* view, QObject* parent = nullptr);
+    ~TCameraMeasure() override;
+
+    ravo::measure::MeasureEngine& engine() { return engine_; }
+    TVideoCameraDS* view() const { return view_; }
+
+    // The camera connected (the backup layer of overlap mode is made at the view's size) or
+    // disconnected (figures and backup go).
+    void EntryMeasurementMode();
+    void ExitMeasurementMode();
+
+    // Freezes the view on the current frame (fromFile false) or on a BMP or JPEG file. False,
+    // with live video left running and *error set, when no picture could be taken or read.
+    bool FilterGraph_Pause(bool fromFile, const QString& path, QString* error = nullptr);
+    // Back to live video (true when the camera's picture runs).
+    bool FilterGraph_Play();
+    // 1 stopped, 2 paused (frozen), 3 running.
+    int GetFilterGraphState() const;
+    bool frozen() const { return frozen_; }
+    const ravo::Image24& stillPicture() const { return still_; }
+
+    // A full-resolution copy of the shown frame (or the frozen still) with the ruler and the
+    // figures burnt in. False when no copy was made (no frame, or the request was served).
+    bool SaveDrawImage(ravo::Image24& output);
+
+    // Rows handed to the measurement table, in order.
+    const std::vector<MeasureRowTexts>& tableRows() const { return rows_; }
+
+    // Called after a double-click that asks the view to toggle its display size.
+    std::function<void()> onDisplaySizeToggle;
+    // Called after every mouse release, undo, redo and clear (the tool bar follows the history).
+    std::function<void()> onStateChanged;
+
+    // ---- MeasureHost ----
+    void drawingLayerChanged(const ravo::Image24& layer) override;
+    void pushOverlay(const ravo::Image24& layer) override;
+    void clearOverlay() override;
+    void showHint(bool on) override;
+    void addTableRow(const MeasureRowTexts& row) override;
+    void clearTable() override;
+    void resetTableWriteRow() override {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void syncState();
+    void hideFrozenLayers();
+
+    TVideoCameraDS* view_;
+    ravo::measure::MeasureEngine engine_;
+    ravo::Image24 still_;
+    bool frozen_ = false;
+    bool measuring_ = false;
+    std::vector<MeasureRowTexts> rows_;
+    QPoint panPress_;      // global pointer position at the press of a panning drag
+    QPoint panViewStart_;  // view position at that press
+};
+
+// The scale the program starts with: the first built-in preset, 29.00 mm wide and 3/4 of it
+// high (9/16 while the camera gives 16:9 video).
+ravo::measure::MeasureScale startMeasureScale(bool wideVideo);
