@@ -1,0 +1,36 @@
+// Shell services: the folder picker and deleting a file, optionally to the trash.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Shows the folder picker titled `title`, opened at `initialFolder` when that folder
+// exists. On confirmation with an existing folder: *folder := the chosen folder (no
+// trailing '/'), *displayName := its name as shown, result true. A cancel, or a choice
+// that is not an existing folder, returns false and leaves both outputs unchanged, so
+// the caller keeps its folder. `classicStyle` picks Qt's own dialog over the
+// platform's.
+bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initialFolder,
+                     bool classicStyle, QString* displayName, QString* folder);
+
+namespace ravo::sys {
+
+// Replaces the interactive dialog for tests: the function gets the title and the
+// initial folder and returns the chosen path, or an empty text for a cancel.
+// An empty function restores the dialog.
+using FolderPicker = std::function<QString(const QString& title, const QString& initialFolder)>;
+void setFolderPickerForTests(FolderPicker picker);
+
+struct DeleteResult {
+    bool ok = false;
+    QString error;  // why it failed, for the caller's message or log line
+};
+
+// Deletes exactly the file at `path` (no wildcards, no folders), without asking.
+// With `toTrash` it goes to the user's trash; when that is impossible the file stays
+// where it is and the failure is reported (it is never deleted for good instead).
+DeleteResult deleteFile(const QString& path, bool toTrash);
+
+}  // namespace ravo::sys
