@@ -1,0 +1,160 @@
+// The settings record DefData, the per-user path values and CommonData.
+//
+// The settings file "UserSysInfo.ini" (in the per-user data folder) stores DefData as
+// 19 keys in 9 sections. This unit knows the keys, their defaults and their order;
+// the file itself is reached through SettingsStore, which the UI layer backs with the
+// profile-file reader/writer.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/Image24.h"
+
+// The settings record, fields in the order of the settings file.
+struct DefaultData {
+    bool Init = false;
+    QString BmpPath;
+    QString JpgPath;
+    QString AviPath;
+    std::string Language;
+    QString User;
+    bool AutoSave = false;
+    bool MJPG_2M = false;
+    std::string TodayDate;
+    std::int32_t BmpNumber = 0;
+    std::int32_t JpgNumber = 0;
+    std::int32_t AviNumber = 0;
+    bool MI_ImaWithInfo = false;
+    bool MI_ExtraInfo = false;
+    bool MI_OnTop = false;
+    std::int16_t MI_OutputFmt = 0;
+    bool CSD_AutoScan = false;
+    std::int32_t CSD_ComportIndex = 0;
+    std::int32_t CSD_ReadDelayIndex = 0;
+};
+extern DefaultData DefData;
+
+// The shared record of the main window: the list file last right-clicked, the
+// pending text and filter states, and the language in use.
+struct TCommonData {
+    QString ListPopupPath;
+    std::int32_t ListPopupTab = 0;
+    ravo::Image24 ListPopupBitmap;
+    bool TextCommitPending = false;
+    bool ImageProcessPending = false;
+    std::string CurrentLanguage;
+};
+extern TCommonData CommonData;
+
+// Per-user paths, set once by the main window's construction (setUserDataPaths).
+extern QString UserDataDir;                     // <profile>/Microscope/RAVO/ (trailing '/')
+extern QString TempImagePath;                   // UserDataDir + "Temp.bmp"
+extern std::array<QString, 3> DefaultListPath;  // DATA/Image/Bmp, DATA/Image/Jpg, DATA/Video
+extern std::array<QString, 3> ListPath;         // the folders the list tabs show
+
+namespace ravo::settings {
+
+// One key of the settings file.
+struct SettingsKey {
+    const char* section;
+    const char* key;
+};
+
+namespace keys {
+inline constexpr SettingsKey Init{"Initial", "DefData.Init"};
+inline constexpr SettingsKey BmpPath{"ListPath", "DefData.BmpPath"};
+inline constexpr SettingsKey JpgPath{"ListPath", "DefData.JpgPath"};
+inline constexpr SettingsKey AviPath{"ListPath", "DefData.AviPath"};
+inline constexpr SettingsKey Language{"Language", "DefData.Language"};
+inline constexpr SettingsKey User{"User", "DefData.User"};
+inline constexpr SettingsKey AutoSave{"Setting", "DefData.AutoSave"};
+inline constexpr SettingsKey MJPG_2M{"Setting", "DefData.MJPG_2M"};
+inline constexpr SettingsKey TodayDate{"PhotoDate", "DefData.TodayDate"};
+inline constexpr SettingsKey BmpNumber{"PhotoNumber", "DefData.BmpNumber"};
+inline constexpr SettingsKey JpgNumber{"PhotoNumber", "DefData.JpgNumber"};
+inline constexpr SettingsKey AviNumber{"PhotoNumber", "DefData.AviNumber"};
+inline constexpr SettingsKey MI_ImaWithInfo{"MI_Setting", "DefData.MI_ImaWithInfo"};
+inline constexpr SettingsKey MI_ExtraInfo{"MI_Setting", "DefData.MI_ExtraInfo"};
+inline constexpr SettingsKey MI_OnTop{"MI_Setting", "DefData.MI_OnTop"};
+inline constexpr SettingsKey MI_OutputFmt{"MI_Setting", "DefData.MI_OutputFmt"};
+inline constexpr SettingsKey CSD_AutoScan{"CSD_Setting", "DefData.CSD_AutoScan"};
+inline constexpr SettingsKey CSD_ComportIndex{"CSD_Setting", "DefData.CSD_ComportIndex"};
+inline constexpr SettingsKey CSD_ReadDelayIndex{"CSD_Setting", "DefData.CSD_ReadDelayIndex"};
+}  // namespace keys
+
+// The 19 keys in file order.
+const std::array<SettingsKey, 19>& allKeys();
+
+// Access to the settings file. Reads give the default for a missing key or a value
+// that is not a number; writes return false when the file could not be written.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    virtual bool exists() const = 0;
+    virtual QString readString(const SettingsKey& k, const QString& def) const = 0;
+    virtual int readInteger(const SettingsKey& k, int def) const = 0;
+    virtual bool readBool(const SettingsKey& k, bool def) const = 0;
+    virtual bool writeString(const SettingsKey& k, const QString& value) = 0;
+    virtual bool writeInteger(const SettingsKey& k, int value) = 0;
+    virtual bool writeBool(const SettingsKey& k, bool value) = 0;
+};
+
+// Adapts any profile-file type with readString/readInteger/readBool/write* taking
+// (section, key, ...) to SettingsStore.
+template <class Profile>
+class SettingsStoreOver final : public SettingsStore {
+public:
+    explicit SettingsStoreOver(Profile& p) : p_(p) {}
+    bool exists() const override { return p_.exists(); }
+    QString readString(const SettingsKey& k, const QString& def) const override {
+        return p_.readString(QString::fromLatin1(k.section), QString::fromLatin1(k.key), def);
+    }
+    int readInteger(const SettingsKey& k, int def) const override {
+        return p_.readInteger(QString::fromLatin1(k.section), QString::fromLatin1(k.key), def);
+    }
+    bool readBool(const SettingsKey& k, bool def) const override {
+        return p_.readBool(QString::fromLatin1(k.section), QString::fromLatin1(k.key), def);
+    }
+    bool writeString(const SettingsKey& k, const QString& v) override {
+        return p_.writeString(QString::fromLatin1(k.section), QString::fromLatin1(k.key), v);
+    }
+    bool writeInteger(const SettingsKey& k, int v) override {
+        return p_.writeInteger(QString::fromLatin1(k.section), QString::fromLatin1(k.key), v);
+    }
+    bool writeBool(const SettingsKey& k, bool v) override {
+        return p_.writeBool(QString::fromLatin1(k.section), QString::fromLatin1(k.key), v);
+    }
+
+private:
+    Profile& p_;
+};
+
+// Sets UserDataDir, TempImagePath, DefaultListPath and ListPath for a profile folder
+// (no folder is created here).
+void setUserDataPaths(const QString& profileFolder);
+// The folders of the per-user tree in creation order, parents first.
+std::array<QString, 8> userDataFolders();
+
+// Reads every key except the three photo numbers, in file order, with the defaults of
+// a missing key (list paths: DefaultListPath; TodayDate: the value in memory).
+void readSettingsKeys(const SettingsStore& ini, DefaultData& d);
+// Reads the three photo numbers; a missing key keeps the value in memory.
+void readPhotoNumbers(const SettingsStore& ini, DefaultData& d);
+// The values of a freshly written settings file (first run), photo numbers untouched.
+void setFirstRunValues(DefaultData& d, const QString& profileFolder);
+// Writes all 19 keys in file order: the list folders from `listPath`, the rest from d.
+// Every key is attempted; false when any write failed.
+bool writeAllSettings(SettingsStore& ini, const DefaultData& d,
+                      const std::array<QString, 3>& listPath);
+
+// Day check of the photo numbers: when `today` differs from d.TodayDate, it becomes
+// the new date, the three numbers become 0 and the result is false; else true.
+bool applyDayCheck(DefaultData& d, const std::string& today);
+
+// Replaces each stored list folder that is not an existing folder by its default.
+void fallBackMissingListFolders(DefaultData& d);
+
+}  // namespace ravo::settings
