@@ -37,6 +37,7 @@ TCameraMeasure::TCameraMeasure(TVideoCameraDS* view, QObject* parent)
           static_cast<QWidget*>(view_->DrawImage)})
         if (layer) layer->setAttribute(Qt::WA_TransparentForMouseEvents);
     view_->installEventFilter(this);
+    viewSize_ = view_->size();
     syncState();
 }
 
@@ -45,6 +46,7 @@ TCameraMeasure::~TCameraMeasure() {
 }
 
 void TCameraMeasure::syncState() {
+    if (!view_) return;
     engine_.setViewSize(view_->width(), view_->height());
     engine_.setLiveImageSize(LiveImageWidth, LiveImageHeight);
     engine_.setGraphState(frozen_            ? GraphState::Paused
@@ -169,6 +171,7 @@ bool TCameraMeasure::SaveDrawImage(Image24& output) {
 // ---- Host ----
 
 void TCameraMeasure::drawingLayerChanged(const Image24& layer) {
+    if (!view_) return;
     // Over running video the overlay shows the layer; over a frozen picture the drawing layer
     // widget does, with the key colour made transparent once here.
     if (!frozen_) return;
@@ -177,11 +180,13 @@ void TCameraMeasure::drawingLayerChanged(const Image24& layer) {
 }
 
 void TCameraMeasure::pushOverlay(const Image24& layer) {
+    if (!view_) return;
     if (frozen_ || layer.empty()) return;
     view_->SetOverlayBitmap(imageView(layer), 0xFFFFFFFFu, view_->OverlayAlpha);
 }
 
 void TCameraMeasure::clearOverlay() {
+    if (!view_) return;
     view_->ClearOverlayBitmap();
     if (frozen_) view_->DrawImage->clear();
 }
@@ -199,13 +204,16 @@ void TCameraMeasure::clearTable() {
 // ---- Mouse ----
 
 bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != view_) return false;
+    if (!view_ || watched != view_) return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize) {
         for (QWidget* layer :
              {static_cast<QWidget*>(view_->StillImage), static_cast<QWidget*>(view_->ScaleImage),
               static_cast<QWidget*>(view_->DrawImage)})
             layer->setGeometry(view_->rect());
+        // Only a real change of size moves the figures (a first show repeats the size).
+        if (view_->size() == viewSize_) return false;
+        viewSize_ = view_->size();
         syncState();
         if (measuring_) engine_.ChangeWindows();
         return false;

@@ -15,14 +15,15 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <vector>
 
+#include "camera/VideoCameraDS.h"
 #include "core/Image24.h"
 #include "measure/core/MeasureEngine.h"
-
-class TVideoCameraDS;
 
 class TCameraMeasure : public QObject, public ravo::measure::MeasureHost {
     Q_OBJECT
@@ -76,11 +77,12 @@ private:
     void syncState();
     void hideFrozenLayers();
 
-    TVideoCameraDS* view_;
+    QPointer<TVideoCameraDS> view_;  // the view may go first when the window closes
     ravo::measure::MeasureEngine engine_;
     ravo::Image24 still_;
     bool frozen_ = false;
     bool measuring_ = false;
+    QSize viewSize_;  // the view size the figures were last laid out for
     std::vector<MeasureRowTexts> rows_;
     QPoint panPress_;      // global pointer position at the press of a panning drag
     QPoint panViewStart_;  // view position at that press

@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
@@ -415,12 +416,13 @@ void TMainForm::DrawRulerTB_LockFrameClick() {
         return;
     }
     MainMeasure->engine().SetFrameFrozen(true);
-    QString error;
-    if (!MainMeasure->FilterGraph_Pause(false, QString(), &error)) {
+    if (!MainMeasure->FilterGraph_Pause(false, QString())) {
         // Nothing was frozen: the button comes back up over the live picture.
         DrawRulerTB_LockFrame->setChecked(false);
         DrawRuler_ResumeLive();
-        ravo::stills::ui::showError("CannotSnapShot_MsgBox", error);
+        TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("CannotSnapShot_MsgBox"),
+                                       ravo::camera::messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconError);
     }
 }
 

@@ -1,0 +1,398 @@
+// The draw-ruler tool bar and the measuring layers of the camera view, driven
+// through the real handlers and synthetic mouse events on the view, with the
+// virtual camera: every tool's figure and table row, undo and redo, Lock Frame,
+// Load Image (also of a missing or broken file) and saving with the figures burnt
+// in at full resolution.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "measure/CameraMeasure.h"
+#include "measure/core/MeasureFormat.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/PictureLoader.h"
+
+using ravo::Image24;
+using ravo::media::VirtualCamera;
+
+namespace {
+
+constexpr ravo::Colour kBlue = 0xFF0000;  // the pen and label colour the program starts with
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+struct Click {
+    int x, y;
+    bool right = false;
+};
+
+int countColour(const Image24& img, ravo::Colour c) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == c) ++n;
+    return n;
+}
+
+// True when a pixel of colour c lies within 2 pixels of (x, y).
+bool colourNear(const Image24& img, int x, int y, ravo::Colour c) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (img.contains(x + dx, y + dy) && img.pixel(x + dx, y + dy) == c) return true;
+    return false;
+}
+
+class DrawRulerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+
+    // Plugs the virtual camera, connects (MJPG 1600 x 1200 when asked) and opens the bar.
+    void connectAndOpenBar(bool mjpg = false) {
+        VirtualCamera::plug();
+        ravo::app::createWindows();
+        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
+        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
+        if (mjpg) MainForm->SetMJPGPreviewClick();
+        MainForm->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        const auto first = view()->FilterGraph->frameNumber();
+        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+        MainForm->ChangeModeTB_Draw->click();
+        ASSERT_TRUE(MainForm->ChangeModeTB_Draw->isChecked());
+        EXPECT_FALSE(MainForm->DrawRuler_ToolBar->isHidden());
+        EXPECT_EQ(MainForm->DrawRuler_ToolBar->pos(), QPoint(0, 364));
+        EXPECT_TRUE(view()->DrawModeOn);
+    }
+    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
+    TCameraMeasure* measure() const { return MainForm->MainMeasure; }
+    const Image24& layer() const { return measure()->engine().drawingLayer(); }
+    const std::vector<MeasureRowTexts>& rows() const { return measure()->tableRows(); }
+
+    void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button,
+               Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        const QPointF local(x, y);
+        QMouseEvent e(type, local, view()->mapToGlobal(local), button,
+                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                          ? Qt::NoButton
+                          : Qt::MouseButtons(button),
+                      mods);
+        QCoreApplication::sendEvent(view(), &e);
+    }
+    // The pointer moves to the spot, then presses and releases there.
+    void click(const Click& c) {
+        const Qt::MouseButton b = c.right ? Qt::RightButton : Qt::LeftButton;
+        mouse(QEvent::MouseMove, c.x, c.y, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, c.x, c.y, b);
+        mouse(QEvent::MouseButtonRelease, c.x, c.y, b);
+    }
+    void draw(int tool, const std::vector<Click>& clicks) {
+        MainForm->ST_StyleClick(tool);
+        for (const Click& c : clicks) click(c);
+    }
+    bool asked(const QString& text) const {
+        for (const auto& q : script().asked())
+            if (q.text.contains(text)) return true;
+        return false;
+    }
+
+    QTemporaryDir home;
+};
+
+struct ToolCase {
+    int tool;
+    const char* caption;
+    std::vector<Click> clicks;
+    int rows;            // table rows of the finished figure
+    int probeX, probeY;  // a layer pixel on the figure's outline
+};
+
+// The view (400 x 300) is narrower than the picture, so layer pixels are view pixels.
+const ToolCase kTools[] = {
+    {1, "Line", {{50, 50}, {150, 100}}, 1, 100, 75},
+    {2, "Line", {{50, 50}, {150, 100}}, 1, 100, 75},
+    {3, "Node Line", {{50, 50}, {150, 60}, {200, 150}, {250, 200, true}}, 1, 100, 55},
+    {4, "Multiple Line", {{50, 50}, {150, 60}, {200, 150}, {250, 200, true}}, 3, 100, 55},
+    {5, "2 Points Circle", {{100, 100}, {160, 140}}, 1, 94, 120},
+    {6, "3 Points Circle", {{100, 100}, {160, 100}, {130, 160}}, 1, 100, 100},
+    {7, "Arc", {{100, 150}, {200, 150}, {150, 120}}, 1, 150, 178},
+    {8, "Arch", {{100, 150}, {200, 150}, {150, 120}}, 1, 150, 150},
+    {9, "Ellipse", {{100, 100}, {200, 160}}, 1, 100, 130},
+    {10, "Square", {{100, 100}, {160, 160}}, 1, 130, 100},
+    {11, "Rectangle", {{100, 100}, {160, 160}}, 1, 100, 130},
+    {12, "3 Points Angle", {{100, 200}, {150, 100}, {250, 200}}, 1, 125, 150},
+    {13, "3 Points Fillet", {{100, 200}, {150, 100}, {250, 200}}, 1, 125, 150},
+    {14, "4 Points Angle", {{50, 200}, {150, 100}, {200, 100}, {300, 200}}, 1, 100, 150},
+    {15, "Polygon", {{100, 100}, {200, 100}, {200, 200}, {100, 200, true}}, 1, 150, 100},
+};
+
+TEST_F(DrawRulerTest, EveryToolDrawnWithTheMouseLeavesItsFigureLabelAndRow) {
+    connectAndOpenBar();
+    for (const ToolCase& t : kTools) {
+        SCOPED_TRACE(t.caption);
+        SCOPED_TRACE(t.tool);
+        draw(t.tool, t.clicks);
+        EXPECT_FALSE(measure()->engine().drawObject().ObjectInProgress);
+        EXPECT_EQ(layer().width(), 400);
+        EXPECT_TRUE(colourNear(layer(), t.probeX, t.probeY, kBlue));
+        // Outline plus label: far more than a stray pixel or two.
+        EXPECT_GT(countColour(layer(), kBlue), 100);
+        ASSERT_EQ(int(rows().size()), t.rows);
+        EXPECT_EQ(rows()[0].cells[0], u"[01]");
+        EXPECT_EQ(rows()[0].cells[1], ravo::measure::toU16(t.caption));
+        EXPECT_FALSE(rows()[0].cells[3].empty());
+        // Over the running video the layer is the colour-keyed overlay.
+        EXPECT_TRUE(view()->HasOverlayBitmap());
+    }
+    // The line's value in the scale the program starts with (29 mm over 400 pixels).
+    draw(1, {{50, 50}, {170, 50}});
+    ASSERT_EQ(rows().size(), 1u);
+    EXPECT_EQ(rows()[0].cells[3], u"8.700");
+    EXPECT_EQ(rows()[0].cells[4], u"mm");
+
+    // None disables drawing and clears the figures: a press starts nothing.
+    MainForm->ST_StyleClick(0);
+    click({60, 60});
+    click({160, 160});
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(countColour(layer(), kBlue), 0);
+}
+
+TEST_F(DrawRulerTest, UndoAndRedoWorkInOverlapModeOnly) {
+    connectAndOpenBar();
+    MainForm->ST_StyleClick(1);
+    // Without overlap each figure replaces the last one on the layer, and undo changes nothing.
+    draw(1, {{20, 20}, {120, 20}});
+    draw(1, {{20, 80}, {120, 80}});
+    EXPECT_FALSE(colourNear(layer(), 70, 20, kBlue));
+    EXPECT_TRUE(colourNear(layer(), 70, 80, kBlue));
+    EXPECT_FALSE(MainForm->DrawRulerTB_Undo->isEnabled());
+    MainForm->DrawRulerTB_Undo->click();
+    EXPECT_TRUE(colourNear(layer(), 70, 80, kBlue));
+
+    MainForm->DrawRulerTB_Overlap->click();
+    ASSERT_TRUE(MainForm->DrawRulerTB_Overlap->isChecked());
+    EXPECT_TRUE(rows().empty());  // overlap on clears the figures
+    draw(1, {{20, 20}, {120, 20}});
+    draw(1, {{20, 80}, {120, 80}});
+    draw(1, {{20, 140}, {120, 140}});
+    ASSERT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows()[2].cells[0], u"[03]");
+    EXPECT_TRUE(colourNear(layer(), 70, 140, kBlue));
+    EXPECT_TRUE(MainForm->DrawRulerTB_Undo->isEnabled());
+    EXPECT_FALSE(MainForm->DrawRulerTB_Redo->isEnabled());
+
+    MainForm->DrawRulerTB_Undo->click();
+    MainForm->DrawRulerTB_Undo->click();
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_TRUE(colourNear(layer(), 70, 20, kBlue));
+    EXPECT_FALSE(colourNear(layer(), 70, 80, kBlue));
+    EXPECT_FALSE(colourNear(layer(), 70, 140, kBlue));
+    EXPECT_TRUE(MainForm->DrawRulerTB_Redo->isEnabled());
+
+    MainForm->DrawRulerTB_Redo->click();
+    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_TRUE(colourNear(layer(), 70, 80, kBlue));
+
+    // A new figure drops what could be redone.
+    draw(1, {{200, 200}, {300, 200}});
+    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_FALSE(MainForm->DrawRulerTB_Redo->isEnabled());
+    EXPECT_FALSE(colourNear(layer(), 70, 140, kBlue));
+    EXPECT_TRUE(colourNear(layer(), 250, 200, kBlue));
+
+    // Clear takes every figure and the table; the first undo finds nothing to undo.
+    MainForm->DrawRulerTB_ClearFrame->click();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(countColour(layer(), kBlue), 0);
+    EXPECT_FALSE(MainForm->DrawRulerTB_Undo->isEnabled());
+}
+
+TEST_F(DrawRulerTest, LockFrameFreezesThePictureAndReleasingItGoesBackToLive) {
+    connectAndOpenBar();
+    draw(1, {{20, 20}, {120, 20}});
+    ASSERT_EQ(rows().size(), 1u);
+
+    MainForm->DrawRulerTB_LockFrame->click();
+    ASSERT_TRUE(MainForm->DrawRulerTB_LockFrame->isChecked());
+    EXPECT_TRUE(measure()->frozen());
+    EXPECT_EQ(measure()->GetFilterGraphState(), 2);
+    EXPECT_TRUE(measure()->engine().drawObject().DrawFrameFrozen);
+    EXPECT_FALSE(view()->StillImage->isHidden());
+    EXPECT_EQ(measure()->stillPicture().width(), 640);
+    EXPECT_TRUE(rows().empty());  // freezing clears the figures
+    EXPECT_FALSE(view()->HasOverlayBitmap());
+
+    // Over the frozen picture the drawing layer widget shows the figure, white made clear.
+    draw(11, {{100, 100}, {200, 200}});
+    EXPECT_EQ(rows().size(), 1u);
+    ASSERT_FALSE(view()->DrawImage->isHidden());
+    const QImage shown = view()->DrawImage->pixmap().toImage();
+    ASSERT_EQ(shown.size(), QSize(400, 300));
+    EXPECT_EQ(qAlpha(shown.pixel(10, 10)), 0);
+    EXPECT_EQ(shown.pixel(100, 150), qRgb(0, 0, 255));
+    EXPECT_FALSE(view()->HasOverlayBitmap());
+
+    MainForm->DrawRulerTB_LockFrame->click();
+    EXPECT_FALSE(measure()->frozen());
+    EXPECT_EQ(measure()->GetFilterGraphState(), 3);
+    EXPECT_FALSE(measure()->engine().drawObject().DrawFrameFrozen);
+    EXPECT_TRUE(view()->StillImage->isHidden());
+    EXPECT_TRUE(view()->DrawImage->isHidden());
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(DrawRulerTest, LoadImageMeasuresOnThePictureAndAMissingOrBrokenFileGoesBackToLive) {
+    connectAndOpenBar();
+    // A picture of its own size: 320 x 240, so the layer has the picture's size.
+    Image24 picture(320, 240);
+    picture.fill(0x808080);
+    const QString bmp = home.filePath(QStringLiteral("sample.bmp"));
+    ASSERT_TRUE(ravo::stills::writeBmpFile(bmp.toStdString(), picture,
+                                           ravo::stills::ExistingFile::Replace, nullptr));
+    script().pushText(bmp);
+    MainForm->DrawRulerTB_LoadImage->click();
+    ASSERT_TRUE(MainForm->DrawRulerTB_LoadImage->isChecked());
+    ASSERT_TRUE(measure()->frozen());
+    EXPECT_EQ(ImageWidth, 320);
+    EXPECT_EQ(layer().width(), 320);
+    // View pixels map onto the picture: (200, 150) of the 400 x 300 view is (160, 120).
+    draw(1, {{100, 150}, {300, 150}});
+    EXPECT_TRUE(colourNear(layer(), 160, 120, kBlue));
+
+    // Lock Frame releases Load Image first.
+    MainForm->DrawRulerTB_LockFrame->click();
+    EXPECT_FALSE(MainForm->DrawRulerTB_LoadImage->isChecked());
+    EXPECT_EQ(measure()->stillPicture().width(), 640);
+    MainForm->DrawRulerTB_LockFrame->click();
+
+    // Missing file and a file that is no picture: button up, live picture back, error shown.
+    QFile broken(home.filePath(QStringLiteral("broken.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture at all");
+    broken.close();
+    for (const QString& path : {home.filePath(QStringLiteral("missing.bmp")), broken.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        script().reset();
+        script().enable(true);
+        script().pushText(path);
+        MainForm->DrawRulerTB_LoadImage->click();
+        EXPECT_FALSE(MainForm->DrawRulerTB_LoadImage->isChecked());
+        EXPECT_FALSE(measure()->frozen());
+        EXPECT_FALSE(measure()->engine().drawObject().DrawFrameFrozen);
+        EXPECT_TRUE(view()->StillImage->isHidden());
+        EXPECT_EQ(ImageWidth, 640);
+        EXPECT_TRUE(asked(QStringLiteral("The picture could not be opened.\n") + path));
+    }
+
+    // Cancelling the dialog only releases the button.
+    script().reset();
+    script().enable(true);
+    MainForm->DrawRulerTB_LoadImage->click();
+    EXPECT_FALSE(MainForm->DrawRulerTB_LoadImage->isChecked());
+    EXPECT_FALSE(measure()->frozen());
+}
+
+TEST_F(DrawRulerTest, SaveBurnsTheFiguresIntoTheFullResolutionFrame) {
+    connectAndOpenBar(/*mjpg=*/true);
+    ASSERT_EQ(LiveImageWidth, 1600);
+    // A green pen across the grey quarter of the picture (bottom right).
+    script().pushText(QStringLiteral("#00ff00"));
+    MainForm->DrawRulerTB_SetColorClick();
+    draw(1, {{220, 250}, {380, 250}});
+    ASSERT_EQ(rows().size(), 1u);
+
+    const QString target = home.filePath(QStringLiteral("burnt.bmp"));
+    script().pushText(target);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    Image24 saved;
+    ASSERT_TRUE(
+        ravo::stills::loadPicture(target.toStdString(), ravo::stills::PictureFormat::Bmp, saved));
+    ASSERT_EQ(saved.width(), 1600);
+    ASSERT_EQ(saved.height(), 1200);
+    // The view's line (layer pixels 220..380 at y 250) lies 4 times larger in the frame.
+    for (int x : {900, 1200, 1500}) EXPECT_EQ(saved.pixel(x, 1000), 0x00FF00u) << x;
+    EXPECT_NE(saved.pixel(1200, 990), 0x00FF00u);
+    EXPECT_NE(saved.pixel(1200, 1010), 0x00FF00u);
+    EXPECT_NE(saved.pixel(800, 1000), 0x00FF00u);
+    // The label sits just below the line's middle.
+    int labelPixels = 0;
+    for (int y = 1004; y < 1030; ++y)
+        for (int x = 1204; x < 1400; ++x)
+            if (saved.pixel(x, y) == kBlue) ++labelPixels;
+    EXPECT_GT(labelPixels, 20);
+    // The still view now shows the copy; the save added no table row.
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), 1600);
+    EXPECT_EQ(rows().size(), 1u);
+
+    // A frozen frame is burnt the same way, at its own size.
+    MainForm->DrawRulerTB_LockFrame->click();
+    draw(11, {{220, 170}, {380, 280}});
+    const QString frozenTarget = home.filePath(QStringLiteral("frozen.bmp"));
+    script().pushText(frozenTarget);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(ravo::stills::loadPicture(frozenTarget.toStdString(),
+                                          ravo::stills::PictureFormat::Bmp, saved));
+    ASSERT_EQ(saved.width(), 1600);
+    EXPECT_EQ(saved.pixel(880, 900), 0x00FF00u);   // left edge of the rectangle
+    EXPECT_EQ(saved.pixel(1200, 680), 0x00FF00u);  // top edge
+}
+
+TEST_F(DrawRulerTest, DisconnectLeavesTheFrozenPictureAndClearsTheFigures) {
+    connectAndOpenBar();
+    MainForm->DrawRulerTB_LockFrame->click();
+    draw(1, {{20, 20}, {120, 20}});
+    ASSERT_EQ(rows().size(), 1u);
+    MainForm->Connect_BtnClick();
+    ASSERT_FALSE(Globals.CameraConnected);
+    EXPECT_FALSE(MainForm->DrawRulerTB_LockFrame->isChecked());
+    EXPECT_FALSE(measure()->frozen());
+    EXPECT_TRUE(view()->StillImage->isHidden());
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(countColour(layer(), kBlue), 0);
+}
+
+}  // namespace
