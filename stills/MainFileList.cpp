@@ -303,7 +303,7 @@ void TMainForm::ListImageContextPopup(int tab, int slot) {
     const TImage* image = ListImage[tab][slot - 1];
     ui::listPopupPath() = image->toolTip();
     ui::listPopupTab() = tab;
-    ui::listPopupBitmap() = tab == 2 ? QImage() : image->pixmap().toImage();
+    ui::listPopupBitmap() = tab == 2 ? ravo::Image24() : ui::toImage24(image->pixmap().toImage());
 }
 
 void TMainForm::OpenFile1Click() {
@@ -313,7 +313,7 @@ void TMainForm::OpenFile1Click() {
         PlayerVideoCom(path);
         return;
     }
-    if (ui::listPopupBitmap().isNull() || path.isEmpty()) return;
+    if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
     if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
         if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
                                            ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
@@ -324,7 +324,7 @@ void TMainForm::OpenFile1Click() {
         OpenBmpFileCom(path);
     else
         OpenJpgFileCom(path);
-    ui::listPopupBitmap() = QImage();
+    ui::listPopupBitmap() = ravo::Image24();
     ui::imageProcessPending() = false;
 }
 

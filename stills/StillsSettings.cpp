@@ -1,74 +1,58 @@
 #include "stills/StillsSettings.h"
 
 #include <QDir>
-#include <array>
+
+#include "app/core/DefaultData.h"
+#include "app/core/LangRecords.h"
+#include "platform/system/UserEnvironment.h"
 
 namespace ravo::stills::ui {
 namespace {
 
-struct Store {
-    QString profile;
-    QString dataDir;
-    std::array<QString, 3> defaults;
-    std::array<QString, 3> folders;
-    std::string todayDate;
-    std::int32_t bmp = 0, jpg = 0, avi = 0;
-    bool processPending = false;
-    QString popupPath;
-    int popupTab = 0;
-    QImage popupBitmap;
-};
-
-QString profileFolder() {
-    for (const char* name : {"USERPROFILE", "HOME"}) {
-        const QString v = QString::fromLocal8Bit(qgetenv(name));
-        if (!v.isEmpty() && v != QStringLiteral("/")) return v;
-    }
-    return QDir::tempPath();
-}
-
-// The per-user folders follow the profile folder (worked out again when it
-// changes, as between test cases); missing folders are created.
-Store& store() {
-    static Store s;
-    const QString profile = profileFolder();
-    if (s.profile != profile) {
-        s = Store{};
-        s.profile = profile;
-        s.dataDir = profileFolder() + QStringLiteral("/Microscope/RAVO/");
-        const char* sub[] = {"DATA/Image/Bmp", "DATA/Image/Jpg", "DATA/Video"};
-        for (int i = 0; i < 3; ++i) {
-            s.defaults[i] = s.dataDir + QString::fromLatin1(sub[i]);
-            QDir().mkpath(s.defaults[i]);
-            s.folders[i] = s.defaults[i];
-        }
-    }
-    return s;
+// Per-user paths are normally set by the settings step at construction. When they
+// are not (yet), or were set here for a profile folder that has changed since, they
+// are worked out here and the per-user folders are created.
+void ensurePaths() {
+    static QString setHereDir, setHereProfile;                        // what this function set last
+    if (!UserDataDir.isEmpty() && UserDataDir != setHereDir) return;  // the settings step's
+    const QString profile = ravo::sys::profileFolder();
+    if (!UserDataDir.isEmpty() && profile == setHereProfile) return;
+    ravo::settings::setUserDataPaths(profile);
+    for (const QString& folder : ravo::settings::userDataFolders()) QDir().mkpath(folder);
+    setHereDir = UserDataDir;
+    setHereProfile = profile;
 }
 
 int clampTab(int tab) {
     return tab < 0 ? 0 : (tab > 2 ? 2 : tab);
 }
 
+struct MessageKey {
+    const char* key;
+    int slot;          // MessgeBoxData slot, -1 for none
+    const char* text;  // used while the language gives no text
+};
+constexpr MessageKey kMessages[] = {
+    {"WhetherSaveImage_MsgBox", MsgBox::WhetherSaveImage, "The picture has changed. Save it?"},
+    {"AttentionTitle_MsgBox", MsgBox::AttentionTitle, "Attention"},
+    {"WhetherDeleteImage_MsgBox", MsgBox::WhetherDeleteImage, "Delete this file?"},
+    {"WhetherDeleteAllImage_MsgBox", MsgBox::WhetherDeleteAllImage,
+     "Delete all files of this folder?"},
+    {"ErrorTitle_MsgBox", MsgBox::ErrorTitle, "Error"},
+    {"SaveImageFailed_MsgBox", -1, "The picture could not be saved."},
+    {"OpenImageFailed_MsgBox", -1, "The picture could not be opened."},
+    {"DeleteFileFailed_MsgBox", -1, "The file could not be moved to the trash."},
+    {"PrintFailed_MsgBox", -1, "The picture could not be printed."},
+};
+
 }  // namespace
 
 QString messageText(const char* key) {
-    static const struct {
-        const char* key;
-        const char* text;
-    } texts[] = {
-        {"WhetherSaveImage_MsgBox", "The picture has changed. Save it?"},
-        {"AttentionTitle_MsgBox", "Attention"},
-        {"WhetherDeleteImage_MsgBox", "Delete this file?"},
-        {"WhetherDeleteAllImage_MsgBox", "Delete all files of this folder?"},
-        {"ErrorTitle_MsgBox", "Error"},
-        {"SaveImageFailed_MsgBox", "The picture could not be saved."},
-        {"OpenImageFailed_MsgBox", "The picture could not be opened."},
-        {"DeleteFileFailed_MsgBox", "The file could not be moved to the trash."},
-        {"PrintFailed_MsgBox", "The picture could not be printed."},
-    };
-    for (const auto& t : texts)
-        if (qstrcmp(t.key, key) == 0) return QString::fromUtf8(t.text);
+    for (const MessageKey& m : kMessages) {
+        if (qstrcmp(m.key, key) != 0) continue;
+        if (m.slot >= 0 && !MessgeBoxData[m.slot].isEmpty()) return MessgeBoxData[m.slot];
+        return QString::fromUtf8(m.text);
+    }
     return {};
 }
 
@@ -87,34 +71,37 @@ void setClockForTests(std::function<LocalDateTime()> clock) {
 }
 
 QString listFolder(int tab) {
-    return store().folders[clampTab(tab)];
+    ensurePaths();
+    return ListPath[clampTab(tab)];
 }
 void setListFolder(int tab, const QString& folder) {
-    store().folders[clampTab(tab)] = folder;
+    ensurePaths();
+    ListPath[clampTab(tab)] = folder;
 }
 QString defaultListFolder(int tab) {
-    return store().defaults[clampTab(tab)];
+    ensurePaths();
+    return DefaultListPath[clampTab(tab)];
 }
 QString userDataDir() {
-    return store().dataDir;
+    ensurePaths();
+    return UserDataDir;
 }
 
 PhotoCounters photoCounters() {
-    Store& s = store();
-    return {s.todayDate, s.bmp, s.jpg, s.avi};
+    return {DefData.TodayDate, DefData.BmpNumber, DefData.JpgNumber, DefData.AviNumber};
 }
 
 bool& imageProcessPending() {
-    return store().processPending;
+    return CommonData.ImageProcessPending;
 }
 QString& listPopupPath() {
-    return store().popupPath;
+    return CommonData.ListPopupPath;
 }
-int& listPopupTab() {
-    return store().popupTab;
+std::int32_t& listPopupTab() {
+    return CommonData.ListPopupTab;
 }
-QImage& listPopupBitmap() {
-    return store().popupBitmap;
+ravo::Image24& listPopupBitmap() {
+    return CommonData.ListPopupBitmap;
 }
 
 }  // namespace ravo::stills::ui

@@ -1,8 +1,10 @@
 // The settings and shared values the still-file commands and the list tabs use:
 // the list folders (ListPath, DefaultListPath), the per-user data folder, the
-// photo-number record of the settings and the right-clicked list file.
+// photo numbers of DefData and the right-clicked list file of CommonData.
 //
-// One small access point so the stills code reads them the same way everywhere.
+// One small access point over those records; it also makes sure the per-user
+// paths exist before the first list rebuild (the settings step of the main
+// window's construction normally sets them).
 #pragma once
 
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Image24.h"
 #include "stills/core/CaptureFileNaming.h"
 
 namespace ravo::stills::ui {
@@ -37,8 +40,8 @@ bool& imageProcessPending();
 
 // The list file last right-clicked (CommonData.ListPopupPath, ListPopupTab, ListPopupBitmap).
 QString& listPopupPath();
-int& listPopupTab();
-QImage& listPopupBitmap();
+std::int32_t& listPopupTab();
+ravo::Image24& listPopupBitmap();
 
 // The message-box text of a language key ("WhetherSaveImage_MsgBox", "AttentionTitle_MsgBox",
 // "WhetherDeleteImage_MsgBox", "WhetherDeleteAllImage_MsgBox", "ErrorTitle_MsgBox",

@@ -12,6 +12,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "core/Image24.h"
 #include "core/Log.h"
@@ -63,6 +64,9 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + "/xdg").toUtf8());
         QDir().mkpath(home.path() + "/xdg");
         resetGlobals();
+        DefData = DefaultData{};
+        CommonData = TCommonData{};
+        UserDataDir.clear();  // the paths follow this test's profile folder
         ravo::stills::clearListingCache();
         ui::setClockForTests([] {
             ravo::stills::LocalDateTime t;
