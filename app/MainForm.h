@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/vcl/Components.h"
+#include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
 
 class QMenu;
@@ -133,6 +134,9 @@ public:
     void RestartUndoRing();                 // editor: renew the slots, zero the ring, record the still
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
+    // ruler scales: the current scale's unit and stored sizes; false when there is none
+    bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
+    void SaveMeasureTable(const QString& tableBase);  // measurement window: the table beside a picture
 
     // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items

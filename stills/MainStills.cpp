@@ -11,6 +11,7 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "core/Log.h"
+#include "measure/core/MeasureRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -87,6 +88,14 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
         request.bmpFolder = utf8(ui::listFolder(0));
         request.jpgFolder = utf8(ui::listFolder(1));
         request.activeListTab = Globals.ActiveListTab;
+        // A picture with the drawings and the scale burnt in is named after the scale.
+        int scaleUnit = 0;
+        st::ScaleSizes scaleSizes;
+        if (ravo::measure::sharedRecords().DrawObject.DrawToOutputImage &&
+            CurrentRulerScaleSizes(scaleUnit, scaleSizes)) {
+            request.withScale = true;
+            request.scaleTag = st::scaleFileNameTag(scaleUnit, scaleSizes);
+        }
         st::StillSaveNames names;
         const std::int32_t issued = counter;
         if (!st::chooseFreeStillNames(request, when, counter,
@@ -158,8 +167,8 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
         FileList(tab);
         RestartUndoRing();
         result = true;
-        // The measurement table beside the picture belongs to saves with the scale burnt
-        // in; target.tableBase names it.
+        // A save with the scale burnt in writes the measurement table beside the picture.
+        if (!target.tableBase.empty()) SaveMeasureTable(fromUtf8(target.tableBase));
     } catch (const std::exception&) {
         ravo::log::append("Exception Error at Save_ImageFile");
     }

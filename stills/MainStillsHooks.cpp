@@ -32,3 +32,10 @@ RAVO_DEFAULT_BODY void TMainForm::Initial_And_Reset_ImageList() {
 }
 RAVO_DEFAULT_BODY void TMainForm::ExitImageEdit() {}
 RAVO_DEFAULT_BODY void TMainForm::ImaProToolBtn_Reset() {}
+
+// Ruler scales and the measurement table: without them a save carries no scale tag
+// and writes no table.
+RAVO_DEFAULT_BODY bool TMainForm::CurrentRulerScaleSizes(int&, ravo::stills::ScaleSizes&) {
+    return false;
+}
+RAVO_DEFAULT_BODY void TMainForm::SaveMeasureTable(const QString&) {}
