@@ -169,7 +169,10 @@ void TMainForm::UpdateActions() {
 
     // 11. Video-control track bars: each enabled while its button (VideoCtrlTB_Brightness,
     //     VideoCtrlTB_Contrast, VideoCtrlTB_Exposure) is down, once the bar has them.
-    // 12. Drawing history (DrawRulerTB_Undo, DrawRulerTB_Redo): with the draw-ruler bar.
+    // 12. Drawing history.
+    const bool overlap = isDown(DrawRulerTB_Overlap) && !drawing.ObjectInProgress;
+    enableIf(DrawRulerTB_Undo, overlap && Globals.UndoAvailable);
+    enableIf(DrawRulerTB_Redo, overlap && Globals.RedoAvailable);
 
     // 13. Display size.
     showIf(ReturnMain_Btn, !normalSize);

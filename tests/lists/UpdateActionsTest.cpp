@@ -137,6 +137,22 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
     EXPECT_TRUE(form->DrawRuler_ToolBar->isEnabled());
     EXPECT_FALSE(form->CaptureImage_Btn->isHidden());
 
+    // Figure undo and redo: only in overlap mode and never while a figure is half drawn.
+    ASSERT_NE(form->DrawRulerTB_Undo, nullptr);
+    form->DrawRulerTB_Overlap->setDown(true);
+    Globals.UndoAvailable = true;
+    Globals.RedoAvailable = false;
+    form->UpdateActions();
+    EXPECT_TRUE(form->DrawRulerTB_Undo->isEnabled());
+    EXPECT_FALSE(form->DrawRulerTB_Redo->isEnabled());
+    drawing.ObjectInProgress = true;
+    form->UpdateActions();
+    EXPECT_FALSE(form->DrawRulerTB_Undo->isEnabled());
+    drawing.ObjectInProgress = false;
+    form->DrawRulerTB_Overlap->setDown(false);
+    form->UpdateActions();
+    EXPECT_FALSE(form->DrawRulerTB_Undo->isEnabled());
+
     form->ChangeModeTB_Cross->setDown(true);  // earlier in the order than Draw
     form->UpdateActions();
     EXPECT_FALSE(form->Cross_ToolBar->isHidden());
