@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/ProgramFolder.h"
@@ -392,7 +393,8 @@ void TMainForm::DeleteAllFile1Click() {
 namespace {
 void chooseListFolder(TMainForm* form, int tab) {
     QString display, folder;
-    const QString title = QStringLiteral("Please select a folder");
+    const QString title =
+        PathOptionInfoText.isEmpty() ? QStringLiteral("Choose a folder:") : PathOptionInfoText;
     if (BrowseForFolder(form, title, ui::listFolder(tab), false, &display, &folder)) {
         ui::setListFolder(tab, folder);
         form->CurrentListPath = folder;
