@@ -1,7 +1,7 @@
 // Texts the camera commands show, taken from the language-text records by their
-// language key. Until the records are filled from a language file, a message or hint
-// is its key, so every message can still be told apart (tests compare keys), and a
-// caption on a window keeps its English form default.
+// language key. While a record has no text for the key (no language file read yet),
+// a message or hint is its key, so every message can still be told apart (tests
+// compare keys), and a caption on a window keeps its English form default.
 #pragma once
 
 #include <QString>

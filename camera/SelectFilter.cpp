@@ -52,11 +52,11 @@ void TCompressorFilterDlg::FormCreate() {
 
 void TCompressorFilterDlg::applyTexts() {
     setWindowTitle(
-        ravo::camera::compressDialogText("CompressDlg_Caption", "Compressor Filter Dialog"));
+        ravo::camera::compressDialogText("CompressTitle_Dlg", "Compressor Filter Dialog"));
     CompressOptionInfo_Lab->setText(
-        ravo::camera::compressDialogText("CompressOptionInfo_Lab", "Choose Compressor"));
-    OKBtn->setText(ravo::camera::dialogButtonText("OK_Btn", "OK"));
-    CancelBtn->setText(ravo::camera::dialogButtonText("Cancel_Btn", "Cancel"));
+        ravo::camera::compressDialogText("CompressOptionInfo_Dlg", "Choose Compressor"));
+    OKBtn->setText(ravo::camera::dialogButtonText("OKBtn_Dlg", "OK"));
+    CancelBtn->setText(ravo::camera::dialogButtonText("CancelBtn_Dlg", "Cancel"));
 }
 
 void TCompressorFilterDlg::showEvent(QShowEvent* event) {

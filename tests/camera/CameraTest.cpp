@@ -16,6 +16,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
@@ -25,6 +26,9 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 
+using ravo::camera::hintText;
+using ravo::camera::labelText;
+using ravo::camera::messageText;
 using ravo::media::VirtualCamera;
 using ravo::media::VirtualCameraSpec;
 
@@ -113,7 +117,7 @@ TEST_F(CameraTest, ConnectShowsMovingPictureAndDisconnectBringsTheLogoBack) {
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_TRUE(view()->Connected);
     EXPECT_TRUE(MainForm->LogoPanel->isHidden());
-    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), QStringLiteral("DisConnect_Btn"));
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), hintText("DisConnect_Btn"));
     EXPECT_EQ(ImageWidth, 640);
     EXPECT_EQ(ImageHeight, 480);
     EXPECT_FALSE(Globals.WideVideo);
@@ -143,7 +147,7 @@ TEST_F(CameraTest, ConnectShowsMovingPictureAndDisconnectBringsTheLogoBack) {
     EXPECT_FALSE(view()->Connected);
     EXPECT_FALSE(view()->FilterGraph->isOpen());
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
-    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), QStringLiteral("Connect_Btn"));
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), hintText("Connect_Btn"));
 }
 
 TEST_F(CameraTest, DevicesMenuListsOnlySupportedCamerasAndFollowsPlugging) {
@@ -229,7 +233,8 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.DevicePresent; }));
     EXPECT_FALSE(Globals.VideoRecording);
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
-    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), QStringLiteral("Device not found"));
+    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(),
+              labelText("DeviceNotToFound_Lab", "Device not found"));
     EXPECT_TRUE(MainForm->DevicesMenu->actions().isEmpty());
     EXPECT_FALSE(MainForm->DevicesEnum->isEnabled());
     EXPECT_FALSE(view()->FilterGraph->isOpen());
@@ -242,7 +247,7 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     // The camera comes back: listed, and it connects again.
     VirtualCamera::plug();
     ASSERT_TRUE(waitFor([] { return Globals.DevicePresent; }));
-    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), QStringLiteral("Device found"));
+    EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), labelText("DeviceToFound_Lab", "Device found"));
     MainForm->Connect_BtnClick();
     EXPECT_TRUE(Globals.CameraConnected);
 }
@@ -319,7 +324,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     EXPECT_EQ(view()->GraphKind, 1);
-    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), QStringLiteral("RecordStopVideo_Btn"));
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), hintText("RecordStopVideo_Btn"));
     EXPECT_EQ(asked(QStringLiteral("CompressorConfigDlg")),
               ravo::media::encoderHasSettings(chosen.info.element));
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 15; }));
@@ -331,7 +336,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     EXPECT_FALSE(Globals.VideoRecording);
     EXPECT_TRUE(Globals.CameraConnected);
     EXPECT_EQ(view()->GraphKind, 0);
-    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), QStringLiteral("RecordVideo_Btn"));
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), hintText("RecordVideo_Btn"));
     ravo::media::MediaDetector info;
     ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
     EXPECT_EQ(info.width(), 640);
@@ -366,7 +371,7 @@ TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) 
     EXPECT_TRUE(logged("SetFormat Error"));
     EXPECT_TRUE(logged("Connect Error"));
     EXPECT_TRUE(logged("Connect Failed"));
-    EXPECT_TRUE(asked(QStringLiteral("message"), QStringLiteral("ConnectFailed_MsgBox")));
+    EXPECT_TRUE(asked(QStringLiteral("message"), messageText("ConnectFailed_MsgBox")));
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
     EXPECT_FALSE(MainForm->ConnectBusy);
 
