@@ -8,6 +8,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
@@ -44,8 +45,10 @@ void TMainForm::WireCameraHandlers() {
     connect(VideoSource, &QAction::triggered, this, [this] { VideoSourceClick(); });
     connect(VideoCompress, &QAction::triggered, this, [this] { VideoCompressClick(); });
     // The item's check has toggled already when the menu reports the click.
-    connect(SetMJPGPreview, &QAction::triggered, this,
-            [this](bool checked) { MainCameraView->SetPreviewDefalutState(1, checked); });
+    connect(SetMJPGPreview, &QAction::triggered, this, [this](bool checked) {
+        MainCameraView->SetPreviewDefalutState(1, checked);
+        DefData.MJPG_2M = checked;
+    });
 
     // The picture stopped for good (camera unplugged, streaming error): disconnect, so
     // the window never shows "connected" without a picture.
@@ -206,4 +209,5 @@ void TMainForm::VideoCompressClick() {
 void TMainForm::SetMJPGPreviewClick() {
     SetMJPGPreview->setChecked(!SetMJPGPreview->isChecked());
     MainCameraView->SetPreviewDefalutState(1, SetMJPGPreview->isChecked());
+    DefData.MJPG_2M = SetMJPGPreview->isChecked();
 }

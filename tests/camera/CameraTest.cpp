@@ -15,6 +15,7 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
@@ -382,6 +383,7 @@ TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) 
     // The format dialog: MJPG 1600 x 1200 runs; the MJPG option stays as chosen.
     MainForm->SetMJPGPreviewClick();
     EXPECT_TRUE(view()->GetPreviewDefalutState(1));
+    EXPECT_TRUE(DefData.MJPG_2M);
     script().pushText(QStringLiteral("MJPG 1600x1200"));
     MainForm->VideoFormatClick();
     EXPECT_EQ(view()->FilterGraph->format().describe(), QStringLiteral("MJPG 1600x1200"));
