@@ -28,6 +28,9 @@ class IdleHook;
 namespace ravo::devices {
 class DeviceMonitor;
 }
+namespace ravo::profile {
+class ProfileFile;
+}
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -80,6 +83,48 @@ public:
     void PlayVideo_BtnClick();
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
+
+    // ---- Settings, per-user folders and shell services (app/MainSettings.cpp) ----
+    // LoadUserSettings (above) builds the folder tree, reads or creates the settings
+    // file and applies the language; SysInfoUserSet (above) writes every key.
+    // Deletes one file (no question), to the trash when asked; false when it failed.
+    bool DeleteImageFile(const QString& path, bool toRecycleBin);
+    void SetImageViewerOpen(bool open);
+    ravo::profile::ProfileFile* SysInfoIniFile = nullptr;  // open only while it is read or written
+
+    // ---- Language choice and re-labelling (app/MainLanguage.cpp) ----
+    bool CheckLanguageExist(const std::string& name) const;
+    std::string GetLocaleLanguage() const;
+    std::string GetLocaleInformation(int kind) const;  // kind 1: the system language id
+    void SetCheckedLang(const std::string& name);
+    void Lang_EnglishClick();
+    void Lang_ChineseTraditionClick();
+    void Lang_ChineseSimplifiedClick();
+    void Lang_JapaneseClick();
+    void Lang_GermanClick();
+    void Lang_RussianClick();
+    void Lang_KoreanClick();
+    void Lang_PolishClick();
+    void Lang_SpanishClick();
+    void Lang_FrenchClick();
+    void Lang_PortugueseClick();
+    void BtnLanguage_HintSet();
+    void LabLanguage_CaptionSet();
+    void MessageBoxDlg_InfoSet();
+    // Loaders the re-labelling runs; their bodies belong to the windows they label.
+    void QZ32_DevCtrlTB_InfoSet();
+    void ImageViewForm_InfoSet();
+    void ToolInformation_InfoSet();
+    void ShowMeasureInfoDlg_InfoSet();
+    void MeasureInfoDlg_InfoSet();
+    void QZ32_DevCtrlTB_AF_Range_InfoSet();
+    void QZ32_DevCtrl_FovDistUpdate(int mode, int fovIndex);
+    int QZ32_CurrentFovIndex() const;  // FovIndex of the QZ32 head state (start value 14)
+    // The ruler-scale dialog renames its built-in presets in the new language and saves
+    // the scale file (TSetRulerDlg::BuildPresetScales(true)).
+    void RulerPresets_LanguageChanged();
+    std::uint8_t FontCharset = 0;                        // the main window's font character set
+    ravo::profile::ProfileFile* LangIniFile = nullptr;  // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();

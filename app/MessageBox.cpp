@@ -1,45 +1,144 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
-#include <QVBoxLayout>
 
+#include "app/MainForm.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TMessageBoxDlg* MessageBoxDlg = nullptr;
 
+namespace {
+// Layout of the form, in client coordinates.
+constexpr int kClientWidth = 217;
+constexpr int kClientHeight = 98;
+constexpr int kLabelLeft = 70;
+constexpr int kLabelTop = 24;
+constexpr int kButtonTop = 68;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+
+QRect screenRect(const QWidget* w) {
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+}
+}  // namespace
+
 TMessageBoxDlg::TMessageBoxDlg(QWidget* parent) : QDialog(parent) {
+    using ravo::vcl::make;
     setObjectName(QStringLiteral("MessageBoxDlg"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    iconLabel_ = new QLabel(this);
-    textLabel_ = new QLabel(this);
-    textLabel_->setWordWrap(true);
-    row->addWidget(iconLabel_, 0, Qt::AlignTop);
-    row->addWidget(textLabel_, 1);
-    layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
-    buttons->addStretch(1);
-    layout->addLayout(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { done(1); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(2); });
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    resize(kClientWidth, kClientHeight);
+
+    TntMessage_Text = make<TTntLabel>(this, "TntMessage_Text");
+    TntMessage_Text->move(kLabelLeft, kLabelTop);
+    TntMessage_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TntMessage_Text->setTextFormat(Qt::PlainText);
+
+    struct Picture {
+        TImage** field;
+        const char* name;
+        QStyle::StandardPixmap pixmap;
+    };
+    const Picture pictures[] = {
+        {&TntImage_Attention, "TntImage_Attention", QStyle::SP_MessageBoxWarning},
+        {&TntImage_Question, "TntImage_Question", QStyle::SP_MessageBoxQuestion},
+        {&TntImage_Error, "TntImage_Error", QStyle::SP_MessageBoxCritical},
+        {&TntImage_Info, "TntImage_Info", QStyle::SP_MessageBoxInformation},
+    };
+    for (const Picture& p : pictures) {
+        *p.field = make<TImage>(this, p.name);
+        (*p.field)->setGeometry(16, 16, 32, 32);
+        (*p.field)->setPixmap(style()->standardIcon(p.pixmap).pixmap(32, 32));
+    }
+
+    OKBtn = make<TTntButton>(this, "OKBtn");
+    OKBtn->setGeometry(23, kButtonTop, kButtonWidth, kButtonHeight);
+    OKBtn->setDefault(true);
+    CancelBtn = make<TTntButton>(this, "CancelBtn");
+    CancelBtn->setGeometry(119, kButtonTop, kButtonWidth, kButtonHeight);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+
+    TntFormCreate();
+}
+
+void TMessageBoxDlg::TntFormCreate() {
+    for (TImage* p : {TntImage_Attention, TntImage_Question, TntImage_Error, TntImage_Info})
+        p->hide();
+    TntMessage_Text->setText(QString());
+    setWindowTitle(QString());
+    if (MainForm) MainForm->MessageBoxDlg_InfoSet();
+}
+
+void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int buttons, int icon) {
+    // 1.
+    const QRect screen = screenRect(this);
+
+    // 3-4. The current language, then text, caption and buttons.
+    if (MainForm) MainForm->MessageBoxDlg_InfoSet();
+    TntMessage_Text->setText(text);
+    setWindowTitle(caption);
+    CancelBtn->setVisible(buttons == MsgBoxOKCancel);
+
+    // 5-6. The label holds its text plus 20 pixels; the form holds the label and at
+    // least both buttons. The form never grows past the screen: a longer text wraps.
+    const QFontMetrics fm(TntMessage_Text->font());
+    int textWidth = 0;
+    for (const QString& line : text.split(u'\n'))
+        textWidth = std::max(textWidth, fm.horizontalAdvance(line));
+    int labelWidth = textWidth + 20;
+    int formWidth = kLabelLeft + labelWidth + 15;
+    const int minimum = OKBtn->width() + CancelBtn->width() + 40;
+    if (minimum >= formWidth) formWidth = minimum;
+    const bool wraps = formWidth > screen.width();
+    if (wraps) {
+        formWidth = std::max(minimum, screen.width());
+        labelWidth = formWidth - kLabelLeft - 15;
+    }
+    TntMessage_Text->setWordWrap(wraps);
+    const int labelHeight = wraps ? TntMessage_Text->heightForWidth(labelWidth)
+                                  : fm.lineSpacing() * int(text.count(u'\n') + 1);
+    TntMessage_Text->resize(labelWidth, std::max(labelHeight, fm.height()));
+
+    // The buttons stay below the text however many lines it has.
+    const int buttonTop = std::max(kButtonTop, kLabelTop + TntMessage_Text->height() + 12);
+    const int formHeight =
+        std::min(buttonTop + kButtonHeight + (kClientHeight - kButtonTop - kButtonHeight),
+                 std::max(kClientHeight, screen.height()));
+
+    // 7.
+    if (buttons == MsgBoxOKCancel) {
+        const int third = formWidth / 3;
+        const int half = OKBtn->width() / 2 + CancelBtn->width() / 2 + 20;
+        const int shift = half > third ? (half - third) / 2 : 0;
+        OKBtn->move(third - OKBtn->width() / 2 - shift, buttonTop);
+        CancelBtn->move(2 * third - CancelBtn->width() / 2 + shift, buttonTop);
+    } else {
+        OKBtn->move(formWidth / 2 - OKBtn->width() / 2, buttonTop);
+        CancelBtn->move(CancelBtn->x(), buttonTop);
+    }
+
+    // 8.
+    TImage* pictures[] = {TntImage_Question, TntImage_Attention, TntImage_Error, TntImage_Info};
+    for (int i = 0; i < 4; ++i) pictures[i]->setVisible(i == icon);
+
+    // 9.
+    setFixedSize(formWidth, formHeight);
+    move(screen.x() + (screen.width() - formWidth) / 2,
+         screen.y() + (screen.height() - formHeight) / 2);
 }
 
 int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, int buttons,
                                    int icon) {
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
+        if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);
         script.record({QStringLiteral("message"), text, caption, buttons, icon});
-        int answer = script.take(buttons == MsgBoxOK ? 1 : 2);
+        const int answer = script.take(buttons == MsgBoxOK ? 1 : 2);
         return answer == 1 ? 1 : 2;
     }
     if (MessageBoxDlg) return MessageBoxDlg->run(text, caption, buttons, icon);
@@ -48,16 +147,7 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, 
 }
 
 int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons, int icon) {
-    setWindowTitle(caption);
-    textLabel_->setText(text);
-    QStyle::StandardPixmap pix = QStyle::SP_MessageBoxQuestion;
-    if (icon == MsgIconAttention) pix = QStyle::SP_MessageBoxWarning;
-    else if (icon == MsgIconError) pix = QStyle::SP_MessageBoxCritical;
-    else if (icon == MsgIconInformation) pix = QStyle::SP_MessageBoxInformation;
-    iconLabel_->setPixmap(style()->standardIcon(pix).pixmap(32, 32));
-    cancelButton_->setVisible(buttons == MsgBoxOKCancel);
-    okButton_->setDefault(true);
-    adjustSize();
-    int result = exec();
-    return result == 1 ? 1 : 2;
+    Prepare(text, caption, buttons, icon);
+    // 10. Escape and the close box reject the box, which answers 2.
+    return exec() == 1 ? 1 : 2;
 }

@@ -1,33 +1,49 @@
 // The program-wide message box: every question and error in the user's language
-// goes through TMessageBoxDlg::ShowMessageDlg.
+// goes through TMessageBoxDlg::ShowMessageDlg. The box widens itself to its text,
+// centres itself on the screen at every call and answers 1 (OK) or 2 (Cancel,
+// Escape, close box).
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
-class QLabel;
-class QPushButton;
+#include "platform/vcl/Components.h"
 
-// MsgBoxButtons: 0 OK, 1 OK and Cancel. MsgBoxIcon: 0 question, 1 attention, 2 error, 3 information.
+// MsgBoxButtons: 0 OK, 1 OK and Cancel. MsgBoxIcon: 0 question, 1 attention, 2 error, 3
+// information.
 enum MsgBoxButtons : int { MsgBoxOK = 0, MsgBoxOKCancel = 1 };
-enum MsgBoxIcon : int { MsgIconQuestion = 0, MsgIconAttention = 1, MsgIconError = 2, MsgIconInformation = 3 };
+enum MsgBoxIcon : int {
+    MsgIconQuestion = 0,
+    MsgIconAttention = 1,
+    MsgIconError = 2,
+    MsgIconInformation = 3
+};
 
 class TMessageBoxDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TMessageBoxDlg(QWidget* parent = nullptr);
 
-    // Shows text with caption, waits for the user and returns 1 for OK, 2 for
-    // Cancel, Escape or the close box. Uses the program's instance when it exists.
+    // Shows text with caption, waits for the user and returns 1 for OK, 2 for Cancel,
+    // Escape or the close box. Uses the program's instance when it exists. While test
+    // answers are scripted, the box is laid out but not shown and the next answer is taken.
     static int ShowMessageDlg(const QString& text, const QString& caption, int buttons, int icon);
+
+    // Lays the box out for one call without showing it (steps shared with ShowMessageDlg).
+    void Prepare(const QString& text, const QString& caption, int buttons, int icon);
+
+    void TntFormCreate();
+
+    TTntLabel* TntMessage_Text = nullptr;
+    TImage* TntImage_Attention = nullptr;
+    TImage* TntImage_Question = nullptr;
+    TImage* TntImage_Error = nullptr;
+    TImage* TntImage_Info = nullptr;
+    TTntButton* OKBtn = nullptr;
+    TTntButton* CancelBtn = nullptr;
 
 private:
     int run(const QString& text, const QString& caption, int buttons, int icon);
-
-    QLabel* iconLabel_ = nullptr;
-    QLabel* textLabel_ = nullptr;
-    QPushButton* okButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
 };
 
 extern TMessageBoxDlg* MessageBoxDlg;

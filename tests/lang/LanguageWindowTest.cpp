@@ -1,0 +1,387 @@
+// The settings file, the language choice and the re-labelling, driven through the real
+// main window on the offscreen platform; the message box layout.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <stdexcept>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/vcl/ScriptedAnswers.h"
+
+namespace {
+
+using ravo::profile::ProfileFile;
+
+class LanguageWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        realProgram = ravo::sys::programFolder();
+        // A program folder of our own whose language files the tests may change.
+        QDir().mkpath(program.filePath("Lang"));
+        for (const QString& f : QDir(realProgram + "Lang").entryList({"*.ini"}, QDir::Files))
+            QFile::copy(realProgram + "Lang/" + f, program.filePath("Lang/" + f));
+        ravo::sys::setProgramFolderForTests(program.path());
+        for (const char* v : {"USERPROFILE", "HOME", "LC_ALL", "LC_MESSAGES", "LANG"})
+            saved.emplace_back(v, qgetenv(v));
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", "en_US.UTF-8");
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+        DefData = DefaultData{};
+        CommonData = TCommonData{};
+        ravo::lang::clearLangRecords();
+    }
+    void TearDown() override {
+        if (started) ravo::app::destroyWindows();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        ravo::sys::setProgramFolderForTests(realProgram);
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    void start() {
+        ravo::app::createWindows();
+        started = true;
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    QString settingsPath() const { return home.filePath("Microscope/RAVO/UserSysInfo.ini"); }
+    ProfileFile settings() const { return ProfileFile(settingsPath()); }
+    // A settings file as an earlier run of this user left it.
+    void writeSettings(const QStringList& lines) {
+        QDir().mkpath(home.filePath("Microscope/RAVO"));
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines.join("\n").toUtf8());
+    }
+    QStringList storedUser(const char* language, bool init = true) {
+        return {"[Initial]",  QString("DefData.Init=%1").arg(init ? 1 : 0),
+                "[Language]", QString("DefData.Language=") + language,
+                "[User]",     "DefData.User=" + home.path()};
+    }
+    void writeLanguageFile(const char* name, const QString& body) {
+        QFile f(program.filePath(QString("Lang/%1.ini").arg(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(body.toUtf8());
+    }
+    int exceptionsShown() const {
+        int n = 0;
+        for (const auto& q : script().asked()) n += q.kind == "exception";
+        return n;
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir program;
+    QString realProgram;
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    bool started = false;
+};
+
+TEST_F(LanguageWindowTest, FirstStartTakesTheSystemLanguageAndWritesEveryKey) {
+    qputenv("LANG", "de_DE.UTF-8");
+    start();
+    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_TRUE(MainForm->Lang_German->isChecked());
+    EXPECT_EQ(MainForm->File->text(), "Datei");
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), "Kamera verbinden");
+    EXPECT_EQ(MainForm->ImageBitbtn[0]->toolTip(), "Kamera verbinden");
+    EXPECT_EQ(MessgeBoxData[MsgBox::ErrorTitle], "Fehler");
+    EXPECT_EQ(Globals.LanguageChanged, 0);
+    EXPECT_EQ(MainForm->windowTitle(), "RAVO Viewer");
+    EXPECT_EQ(MainForm->font().family(), "DejaVu Sans");
+
+    QFile raw(settingsPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.read(2) == QByteArray("\xFF\xFE", 2));
+    ProfileFile ini = settings();
+    for (const auto& k : ravo::settings::allKeys())
+        EXPECT_TRUE(ini.value(k.section, k.key).has_value()) << k.key;
+    EXPECT_EQ(ini.readString("Initial", "DefData.Init", ""), "1");
+    EXPECT_EQ(ini.readString("Language", "DefData.Language", ""), "German");
+    EXPECT_EQ(ini.readString("User", "DefData.User", ""), home.path());
+    EXPECT_EQ(ini.readString("CSD_Setting", "DefData.CSD_ReadDelayIndex", ""), "2");
+    EXPECT_TRUE(QDir(home.filePath("Microscope/RAVO/DATA/Image/Cover")).exists());
+}
+
+TEST_F(LanguageWindowTest, StoredSettingsAreReadWithTheirFallbacks) {
+    QDir().mkpath(home.filePath("pictures"));
+    writeSettings(storedUser("Korean") +
+                  QStringList{"[ListPath]", "DefData.BmpPath=" + home.filePath("deleted"),
+                              "DefData.JpgPath=" + home.filePath("pictures"), "[Setting]",
+                              "DefData.MJPG_2M=1", "DefData.AutoSave=1", "[PhotoDate]",
+                              "DefData.TodayDate=01/01/2001", "[PhotoNumber]",
+                              "DefData.BmpNumber=7", "DefData.JpgNumber=8"});
+    start();
+    EXPECT_EQ(CommonData.CurrentLanguage, "Korean");
+    EXPECT_EQ(MainForm->File->text(), QString::fromUtf8("파일"));
+    EXPECT_EQ(DefData.CSD_ReadDelayIndex, 10);  // missing from an existing file
+    EXPECT_EQ(DefData.BmpNumber, 0);            // an earlier day's numbers are not used
+    EXPECT_EQ(DefData.JpgNumber, 0);
+    EXPECT_NE(DefData.TodayDate, "01/01/2001");
+    EXPECT_EQ(ListPath[0], DefaultListPath[0]);  // a deleted folder falls back
+    EXPECT_EQ(ListPath[1], home.filePath("pictures"));
+    EXPECT_TRUE(MainForm->SetMJPGPreview->isChecked());
+    EXPECT_TRUE(MainForm->MainCameraView->GetPreviewDefalutState(1));
+    EXPECT_TRUE(Globals.AutoSaveEnabled);
+}
+
+TEST_F(LanguageWindowTest, StoredLanguageMustBeAnOfferedName) {
+    const struct {
+        const char* stored;
+        const char* locale;
+        const char* chosen;
+    } cases[] = {
+        {"german", "es_ES.UTF-8", "Spanish"},      // names are compared exactly
+        {"Portuguese", "pt_PT.UTF-8", "English"},  // never offered, not even by the locale
+        {"Klingon", "es_MX.UTF-8", "English"},     // another variant of a language is English
+        {"French", "de_DE.UTF-8", "French"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        qputenv("LANG", c.locale);
+        writeSettings(storedUser(c.stored));
+        start();
+        EXPECT_EQ(CommonData.CurrentLanguage, c.chosen);
+        EXPECT_EQ(settings().readString("Language", "DefData.Language", ""), c.chosen);
+        ravo::app::destroyWindows();
+        started = false;
+    }
+}
+
+TEST_F(LanguageWindowTest, AnotherUsersFileChoosesAfreshWithDefaultFolders) {
+    QDir().mkpath(home.filePath("theirs"));
+    writeSettings({"[Initial]", "DefData.Init=1", "[Language]", "DefData.Language=Japanese",
+                   "[User]", "DefData.User=/home/someone-else", "[ListPath]",
+                   "DefData.BmpPath=" + home.filePath("theirs")});
+    qputenv("LANG", "ru_RU.UTF-8");
+    start();
+    EXPECT_EQ(CommonData.CurrentLanguage, "Russian");
+    EXPECT_EQ(ListPath[0], DefaultListPath[0]);
+    ProfileFile ini = settings();
+    EXPECT_EQ(ini.readString("User", "DefData.User", ""), home.path());
+    EXPECT_EQ(ini.readString("Initial", "DefData.Init", ""), "1");
+    EXPECT_EQ(ini.readString("Language", "DefData.Language", ""), "Russian");
+}
+
+TEST_F(LanguageWindowTest, SwitchingLanguageRelabelsAndClickingTheSameDoesNothing) {
+    start();
+    ASSERT_EQ(CommonData.CurrentLanguage, "English");
+    MainForm->Lang_Japanese->trigger();
+    EXPECT_EQ(CommonData.CurrentLanguage, "Japanese");
+    EXPECT_EQ(DefData.Language, "Japanese");
+    EXPECT_EQ(Globals.LanguageChanged, 1);
+    EXPECT_EQ(MainForm->Exit->text(), QString::fromUtf8("終了"));
+    EXPECT_EQ(MainForm->font().family(), "WenQuanYi Micro Hei");
+    EXPECT_EQ(ImageViewFormLang[3], QString::fromUtf8("終了"));
+    EXPECT_EQ(MainForm->ReturnMain_Btn->toolTip(), MainForm->NNormal_Screen->text());
+    auto* tabs = MainForm->PageControl1;
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(MainForm->BmpTabSheet)), QString::fromUtf8("BMP 画像"));
+
+    // The same language again reads nothing: even a vanished file changes no text.
+    QFile::remove(program.filePath("Lang/Japanese.ini"));
+    Globals.LanguageChanged = 7;
+    MainForm->Lang_JapaneseClick();
+    EXPECT_EQ(Globals.LanguageChanged, 7);
+    EXPECT_EQ(MainForm->Exit->text(), QString::fromUtf8("終了"));
+    EXPECT_TRUE(MainForm->Lang_Japanese->isChecked());
+    EXPECT_EQ(exceptionsShown(), 0);
+
+    // The last magnification read-out survives every re-labelling.
+    Globals.MagnificationCaption = "4.5X";
+    MainForm->Lang_EnglishClick();
+    EXPECT_EQ(MainForm->mmMagniShow->text(), "4.5X");
+    EXPECT_EQ(MainForm->Exit->text(), "Exit");
+}
+
+TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndBlanksMissingKeys) {
+    writeLanguageFile("French",
+                      "[French]\nFont->Charset=$00\nFont->Name=\nExit->Caption=Quitter\n"
+                      "TabSheet2->Caption=JPEG\nDrawRulerTB_Undo->Hint=Annuler\n"
+                      "DrawRulerTB_PenStyle->Hint=Trait\nVideoCtrlTB_ContrastTKB->Hint=Contraste\n"
+                      "NDash1->Caption=-\nPopupVideoDash1->Caption=-\n"
+                      "ListBmpPath_Btn->Caption=Dossier\nOKBtn_Dlg=D'accord\n");
+    start();
+    const QString familyBefore = MainForm->font().family();
+    MainForm->Lang_FrenchClick();
+    EXPECT_EQ(MainForm->font().family(), familyBefore);  // an empty font name keeps the font
+    EXPECT_EQ(MainForm->Exit->text(), "Quitter");
+    EXPECT_EQ(MainForm->OpenFile->text(), "");  // missing keys blank the text
+    EXPECT_EQ(MainForm->PageControl1->tabText(1), "JPEG");
+    EXPECT_EQ(MainForm->PageControl1->tabText(0), "");
+    EXPECT_EQ(MainForm->DrawRulerTB_Undo->toolTip(), "Annuler");
+    EXPECT_EQ(MainForm->DrawRulerTB_Redo->toolTip(), "");
+    EXPECT_EQ(MainForm->DrawRulerTB_PenStyle->toolTip(), "Trait");
+    EXPECT_EQ(MainForm->VideoCtrlTB_ContrastTKB->toolTip(), "Contraste");
+    EXPECT_EQ(MainForm->ListPathBtn[0]->text(), "Dossier");
+    EXPECT_TRUE(MainForm->NDash1->isSeparator());
+    EXPECT_FALSE(MainForm->NDash2->isSeparator());  // no "-": an item without a caption
+    EXPECT_EQ(DialogButtonData[0], "D'accord");
+    EXPECT_EQ(MessgeBoxData[MsgBox::ConnectFailed], "");
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), "");
+    for (QAction* a : MainForm->MainCameraView->findChildren<QAction*>()) {
+        if (a->objectName() == "PopupVideoDash1") EXPECT_TRUE(a->isSeparator());
+        if (a->objectName() == "PopupVideoPlay") EXPECT_EQ(a->text(), "");
+    }
+    EXPECT_EQ(MainForm->windowTitle(), "RAVO Viewer");
+}
+
+TEST_F(LanguageWindowTest, UnreadableCharsetFromTheMenuKeepsTheOldLanguage) {
+    start();
+    MainForm->Lang_GermanClick();
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    writeLanguageFile("Polish", "[Polish]\nFont->Name=DejaVu Sans\nExit->Caption=Zakończ\n");
+    MainForm->Lang_Polish->trigger();
+    EXPECT_EQ(exceptionsShown(), 1);
+    EXPECT_EQ(script().asked().back().text, "'' is not a valid integer value");
+    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(DefData.Language, "German");
+    EXPECT_TRUE(MainForm->Lang_German->isChecked());
+    EXPECT_FALSE(MainForm->Lang_Polish->isChecked());
+    EXPECT_EQ(MainForm->Exit->text(), "Beenden");
+    MainForm->SysInfoUserSet();
+    EXPECT_EQ(settings().readString("Language", "DefData.Language", ""), "German");
+}
+
+TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
+    writeSettings(storedUser("Spanish"));
+    writeLanguageFile("Spanish", "[Spanish]\nFont->Charset=abc\n");
+    start();
+    EXPECT_EQ(exceptionsShown(), 1);
+    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_TRUE(MainForm->Lang_English->isChecked());
+    EXPECT_EQ(MainForm->Exit->text(), "Exit");
+    EXPECT_EQ(Globals.LanguageChanged, 0);
+
+    // Without a usable English file either, the program cannot start.
+    ravo::app::destroyWindows();
+    started = false;
+    writeLanguageFile("English", "[English]\n");
+    EXPECT_THROW(ravo::app::createWindows(), std::exception);
+    MainForm = nullptr;  // the half-built window is gone with its exception
+    ravo::app::destroyWindows();
+}
+
+TEST_F(LanguageWindowTest, EveryComponentTheWalkVisitsHasItsKeyInEnglish) {
+    start();
+    ProfileFile english(program.filePath("Lang/English.ini"), ProfileFile::Mode::Snapshot);
+    QStringList missing;
+    const QList<QObject*> all = MainForm->findChildren<QObject*>();
+    for (QObject* c : all) {
+        const QByteArray cls = c->metaObject()->className();
+        const char* suffix = nullptr;
+        if (cls == "TTntBitBtn" || cls == "TTntMenuItem" || cls == "TTntTabSheet")
+            suffix = "->Caption";
+        else if (cls == "TTntToolButton" || cls == "TTntComboBox" || cls == "TTntTrackBar" ||
+                 cls == "TTntScrollBar")
+            suffix = "->Hint";
+        if (!suffix || c->objectName().isEmpty()) continue;
+        // Components of the dialogs are labelled by their own loaders.
+        bool inDialog = false;
+        for (QObject* p = c->parent(); p && p != MainForm; p = p->parent())
+            if (auto* w = qobject_cast<QWidget*>(p); w && w->isWindow() && !w->inherits("QMenu"))
+                inDialog = true;
+        if (inDialog) continue;
+        // The camera view's own components: only its pop-up items are labelled.
+        bool inView = false;
+        for (QObject* p = c->parent(); p; p = p->parent()) inView |= p == MainForm->MainCameraView;
+        if (inView && cls != "TTntMenuItem") continue;
+        const QString key = c->objectName() + suffix;
+        if (!english.value("English", key)) missing << key;
+    }
+    EXPECT_TRUE(missing.isEmpty()) << missing.join(", ").toStdString();
+}
+
+// ---- Message box ----
+
+class MessageBoxLayoutTest : public LanguageWindowTest {};
+
+TEST_F(MessageBoxLayoutTest, WidthAndButtonPlacesFollowTheText) {
+    start();
+    ASSERT_NE(MessageBoxDlg, nullptr);
+    TMessageBoxDlg& box = *MessageBoxDlg;
+    const QFontMetrics fm(box.TntMessage_Text->font());
+
+    // A short text with OK only: at least 190 wide, OK centred, no Cancel.
+    EXPECT_EQ(TMessageBoxDlg::ShowMessageDlg("ab", "T", MsgBoxOK, MsgIconInformation), 1);
+    const int shortWidth = std::max(190, 70 + fm.horizontalAdvance("ab") + 20 + 15);
+    EXPECT_EQ(box.width(), shortWidth);
+    EXPECT_EQ(box.OKBtn->x(), shortWidth / 2 - 75 / 2);
+    EXPECT_FALSE(box.CancelBtn->isVisibleTo(&box));
+    EXPECT_TRUE(box.TntImage_Info->isVisibleTo(&box));
+    EXPECT_EQ(box.windowTitle(), "T");
+    EXPECT_EQ(box.OKBtn->text(), "OK");  // the language's button texts
+
+    // Both buttons in a 190-pixel box: third 63, half 94, shift 15.
+    EXPECT_EQ(TMessageBoxDlg::ShowMessageDlg("ab", "T", MsgBoxOKCancel, 7), 2);
+    EXPECT_EQ(box.width(), 190);
+    EXPECT_EQ(box.OKBtn->x(), 11);
+    EXPECT_EQ(box.CancelBtn->x(), 104);
+    for (TImage* p :
+         {box.TntImage_Attention, box.TntImage_Question, box.TntImage_Error, box.TntImage_Info})
+        EXPECT_FALSE(p->isVisibleTo(&box));  // icon 7 shows no picture
+
+    // A text that makes the box 400 wide: third 133, no shift.
+    QString text = "x";
+    while (70 + fm.horizontalAdvance(text) + 20 + 15 < 400) text += "x";
+    text.chop(1);
+    while (70 + fm.horizontalAdvance(text) + 20 + 15 < 400) text += "i";
+    if (70 + fm.horizontalAdvance(text) + 20 + 15 == 400) {
+        TMessageBoxDlg::ShowMessageDlg(text, "T", MsgBoxOKCancel, MsgIconQuestion);
+        EXPECT_EQ(box.width(), 400);
+        EXPECT_EQ(box.OKBtn->x(), 96);
+        EXPECT_EQ(box.CancelBtn->x(), 229);
+    }
+
+    // The same text again gives the same width; so does the first text after another.
+    const QString longer = "The camera could not be connected.";
+    TMessageBoxDlg::ShowMessageDlg(longer, "T", MsgBoxOK, MsgIconError);
+    const int longerWidth = box.width();
+    TMessageBoxDlg::ShowMessageDlg(longer, "T", MsgBoxOK, MsgIconError);
+    EXPECT_EQ(box.width(), longerWidth);
+    TMessageBoxDlg::ShowMessageDlg("ab", "T", MsgBoxOK, MsgIconError);
+    EXPECT_EQ(box.width(), shortWidth);
+
+    // Centred on the screen.
+    const QRect screen = box.screen()->geometry();
+    EXPECT_EQ(box.x(), screen.x() + (screen.width() - box.width()) / 2);
+    EXPECT_EQ(box.y(), screen.y() + (screen.height() - box.height()) / 2);
+}
+
+TEST_F(MessageBoxLayoutTest, AVeryLongTextWrapsInsideTheScreen) {
+    start();
+    TMessageBoxDlg& box = *MessageBoxDlg;
+    const QString text = QString("A long message that goes on and on. ").repeated(80);
+    TMessageBoxDlg::ShowMessageDlg(text, "T", MsgBoxOKCancel, MsgIconAttention);
+    const QRect screen = box.screen()->geometry();
+    EXPECT_LE(box.width(), screen.width());
+    EXPECT_GE(box.x(), screen.x());
+    EXPECT_TRUE(box.TntMessage_Text->wordWrap());
+    EXPECT_LE(box.CancelBtn->geometry().right(), box.width());
+    EXPECT_GE(box.OKBtn->y(), box.TntMessage_Text->geometry().bottom());
+}
+
+}  // namespace
