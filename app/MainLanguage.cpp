@@ -71,11 +71,13 @@ std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QStr
     return value;
 }
 
-// A menu item's caption; "-" makes it a separator, anything else an item.
+// A menu item's caption; "-" makes it a separator (drawn as a plain line, so it keeps
+// no text), anything else an item.
 void setItemCaption(QAction* item, const QString& text) {
+    const bool separator = text == QLatin1String("-");
     item->setText(QString());
-    item->setText(text);
-    item->setSeparator(text == QLatin1String("-"));
+    if (!separator) item->setText(text);
+    item->setSeparator(separator);
 }
 
 void setTabSheetCaption(QWidget* sheet, const QString& text) {
