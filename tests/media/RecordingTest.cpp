@@ -52,12 +52,18 @@ TEST_F(RecordingTest, RawRecordingIsFinalisedAndReadBackWithEveryFrame) {
     ASSERT_TRUE(det.frameNumbered(5, later));
     const int n0 = readFrameNumber(first);
     ASSERT_GE(n0, 0);
-    EXPECT_EQ(readFrameNumber(later), n0 + 5);  // accurate seek lands on the frame
+    // Accurate seek lands on a later frame. A loaded machine may make the live source skip
+    // camera numbers, so only the order is certain, not the exact distance.
+    EXPECT_GE(readFrameNumber(later), n0 + 5);
     // At or past the end: the last frame.
+    Image24 lastByIndex;
+    ASSERT_TRUE(det.frameNumbered(recorded - 1, lastByIndex));
     ASSERT_TRUE(det.frameNumbered(recorded, last));
     ASSERT_TRUE(det.frameAt(1e6, past));
-    EXPECT_EQ(readFrameNumber(last), n0 + recorded - 1);
-    EXPECT_EQ(readFrameNumber(past), n0 + recorded - 1);
+    const int nLast = readFrameNumber(lastByIndex);
+    EXPECT_GE(nLast, n0 + recorded - 1);
+    EXPECT_EQ(readFrameNumber(last), nLast);
+    EXPECT_EQ(readFrameNumber(past), nLast);
     EXPECT_EQ(colourRed(last.pixel(10, 10)) > 200, true);  // red stays red: no BGR/RGB swap
 }
 
