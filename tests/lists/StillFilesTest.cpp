@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "ListsTestSupport.h"
+#include "platform/profile/ProfileFile.h"
 #include "stills/StillsDialogs.h"
 
 using namespace lists_test;
@@ -195,4 +196,33 @@ TEST_F(ListsTest, DeletingTheShownStillTrashesExactlyThatFile) {
     EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
     EXPECT_EQ(Globals.UndoStepCount, 1);
     EXPECT_EQ(form->Memo1->toPlainText(), b) << "the JPG tab was rebuilt last";
+}
+
+TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
+    Globals.AutoSaveEnabled = true;
+    const QString settings = QString::fromStdString(form->SysInfoPath);
+    ASSERT_FALSE(settings.isEmpty());
+    auto stored = [&](const char* key) {
+        return ravo::profile::ProfileFile(settings).readInteger("PhotoNumber", key, -1);
+    };
+    showStill();
+    ASSERT_TRUE(form->Save_ImageFile());
+    EXPECT_EQ(stored("DefData.JpgNumber"), 1);
+    EXPECT_EQ(form->GetPhotoNumber(1), kDay + "_00001");
+    EXPECT_EQ(stored("DefData.AviNumber"), 1);
+    EXPECT_EQ(stored("DefData.JpgNumber"), 1);
+
+    // The next day every counter starts from 1 again, whichever kind is asked for.
+    ui::setClockForTests([] {
+        ravo::stills::LocalDateTime t;
+        t.year = 2024;
+        t.month = 3;
+        t.day = 6;
+        return t;
+    });
+    EXPECT_EQ(form->GetPhotoNumber(0), "20240306_00001");
+    EXPECT_EQ(stored("DefData.JpgNumber"), 1);
+    EXPECT_EQ(stored("DefData.AviNumber"), 0);
+    EXPECT_EQ(ravo::profile::ProfileFile(settings).readString("PhotoDate", "DefData.TodayDate", ""),
+              QString::fromStdString(ravo::stills::shortDateText({2024, 3, 6})));
 }
