@@ -172,6 +172,31 @@ TEST_F(LanguageWindowTest, StoredLanguageMustBeAnOfferedName) {
     }
 }
 
+TEST_F(LanguageWindowTest, GarbageSettingsAndMissingLanguageFileStillStart) {
+    QDir().mkpath(home.filePath("Microscope/RAVO"));
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray junk;
+        for (int i = 0; i < 3000; ++i) junk.append(char((i * 131 + 7) & 0xFF));
+        f.write(junk);
+    }
+    start();
+    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_EQ(MainForm->Exit->text(), "Exit");
+    EXPECT_EQ(settings().readString("Initial", "DefData.Init", ""), "1");
+    ravo::app::destroyWindows();
+    started = false;
+
+    // The stored language's file is gone: the error is shown and English is used.
+    writeSettings(storedUser("German"));
+    QFile::remove(program.filePath("Lang/German.ini"));
+    start();
+    EXPECT_EQ(exceptionsShown(), 1);
+    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_EQ(MainForm->Exit->text(), "Exit");
+}
+
 TEST_F(LanguageWindowTest, AnotherUsersFileChoosesAfreshWithDefaultFolders) {
     QDir().mkpath(home.filePath("theirs"));
     writeSettings({"[Initial]", "DefData.Init=1", "[Language]", "DefData.Language=Japanese",
