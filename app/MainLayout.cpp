@@ -2,10 +2,25 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <functional>
 
 #include "app/MainForm.h"
 
 using ravo::vcl::make;
+
+namespace {
+// Glyphs of the mode buttons, drawn here so the bar needs no picture files.
+QIcon modeIcon(const std::function<void(QPainter&)>& draw) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    draw(p);
+    return QIcon(pm);
+}
+}  // namespace
 
 TTntMenuItem* TMainForm::addItem(QMenu* menu, TTntMenuItem*& field, const char* name,
                                  const char* caption, const QKeySequence& shortcut) {
@@ -267,6 +282,31 @@ void TMainForm::BuildToolBars() {
         button(ChangeModeTB_Draw, "ChangeModeTB_Draw", 62);
         QZ32_DevCtrl_LensType = make<TTntToolButton>(ChangeMode_ToolBar, "QZ32_DevCtrl_LensType");
         QZ32_DevCtrl_LensType->setGeometry(92, 2, 29, 25);
+        QZ32_DevCtrl_LensType->setAutoRaise(true);
+        const QIcon controls = modeIcon([](QPainter& p) {  // three sliders
+            for (int i = 0; i < 3; ++i) {
+                const int y = 5 + 5 * i;
+                p.drawLine(3, y, 17, y);
+                p.setBrush(QColor(40, 170, 160));
+                p.drawEllipse(QPointF(5 + 5 * ((i * 2) % 3) + 1, y), 2.2, 2.2);
+            }
+        });
+        ChangeModeTB_DeviceCtrl->setIcon(controls);
+        ChangeModeTB_SceneCtrl->setIcon(controls);
+        ChangeModeTB_Cross->setIcon(modeIcon([](QPainter& p) {  // cross-hair
+            p.drawEllipse(QRectF(4, 4, 12, 12));
+            p.drawLine(10, 1, 10, 19);
+            p.drawLine(1, 10, 19, 10);
+        }));
+        ChangeModeTB_Draw->setIcon(modeIcon([](QPainter& p) {  // ruler and line
+            p.drawRect(QRectF(2, 12, 16, 6));
+            for (int x = 5; x < 18; x += 3) p.drawLine(x, 12, x, 15);
+            p.drawLine(3, 9, 17, 2);
+        }));
+        QZ32_DevCtrl_LensType->setIcon(modeIcon([](QPainter& p) {  // objective lens
+            p.drawRect(QRectF(6, 2, 8, 6));
+            p.drawPolygon(QPolygonF({{5, 8}, {15, 8}, {12, 17}, {8, 17}}));
+        }));
     }
     ChangeMode_ToolBar->setGeometry(277, 392, 123, 29);
     ChangeMode_ToolBar->show();
