@@ -91,9 +91,8 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     for (const QString& line : text.split(u'\n'))
         textWidth = std::max(textWidth, fm.horizontalAdvance(line));
     int labelWidth = textWidth + 20;
-    int formWidth = kLabelLeft + labelWidth + 15;
+    int formWidth = FormWidthFor(labelWidth, OKBtn->width(), CancelBtn->width());
     const int minimum = OKBtn->width() + CancelBtn->width() + 40;
-    if (minimum >= formWidth) formWidth = minimum;
     const bool wraps = formWidth > screen.width();
     if (wraps) {
         formWidth = std::max(minimum, screen.width());
@@ -111,16 +110,10 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
                  std::max(kClientHeight, screen.height()));
 
     // 7.
-    if (buttons == MsgBoxOKCancel) {
-        const int third = formWidth / 3;
-        const int half = OKBtn->width() / 2 + CancelBtn->width() / 2 + 20;
-        const int shift = half > third ? (half - third) / 2 : 0;
-        OKBtn->move(third - OKBtn->width() / 2 - shift, buttonTop);
-        CancelBtn->move(2 * third - CancelBtn->width() / 2 + shift, buttonTop);
-    } else {
-        OKBtn->move(formWidth / 2 - OKBtn->width() / 2, buttonTop);
-        CancelBtn->move(CancelBtn->x(), buttonTop);
-    }
+    const auto [okLeft, cancelLeft] =
+        ButtonLefts(formWidth, OKBtn->width(), CancelBtn->width(), buttons);
+    OKBtn->move(okLeft, buttonTop);
+    CancelBtn->move(cancelLeft, buttonTop);
 
     // 8.
     TImage* pictures[] = {TntImage_Question, TntImage_Attention, TntImage_Error, TntImage_Info};
@@ -130,6 +123,21 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     setFixedSize(formWidth, formHeight);
     move(screen.x() + (screen.width() - formWidth) / 2,
          screen.y() + (screen.height() - formHeight) / 2);
+}
+
+int TMessageBoxDlg::FormWidthFor(int labelWidth, int okWidth, int cancelWidth) {
+    const int width = kLabelLeft + labelWidth + 15;
+    const int minimum = okWidth + cancelWidth + 40;
+    return minimum >= width ? minimum : width;
+}
+
+std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int cancelWidth,
+                                                int buttons) {
+    if (buttons != MsgBoxOKCancel) return {formWidth / 2 - okWidth / 2, 119};
+    const int third = formWidth / 3;
+    const int half = okWidth / 2 + cancelWidth / 2 + 20;
+    const int shift = half > third ? (half - third) / 2 : 0;
+    return {third - okWidth / 2 - shift, 2 * third - cancelWidth / 2 + shift};
 }
 
 int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, int buttons,

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <utility>
 
 #include "platform/vcl/Components.h"
 
@@ -33,6 +34,12 @@ public:
     void Prepare(const QString& text, const QString& caption, int buttons, int icon);
 
     void TntFormCreate();
+
+    // The layout arithmetic: the form's width for a label of the given width (at least
+    // room for both buttons), and the left edges of OK and Cancel in a form that wide.
+    static int FormWidthFor(int labelWidth, int okWidth, int cancelWidth);
+    static std::pair<int, int> ButtonLefts(int formWidth, int okWidth, int cancelWidth,
+                                           int buttons);
 
     TTntLabel* TntMessage_Text = nullptr;
     TImage* TntImage_Attention = nullptr;

@@ -344,6 +344,26 @@ TEST_F(LanguageWindowTest, EveryComponentTheWalkVisitsHasItsKeyInEnglish) {
 
 class MessageBoxLayoutTest : public LanguageWindowTest {};
 
+TEST(MessageBoxArithmeticTest, WidthsAndButtonPlaces) {
+    const struct {
+        int formWidth, buttons, okLeft, cancelLeft;
+    } cases[] = {
+        {400, MsgBoxOKCancel, 96, 229},  // third 133, half 94: no shift
+        {190, MsgBoxOKCancel, 11, 104},  // third 63, half 94: shift 15
+        {190, MsgBoxOK, 58, 119},        // OK centred
+        {1000, MsgBoxOK, 463, 119},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formWidth);
+        const auto [ok, cancel] = TMessageBoxDlg::ButtonLefts(c.formWidth, 75, 75, c.buttons);
+        EXPECT_EQ(ok, c.okLeft);
+        if (c.buttons == MsgBoxOKCancel) EXPECT_EQ(cancel, c.cancelLeft);
+    }
+    EXPECT_EQ(TMessageBoxDlg::FormWidthFor(30, 75, 75), 190);  // at least both buttons
+    EXPECT_EQ(TMessageBoxDlg::FormWidthFor(105, 75, 75), 190);
+    EXPECT_EQ(TMessageBoxDlg::FormWidthFor(106, 75, 75), 191);
+}
+
 TEST_F(MessageBoxLayoutTest, WidthAndButtonPlacesFollowTheText) {
     start();
     ASSERT_NE(MessageBoxDlg, nullptr);
@@ -368,18 +388,6 @@ TEST_F(MessageBoxLayoutTest, WidthAndButtonPlacesFollowTheText) {
     for (TImage* p :
          {box.TntImage_Attention, box.TntImage_Question, box.TntImage_Error, box.TntImage_Info})
         EXPECT_FALSE(p->isVisibleTo(&box));  // icon 7 shows no picture
-
-    // A text that makes the box 400 wide: third 133, no shift.
-    QString text = "x";
-    while (70 + fm.horizontalAdvance(text) + 20 + 15 < 400) text += "x";
-    text.chop(1);
-    while (70 + fm.horizontalAdvance(text) + 20 + 15 < 400) text += "i";
-    if (70 + fm.horizontalAdvance(text) + 20 + 15 == 400) {
-        TMessageBoxDlg::ShowMessageDlg(text, "T", MsgBoxOKCancel, MsgIconQuestion);
-        EXPECT_EQ(box.width(), 400);
-        EXPECT_EQ(box.OKBtn->x(), 96);
-        EXPECT_EQ(box.CancelBtn->x(), 229);
-    }
 
     // The same text again gives the same width; so does the first text after another.
     const QString longer = "The camera could not be connected.";
