@@ -11,7 +11,9 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "devices/Bridge_com.h"
@@ -197,8 +199,7 @@ void TMainForm::FormCreate() {
         ravo::log::append("Load Icon Error");
     }
     // 5. The device-found or device-not-found text.
-    DeviceInfo_Lab->setText(Globals.DevicePresent ? QStringLiteral("Device found")
-                                                  : QStringLiteral("Device not found"));
+    DeviceInfo_Lab->setText(LabelCaptionData[Globals.DevicePresent ? 0 : 1]);
     // 6. Double-buffered painting is Qt's default.
 }
 
@@ -274,8 +275,9 @@ void TMainForm::TntFormActivate() {
     }
     if (!VMR9Available && !VMR9WarningShown) {
         VMR9WarningShown = true;
-        TMessageBoxDlg::ShowMessageDlg(QStringLiteral("NoSupportVMR"), QStringLiteral("Attention"),
-                                       MsgBoxOK, MsgIconAttention);
+        TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::NoSupportVMR],
+                                       MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
+                                       MsgIconAttention);
     }
 }
 
@@ -285,8 +287,8 @@ void TMainForm::ExitClick() { Exit_BtnClick(); }
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
-    if (TMessageBoxDlg::ShowMessageDlg(QStringLiteral("Exit the program?"),
-                                       QStringLiteral("Attention"), MsgBoxOKCancel,
+    if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherExitQZ],
+                                       MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOKCancel,
                                        MsgIconAttention) == 1)
         close();
 }
@@ -294,9 +296,9 @@ void TMainForm::Exit_BtnClick() {
 void TMainForm::WhetherSaveImageMessage() {
     if (NNormal_Screen->isChecked() || ImageViewerOpen) {
         if (StillImageModified()) {
-            if (TMessageBoxDlg::ShowMessageDlg(QStringLiteral("Save the picture?"),
-                                               QStringLiteral("Attention"), MsgBoxOKCancel,
-                                               MsgIconQuestion) == 1)
+            if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherSaveImage],
+                                               MessgeBoxData[MsgBox::AttentionTitle],
+                                               MsgBoxOKCancel, MsgIconQuestion) == 1)
                 Save_ImageFile();
         }
     }
@@ -351,5 +353,5 @@ void TMainForm::AppendLog(const QString& line) {
 
 bool TMainForm::StillImageModified() const {
     return ViewImage_RW && !ViewImage_RW->pixmap().isNull() &&
-           (Globals.UndoStepCount > 1 || false);
+           (Globals.UndoStepCount > 1 || CommonData.ImageProcessPending);
 }

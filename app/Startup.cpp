@@ -65,7 +65,13 @@ const StartOptions& startOptions() { return options; }
 
 void createWindows() {
     new TLogoForm();
-    new TMainForm();
+    try {
+        new TMainForm();
+    } catch (...) {
+        // The constructor registered the window before it failed; the memory is gone.
+        MainForm = nullptr;
+        throw;
+    }
     MainForm->FormCreate();
     AboutQZDlg = new TAboutQZDlg(MainForm);
     CompressorFilterDlg = new TCompressorFilterDlg(MainForm);
