@@ -14,8 +14,6 @@ void TMainForm::PlayVideo_BtnClick() {}
 void TMainForm::QZ32_DevCtrlTB_InfoSet() {}
 void TMainForm::ImageViewForm_InfoSet() {}
 void TMainForm::ToolInformation_InfoSet() {}
-void TMainForm::ShowMeasureInfoDlg_InfoSet() {}
-void TMainForm::MeasureInfoDlg_InfoSet() {}
 void TMainForm::QZ32_DevCtrlTB_AF_Range_InfoSet() {}
 void TMainForm::QZ32_DevCtrl_FovDistUpdate(int, int) {}
 int TMainForm::QZ32_CurrentFovIndex() const { return 14; }

@@ -195,10 +195,20 @@ void TCameraMeasure::showHint(bool) {}
 
 void TCameraMeasure::addTableRow(const MeasureRowTexts& row) {
     rows_.push_back(row);
+    if (tableSink) tableSink->tableRowAdded(row);
 }
 
 void TCameraMeasure::clearTable() {
     rows_.clear();
+    if (tableSink) tableSink->tableCleared();
+}
+
+void TCameraMeasure::resetTableWriteRow() {
+    if (tableSink) tableSink->tableWriteRowReset();
+}
+
+void TCameraMeasure::beforePress() {
+    if (tableSink) tableSink->viewPressed();
 }
 
 // ---- Mouse ----

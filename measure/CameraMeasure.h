@@ -25,6 +25,16 @@
 #include "core/Image24.h"
 #include "measure/core/MeasureEngine.h"
 
+// Receives what the engine hands to the measurement table (the measurement window).
+class MeasureTableSink {
+public:
+    virtual ~MeasureTableSink() = default;
+    virtual void tableRowAdded(const MeasureRowTexts& row) = 0;
+    virtual void tableCleared() = 0;
+    virtual void tableWriteRowReset() = 0;
+    virtual void viewPressed() = 0;  // every press on the view, before the engine acts
+};
+
 class TCameraMeasure : public QObject, public ravo::measure::MeasureHost {
     Q_OBJECT
 public:
@@ -55,6 +65,8 @@ public:
 
     // Rows handed to the measurement table, in order.
     const std::vector<MeasureRowTexts>& tableRows() const { return rows_; }
+    // Also gets every row, clearing and press (none: the rows are only kept here).
+    MeasureTableSink* tableSink = nullptr;
 
     // Called after a double-click that asks the view to toggle its display size.
     std::function<void()> onDisplaySizeToggle;
@@ -68,7 +80,8 @@ public:
     void showHint(bool on) override;
     void addTableRow(const MeasureRowTexts& row) override;
     void clearTable() override;
-    void resetTableWriteRow() override {}
+    void resetTableWriteRow() override;
+    void beforePress() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -18,6 +18,7 @@
 #include "camera/VideoCameraDS.h"
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
+#include "measure/ShowMeasureInfoDlg.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -515,7 +516,8 @@ void TMainForm::DrawRulerTB_SetScaleClick() {
 }
 
 void TMainForm::DrawRulerTB_SetShowInfoClick() {
-    // The label-settings dialog comes with the measurement window.
+    // The label settings apply to figures finished afterwards; the result is not needed.
+    if (ShowMeasureInfoDlg) ShowMeasureInfoDlg->exec();
 }
 
 void TMainForm::DrawRuler_RefreshScale() {

@@ -1,7 +1,679 @@
 #include "measure/MeasInfoForm.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QSaveFile>
+#include <QShowEvent>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
+#include "app/core/LangRecords.h"
+#include "core/Log.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/spreadsheet/Spreadsheet.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/system/Shell.h"
+
+using ravo::measure::MeasTable;
+using ravo::vcl::make;
+
 TMeasInfoForm* MeasInfoForm = nullptr;
+
+namespace {
+
+const char* const kExtensions[3] = {".txt", ".xls", ".xlsx"};
+const int kColumnWidths[5] = {29, 167, 162, 103, 25};
+
+QString tableBase(const QString& path) {
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    return dot > 0 ? path.left(path.size() - (name.size() - dot)) : path;
+}
+
+// Opens a file with the program the desktop associates with it.
+void openExternally(const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace
 
 TMeasInfoForm::TMeasInfoForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("MeasInfoForm"));
+    setWindowTitle(QStringLiteral("Measurement Info"));
+    buildComponents();
+    TntFormCreate();
+    attachToMainView();
+    if (MainForm && MainForm->MeasurementInfo_Tool)
+        connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, this, [this] {
+            show();
+            raise();
+            activateWindow();
+        });
+}
+
+TMeasInfoForm::~TMeasInfoForm() {
+    if (MainForm && MainForm->MainMeasure && MainForm->MainMeasure->tableSink == this)
+        MainForm->MainMeasure->tableSink = nullptr;
+}
+
+void TMeasInfoForm::attachToMainView() {
+    if (MainForm && MainForm->MainMeasure) MainForm->MainMeasure->tableSink = this;
+}
+
+void TMeasInfoForm::buildComponents() {
+    resize(520, 470);
+    auto* top = new QVBoxLayout(this);
+
+    MI_MeasTable = make<TTntStringGrid>(this, "MI_MeasTable");
+    MI_MeasTable->setColumnCount(5);
+    MI_MeasTable->setRowCount(1);
+    MI_MeasTable->verticalHeader()->hide();
+    MI_MeasTable->verticalHeader()->setDefaultSectionSize(18);
+    MI_MeasTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    for (int i = 0; i < 5; ++i) MI_MeasTable->setColumnWidth(i, kColumnWidths[i]);
+    MI_MeasTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MI_MeasTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    MI_MeasTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MI_MeasTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    top->addWidget(MI_MeasTable, 3);
+
+    PM_MeasureTable = new QMenu(this);
+    MI_MT_DeleteItem = make<TTntMenuItem>(this, "MI_MT_DeleteItem");
+    MI_MT_DeleteItem->setText(QStringLiteral("Delete"));
+    PM_MeasureTable->addAction(MI_MT_DeleteItem);
+    connect(MI_MeasTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        MI_MeasTableMouseDown(p);
+        PM_MeasureTable->exec(MI_MeasTable->viewport()->mapToGlobal(p));
+    });
+    connect(MI_MT_DeleteItem, &QAction::triggered, this, [this] { MI_MT_DeleteItemClick(); });
+
+    auto* middle = new QHBoxLayout;
+    FunctionOption_GB = make<TTntGroupBox>(this, "FunctionOption_GB");
+    FunctionOption_GB->setTitle(QStringLiteral("Function Option"));
+    auto* options = new QVBoxLayout(FunctionOption_GB);
+    MI_WithInfoSelect = make<TTntCheckBox>(FunctionOption_GB, "MI_WithInfoSelect");
+    MI_WithInfoSelect->setText(QStringLiteral("Saving measure info"));
+    MI_ExtraInfoSelect = make<TTntCheckBox>(FunctionOption_GB, "MI_ExtraInfoSelect");
+    MI_ExtraInfoSelect->setText(QStringLiteral("Extra info"));
+    MI_StayOnTopSelect = make<TTntCheckBox>(FunctionOption_GB, "MI_StayOnTopSelect");
+    MI_StayOnTopSelect->setText(QStringLiteral("Dialog stay on top"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(MI_WithInfoSelect), static_cast<QWidget*>(MI_ExtraInfoSelect),
+          static_cast<QWidget*>(MI_StayOnTopSelect)})
+        options->addWidget(w);
+    middle->addWidget(FunctionOption_GB);
+
+    MI_OutputFormat = make<TTntRadioGroup>(this, "MI_OutputFormat");
+    MI_OutputFormat->setTitle(QStringLiteral("Output Format"));
+    auto* formats = new QVBoxLayout(MI_OutputFormat);
+    for (int i = 0; i < 3; ++i) {
+        MI_OutputFormatItems[i] = new TTntRadioButton(MI_OutputFormat);
+        MI_OutputFormatItems[i]->setText(QString::fromLatin1(kExtensions[i]));
+        formats->addWidget(MI_OutputFormatItems[i]);
+        connect(MI_OutputFormatItems[i], &QRadioButton::clicked, this,
+                [this] { MI_OutputFormatClick(); });
+    }
+    MI_OutputFormatItems[0]->setChecked(true);
+    middle->addWidget(MI_OutputFormat);
+
+    auto* buttons = new QVBoxLayout;
+    MI_Refresh = make<TTntBitBtn>(this, "MI_Refresh");
+    MI_Refresh->setText(QStringLiteral("Refresh"));
+    MI_Close = make<TTntBitBtn>(this, "MI_Close");
+    MI_Close->setText(QStringLiteral("Close"));
+    buttons->addWidget(MI_Refresh);
+    buttons->addWidget(MI_Close);
+    buttons->addStretch();
+    middle->addLayout(buttons);
+    top->addLayout(middle);
+
+    MI_FileListTable = make<TTntListView>(this, "MI_FileListTable");
+    MI_FileListTable->setRootIsDecorated(false);
+    MI_FileListTable->setColumnCount(2);
+    MI_FileListTable->setHeaderLabels({QStringLiteral("Files"), QStringLiteral("Path")});
+    MI_FileListTable->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    MI_FileListTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    MI_FileListTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MI_FileListTable->setContextMenuPolicy(Qt::CustomContextMenu);
+    top->addWidget(MI_FileListTable, 2);
+
+    PM_MeasureFileList = new QMenu(this);
+    MI_FL_LoadItem = make<TTntMenuItem>(this, "MI_FL_LoadItem");
+    MI_FL_LoadItem->setText(QStringLiteral("Load"));
+    MI_FL_OpenItem = make<TTntMenuItem>(this, "MI_FL_OpenItem");
+    MI_FL_OpenItem->setText(QStringLiteral("Open"));
+    MI_FL_DeleteItem = make<TTntMenuItem>(this, "MI_FL_DeleteItem");
+    MI_FL_DeleteItem->setText(QStringLiteral("Delete"));
+    MI_FL_DeleteAllItem = make<TTntMenuItem>(this, "MI_FL_DeleteAllItem");
+    MI_FL_DeleteAllItem->setText(QStringLiteral("Delete All"));
+    for (QAction* a : {MI_FL_LoadItem, MI_FL_OpenItem, MI_FL_DeleteItem, MI_FL_DeleteAllItem})
+        PM_MeasureFileList->addAction(a);
+    connect(MI_FileListTable, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        PM_MeasureFileList->exec(MI_FileListTable->viewport()->mapToGlobal(p));
+    });
+    connect(MI_FileListTable, &QTreeWidget::itemDoubleClicked, this,
+            [this] { MI_FileListTableDblClick(); });
+    connect(MI_FL_LoadItem, &QAction::triggered, this, [this] { MI_FL_LoadItemClick(); });
+    connect(MI_FL_OpenItem, &QAction::triggered, this, [this] { MI_FL_OpenItemClick(); });
+    connect(MI_FL_DeleteItem, &QAction::triggered, this, [this] { MI_FL_DeleteItemClick(); });
+    connect(MI_FL_DeleteAllItem, &QAction::triggered, this, [this] { MI_FL_DeleteAllItemClick(); });
+
+    connect(MI_WithInfoSelect, &QCheckBox::clicked, this, [this] { MI_WithInfoSelectClick(); });
+    connect(MI_ExtraInfoSelect, &QCheckBox::clicked, this, [this] { MI_ExtraInfoSelectClick(); });
+    connect(MI_StayOnTopSelect, &QCheckBox::clicked, this, [this] { MI_StayOnTopSelectClick(); });
+    connect(MI_Refresh, &QPushButton::clicked, this, [this] { MI_RefreshClick(); });
+    connect(MI_Close, &QPushButton::clicked, this, [this] { MI_CloseClick(); });
+}
+
+// ---- Creation, showing, options ------------------------------------------------------
+
+void TMeasInfoForm::TntFormCreate() {
+    LastFileOp = 0;
+    FileListFolder.clear();
+    CheckSpreadsheetApp();
+    LoadOptions();
+    ApplyHeaderTexts();
+    showTable();
+}
+
+void TMeasInfoForm::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) TntFormShow();
+}
+
+void TMeasInfoForm::TntFormShow() {
+    attachToMainView();
+    if (MainForm) MainForm->MeasureInfoDlg_InfoSet();
+    RefreshFileList(FileListFolder);
+}
+
+void TMeasInfoForm::CheckSpreadsheetApp() {
+    // The spreadsheet files are written by the program itself, so they are always offered.
+    SpreadsheetAvailable = true;
+    MI_OutputFormat->setEnabled(true);
+}
+
+void TMeasInfoForm::LoadOptions() {
+    loadingOptions_ = true;
+    MI_WithInfoSelect->setChecked(DefData.MI_ImaWithInfo);
+    MI_WithInfoSelectClick();
+    MI_ExtraInfoSelect->setChecked(DefData.MI_ExtraInfo);
+    MI_ExtraInfoSelectClick();
+    MI_StayOnTopSelect->setChecked(DefData.MI_OnTop);
+    MI_StayOnTopSelectClick();
+    const int format =
+        DefData.MI_OutputFmt >= 0 && DefData.MI_OutputFmt <= 2 ? DefData.MI_OutputFmt : 0;
+    MI_OutputFormatItems[format]->setChecked(true);
+    LastOutputFormat = short(format);
+    MI_OutputFormatClick();
+    loadingOptions_ = false;
+}
+
+void TMeasInfoForm::StoreOptions() {
+    DefData.MI_ImaWithInfo = MI_WithInfoSelect->isChecked();
+    DefData.MI_ExtraInfo = MI_ExtraInfoSelect->isChecked();
+    DefData.MI_OnTop = MI_StayOnTopSelect->isChecked();
+    DefData.MI_OutputFmt = std::int16_t(outputFormat());
+}
+
+int TMeasInfoForm::outputFormat() const {
+    for (int i = 0; i < 3; ++i)
+        if (MI_OutputFormatItems[i]->isChecked()) return i;
+    return 0;
+}
+
+void TMeasInfoForm::setOutputFormat(int format) {
+    if (format < 0 || format > 2) return;
+    MI_OutputFormatItems[format]->setChecked(true);
+    MI_OutputFormatClick();
+}
+
+void TMeasInfoForm::MI_WithInfoSelectClick() {
+    DefData.MI_ImaWithInfo = MI_WithInfoSelect->isChecked();
+}
+
+void TMeasInfoForm::MI_StayOnTopSelectClick() {
+    DefData.MI_OnTop = MI_StayOnTopSelect->isChecked();
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, MI_StayOnTopSelect->isChecked());
+    if (visible) show();  // changing the flags hides a shown window
+}
+
+void TMeasInfoForm::MI_ExtraInfoSelectClick() {
+    table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+    table_.setExtraInfo(MI_ExtraInfoSelect->isChecked());
+    showTable();
+    DefData.MI_ExtraInfo = table_.extraInfo();
+}
+
+void TMeasInfoForm::MI_OutputFormatClick() {
+    int format = outputFormat();
+    if (format != 0 && !SpreadsheetAvailable) {
+        format = 0;
+        MI_OutputFormatItems[0]->setChecked(true);
+    }
+    if (format != LastOutputFormat) {
+        LastOutputFormat = short(format);
+        FillFileList(FileListFolder);
+    }
+    DefData.MI_OutputFmt = LastOutputFormat;
+}
+
+void TMeasInfoForm::MI_RefreshClick() {
+    RefreshFileList(FileListFolder);
+}
+
+void TMeasInfoForm::MI_CloseClick() {
+    StoreOptions();
+    hide();
+}
+
+void TMeasInfoForm::ApplyHeaderTexts() {
+    QStringList header;
+    for (int i = 0; i < 5; ++i) header << MeasurmentInfoLang[i];
+    table_.setHeader(header);
+    table_.setSummaryTitles(MeasurmentInfoLang[5], MeasurmentInfoLang[6], MeasurmentInfoLang[7]);
+    MI_FileListTable->setHeaderLabels({MeasurmentInfoLang[8], MeasurmentInfoLang[9]});
+    const int half = (MI_FileListTable->width() - 4) / 2;
+    MI_FileListTable->setColumnWidth(0, half);
+    MI_FileListTable->setColumnWidth(1, half);
+    showTable();
+}
+
+// ---- The grid ----------------------------------------------------------------------------
+
+void TMeasInfoForm::showTable() {
+    const int rows = table_.rowCount() - MeasTable::FixedRows;
+    MI_MeasTable->setColumnCount(table_.colCount());
+    MI_MeasTable->setRowCount(rows);
+    QStringList header;
+    for (int c = 0; c < table_.colCount(); ++c) header << table_.cell(c, 0);
+    MI_MeasTable->setHorizontalHeaderLabels(header);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < table_.colCount(); ++c) {
+            const QString text = table_.cell(c, r + MeasTable::FixedRows);
+            QTableWidgetItem* item = MI_MeasTable->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                MI_MeasTable->setItem(r, c, item);
+            }
+            if (item->text() != text) item->setText(text);
+        }
+    const int selected = table_.selectedRow() - MeasTable::FixedRows;
+    if (selected >= 0 && selected < rows) MI_MeasTable->selectRow(selected);
+    syncExtraInfoBox();
+}
+
+void TMeasInfoForm::syncExtraInfoBox() {
+    const QSignalBlocker block(MI_ExtraInfoSelect);
+    MI_ExtraInfoSelect->setChecked(table_.extraInfo());
+    MI_ExtraInfoSelect->setEnabled(table_.extraInfoEnabled());
+}
+
+void TMeasInfoForm::NewRow() {
+    table_.NewRow();
+    showTable();
+}
+
+void TMeasInfoForm::SetCell(int column, const QString& text) {
+    table_.SetCell(column, text);
+    showTable();
+}
+
+void TMeasInfoForm::UpdateSummary() {
+    table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+    table_.UpdateSummary();
+    showTable();
+    DefData.MI_ExtraInfo = table_.extraInfo();
+}
+
+void TMeasInfoForm::ClearTable() {
+    table_.ClearTable();
+    showTable();
+}
+
+void TMeasInfoForm::SetCurrentRow(int row) {
+    table_.SetCurrentRow(row);
+}
+
+void TMeasInfoForm::DeleteRow(int row) {
+    table_.DeleteRow(row);
+    showTable();
+}
+
+void TMeasInfoForm::tableRowAdded(const MeasureRowTexts& row) {
+    if (table_.cell(0, 0).isEmpty()) ApplyHeaderTexts();
+    table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+    table_.addMeasurement(row);
+    showTable();
+    DefData.MI_ExtraInfo = table_.extraInfo();
+}
+
+void TMeasInfoForm::tableCleared() {
+    ClearTable();
+}
+
+void TMeasInfoForm::tableWriteRowReset() {
+    SetCurrentRow(0);
+}
+
+void TMeasInfoForm::viewPressed() {
+    ClearAfterFileOperation();
+}
+
+void TMeasInfoForm::MI_MeasTableMouseDown(const QPoint& pos) {
+    const int viewRow = MI_MeasTable->rowAt(pos.y());
+    if (viewRow >= 0) {
+        MI_MeasTable->selectRow(viewRow);
+        table_.selectRow(viewRow + MeasTable::FixedRows);
+    }
+    const int row = viewRow >= 0 ? viewRow + MeasTable::FixedRows : 0;
+    MI_MT_DeleteItem->setEnabled(
+        table_.rowDeletable(row, ravo::measure::sharedRecords().DrawOverlapMode));
+}
+
+void TMeasInfoForm::MI_MT_DeleteItemClick() {
+    const int current = MI_MeasTable->currentRow();
+    const int row = current >= 0 ? current + MeasTable::FixedRows : table_.selectedRow();
+    if (!table_.rowDeletable(row, ravo::measure::sharedRecords().DrawOverlapMode)) return;
+    table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+    // The walk to the figure's first row is logged before the rows go.
+    const QString tag = table_.cell(0, row);
+    int first = row;
+    while (first - 1 >= MeasTable::FixedRows && row - first < MeasTable::MaxFigureRows &&
+           table_.cell(0, first - 1) == tag)
+        --first;
+    appendLog(QStringLiteral("r=") + QString::number(first));
+    table_.deleteFigureRows(row);
+    showTable();
+}
+
+// ---- Files -----------------------------------------------------------------------------
+
+void TMeasInfoForm::appendLog(const QString& line) {
+    if (MainForm && MainForm->Memo2) MainForm->Memo2->appendPlainText(line);
+}
+
+void TMeasInfoForm::reportFailure(const QString& text) {
+    TMessageBoxDlg::ShowMessageDlg(text, windowTitle(), MsgBoxOK, MsgIconError);
+}
+
+QString TMeasInfoForm::FindMeasureFile(const QString& picturePath) {
+    const QString base = tableBase(picturePath);
+    for (const char* ext : kExtensions) {
+        const QString path = base + QLatin1String(ext);
+        if (QFileInfo(path).isFile()) return path;
+    }
+    return {};
+}
+
+QString TMeasInfoForm::FindPairedImage(const QString& tablePath) {
+    const QString base = tableBase(tablePath);
+    for (const char* ext : {".bmp", ".jpg"})
+        if (QFileInfo(base + QLatin1String(ext)).isFile()) return base + QLatin1String(ext);
+    return {};
+}
+
+bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
+    if (!MI_WithInfoSelect->isChecked()) return true;
+    for (int c = 0; c < 5; ++c)
+        if (table_.cell(c, 0).isEmpty()) {
+            if (MainForm) MainForm->MeasureInfoDlg_InfoSet();
+            ApplyHeaderTexts();
+            break;
+        }
+    LastFileOp = 1;
+    switch (outputFormat()) {
+        case 1:
+            return SpreadsheetIO(base + QStringLiteral(".xls"), 1, error);
+        case 2:
+            return SpreadsheetIO(base + QStringLiteral(".xlsx"), 1, error);
+        default:
+            return TextFileIO(base + QStringLiteral(".txt"), 1, error);
+    }
+}
+
+bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
+    QString why;
+    if (mode == 1) {
+        const QByteArray bytes = ravo::measure::measTableText(
+            MainForm ? MainForm->FontCharset : 0, MI_MeasTable->font().family(), table_.cells());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit()) {
+            why = path + QStringLiteral("\n") + file.errorString();
+        } else {
+            FillFileList(QFileInfo(path).absolutePath());
+            return true;
+        }
+    } else if (mode == 2) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = path + QStringLiteral("\n") + file.errorString();
+        } else if (auto loaded = ravo::measure::parseMeasTableText(file.readAll(), &why)) {
+            QFont f = MI_MeasTable->font();
+            if (!loaded->fontName.isEmpty()) f.setFamily(loaded->fontName);
+            MI_MeasTable->setFont(f);
+            for (const QString& line : loaded->logLines) appendLog(line);
+            table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+            table_.loadCells(loaded->cells);
+            showTable();
+            DefData.MI_ExtraInfo = table_.extraInfo();
+            OpenPairedImage(path);
+            return true;
+        }
+    } else if (mode == 3) {
+        openExternally(path);
+        ShowPairedImageExternally(path);
+        return true;
+    }
+    if (error) *error = why;
+    return false;
+}
+
+bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error) {
+    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    QString why;
+    if (mode == 1) {
+        // Cells (1, 1) and (2, 1) carry the font; the grid starts at the third row.
+        ravo::sheet::Grid cells;
+        cells.push_back({QString::number(MainForm ? MainForm->FontCharset : 0)});
+        cells.push_back({MI_MeasTable->font().family()});
+        for (auto& row : table_.cells()) cells.push_back(row);
+        const auto format = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
+                                ? ravo::sheet::Format::Xlsx
+                                : ravo::sheet::Format::Xls;
+        appendLog(QStringLiteral("Add Workbook"));
+        if (ravo::sheet::writeSpreadsheet(path, format, cells, &why)) {
+            FillFileList(QFileInfo(path).absolutePath());
+            return true;
+        }
+        why = path + QStringLiteral("\n") + why;
+    } else if (mode == 2) {
+        if (auto cells = ravo::sheet::readSpreadsheet(path, &why)) {
+            std::vector<std::vector<QString>> grid;
+            if (cells->size() > 1) {
+                QFont f = MI_MeasTable->font();
+                if (!(*cells)[1].empty() && !(*cells)[1][0].isEmpty()) f.setFamily((*cells)[1][0]);
+                MI_MeasTable->setFont(f);
+            }
+            for (std::size_t r = 2; r < cells->size(); ++r) grid.push_back((*cells)[r]);
+            table_.ClearTable();
+            table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+            table_.loadCells(grid);
+            showTable();
+            DefData.MI_ExtraInfo = table_.extraInfo();
+            OpenPairedImage(path);
+            return true;
+        }
+    } else if (mode == 3) {
+        openExternally(path);
+        ShowPairedImageExternally(path);
+        return true;
+    }
+    if (error) *error = why;
+    return false;
+}
+
+void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
+    if (!MainForm) return;
+    const QString base = tableBase(tablePath);
+    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
+        MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
+    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
+        MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+}
+
+void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
+    const QString base = tableBase(tablePath);
+    for (const char* ext : {".jpg", ".bmp"})
+        if (QFileInfo(base + QLatin1String(ext)).isFile()) {
+            openExternally(base + QLatin1String(ext));
+            return;
+        }
+}
+
+void TMeasInfoForm::RefreshFileList(const QString& folder) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        FillFileList(folder);
+    else if (MainForm)
+        FillFileList(MainForm->CurrentListPath);
+}
+
+void TMeasInfoForm::FillFileList(const QString& folder) {
+    FileListFolder = folder;
+    const QString ext = QString::fromLatin1(kExtensions[LastOutputFormat]);
+    MI_FileListTable->clear();
+    if (folder.isEmpty()) return;
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files, QDir::Unsorted)) {
+        const QString name = f.fileName();
+        const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+        if (dot < 0 || name.mid(dot) != ext) continue;  // exact, case-sensitive extension
+        auto* item = new QTreeWidgetItem(MI_FileListTable);
+        item->setText(0, name);
+        item->setText(1, dir.absolutePath() + QLatin1Char('/') + name);
+    }
+}
+
+QString TMeasInfoForm::selectedFilePath() const {
+    const QTreeWidgetItem* item = MI_FileListTable->currentItem();
+    if (!item || !item->isSelected()) {
+        const auto selected = MI_FileListTable->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.first();
+    }
+    return item ? item->text(1) : QString();
+}
+
+void TMeasInfoForm::LoadMeasureFile(const QString& path) {
+    LastFileOp = 2;
+    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
+    QString error;
+    const bool ok =
+        outputFormat() == 0 ? TextFileIO(path, 2, &error) : SpreadsheetIO(path, 2, &error);
+    if (!ok) reportFailure(error);
+}
+
+void TMeasInfoForm::OpenMeasureFile(const QString& path) {
+    LastFileOp = 3;
+    if (outputFormat() == 0)
+        TextFileIO(path, 3);
+    else
+        SpreadsheetIO(path, 3);
+}
+
+void TMeasInfoForm::MI_FL_LoadItemClick() {
+    const QString path = selectedFilePath();
+    if (!path.isEmpty()) LoadMeasureFile(path);
+}
+
+void TMeasInfoForm::MI_FileListTableDblClick() {
+    MI_FL_LoadItemClick();
+}
+
+void TMeasInfoForm::MI_FL_OpenItemClick() {
+    const QString path = selectedFilePath();
+    if (!path.isEmpty()) OpenMeasureFile(path);
+}
+
+void TMeasInfoForm::MI_FL_DeleteItemClick() {
+    const QString path = selectedFilePath();
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).isFile()) {
+        const QString picture = FindPairedImage(path);
+        ravo::sys::deleteFile(path, true);
+        if (!picture.isEmpty()) ravo::sys::deleteFile(picture, true);
+    }
+    FillFileList(QFileInfo(path).absolutePath());
+}
+
+void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
+    QString last;
+    for (int i = 0; i < MI_FileListTable->topLevelItemCount(); ++i) {
+        const QString path = MI_FileListTable->topLevelItem(i)->text(1);
+        if (path.isEmpty()) continue;
+        last = path;
+        if (!QFileInfo(path).isFile()) continue;
+        const QString picture = FindPairedImage(path);
+        ravo::sys::deleteFile(path, true);
+        if (!picture.isEmpty()) ravo::sys::deleteFile(picture, true);
+    }
+    MI_FileListTable->clear();
+    RefreshFileList(last.isEmpty() ? QString() : QFileInfo(last).absolutePath());
+}
+
+void TMeasInfoForm::ClearAfterFileOperation() {
+    if (LastFileOp == 0) return;
+    LastFileOp = 0;
+    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
+}
+
+// ---- Main-window methods served by this window -----------------------------------------
+
+void TMainForm::SaveMeasureTable(const QString& base) {
+    if (!MeasInfoForm) return;
+    QString error;
+    if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
+        ravo::log::append("Exception Error at SaveMeasureFile");
+        TMessageBoxDlg::ShowMessageDlg(error, MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
+    }
+}
+
+void TMainForm::MeasureInfoDlg_InfoSet() {
+    if (!MeasInfoForm) return;
+    TMeasInfoForm* f = MeasInfoForm;
+    QFont font = f->font();
+    const QString section = QString::fromStdString(CommonData.CurrentLanguage);
+    const ravo::profile::ProfileFile lang(
+        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
+        ravo::profile::ProfileFile::Mode::Snapshot);
+    auto read = [&](const QString& key) { return lang.readString(section, key, QString()); };
+    f->setWindowTitle(QString());
+    f->setWindowTitle(lang.readString(section, QStringLiteral("MeasInfoForm->Caption"),
+                                      QStringLiteral("Measurement Info")));
+    // Components by exact class name: buttons, boxes and groups, and the menu items.
+    for (QObject* c : f->findChildren<QObject*>()) {
+        const QByteArray cls = c->metaObject()->className();
+        const QString key = c->objectName() + QStringLiteral("->Caption");
+        if (c->objectName().isEmpty()) continue;
+        if (cls == "TTntBitBtn" || cls == "TTntCheckBox") {
+            static_cast<QAbstractButton*>(c)->setText(read(key));
+        } else if (cls == "TTntGroupBox" || cls == "TTntRadioGroup") {
+            const QString text = read(key);
+            if (!text.isEmpty()) static_cast<QGroupBox*>(c)->setTitle(text);
+        } else if (cls == "TTntMenuItem") {
+            static_cast<QAction*>(c)->setText(read(key));
+        }
+    }
+    f->ApplyHeaderTexts();
+    for (int i = 0; i < 3; ++i)
+        f->MI_OutputFormatItems[i]->setText(QString::fromLatin1(kExtensions[i]));
 }

@@ -1,12 +1,141 @@
-// Window TMeasInfoForm (object MeasInfoForm), created once at start and living until the program ends.
+// Window TMeasInfoForm (object MeasInfoForm), created once at start and living until the
+// program ends; closing it only hides it.
+//
+// Shows the measurement table (MeasTable) of the main camera view's figures: the view's
+// measuring layers hand it every finished row. It writes the table beside a picture saved
+// with its figures (text, .xls or .xlsx), lists the table files of a folder and loads,
+// opens or deletes them together with their pictures.
 #pragma once
 
 #include <QDialog>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 
-class TMeasInfoForm : public QDialog {
+#include "measure/CameraMeasure.h"
+#include "measure/core/MeasTable.h"
+#include "platform/vcl/Components.h"
+
+class QMenu;
+
+// String grid: one fixed header row shown as the table's header.
+class TTntStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TTntStringGrid(QWidget* parent = nullptr) : QTableWidget(parent) {}
+};
+
+// Report-style list view.
+class TTntListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TTntListView(QWidget* parent = nullptr) : QTreeWidget(parent) {}
+};
+
+class TMeasInfoForm : public QDialog, public MeasureTableSink {
     Q_OBJECT
 public:
     explicit TMeasInfoForm(QWidget* parent = nullptr);
+    ~TMeasInfoForm() override;
+
+    // ---- the table, called by the measuring engine ----
+    void NewRow();
+    void SetCell(int column, const QString& text);
+    void UpdateSummary();
+    void ClearTable();
+    void SetCurrentRow(int row);
+    void DeleteRow(int row);
+    ravo::measure::MeasTable& table() { return table_; }
+
+    // ---- files, called by the still code and the video window ----
+    // Writes the table beside a picture saved with its figures (base: the picture's path
+    // without extension), when "Saving measure info" is ticked. False with *error set when
+    // the write failed (nothing that was there is lost).
+    bool SaveMeasureFile(const QString& base, QString* error = nullptr);
+    // The first existing table beside the picture (.txt, .xls, .xlsx), else empty.
+    static QString FindMeasureFile(const QString& picturePath);
+    void RefreshFileList(const QString& folder);
+    void FillFileList(const QString& folder);
+    void ClearAfterFileOperation();
+    void LoadMeasureFile(const QString& path);
+    void OpenMeasureFile(const QString& path);
+    static QString FindPairedImage(const QString& tablePath);
+    void OpenPairedImage(const QString& tablePath);
+    void ShowPairedImageExternally(const QString& tablePath);
+    // Text table: mode 1 write, 2 load, 3 open with the associated program.
+    bool TextFileIO(const QString& path, int mode, QString* error = nullptr);
+    // Spreadsheet table (.xls or .xlsx by the output format): the same modes.
+    bool SpreadsheetIO(const QString& path, int mode, QString* error = nullptr);
+    void CheckSpreadsheetApp();
+    void LoadOptions();
+    void StoreOptions();
+    // Header cells and summary titles from the language records.
+    void ApplyHeaderTexts();
+
+    // ---- event handlers ----
+    void TntFormCreate();
+    void TntFormShow();
+    void MI_MeasTableMouseDown(const QPoint& pos);
+    void MI_MT_DeleteItemClick();
+    void MI_WithInfoSelectClick();
+    void MI_ExtraInfoSelectClick();
+    void MI_StayOnTopSelectClick();
+    void MI_OutputFormatClick();
+    void MI_RefreshClick();
+    void MI_CloseClick();
+    void MI_FL_LoadItemClick();
+    void MI_FL_OpenItemClick();
+    void MI_FL_DeleteItemClick();
+    void MI_FL_DeleteAllItemClick();
+    void MI_FileListTableDblClick();
+
+    // Output format 0 ".txt", 1 ".xls", 2 ".xlsx".
+    int outputFormat() const;
+    void setOutputFormat(int format);  // as a click on the item
+
+    // ---- MeasureTableSink ----
+    void tableRowAdded(const MeasureRowTexts& row) override;
+    void tableCleared() override;
+    void tableWriteRowReset() override;
+    void viewPressed() override;
+
+    // Components.
+    TTntStringGrid* MI_MeasTable = nullptr;
+    QMenu* PM_MeasureTable = nullptr;
+    TTntMenuItem* MI_MT_DeleteItem = nullptr;
+    TTntGroupBox* FunctionOption_GB = nullptr;
+    TTntCheckBox* MI_WithInfoSelect = nullptr;
+    TTntCheckBox* MI_ExtraInfoSelect = nullptr;
+    TTntCheckBox* MI_StayOnTopSelect = nullptr;
+    TTntRadioGroup* MI_OutputFormat = nullptr;
+    TTntRadioButton* MI_OutputFormatItems[3] = {};
+    TTntListView* MI_FileListTable = nullptr;
+    QMenu* PM_MeasureFileList = nullptr;
+    TTntMenuItem *MI_FL_LoadItem = nullptr, *MI_FL_OpenItem = nullptr, *MI_FL_DeleteItem = nullptr,
+                 *MI_FL_DeleteAllItem = nullptr;
+    TTntBitBtn* MI_Refresh = nullptr;
+    TTntBitBtn* MI_Close = nullptr;
+
+    // Window fields.
+    short LastOutputFormat = 0;
+    QString FileListFolder;
+    std::uint8_t LastFileOp = 0;
+    bool SpreadsheetAvailable = false;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void buildComponents();
+    void attachToMainView();
+    void showTable();         // the grid from the model
+    void syncExtraInfoBox();  // the "Extra info" box from the model
+    void appendLog(const QString& line);
+    void reportFailure(const QString& text);
+    QString selectedFilePath() const;
+
+    ravo::measure::MeasTable table_;
+    bool loadingOptions_ = false;
 };
 
 extern TMeasInfoForm* MeasInfoForm;
