@@ -186,7 +186,7 @@ void TMainForm::UpdateActions() {
 
     // 16. Tool status window: InfoStatus_Tool is disabled while the window is shown
     //     (and its buttons follow the tools) once the window exists.
-    enableIf(InfoStatus_Tool, true);
+    ToolActions_Update();
 
     // 17.
     showIf(mmMagniShow, connected && !playing && !Globals.CrossCompareOverlay);

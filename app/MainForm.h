@@ -183,6 +183,20 @@ public:
     bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
     void SaveMeasureTable(const QString& tableBase);  // measurement window: the table beside a picture
 
+    // ---- Capture tools (tools/MainTools.cpp) ----
+    void WireToolHandlers();  // Tools-menu items and the timing-capture timer
+    void TimingCapture_ToolClick();
+    void Vid2Img_ToolClick();
+    void Img2Vid_ToolClick();
+    void InfoStatus_ToolClick();
+    void TimingCaptureCom(bool start);
+    void TimingCapture_TimerTimer();
+    void TimingCapture_InfoSet();
+    void Video2ImageDlg_InfoSet();
+    void Image2VideoDlg_InfoSet();
+    void ToolActions_Update();  // the tools' part of the idle update
+    QTimer* TimingCapture_Timer = nullptr;
+
     // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items
     void NewMenuItem();

@@ -1,7 +1,476 @@
 #include "tools/Img2VidDlg.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "core/Log.h"
+#include "platform/system/Shell.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/PictureLoader.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/core/TimingSchedule.h"
+
+using namespace ravo::tools;
+using namespace ravo::tools::ui;
+using ravo::vcl::make;
+namespace sui = ravo::stills::ui;
+
 TImg2VidDlg* Img2VidDlg = nullptr;
+
+namespace {
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+QString videoFolder() {
+    return joinPath(sui::defaultListFolder(2), QString::fromLatin1(Img2VidFolderPrefix));
+}
+}  // namespace
 
 TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Img2VidDlg"));
+    setWindowTitle(QStringLiteral("Image to video"));
+    setFixedSize(520, 470);
+    editing_ = true;
+    auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, int x, int y,
+                    int w) {
+        f = make<TTntLabeledEdit>(this, name);
+        f->EditLabel->setText(QString::fromLatin1(caption));
+        f->setReadOnly(true);
+        f->place(x, y, w);
+    };
+    auto button = [&](TTntBitBtn*& f, const char* name, const char* caption, QRect r,
+                      void (TImg2VidDlg::*h)()) {
+        f = make<TTntBitBtn>(this, name);
+        f->setText(QString::fromLatin1(caption));
+        f->setGeometry(r);
+        connect(f, &QPushButton::clicked, this, [this, h] { (this->*h)(); });
+    };
+    button(I2V_OpenFolder_BitBtn, "I2V_OpenFolder_BitBtn", "Files Local", QRect(8, 8, 100, 26),
+           &TImg2VidDlg::I2V_OpenFolder_BitBtnClick);
+    edit(I2V_OpenPath_LE, "I2V_OpenPath_LE", "Open path", 116, 26, 396);
+    I2V_FileType_RG = makeRadioGroup(this, "I2V_FileType_RG", QStringLiteral("Input file type"),
+                                     {"BMP", "JPG"}, QRect(8, 56, 140, 46), true);
+    I2V_FileType_RG.setItemIndex(1);
+    button(I2V_Reflash_BitBtn, "I2V_Reflash_BitBtn", "Reflash", QRect(156, 70, 80, 26),
+           &TImg2VidDlg::I2V_ListRefresh);
+    OrgFileList_LB = make<QListWidget>(this, "OrgFileList_LB");
+    OrgFileList_LB->setGeometry(8, 110, 200, 180);
+    OrgFileList_LB->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    OrgFileList_LB->setSortingEnabled(true);
+    SelFileList_LB = make<QListWidget>(this, "SelFileList_LB");
+    SelFileList_LB->setGeometry(312, 110, 200, 180);
+    SelFileList_LB->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    SelFileList_LB->setSortingEnabled(true);
+    button(I2V_Select_BitBtn, "I2V_Select_BitBtn", "Select", QRect(216, 120, 88, 26),
+           &TImg2VidDlg::I2V_Select_BitBtnClick);
+    button(I2V_SelectAll_BitBtn, "I2V_SelectAll_BitBtn", "Select All", QRect(216, 152, 88, 26),
+           &TImg2VidDlg::I2V_SelectAll_BitBtnClick);
+    button(I2V_Unselect_BitBtn, "I2V_Unselect_BitBtn", "Unselect", QRect(216, 200, 88, 26),
+           &TImg2VidDlg::I2V_Unselect_BitBtnClick);
+    button(I2V_UnselectAll_BitBtn, "I2V_UnselectAll_BitBtn", "Unselect All",
+           QRect(216, 232, 88, 26), &TImg2VidDlg::I2V_UnselectAll_BitBtnClick);
+    connect(OrgFileList_LB, &QListWidget::itemDoubleClicked, this,
+            [this] { I2V_Select_BitBtnClick(); });
+    connect(SelFileList_LB, &QListWidget::itemDoubleClicked, this,
+            [this] { I2V_Unselect_BitBtnClick(); });
+    edit(I2V_TotalFiles_LE, "I2V_TotalFiles_LE", "Total Files", 8, 314, 80);
+    edit(I2V_UnselectNum_LE, "I2V_UnselectNum_LE", "Unselect Files ", 96, 314, 80);
+    edit(I2V_SelectNum_LE, "I2V_SelectNum_LE", "Select Files", 184, 314, 80);
+    I2V_Direction_RG = makeRadioGroup(this, "I2V_Direction_RG", QStringLiteral("Preview direction"),
+                                      {"FRW", "REV"}, QRect(272, 296, 120, 46), true);
+    I2V_Direction_RG.setItemIndex(0);
+    I2V_FrameRate_TB = make<TTntTrackBar>(this, "I2V_FrameRate_TB");
+    I2V_FrameRate_TB->setOrientation(Qt::Horizontal);
+    I2V_FrameRate_TB->setRange(1, 30);
+    I2V_FrameRate_TB->setValue(5);
+    I2V_FrameRate_TB->setGeometry(8, 356, 180, 24);
+    edit(I2V_FrameRate_LE, "I2V_FrameRate_LE", "Frame Rate [fps]", 196, 358, 40);
+    I2V_Compression_RG = makeRadioGroup(this, "I2V_Compression_RG", QStringLiteral("Compression"),
+                                        {"Disable", "Enable"}, QRect(400, 296, 112, 46), true);
+    I2V_Compression_RG.setItemIndex(0);
+    I2V_FileGenerateMode_RG =
+        makeRadioGroup(this, "I2V_FileGenerateMode_RG", QStringLiteral("File name generate mode"),
+                       {"Auto", "Key in"}, QRect(248, 346, 140, 46), true);
+    I2V_FileGenerateMode_RG.setItemIndex(0);
+    edit(I2V_FileName_LE, "I2V_FileName_LE", "File Name", 396, 366, 116);
+    button(I2V_SaveFolder_BitBtn, "I2V_SaveFolder_BitBtn", "Save Folder", QRect(8, 400, 100, 26),
+           &TImg2VidDlg::I2V_SaveFolder_BitBtnClick);
+    edit(I2V_SavePath_LE, "I2V_SavePath_LE", "Save path", 116, 404, 396);
+    I2V_Execute_Btn = make<TTntButton>(this, "I2V_Execute_Btn");
+    I2V_Execute_Btn->setText(QStringLiteral("Execute"));
+    I2V_Execute_Btn->setDefault(true);
+    I2V_Execute_Btn->setGeometry(304, 436, 100, 28);
+    I2V_Cancel_Btn = make<TTntButton>(this, "I2V_Cancel_Btn");
+    I2V_Cancel_Btn->setText(QStringLiteral("Cancel"));
+    I2V_Cancel_Btn->setGeometry(412, 436, 100, 28);
+
+    TickTimer = new QTimer(this);
+    TickTimer->setSingleShot(true);
+    connect(TickTimer, &QTimer::timeout, this, [this] {
+        I2V_TimerStep();
+        if (Info.Running && TickTimer) TickTimer->start(TickPeriod);
+    });
+
+    // Creation.
+    Info = IMAGE2VIDEO_INFO{};
+    I2V_FrameRate_LE->setText(
+        QStringLiteral("%1").arg(I2V_FrameRate_TB->value(), 2, 10, QLatin1Char('0')));
+    I2V_ResetState();
+    const int type = I2V_FileType_RG.itemIndex();
+    I2V_OpenPath_LE->setText(sui::defaultListFolder(type));
+    const QString save = videoFolder();
+    if (!makeFolder(save)) throw std::runtime_error(("Cannot create" + save).toStdString());
+    I2V_SavePath_LE->setText(save);
+    ToolSourceFolder[3] = sui::defaultListFolder(type).toStdString();
+    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
+    I2V_FileNameSet();
+    I2V_FrameRateSet();
+    I2V_CountUpdate();
+    if (MainForm) MainForm->Image2VideoDlg_InfoSet();
+
+    connect(I2V_FrameRate_TB, &QSlider::valueChanged, this, [this] { I2V_FrameRateSet(); });
+    connect(I2V_FileType_RG.group, &QButtonGroup::idClicked, this,
+            [this] { I2V_FileType_RGClick(); });
+    connect(I2V_Direction_RG.group, &QButtonGroup::idClicked, this,
+            [this] { Info.Direction = I2V_Direction_RG.itemIndex(); });
+    connect(I2V_FileGenerateMode_RG.group, &QButtonGroup::idClicked, this,
+            [this] { I2V_FileGenerateMode_RGClick(); });
+    connect(I2V_FileName_LE, &QLineEdit::textChanged, this, [this] { I2V_FileName_LEChange(); });
+    connect(I2V_Execute_Btn, &QPushButton::clicked, this, [this] {
+        if (I2V_Execute_BtnClick())
+            accept();
+        else
+            reject();
+    });
+    connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] {
+        if (!Info.Running) I2V_ThreadTerminate();
+        reject();
+    });
+    editing_ = false;
+    Img2VidDlg = this;
+}
+
+TImg2VidDlg::~TImg2VidDlg() {
+    closeVideo();
+    if (Img2VidDlg == this) Img2VidDlg = nullptr;
+}
+
+void TImg2VidDlg::showEvent(QShowEvent* e) {
+    if (MainForm) MainForm->Image2VideoDlg_InfoSet();
+    if (!Info.Running) I2V_ResetState();
+    I2V_FrameRateSet();
+    const int type = I2V_FileType_RG.itemIndex();
+    if (!folderExists(I2V_OpenPath_LE->text()))
+        I2V_OpenPath_LE->setText(sui::defaultListFolder(type));
+    if (!folderExists(I2V_SavePath_LE->text())) I2V_SavePath_LE->setText(videoFolder());
+    ToolSourceFolder[3] = sui::defaultListFolder(type).toStdString();
+    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
+    Info.SourceFolder = I2V_OpenPath_LE->text().toStdString();
+    Info.SaveFolder = I2V_SavePath_LE->text().toStdString();
+    I2V_ListRefresh();
+    QDialog::showEvent(e);
+}
+
+void TImg2VidDlg::I2V_ResetState() {
+    I2VWriter = nullptr;
+    Aborted = 0;
+    ConvertMode = 0;
+}
+
+void TImg2VidDlg::I2V_FindFiles(const std::string& folder, int type) {
+    const QDir dir(QString::fromStdString(folder));
+    const QString ext = type == 0 ? QStringLiteral("*.BMP") : QStringLiteral("*.JPG");
+    for (const QFileInfo& fi : dir.entryInfoList({ext}, QDir::Files, QDir::Name)) {
+        QFile f(fi.filePath());
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray head = f.read(2);
+        const bool ok = type == 0
+                            ? head == "BM"
+                            : head.size() == 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8;
+        if (ok) OrgFileList_LB->addItem(fi.fileName());
+    }
+}
+
+void TImg2VidDlg::I2V_FrameRateSet() {
+    const int fps = I2V_FrameRate_TB->value();
+    I2V_FrameRate_LE->setText(QStringLiteral("%1").arg(fps, 2, 10, QLatin1Char('0')));
+    Info.FramePeriod = 1000 / fps;
+}
+
+void TImg2VidDlg::I2V_CountUpdate() {
+    I2V_TotalFiles_LE->setText(QString::number(OrgFileList_LB->count() + SelFileList_LB->count()));
+    I2V_UnselectNum_LE->setText(QString::number(OrgFileList_LB->count()));
+    I2V_SelectNum_LE->setText(QString::number(SelFileList_LB->count()));
+}
+
+void TImg2VidDlg::I2V_ButtonStateSet() {
+    const bool running = Info.Running != 0;
+    I2V_Select_BitBtn->setEnabled(!running && OrgFileList_LB->count() > 0);
+    I2V_SelectAll_BitBtn->setEnabled(!running && OrgFileList_LB->count() > 0);
+    const bool any = SelFileList_LB->count() > 0;
+    I2V_Execute_Btn->setEnabled(any && !running);
+    I2V_Unselect_BitBtn->setEnabled(any && !running);
+    I2V_UnselectAll_BitBtn->setEnabled(any && !running);
+}
+
+void TImg2VidDlg::I2V_ListRefresh() {
+    OrgFileList_LB->clear();
+    SelFileList_LB->clear();
+    I2V_FindFiles(Info.SourceFolder, I2V_FileType_RG.itemIndex());
+    I2V_CountUpdate();
+    if (OrgFileList_LB->count() > 0) {
+        OrgFileList_LB->setCurrentRow(0);
+    }
+    I2V_ButtonStateSet();
+}
+
+void TImg2VidDlg::moveItems(QListWidget* from, QListWidget* to, bool all) {
+    QList<QListWidgetItem*> items;
+    if (all) {
+        for (int i = 0; i < from->count(); ++i) items << from->item(i);
+    } else {
+        items = from->selectedItems();
+        if (items.isEmpty() && from->currentItem()) items << from->currentItem();
+    }
+    const int row = from->currentRow();
+    for (QListWidgetItem* it : items) to->addItem(from->takeItem(from->row(it)));
+    if (from->count() > 0) from->setCurrentRow(row >= 0 && row < from->count() ? row : 0);
+    I2V_ButtonStateSet();
+    I2V_CountUpdate();
+}
+
+void TImg2VidDlg::I2V_Select_BitBtnClick() {
+    moveItems(OrgFileList_LB, SelFileList_LB, false);
+}
+void TImg2VidDlg::I2V_Unselect_BitBtnClick() {
+    moveItems(SelFileList_LB, OrgFileList_LB, false);
+}
+void TImg2VidDlg::I2V_SelectAll_BitBtnClick() {
+    moveItems(OrgFileList_LB, SelFileList_LB, true);
+}
+void TImg2VidDlg::I2V_UnselectAll_BitBtnClick() {
+    moveItems(SelFileList_LB, OrgFileList_LB, true);
+}
+
+void TImg2VidDlg::I2V_SetSourceFolder(const QString& folder) {
+    I2V_OpenPath_LE->setText(folder);
+    Info.SourceFolder = folder.toStdString();
+    I2V_ListRefresh();
+}
+
+void TImg2VidDlg::I2V_OpenFolder_BitBtnClick() {
+    QString display, folder;
+    if (BrowseForFolder(this, PathOptionInfoText, I2V_OpenPath_LE->text(), true, &display, &folder))
+        I2V_SetSourceFolder(folder);
+}
+
+void TImg2VidDlg::I2V_SaveFolder_BitBtnClick() {
+    QString display, folder;
+    if (BrowseForFolder(this, PathOptionInfoText, I2V_SavePath_LE->text(), false, &display,
+                        &folder)) {
+        I2V_SavePath_LE->setText(folder);
+        Info.SaveFolder = folder.toStdString();
+    }
+}
+
+void TImg2VidDlg::I2V_FileType_RGClick() {
+    I2V_ListRefresh();
+}
+
+void TImg2VidDlg::I2V_FileNameSet() {
+    const bool automatic = I2V_FileGenerateMode_RG.itemIndex() == 0;
+    const std::string name =
+        ravo::stills::picturesToVideoFileName(Img2VidFolderPrefix, automatic, sui::now());
+    editing_ = true;
+    I2V_FileName_LE->setText(QString::fromStdString(name.substr(0, name.size() - 4)));
+    editing_ = false;
+    Info.FileName = QString::fromStdString(name);
+}
+
+void TImg2VidDlg::I2V_FileGenerateMode_RGClick() {
+    const bool keyIn = I2V_FileGenerateMode_RG.itemIndex() == 1;
+    I2V_FileName_LE->setReadOnly(!keyIn);
+    I2V_FileName_LE->setFrame(keyIn);
+    I2V_FileNameSet();
+}
+
+void TImg2VidDlg::I2V_FileName_LEChange() {
+    if (editing_) return;
+    const QString name = I2V_FileName_LE->text();
+    if (name.isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        return;
+    }
+    if (I2V_FileGenerateMode_RG.itemIndex() == 1) Info.FileName = name + QStringLiteral(".avi");
+}
+
+bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
+    const bool jpg = I2V_FileType_RG.itemIndex() == 1;
+    std::string why;
+    if (!ravo::stills::loadPicture(
+            path.toStdString(),
+            jpg ? ravo::stills::PictureFormat::Jpeg : ravo::stills::PictureFormat::Bmp, out,
+            &why)) {
+        ravo::log::append(jpg ? "I2V convert jpg error" : "I2V convert bmp error");
+        return false;
+    }
+    return true;
+}
+
+bool TImg2VidDlg::I2V_Execute_BtnClick() {
+    if (SelFileList_LB->count() == 0) return true;
+    if (Info.Running) return true;
+    QString save = QString::fromStdString(Info.SaveFolder);
+    if (!makeFolder(save)) {
+        save = videoFolder();
+        makeFolder(save);
+        Info.SaveFolder = save.toStdString();
+    }
+    sui::setListFolder(2, save);
+    if (MainForm && MainForm->PageControl1) {
+        MainForm->PageControl1->setCurrentIndex(2);
+        MainForm->PageControl1Change(2);
+    }
+    ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
+    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
+    const QString path = joinPath(save, Info.FileName);
+    if (QFileInfo::exists(path)) QFile::remove(path);
+    Info.Direction = I2V_Direction_RG.itemIndex();
+    Info.CurrentIndex = Info.Direction == 1 ? SelFileList_LB->count() - 1 : 0;
+    if (Info.FramePeriod <= 0) I2V_FrameRateSet();
+    I2VWriter = AviWriter_Open(path.toStdString(), static_cast<std::uint32_t>(Info.FramePeriod));
+    if (!I2VWriter) {
+        TMessageBoxDlg::ShowMessageDlg(
+            sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") + path,
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return false;
+    }
+    if (I2V_Compression_RG.itemIndex() == 1) {
+        const QString first =
+            joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(Info.CurrentIndex)->text());
+        ravo::Image24 bitmap;
+        if (!QFileInfo::exists(first) || !I2V_LoadFrameBitmap(first, bitmap)) {
+            AviWriter_Close(I2VWriter);
+            I2VWriter = nullptr;
+            I2V_ListRefresh();
+            return false;
+        }
+        AviCompressOptions options;
+        std::memcpy(options.fccHandler, "MJPG", 4);
+        options.quality = Globals.JpegQuality;
+        AviWriter_SetCompression(I2VWriter, &bitmap, &options, true, this);
+    }
+    if (ToolInfoDlg) {
+        ToolInfoDlg->TIIV_SetProgressRange(SelFileList_LB->count() - 1, 0);
+        ToolInfoDlg->TIIV_SetProgress(0);
+    }
+    LastFrame = 0;
+    Info.FramesWritten = 0;
+    Info.Running = 1;
+    Globals.Img2VidRunning = true;
+    ConvertMode = 1;
+    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    TickPeriod = 16;
+    TickTimer->start(TickPeriod);
+    ravo::log::append("I2V New Thread");
+    return true;
+}
+
+void TImg2VidDlg::closeVideo() {
+    if (I2VWriter) {
+        const std::string why = I2VWriter->ErrorText;
+        const bool failed = I2VWriter->WriterError;
+        const int r = AviWriter_Close(I2VWriter);
+        I2VWriter = nullptr;
+        if ((failed || r != AVIERR_OK) && !Globals.AppClosing)
+            TMessageBoxDlg::ShowMessageDlg(toolMessage("CannotRecordVideo_MsgBox") +
+                                               QStringLiteral("\n") + QString::fromStdString(why),
+                                           toolMessage("ErrorTitle_MsgBox"), MsgBoxOK,
+                                           MsgIconError);
+    }
+}
+
+int TImg2VidDlg::I2V_TimerStep() {
+    if (ConvertMode != 1) return 1;
+    const int count = SelFileList_LB->count();
+    auto status = [&](const char* key) {
+        if (ToolInfoDlg)
+            ToolInfoDlg->TIIV_SetStatus(QStringLiteral("%1 %2(%3/%4)")
+                                            .arg(toolText(key), PercentText)
+                                            .arg(Info.FramesWritten)
+                                            .arg(count));
+    };
+    if (LastFrame) {
+        LastFrame = 0;
+        closeVideo();
+        status(Aborted ? "TCOM_Disable" : "TCOM_Finished");
+        Info.Running = 0;
+        Globals.Img2VidRunning = false;
+        Aborted = 0;
+        Info.NewFilesReady = 1;
+        Globals.Img2VidNewFiles = true;
+        Info.FramesWritten = 0;
+        ConvertMode = 0;
+        ravo::log::append("I2V Convert Finished");
+        I2V_ThreadTerminate();
+        if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+        if (MainForm) MainForm->TrimProcessMemory();
+        return 1;
+    }
+    if (Info.CurrentIndex < 0 || Info.CurrentIndex >= count) {
+        LastFrame = 1;
+        return 1;
+    }
+    const QString file =
+        joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(Info.CurrentIndex)->text());
+    if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Info.FramesWritten);
+    const int percent =
+        count > 1 ? static_cast<int>(std::ceil(double(Info.FramesWritten) / (count - 1) * 100.0))
+                  : 100;
+    PercentText = QString::number(percent) + QStringLiteral("%");
+    status("TCOM_Processing");
+    ravo::Image24 bitmap;
+    if (I2V_LoadFrameBitmap(file, bitmap)) {
+        if (AviWriter_AddFrame(I2VWriter, &bitmap) == AVIERR_FILEWRITE) {
+            // A full disk: end here; the frames written so far stay a valid video.
+            Aborted = 1;
+            LastFrame = 1;
+            return 1;
+        }
+    }
+    if (Info.Direction == 1) {
+        if (Info.CurrentIndex == 0)
+            LastFrame = 1;
+        else
+            --Info.CurrentIndex;
+    } else {
+        if (Info.CurrentIndex >= count - 1)
+            LastFrame = 1;
+        else
+            ++Info.CurrentIndex;
+    }
+    ++Info.FramesWritten;
+    ravo::log::append("I2V Convert" + std::to_string(Info.FramesWritten));
+    return 1;
+}
+
+void TImg2VidDlg::I2V_ThreadTerminate() {
+    if (TickTimer && TickTimer->isActive()) {
+        TickTimer->stop();
+        ravo::log::append("I2V Thread Terminate");
+    }
+}
+
+void TImg2VidDlg::I2V_Abort() {
+    if (!Info.Running) return;
+    Aborted = 1;
+    LastFrame = 1;
 }

@@ -1,12 +1,93 @@
 // Window TImg2VidDlg (object Img2VidDlg), created once at start and living until the program ends.
+// Pictures to video: BMP or JPEG pictures of one folder joined into an AVI at 1 to 30
+// frames per second, uncompressed or Motion-JPEG. The conversion runs after the dialog
+// closed, one frame per tick of a timer on the UI thread.
 #pragma once
 
 #include <QDialog>
+#include <QListWidget>
+#include <QTimer>
+#include <cstdint>
+#include <string>
+
+#include "platform/vcl/Components.h"
+#include "tools/AviWriterHandle.h"
+#include "tools/ToolWidgets.h"
+
+struct IMAGE2VIDEO_INFO {
+    std::uint8_t Running = 0;
+    std::uint8_t Repeat = 0;
+    std::int32_t Direction = 0;  // 0 FRW, 1 REV
+    std::int32_t FramePeriod = 0;
+    QString FileName;
+    std::string SourceFolder, SaveFolder;  // UTF-8
+    std::uint8_t NewFilesReady = 0;
+    std::int32_t FramesWritten = 0;
+    std::int32_t CurrentIndex = 0;
+};
 
 class TImg2VidDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TImg2VidDlg(QWidget* parent = nullptr);
+    ~TImg2VidDlg() override;
+
+    void I2V_ResetState();
+    void I2V_FindFiles(const std::string& folder, int type);
+    void I2V_FrameRateSet();
+    void I2V_CountUpdate();
+    void I2V_ButtonStateSet();
+    void I2V_ListRefresh();
+    bool I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out);
+    void I2V_FileNameSet();
+    int I2V_TimerStep();
+    void I2V_ThreadTerminate();
+    void I2V_Abort();
+
+    void I2V_SelectAll_BitBtnClick();
+    void I2V_UnselectAll_BitBtnClick();
+    void I2V_Select_BitBtnClick();
+    void I2V_Unselect_BitBtnClick();
+    void I2V_OpenFolder_BitBtnClick();
+    void I2V_SaveFolder_BitBtnClick();
+    void I2V_FileType_RGClick();
+    void I2V_FileGenerateMode_RGClick();
+    void I2V_FileName_LEChange();
+    // false when nothing was started (the dialog then closes as cancelled).
+    bool I2V_Execute_BtnClick();
+    // Sets the picture folder (the folder picker's result; tests call it directly).
+    void I2V_SetSourceFolder(const QString& folder);
+
+    IMAGE2VIDEO_INFO Info;
+    AviWriterHandle* I2VWriter = nullptr;
+    std::uint8_t ConvertMode = 0;
+    std::uint8_t LastFrame = 0;
+    std::uint8_t Aborted = 0;
+    QString PercentText;
+    int TickPeriod = 100;
+    QTimer* TickTimer = nullptr;
+
+    TTntBitBtn *I2V_OpenFolder_BitBtn = nullptr, *I2V_Reflash_BitBtn = nullptr,
+               *I2V_Select_BitBtn = nullptr, *I2V_SelectAll_BitBtn = nullptr,
+               *I2V_Unselect_BitBtn = nullptr, *I2V_UnselectAll_BitBtn = nullptr,
+               *I2V_SaveFolder_BitBtn = nullptr;
+    TTntLabeledEdit *I2V_OpenPath_LE = nullptr, *I2V_TotalFiles_LE = nullptr,
+                    *I2V_SelectNum_LE = nullptr, *I2V_UnselectNum_LE = nullptr,
+                    *I2V_FrameRate_LE = nullptr, *I2V_FileName_LE = nullptr,
+                    *I2V_SavePath_LE = nullptr;
+    QListWidget *OrgFileList_LB = nullptr, *SelFileList_LB = nullptr;
+    ravo::tools::ui::RadioItems I2V_FileType_RG, I2V_Direction_RG, I2V_Compression_RG,
+        I2V_FileGenerateMode_RG;
+    TTntTrackBar* I2V_FrameRate_TB = nullptr;
+    TTntButton *I2V_Execute_Btn = nullptr, *I2V_Cancel_Btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void moveItems(QListWidget* from, QListWidget* to, bool all);
+    void closeVideo();
+    bool editing_ = false;
 };
 
 extern TImg2VidDlg* Img2VidDlg;

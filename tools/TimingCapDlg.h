@@ -1,12 +1,59 @@
-// Window TTimingCapDlg (object TimingCapDlg), created once at start and living until the program ends.
+// Window TTimingCapDlg (object TimingCapDlg), created once at start and living until the program
+// ends. The timing-capture dialog: start delay, interval, number of files and record time with
+// their units, file type, folder-name mode and saving path. The schedule itself is counted by
+// tools/core/TimingSchedule; the main window's one-second timer steps it.
 #pragma once
 
 #include <QDialog>
+
+#include "platform/vcl/Components.h"
+#include "tools/ToolWidgets.h"
+#include "tools/core/TimingSchedule.h"
 
 class TTimingCapDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TTimingCapDlg(QWidget* parent = nullptr);
+
+    void TC_ResetState() { ravo::tools::TC_ResetState(Clock); }
+    void TC_ResetClock() { ravo::tools::TC_ResetClock(Clock); }
+    void TC_LoadCountdown(int item) { ravo::tools::TC_LoadCountdown(item); }
+    bool TC_StateStep() { return ravo::tools::TC_StateStep(Clock); }
+    int TC_TimerTick() { return ravo::tools::TC_TimerTick(Clock); }
+    void TC_TotalTimeSet();
+    void TC_SavePathSet();
+
+    void TC_NumberEditChange(TTntLabeledEdit* edit);  // the four number edits
+    void TC_UnitChange(int which);                    // 0 start, 1 interval, 2 record
+    void TC_FileType_RGClick();
+    void TC_JPG_Quility_RGClick();
+    void TC_SaveScale_CBClick();
+    void TC_Compression_BtnClick();
+    void TC_FolderGenerateMode_RGClick();
+    void TC_FolderName_LEChange();
+    void TC_SavePath_BtnClick();
+    void TC_Execute_BtnClick();
+
+    ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
+
+    TTntLabeledEdit *TC_StartTime_LE = nullptr, *TC_IntervalTime_LE = nullptr,
+                    *TC_FilesNumber_LE = nullptr, *TC_RecordTime_LE = nullptr,
+                    *TC_TotalTime_LE = nullptr, *TC_FolderName_LE = nullptr,
+                    *TC_SavePath_LE = nullptr;
+    TTntComboBox *TC_StartTimeUnit_CB = nullptr, *TC_IntervalTimeUnit_CB = nullptr,
+                 *TC_RecordTimeUnit_CB = nullptr;
+    ravo::tools::ui::RadioItems TC_FileType_RG, TC_JPG_Quility_RG, TC_FolderGenerateMode_RG;
+    TTntCheckBox* TC_SaveScale_CB = nullptr;
+    TTntButton *TC_Compression_Btn = nullptr, *TC_SavePath_Btn = nullptr, *TC_Execute_Btn = nullptr,
+               *TC_Cancel_Btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QString fallbackOf(TTntLabeledEdit* edit) const;
+    void storeValues();
+    bool editing_ = false;
 };
 
 extern TTimingCapDlg* TimingCapDlg;

@@ -1,7 +1,245 @@
 #include "tools/ToolInfoDlg.h"
 
+#include <QCloseEvent>
+#include <QProgressBar>
+
+#include "app/MainForm.h"
+#include "app/core/Globalvar.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolWidgets.h"
+#include "tools/Vid2ImgDlg.h"
+#include "tools/core/TimingSchedule.h"
+
+using namespace ravo::tools;
+using namespace ravo::tools::ui;
+using ravo::vcl::make;
+
 TToolInfoDlg* ToolInfoDlg = nullptr;
+
+namespace {
+
+QString unitItem(QComboBox* box, int index) {
+    return box ? box->itemText(index) : QString();
+}
+
+QString fromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The folder when it exists, else the tool's default folder.
+QString folderOrDefault(const QString& folder, const std::string& fallback) {
+    return folderExists(folder) ? folder : fromUtf8(fallback);
+}
+
+}  // namespace
 
 TToolInfoDlg::TToolInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ToolInfoDlg"));
+    setWindowTitle(QStringLiteral("Tool Information Form"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setModal(false);
+    setFixedSize(400, 300);
+
+    Tool_Info_PC = make<TTntPageControl>(this, "Tool_Info_PC");
+    Tool_Info_PC->setGeometry(0, 0, 400, 300);
+    TITC_Info_TS = make<TTntTabSheet>(Tool_Info_PC, "TITC_Info_TS");
+    TIVI_Info_TS = make<TTntTabSheet>(Tool_Info_PC, "TIVI_Info_TS");
+    TIIV_Info_TS = make<TTntTabSheet>(Tool_Info_PC, "TIIV_Info_TS");
+    Tool_Info_PC->addTab(TITC_Info_TS, QStringLiteral("Timing Capture"));
+    Tool_Info_PC->addTab(TIVI_Info_TS, QStringLiteral("Video to Image"));
+    Tool_Info_PC->addTab(TIIV_Info_TS, QStringLiteral("Image to Video"));
+
+    auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, int x, int y) {
+        f = make<TTntLabeledEdit>(TITC_Info_TS, name);
+        f->EditLabel->setText(QString::fromLatin1(caption));
+        f->setReadOnly(true);
+        f->place(x, y, 180);
+    };
+    edit(TITC_FileType_LE, "TITC_FileType_LE", "File Type", 8, 24);
+    edit(TITC_FileNum_LE, "TITC_FileNum_LE", "Files Number", 200, 24);
+    edit(TITC_StartTime_LE, "TITC_StartTime_LE", "Start Time", 8, 72);
+    edit(TITC_IntervalTime_LE, "TITC_IntervalTime_LE", "Interval Time", 200, 72);
+    edit(TITC_RecTime_LE, "TITC_RecTime_LE", "Recording Time", 8, 120);
+    edit(TITC_TotalTime_LE, "TITC_TotalTime_LE", "Total Time", 200, 120);
+    edit(TITC_FuncStatus_LE, "TITC_FuncStatus_LE", "Function Status", 8, 168);
+    auto button = [&](TTntBitBtn*& f, QWidget* page, const char* name, const char* caption, int x,
+                      int y, void (TToolInfoDlg::*handler)()) {
+        f = make<TTntBitBtn>(page, name);
+        f->setText(QString::fromLatin1(caption));
+        f->setGeometry(x, y, 120, 26);
+        connect(f, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    button(TITC_SavingFolder_Btn, TITC_Info_TS, "TITC_SavingFolder_Btn", " Open Saving Folder", 8,
+           220, &TToolInfoDlg::TITC_SavingFolder_BtnClick);
+    button(TITC_Enable_Btn, TITC_Info_TS, "TITC_Enable_Btn", "Enable", 136, 220,
+           &TToolInfoDlg::TITC_Enable_BtnClick);
+    button(TITC_Close_Btn, TITC_Info_TS, "TITC_Close_Btn", "Close", 264, 220,
+           &TToolInfoDlg::HideInfoForm);
+    TITC_Enable_Btn->setEnabled(false);
+
+    auto page = [&](QWidget* sheet, const char* p, TTntLabel*& lab, QProgressBar*& bar,
+                    TTntStaticText*& info, TTntBitBtn*& src, TTntBitBtn*& sav, TTntBitBtn*& endis,
+                    TTntBitBtn*& close, void (TToolInfoDlg::*srcH)(), void (TToolInfoDlg::*savH)(),
+                    void (TToolInfoDlg::*endisH)()) {
+        const QByteArray prefix(p);
+        info = make<TTntStaticText>(sheet, (prefix + "_StatusInfo_ST").constData());
+        info->setText(QStringLiteral("Processing status"));
+        info->setGeometry(8, 16, 380, 18);
+        lab = make<TTntLabel>(sheet, (prefix + "_Status_Lab").constData());
+        lab->setAlignment(Qt::AlignCenter);
+        lab->setText(QStringLiteral("0%"));
+        lab->setGeometry(8, 40, 380, 18);
+        bar = make<QProgressBar>(sheet, (prefix + "_ConvertStatus_PB").constData());
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setGeometry(8, 64, 380, 22);
+        button(src, sheet, (prefix + "_SourceFolder_Btn").constData(), "Open Source Folder", 8, 120,
+               srcH);
+        button(sav, sheet, (prefix + "_SavingFolder_Btn").constData(), "Open Saving Folder", 136,
+               120, savH);
+        button(endis, sheet, (prefix + "_EnDis_Btn").constData(), "Enable/Disable", 8, 220, endisH);
+        button(close, sheet, (prefix + "_Close_Btn").constData(), "Close", 264, 220,
+               &TToolInfoDlg::HideInfoForm);
+        endis->setEnabled(false);
+    };
+    page(TIVI_Info_TS, "TIVI", TIVI_Status_Lab, TIVI_ConvertStatus_PB, TIVI_StatusInfo_ST,
+         TIVI_SourceFolder_Btn, TIVI_SavingFolder_Btn, TIVI_EnDis_Btn, TIVI_Close_Btn,
+         &TToolInfoDlg::TIVI_SourceFolder_BtnClick, &TToolInfoDlg::TIVI_SavingFolder_BtnClick,
+         &TToolInfoDlg::TIVI_EnDis_BtnClick);
+    page(TIIV_Info_TS, "TIIV", TIIV_Status_Lab, TIIV_ConvertStatus_PB, TIIV_StatusInfo_ST,
+         TIIV_SourceFolder_Btn, TIIV_SavingFolder_Btn, TIIV_EnDis_Btn, TIIV_Close_Btn,
+         &TToolInfoDlg::TIIV_SourceFolder_BtnClick, &TToolInfoDlg::TIIV_SavingFolder_BtnClick,
+         &TToolInfoDlg::TIIV_EnDis_BtnClick);
+
+    ToolInfoDlg = this;
+    if (MainForm) {
+        MainForm->ToolInformation_InfoSet();
+        MainForm->WireToolHandlers();
+    }
+}
+
+void TToolInfoDlg::showEvent(QShowEvent* e) {
+    if (MainForm) {
+        MainForm->ToolInformation_InfoSet();
+        const QRect main = MainForm->geometry();
+        move(main.center() - QPoint(width() / 2, height() / 2));
+    }
+    QDialog::showEvent(e);
+}
+
+void TToolInfoDlg::closeEvent(QCloseEvent* e) {
+    InfoShown = 0;
+    e->accept();  // a close only hides the window
+}
+
+void TToolInfoDlg::ShowInfoForm() {
+    if (isVisible()) return;
+    show();
+    InfoShown = 1;
+    HideOnClose = 1;
+    TITC_InfoUpdate();
+}
+
+void TToolInfoDlg::CloseInfoForm() {
+    if (!isVisible()) return;
+    HideOnClose = 0;
+    close();
+}
+
+void TToolInfoDlg::HideInfoForm() {
+    hide();
+    InfoShown = 0;
+}
+
+void TToolInfoDlg::UpdateFuncStatus() {
+    const bool tc = TimingCapWork.Running != 0;
+    TITC_FuncStatus_LE->setText(toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
+    TITC_Enable_Btn->setText(toolText(tc ? "TCOM_Disable" : "TCOM_Enable"));
+    TIVI_EnDis_Btn->setText(toolText(Globals.Vid2ImgRunning ? "TCOM_Disable" : "TCOM_Enable"));
+    TIIV_EnDis_Btn->setText(toolText(Globals.Img2VidRunning ? "TCOM_Disable" : "TCOM_Enable"));
+}
+
+void TToolInfoDlg::TITC_InfoUpdate() {
+    UpdateFuncStatus();
+    const TIMEING_CAPTURE_INFO& w = TimingCapWork;
+    const TIMEING_CAPTURE_INFO& s = TimingCapSettings;
+    static const char* const types[] = {"BMP", "JPG", "AVI"};
+    TITC_FileType_LE->setText(QString::fromLatin1(types[std::clamp(w.FileType, 0, 2)]));
+    auto figure = [](qint64 left, qint64 all, const QString& word) {
+        return QStringLiteral("%1 [ %2 %3]").arg(left).arg(all).arg(word);
+    };
+    TITC_FileNum_LE->setText(figure(w.FilesNumber, s.FilesNumber, toolText("TCOM_Files")));
+    TTimingCapDlg* dlg = TimingCapDlg;
+    TITC_StartTime_LE->setText(
+        figure(w.StartTime, s.StartTime,
+               dlg ? unitItem(dlg->TC_StartTimeUnit_CB, w.StartUnit) : QString()));
+    TITC_IntervalTime_LE->setText(
+        figure(w.IntervalTime, s.IntervalTime,
+               dlg ? unitItem(dlg->TC_IntervalTimeUnit_CB, w.IntervalUnit) : QString()));
+    TITC_RecTime_LE->setText(
+        figure(w.RecordTime, s.RecordTime,
+               dlg ? unitItem(dlg->TC_RecordTimeUnit_CB, w.RecordUnit) : QString()));
+    TITC_RecTime_LE->setEnabled(w.FileType == 2);
+    TITC_TotalTime_LE->setText(figure(w.TotalSeconds, s.TotalSeconds, toolText("TCOM_SS")));
+}
+
+void TToolInfoDlg::TIVI_SetProgressRange(std::int32_t maximum, std::int32_t minimum) {
+    TIVI_ConvertStatus_PB->setMaximum(maximum);
+    TIVI_ConvertStatus_PB->setMinimum(minimum);
+}
+void TToolInfoDlg::TIVI_SetProgress(std::int32_t position) {
+    TIVI_ConvertStatus_PB->setValue(position);
+    TIVI_ConvertStatus_PB->repaint();
+}
+void TToolInfoDlg::TIVI_SetStatus(const QString& text) {
+    TIVI_Status_Lab->setText(text);
+}
+void TToolInfoDlg::TIIV_SetProgressRange(std::int32_t maximum, std::int32_t minimum) {
+    TIIV_ConvertStatus_PB->setMaximum(maximum);
+    TIIV_ConvertStatus_PB->setMinimum(minimum);
+}
+void TToolInfoDlg::TIIV_SetProgress(std::int32_t position) {
+    TIIV_ConvertStatus_PB->setValue(position);
+    TIIV_ConvertStatus_PB->repaint();
+}
+void TToolInfoDlg::TIIV_SetStatus(const QString& text) {
+    TIIV_Status_Lab->setText(text);
+}
+
+void TToolInfoDlg::TITC_Enable_BtnClick() {
+    if (TimingCapSettings.EnableGuard) return;
+    TimingCapSettings.EnableGuard = true;
+    UpdateFuncStatus();
+    const int r = TimingCapWork.Running ? 0 : 1;
+    TimingCapWork.Running = r;
+    TimingCapSettings.Running = r;
+    if (MainForm) MainForm->TimingCaptureCom(r != 0);
+    TimingCapSettings.EnableGuard = false;
+}
+
+void TToolInfoDlg::TITC_SavingFolder_BtnClick() {
+    openFolder(folderOrDefault(fromUtf8(TimingCapWork.SavePath), ToolSaveFolder[1]));
+}
+void TToolInfoDlg::TIVI_SourceFolder_BtnClick() {
+    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SourceFolder) : QString(),
+                               ToolSourceFolder[2]));
+}
+void TToolInfoDlg::TIVI_SavingFolder_BtnClick() {
+    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SaveFolder) : QString(),
+                               ToolSaveFolder[2]));
+}
+void TToolInfoDlg::TIIV_SourceFolder_BtnClick() {
+    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SourceFolder) : QString(),
+                               ToolSourceFolder[3]));
+}
+void TToolInfoDlg::TIIV_SavingFolder_BtnClick() {
+    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SaveFolder) : QString(),
+                               ToolSaveFolder[3]));
+}
+void TToolInfoDlg::TIVI_EnDis_BtnClick() {
+    if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
+}
+void TToolInfoDlg::TIIV_EnDis_BtnClick() {
+    if (Img2VidDlg && Globals.Img2VidRunning) Img2VidDlg->I2V_Abort();
 }

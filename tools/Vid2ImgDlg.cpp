@@ -1,7 +1,541 @@
 #include "tools/Vid2ImgDlg.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
+#include <cmath>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "core/Log.h"
+#include "platform/media/MediaDetector.h"
+#include "platform/system/PathHelpers.h"
+#include "platform/system/Shell.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/JpegFile.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/core/TimingSchedule.h"
+
+using namespace ravo::tools;
+using namespace ravo::tools::ui;
+using ravo::vcl::make;
+namespace sui = ravo::stills::ui;
+
 TVid2ImgDlg* Vid2ImgDlg = nullptr;
+
+namespace {
+QString prefixOf(int type) {
+    return QString::fromLatin1(Vid2ImgFolderPrefix[type == 1 ? 1 : 0]);
+}
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+void logLine(const std::string& line) {
+    ravo::log::append(line);
+}
+}  // namespace
 
 TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Vid2ImgDlg"));
+    setWindowTitle(QStringLiteral("Video to image"));
+    setFixedSize(460, 420);
+    editing_ = true;
+    auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, const char* text,
+                    bool readOnly, int x, int y, int w) {
+        f = make<TTntLabeledEdit>(this, name);
+        f->EditLabel->setText(QString::fromLatin1(caption));
+        f->setText(QString::fromLatin1(text));
+        f->setReadOnly(readOnly);
+        f->place(x, y, w);
+    };
+    V2I_Open_Btn = make<TTntButton>(this, "V2I_Open_Btn");
+    V2I_Open_Btn->setText(QStringLiteral("Open Video File"));
+    V2I_Open_Btn->setGeometry(8, 8, 140, 26);
+    edit(V2I_OpenPath_LE, "V2I_OpenPath_LE", "Open path", "", true, 8, 56, 440);
+    edit(V2I_FileName_LE, "V2I_FileName_LE", "Video name", "", true, 8, 100, 200);
+    edit(V2I_TotalFrame_LE, "V2I_TotalFrame_LE", "Total frames", "0", true, 216, 100, 232);
+    edit(V2I_TotalTime_LE, "V2I_TotalTime_LE", "Total time", "0", true, 8, 144, 200);
+    edit(V2I_IntervalTime_LE, "V2I_IntervalTime_LE", "Interval Time", "1", false, 216, 144, 60);
+    V2I_IntervalTime_LE->setMaxLength(4);
+    V2I_IntervalTimeUnit_CB = make<TTntComboBox>(this, "V2I_IntervalTimeUnit_CB");
+    V2I_IntervalTimeUnit_CB->addItems(
+        {QStringLiteral("frame"), QStringLiteral("sec."), QStringLiteral("min.")});
+    V2I_IntervalTimeUnit_CB->setGeometry(280, 144, 70, 22);
+    edit(V2I_TotalFiles_LE, "V2I_TotalFiles_LE", "Total files", "0", true, 356, 144, 92);
+    V2I_FileType_RG = makeRadioGroup(this, "V2I_FileType_RG", QStringLiteral("Output file type"),
+                                     {"BMP", "JPG"}, QRect(8, 176, 140, 70));
+    V2I_JPG_Quility_RG = makeRadioGroup(this, "V2I_JPG_Quility_RG", QStringLiteral("JPG Quility"),
+                                        {"High", "Middle", "Low"}, QRect(156, 176, 140, 70));
+    V2I_JPG_Quility_RG.setItemIndex(Globals.JpegQualityIndex);
+    V2I_FolderGenerateMode_RG = makeRadioGroup(
+        this, "V2I_FolderGenerateMode_RG", QStringLiteral("Folder name generate mode"),
+        {"Auto", "Key in", "Assign"}, QRect(8, 250, 440, 46), true);
+    V2I_FolderGenerateMode_RG.setItemIndex(0);
+    edit(V2I_FolderName_LE, "V2I_FolderName_LE", "Folder name", "", true, 8, 320, 200);
+    V2I_FolderName_LE->setMaxLength(32);
+    edit(V2I_SavePath_LE, "V2I_SavePath_LE", "Saving path", "", true, 8, 364, 330);
+    V2I_SavePath_Btn = make<TTntButton>(this, "V2I_SavePath_Btn");
+    V2I_SavePath_Btn->setText(QStringLiteral("Save Folder"));
+    V2I_SavePath_Btn->setGeometry(344, 362, 104, 26);
+    V2I_SavePath_Btn->setEnabled(false);
+    V2I_Execute_Btn = make<TTntButton>(this, "V2I_Execute_Btn");
+    V2I_Execute_Btn->setText(QStringLiteral("Execute"));
+    V2I_Execute_Btn->setGeometry(240, 392, 100, 26);
+    V2I_Execute_Btn->setDefault(true);
+    V2I_Execute_Btn->setEnabled(false);
+    V2I_Cancel_Btn = make<TTntButton>(this, "V2I_Cancel_Btn");
+    V2I_Cancel_Btn->setText(QStringLiteral("Cancel"));
+    V2I_Cancel_Btn->setGeometry(348, 392, 100, 26);
+
+    TickTimer = new QTimer(this);
+    TickTimer->setSingleShot(true);
+    connect(TickTimer, &QTimer::timeout, this, [this] {
+        V2I_ConvertStep();
+        if (Info.Running && TickTimer) TickTimer->start(TickPeriod);
+    });
+
+    // Creation.
+    V2I_ResetState();
+    V2I_OpenPath_LE->setText(sui::defaultListFolder(2));
+    for (int type = 0; type < 2; ++type) {
+        const QString folder = joinPath(sui::defaultListFolder(type), prefixOf(type));
+        if (!makeFolder(folder))
+            throw std::runtime_error(
+                ("Cannot create" + folder + (type == 0 ? "folder" : "")).toStdString());
+    }
+    V2I_FileType_RG.setItemIndex(Globals.ActiveListTab == 0 ? 0 : 1);
+    const int type = V2I_FileType_RG.itemIndex();
+    V2I_SavePath_LE->setText(joinPath(sui::defaultListFolder(type), prefixOf(type)));
+    ToolSourceFolder[2] = sui::defaultListFolder(2).toStdString();
+    ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
+    Info = VIDEO2IMAGE_INFO{};
+    Info.FileType = type;
+    Info.SourceFolder = ToolSourceFolder[2];
+    Info.SaveFolder = V2I_SavePath_LE->text().toStdString();
+    if (MainForm) MainForm->Video2ImageDlg_InfoSet();
+
+    connect(V2I_Open_Btn, &QPushButton::clicked, this, [this] { V2I_Open_BtnClick(); });
+    connect(V2I_IntervalTime_LE, &QLineEdit::textChanged, this,
+            [this] { V2I_IntervalTime_LEChange(); });
+    connect(V2I_IntervalTimeUnit_CB, &QComboBox::currentIndexChanged, this,
+            [this] { V2I_IntervalTime_LEChange(); });
+    connect(V2I_FileType_RG.group, &QButtonGroup::idClicked, this,
+            [this] { V2I_FileType_RGClick(); });
+    connect(V2I_JPG_Quility_RG.group, &QButtonGroup::idClicked, this,
+            [this] { V2I_JPG_Quility_RGClick(); });
+    connect(V2I_FolderGenerateMode_RG.group, &QButtonGroup::idClicked, this,
+            [this] { V2I_FolderGenerateMode_RGClick(); });
+    connect(V2I_FolderName_LE, &QLineEdit::textChanged, this,
+            [this] { V2I_FolderName_LEChange(); });
+    connect(V2I_SavePath_Btn, &QPushButton::clicked, this, [this] { V2I_SavePath_BtnClick(); });
+    connect(V2I_Execute_Btn, &QPushButton::clicked, this, [this] {
+        if (V2I_Execute_BtnClick())
+            accept();
+        else
+            reject();
+    });
+    connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
+    editing_ = false;
+    Vid2ImgDlg = this;
+}
+
+TVid2ImgDlg::~TVid2ImgDlg() {
+    if (Vid2ImgDlg == this) Vid2ImgDlg = nullptr;
+}
+
+void TVid2ImgDlg::showEvent(QShowEvent* e) {
+    if (MainForm) MainForm->Video2ImageDlg_InfoSet();
+    if (!Info.Running) V2I_ResetState();
+    V2I_IntervalSet();
+    V2I_FolderGenerateMode_RGClick();
+    ToolSaveFolder[2] = sui::defaultListFolder(V2I_FileType_RG.itemIndex()).toStdString();
+    QDialog::showEvent(e);
+}
+
+void TVid2ImgDlg::V2I_ResetState() {
+    MediaDetector.reset();
+    StepState = 0;
+    Aborted = 0;
+}
+
+bool TVid2ImgDlg::V2I_ReadVideoInfo(const QString& path, VIDEO2IMAGE_INFO& info) {
+    ravo::media::MediaDetector d;
+    if (!d.open(path)) return false;
+    info.StreamLength = d.lengthSeconds();
+    info.FrameRate = d.frameRate();
+    if (info.FrameRate <= 0) return false;
+    info.TotalFrames = d.frameCount();
+    const std::uint16_t s =
+        static_cast<std::uint16_t>(static_cast<std::int64_t>(info.StreamLength));
+    info.LengthSeconds = s % 60;
+    info.LengthMinutes = (s / 60) % 60;
+    info.LengthHours = s / 3600;
+    return true;
+}
+
+void TVid2ImgDlg::setVideoControls(bool enabled) {
+    V2I_Execute_Btn->setEnabled(enabled);
+    V2I_IntervalTime_LE->setEnabled(enabled);
+    V2I_IntervalTimeUnit_CB->setEnabled(enabled);
+    if (!enabled) {
+        V2I_FileName_LE->clear();
+        V2I_TotalFrame_LE->setText(QStringLiteral("0"));
+        V2I_TotalTime_LE->setText(QStringLiteral("0"));
+        V2I_TotalFiles_LE->setText(QStringLiteral("0"));
+    }
+}
+
+void TVid2ImgDlg::V2I_Open_BtnClick() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QString(), V2I_OpenPath_LE->text(),
+                                     QStringLiteral("Audio Video Interleave  (*.avi)"));
+    if (!path.isEmpty()) V2I_OpenVideo(path);
+}
+
+void TVid2ImgDlg::V2I_OpenVideo(const QString& path) {
+    Info.VideoPath = path;
+    Info.VideoName.clear();
+    Info.VideoFileName.clear();
+    if (!QFileInfo(path).isFile()) {
+        setVideoControls(false);
+        return;
+    }
+    Info.VideoFileName = WideExtractFileName(path);
+    Info.VideoName = WideExtractFileName(WideRemoveFileExt(path));
+    V2I_FileName_LE->setText(Info.VideoFileName);
+    QString folder = WideExtractFilePath(path);
+    if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    V2I_OpenPath_LE->setText(folder);
+    Info.SourceFolder = folder.toStdString();
+    setVideoControls(true);
+    if (!V2I_ReadVideoInfo(path, Info)) {
+        Info.StreamLength = 0;
+        Info.FrameRate = 0;
+        Info.TotalFrames = 0;
+        setVideoControls(false);
+        Info.VideoPath.clear();
+        TMessageBoxDlg::ShowMessageDlg(toolMessage("CannotPlayVideo_MsgBox"),
+                                       toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return;
+    }
+    V2I_TotalFrame_LE->setText(QStringLiteral("%1  [ %2 fps]")
+                                   .arg(Info.TotalFrames)
+                                   .arg(QString::number(Info.FrameRate, 'g', 15)));
+    V2I_TotalTime_LE->setText(QStringLiteral("%1:%2:%3 [HH:MM:SS]")
+                                  .arg(Info.LengthHours, 2, 10, QLatin1Char('0'))
+                                  .arg(Info.LengthMinutes, 2, 10, QLatin1Char('0'))
+                                  .arg(Info.LengthSeconds, 2, 10, QLatin1Char('0')));
+    V2I_IntervalTime_LEChange();
+    if (ToolInfoDlg) {
+        ToolInfoDlg->TIVI_SetProgressRange(Info.TotalFiles, 0);
+        ToolInfoDlg->TIVI_SetProgress(0);
+        ToolInfoDlg->TIVI_SetStatus(toolText("TCOM_Ready") + QStringLiteral(" 0%"));
+    }
+}
+
+void TVid2ImgDlg::V2I_IntervalSet() {
+    if (!folderExists(V2I_OpenPath_LE->text())) {
+        V2I_OpenPath_LE->setText(sui::defaultListFolder(2));
+        Info.SourceFolder = sui::defaultListFolder(2).toStdString();
+        Info.VideoPath.clear();
+    }
+    if (!Info.VideoPath.isEmpty() && QFileInfo(Info.VideoPath).isFile()) {
+        setVideoControls(true);
+        V2I_FileName_LE->setText(Info.VideoFileName);
+    } else {
+        setVideoControls(false);
+    }
+    Info.IntervalUnit = V2I_IntervalTimeUnit_CB->currentIndex();
+    Info.FileType = V2I_FileType_RG.itemIndex();
+    V2I_JPG_Quility_RG.box->setEnabled(Info.FileType == 1);
+    if (Info.TotalFrames != 0 && Info.StreamLength != 0 && Info.StreamLength >= 60) {
+        const std::uint32_t v = V2I_IntervalTime_LE->text().toUInt();
+        std::uint32_t capped = v;
+        if (Info.IntervalUnit == 0 && v >= std::uint32_t(Info.TotalFrames))
+            capped = Info.TotalFrames;
+        if (Info.IntervalUnit == 1 && v >= Info.StreamLength)
+            capped = static_cast<std::uint32_t>(Info.StreamLength);
+        if (Info.IntervalUnit == 2 && v >= Info.StreamLength / 60)
+            capped = static_cast<std::uint32_t>(Info.StreamLength / 60);
+        if (capped != v && capped > 0) V2I_IntervalTime_LE->setText(QString::number(capped));
+    }
+}
+
+void TVid2ImgDlg::V2I_IntervalTime_LEChange() {
+    if (editing_) return;
+    editing_ = true;
+    V2I_IntervalSet();
+    editing_ = false;
+    const QString text = V2I_IntervalTime_LE->text();
+    if (text.isEmpty()) {
+        V2I_IntervalTime_LE->setText(QStringLiteral("1"));
+        return;
+    }
+    if (!IsDigitString(QStringView(text))) {
+        showToolError("PleaseInputNumber_MsgBox");
+        V2I_IntervalTime_LE->setText(QStringLiteral("1"));
+        return;
+    }
+    std::uint32_t v = text.toUInt();
+    if (v == 0) {
+        V2I_IntervalTime_LE->setText(QStringLiteral("1"));
+        return;
+    }
+    switch (Info.IntervalUnit) {
+        case 0:
+            Info.IntervalSeconds = Info.FrameRate > 0 ? v / Info.FrameRate : 0;
+            break;
+        case 1:
+            Info.IntervalSeconds = v;
+            break;
+        default:
+            Info.IntervalSeconds = v * 60.0;
+            break;
+    }
+    Info.TotalFiles =
+        Info.StreamLength > 0 && Info.IntervalSeconds > 0
+            ? static_cast<std::int32_t>(std::ceil(static_cast<float>(Info.StreamLength) /
+                                                  static_cast<float>(Info.IntervalSeconds)))
+            : 0;
+    V2I_TotalFiles_LE->setText(QString::number(Info.TotalFiles));
+    if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgressRange(Info.TotalFiles, 0);
+}
+
+void TVid2ImgDlg::V2I_FileType_RGClick() {
+    Info.FileType = V2I_FileType_RG.itemIndex();
+    V2I_JPG_Quility_RG.box->setEnabled(Info.FileType == 1);
+    V2I_SavePathSet();
+}
+
+void TVid2ImgDlg::V2I_JPG_Quility_RGClick() {
+    if (!MainForm) return;
+    const int i = V2I_JPG_Quility_RG.itemIndex();
+    TTntMenuItem* items[] = {MainForm->NHeight_Q, MainForm->NMiddle_Q, MainForm->NLow_Q};
+    if (i >= 0 && i < 3 && items[i]) items[i]->trigger();
+}
+
+void TVid2ImgDlg::V2I_FolderGenerateMode_RGClick() {
+    const int mode = V2I_FolderGenerateMode_RG.itemIndex();
+    V2I_FolderName_LE->setReadOnly(mode != 1);
+    V2I_FolderName_LE->setFrame(mode == 1);
+    V2I_SavePath_Btn->setEnabled(mode == 2);
+    Info.FolderMode = mode;
+    V2I_SavePathSet();
+}
+
+void TVid2ImgDlg::V2I_SavePathSet() {
+    const int type = V2I_FileType_RG.itemIndex();
+    Info.FileType = type;
+    const QString prefix = prefixOf(type);
+    const QString base = sui::defaultListFolder(type);
+    const int mode = V2I_FolderGenerateMode_RG.itemIndex();
+    editing_ = true;
+    if (mode == 0 || mode == 1) {
+        const QString name = mode == 1 ? prefix
+                                       : QString::fromStdString(ravo::stills::toolAutoFolderName(
+                                             prefix.toStdString(), sui::now()));
+        V2I_FolderName_LE->setText(name);
+        V2I_SavePath_LE->setText(joinPath(base, name));
+    } else {
+        QString path = joinPath(base, prefix);
+        if (!makeFolder(path)) path = base;
+        QString current = MainForm ? MainForm->CurrentListPath : QString();
+        if (!folderExists(current)) current = path;
+        if (MainForm) MainForm->CurrentListPath = current;
+        V2I_SavePath_LE->setText(current);
+        V2I_FolderName_LE->setText(WideExtractFileName(current));
+    }
+    editing_ = false;
+    Info.SaveFolder = V2I_SavePath_LE->text().toStdString();
+}
+
+void TVid2ImgDlg::V2I_FolderName_LEChange() {
+    if (editing_) return;
+    const QString name = V2I_FolderName_LE->text();
+    if (name.isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        return;
+    }
+    if (V2I_FolderGenerateMode_RG.itemIndex() != 1) return;
+    const int type = V2I_FileType_RG.itemIndex();
+    const QString path = joinPath(sui::defaultListFolder(type), name);
+    V2I_SavePath_LE->setText(path);
+    Info.SaveFolder = path.toStdString();
+    if (name.trimmed() != prefixOf(type) && folderExists(path))
+        TMessageBoxDlg::ShowMessageDlg(
+            QLatin1Char('"') + name + QLatin1Char('"') + toolMessage("FolderNameExisted_MsgBox"),
+            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+}
+
+void TVid2ImgDlg::V2I_SavePath_BtnClick() {
+    QString display, folder;
+    if (BrowseForFolder(this, PathOptionInfoText, V2I_SavePath_LE->text(), false, &display,
+                        &folder)) {
+        editing_ = true;
+        V2I_SavePath_LE->setText(folder);
+        V2I_FolderName_LE->setText(display);
+        editing_ = false;
+        Info.SaveFolder = folder.toStdString();
+    }
+}
+
+bool TVid2ImgDlg::V2I_Execute_BtnClick() {
+    if (Info.VideoPath.isEmpty() || !QFileInfo(Info.VideoPath).isFile()) {
+        setVideoControls(false);
+        return false;
+    }
+    if (V2I_FolderName_LE->text().isEmpty()) return true;
+    // A conversion of no pictures (no length, or no usable interval) is not started.
+    if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) return false;
+    if (Info.Running) return true;  // one conversion at a time
+    const int type = V2I_FileType_RG.itemIndex();
+    Info.FileType = type;
+    QString save = QString::fromStdString(Info.SaveFolder);
+    if (!makeFolder(save)) {
+        save = joinPath(sui::defaultListFolder(type), prefixOf(type));
+        makeFolder(save);
+        Info.SaveFolder = save.toStdString();
+    }
+    sui::setListFolder(type, save);
+    if (MainForm && MainForm->PageControl1) {
+        MainForm->PageControl1->setCurrentIndex(type);
+        MainForm->PageControl1Change(type);
+    }
+    ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
+    Info.Running = 1;
+    Globals.Vid2ImgRunning = true;
+    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    TickPeriod = 16;
+    TickTimer->start(TickPeriod);
+    logLine("Run Thread");
+    Info.FirstStep = 1;
+    StepState = 0;
+    Aborted = 0;
+    return true;
+}
+
+void TVid2ImgDlg::showStatus(const char* wordKey) {
+    if (!ToolInfoDlg) return;
+    ToolInfoDlg->TIVI_SetStatus(QStringLiteral("%1 %2(%3/%4)")
+                                    .arg(toolText(wordKey), PercentText)
+                                    .arg(CurrentFile)
+                                    .arg(Info.TotalFiles));
+}
+
+int TVid2ImgDlg::V2I_ConvertStep() {
+    if (StepState == 0) {
+        logLine("V2I Initial");
+        FrameWidth = FrameHeight = 0;
+        if (Info.FirstStep) {
+            Info.FailCount = 0;
+            CurrentFile = 0;
+            CurrentTime = 0;
+            Info.FirstStep = 0;
+            if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgress(0);
+            PercentText = QStringLiteral("0%");
+            showStatus("TCOM_Ready");
+        } else {
+            if (++Info.FailCount > 16) {
+                Aborted = 1;
+                StepState = 2;
+                return 1;
+            }
+            MediaDetector.reset();
+        }
+        auto d = std::make_unique<ravo::media::MediaDetector>();
+        if (!d->open(Info.VideoPath) || d->width() <= 0 || d->height() <= 0) {
+            logLine("VFW_E_INVALIDMEDIATYPE");
+            return 0;
+        }
+        FrameWidth = d->width();
+        FrameHeight = d->height();
+        MediaDetector = std::move(d);
+        logLine("V2I Processing");
+        StepState = 1;
+        return 1;
+    }
+    if (StepState == 1) {
+        if (CurrentFile >= Info.TotalFiles) {
+            StepState = 2;
+            logLine("V2I Convert Finished");
+            return 1;
+        }
+        const std::string name = ravo::stills::videoToPicturesFileName(
+            Info.VideoName.toStdString(), CurrentFile, Info.TotalFiles);
+        const std::string target =
+            Info.SaveFolder + "/" + name + (Info.FileType == 1 ? ".jpg" : ".bmp");
+        ravo::Image24 frame;
+        // A microsecond past the time: a frame time such as 7 / (1000 / 33) s lands a
+        // hair before the frame's own start in floating point and would give the frame
+        // before it.
+        const double at = CurrentTime + 1e-6;
+        if (!MediaDetector->frameAt(at, frame)) {
+            logLine("WriteBitmapBits1 error");
+            if (!MediaDetector->frameAt(at, frame)) {
+                logLine("WriteBitmapBits2 error");
+                StepState = 0;  // the next tick opens the video again
+                return 0;
+            }
+        }
+        std::string why;
+        const bool written =
+            Info.FileType == 1
+                ? ravo::stills::writeJpegFile(target, frame, Globals.JpegQuality,
+                                              ravo::stills::ExistingFile::Replace, &why)
+                : ravo::stills::writeBmpFile(target, frame, ravo::stills::ExistingFile::Replace,
+                                             &why);
+        if (!written) {
+            // A full disk or a vanished folder: stop here, keep what was written, say why.
+            logLine("V2I Convert error");
+            Aborted = 1;
+            StepState = 2;
+            TMessageBoxDlg::ShowMessageDlg(
+                sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") +
+                    QString::fromStdString(target) + QStringLiteral("\n") +
+                    QString::fromStdString(why),
+                toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+            return 0;
+        }
+        CurrentTime += Info.IntervalSeconds;
+        ++CurrentFile;
+        Info.FailCount = 0;
+        if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgress(CurrentFile);
+        PercentText = QString::number(static_cast<int>(
+                          std::ceil(double(CurrentFile) / Info.TotalFiles * 100.0))) +
+                      QStringLiteral("%");
+        showStatus("TCOM_Processing");
+        logLine("V2I File Count" + std::to_string(CurrentFile));
+        return 1;
+    }
+    // Release.
+    logLine("V2I Release");
+    showStatus(Aborted ? "TCOM_Disable" : "TCOM_Finished");
+    MediaDetector.reset();
+    Info.FailCount = 0;
+    Info.Running = 0;
+    Globals.Vid2ImgRunning = false;
+    Aborted = 0;
+    V2I_ThreadTerminate();
+    StepState = 0;
+    Info.NewFilesReady = 1;
+    Globals.Vid2ImgNewFiles = true;
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    if (MainForm) MainForm->TrimProcessMemory();
+    return 1;
+}
+
+void TVid2ImgDlg::V2I_ThreadTerminate() {
+    if (TickTimer && TickTimer->isActive()) {
+        TickTimer->stop();
+        logLine("V2I Thread Terminate");
+    }
+}
+
+void TVid2ImgDlg::V2I_Abort() {
+    if (!Info.Running) return;
+    Aborted = 1;
+    StepState = 2;
 }

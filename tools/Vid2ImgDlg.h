@@ -1,12 +1,94 @@
 // Window TVid2ImgDlg (object Vid2ImgDlg), created once at start and living until the program ends.
+// Video to pictures: one picture every given number of frames, seconds or minutes of an
+// AVI video, written as BMP or JPEG into a folder of the list tab of that type. The
+// conversion runs after the dialog closed, one picture per tick of a timer on the UI
+// thread (TickPeriod ms between steps).
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/vcl/Components.h"
+#include "tools/ToolWidgets.h"
+
+namespace ravo::media {
+class MediaDetector;
+}
+
+struct VIDEO2IMAGE_INFO {
+    std::uint8_t Running = 0;
+    double StreamLength = 0;
+    double FrameRate = 0;
+    std::int32_t TotalFrames = 0;
+    std::uint16_t LengthSeconds = 0, LengthMinutes = 0, LengthHours = 0;
+    std::int32_t FolderMode = 0;
+    std::int32_t FileType = 0;  // 0 BMP, 1 JPG
+    std::int32_t TotalFiles = 0;
+    double IntervalSeconds = 0;
+    std::int32_t IntervalUnit = 0;  // 0 frames, 1 seconds, 2 minutes
+    QString VideoPath, VideoName, VideoFileName;
+    std::string SourceFolder, SaveFolder;  // UTF-8
+    std::uint8_t FirstStep = 0;
+    std::uint8_t NewFilesReady = 0;
+    std::uint16_t FailCount = 0;
+};
 
 class TVid2ImgDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TVid2ImgDlg(QWidget* parent = nullptr);
+    ~TVid2ImgDlg() override;
+
+    void V2I_ResetState();
+    bool V2I_ReadVideoInfo(const QString& path, VIDEO2IMAGE_INFO& info);
+    void V2I_IntervalSet();
+    void V2I_SavePathSet();
+    int V2I_ConvertStep();
+    void V2I_ThreadTerminate();
+    void V2I_Abort();
+
+    // Chooses the video (the open dialog's result; tests call it directly).
+    void V2I_OpenVideo(const QString& path);
+    void V2I_Open_BtnClick();
+    void V2I_IntervalTime_LEChange();
+    void V2I_FileType_RGClick();
+    void V2I_JPG_Quility_RGClick();
+    void V2I_FolderGenerateMode_RGClick();
+    void V2I_FolderName_LEChange();
+    void V2I_SavePath_BtnClick();
+    // false when nothing was started (the dialog then closes as cancelled).
+    bool V2I_Execute_BtnClick();
+
+    VIDEO2IMAGE_INFO Info;
+    std::unique_ptr<ravo::media::MediaDetector> MediaDetector;
+    int FrameWidth = 0, FrameHeight = 0;
+    std::int32_t CurrentFile = 0;
+    double CurrentTime = 0;
+    QString PercentText;
+    std::uint8_t StepState = 0;
+    std::uint8_t Aborted = 0;
+    int TickPeriod = 100;
+    QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
+
+    TTntButton* V2I_Open_Btn = nullptr;
+    TTntLabeledEdit *V2I_OpenPath_LE = nullptr, *V2I_FileName_LE = nullptr,
+                    *V2I_TotalFrame_LE = nullptr, *V2I_TotalTime_LE = nullptr,
+                    *V2I_IntervalTime_LE = nullptr, *V2I_TotalFiles_LE = nullptr,
+                    *V2I_FolderName_LE = nullptr, *V2I_SavePath_LE = nullptr;
+    TTntComboBox* V2I_IntervalTimeUnit_CB = nullptr;
+    ravo::tools::ui::RadioItems V2I_FileType_RG, V2I_JPG_Quility_RG, V2I_FolderGenerateMode_RG;
+    TTntButton *V2I_SavePath_Btn = nullptr, *V2I_Execute_Btn = nullptr, *V2I_Cancel_Btn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setVideoControls(bool enabled);
+    void showStatus(const char* wordKey);
+    bool editing_ = false;
 };
 
 extern TVid2ImgDlg* Vid2ImgDlg;

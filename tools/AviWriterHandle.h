@@ -1,0 +1,54 @@
+// The small AVI writer the images-to-video tool drives: open a file with a frame
+// period, choose the compression from the first picture, append pictures as key
+// frames, close. Built on platform/avi's RIFF writer. Results are 0 or an error code;
+// after any failure the handle refuses every later call with AVIERR_ERROR.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/Image24.h"
+#include "platform/avi/AviWriter.h"
+
+class QWidget;
+
+enum AviWriterResult : int {
+    AVIERR_OK = 0,
+    AVIERR_BADHANDLE = 1,
+    AVIERR_BADPARAM = 2,
+    AVIERR_ERROR = 3,
+    AVIERR_COMPRESSOR = 4,
+    AVIERR_USERABORT = 5,
+    AVIERR_FILEWRITE = 6,
+};
+
+// Compression options: the compressor code ("DIB " none, "MJPG" Motion-JPEG; any
+// other code is served by Motion-JPEG, the compressor this system has) and quality.
+struct AviCompressOptions {
+    char fccHandler[4] = {'D', 'I', 'B', ' '};
+    int quality = 90;
+};
+
+struct AviWriterHandle {
+    ravo::avi::AviWriter AviFile;
+    std::string Path;
+    std::uint32_t FramePeriodMs = 0;
+    bool VideoStream = false;       // the stream's format is fixed (file written)
+    bool CompressedStream = false;  // a compression was chosen
+    AviCompressOptions Options;
+    int Width = 0, Height = 0;
+    std::uint32_t FrameCount = 0;
+    bool WriterError = false;
+    std::string ErrorText;
+};
+
+// Creates path for writing (an existing file is replaced); nullptr when it cannot.
+AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs,
+                                const void* audioFormat = nullptr);
+int AviWriter_SetCompression(AviWriterHandle* h, const ravo::Image24* bitmap,
+                             const AviCompressOptions* options, bool show, QWidget* owner);
+// A picture of another size than the first is scaled to the video's size.
+int AviWriter_AddFrame(AviWriterHandle* h, const ravo::Image24* bitmap);
+// Finishes the file and frees the handle.
+int AviWriter_Close(AviWriterHandle* h);

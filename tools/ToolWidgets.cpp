@@ -1,0 +1,193 @@
+#include "tools/ToolWidgets.h"
+
+#include <QComboBox>
+#include <cstring>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
+#include "app/core/LangRecords.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/ProgramFolder.h"
+
+TTntLabeledEdit::TTntLabeledEdit(QWidget* parent) : QLineEdit(parent) {
+    EditLabel = new QLabel(parent);
+}
+
+void TTntLabeledEdit::place(int x, int y, int w, int h) {
+    setGeometry(x, y, w, h);
+    EditLabel->setGeometry(x, y - 17, w + 60, 16);
+}
+
+void TTntLabeledEdit::showEvent(QShowEvent* e) {
+    EditLabel->show();
+    QLineEdit::showEvent(e);
+}
+
+void TTntLabeledEdit::hideEvent(QHideEvent* e) {
+    EditLabel->hide();
+    QLineEdit::hideEvent(e);
+}
+
+namespace ravo::tools::ui {
+
+namespace {
+std::function<void(const QString&)> folderOpener;
+
+// English words of the shared tool texts, shown while no language file was read.
+const char* englishToolText(const char* key) {
+    static const std::pair<const char*, const char*> words[] = {
+        {"TCOM_SS", "sec."},
+        {"TCOM_MM", "min."},
+        {"TCOM_HH", "hour"},
+        {"TCOM_Frame", "frame"},
+        {"TCOM_Files", "Files"},
+        {"TCOM_Ready", "Ready"},
+        {"TCOM_Processing", "Processing"},
+        {"TCOM_Finished", "Finished"},
+        {"TCOM_Enable", "Enable"},
+        {"TCOM_Disable", "Disable"},
+        {"TCOM_Close", "Close"},
+    };
+    for (const auto& [k, v] : words)
+        if (std::strcmp(k, key) == 0) return v;
+    return "";
+}
+}  // namespace
+
+int RadioItems::itemIndex() const {
+    return group ? group->checkedId() : -1;
+}
+
+void RadioItems::setItemIndex(int index) {
+    if (!group) return;
+    if (QAbstractButton* b = group->button(index)) {
+        const QSignalBlocker block(group);
+        b->setChecked(true);
+    }
+}
+
+void RadioItems::setItems(const QStringList& captions) {
+    for (int i = 0; i < captions.size(); ++i)
+        if (QAbstractButton* b = group->button(i)) b->setText(captions[i]);
+}
+
+RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& caption,
+                          const QStringList& items, QRect geometry, bool horizontal) {
+    RadioItems r;
+    r.box = ravo::vcl::make<TTntRadioGroup>(parent, name);
+    r.box->setTitle(caption);
+    r.box->setGeometry(geometry);
+    r.group = new QButtonGroup(r.box);
+    QBoxLayout* layout = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(r.box))
+                                    : static_cast<QBoxLayout*>(new QVBoxLayout(r.box));
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* b = new QRadioButton(items[i], r.box);
+        layout->addWidget(b);
+        r.group->addButton(b, i);
+    }
+    return r;
+}
+
+QString toolText(const char* key) {
+    const QString slotKey = QString::fromLatin1(key);
+    for (const auto& rec : ravo::lang::langRecordKeys()) {
+        if (std::strcmp(rec.record, "ToolCommonLang") != 0) continue;
+        for (const auto& [k, slot] : rec.keys)
+            if (slotKey == QLatin1String(k)) {
+                if (slot >= 0 && slot < int(ToolCommonLang.size()) &&
+                    !ToolCommonLang[slot].isEmpty())
+                    return ToolCommonLang[slot];
+            }
+    }
+    return QString::fromLatin1(englishToolText(key));
+}
+
+QString toolMessage(const char* key) {
+    const QString k = QString::fromLatin1(key);
+    for (const auto& rec : ravo::lang::langRecordKeys()) {
+        if (std::strcmp(rec.record, "MessgeBoxData") != 0) continue;
+        for (const auto& [name, slot] : rec.keys)
+            if (k == QLatin1String(name) && slot >= 0 && slot < int(MessgeBoxData.size()) &&
+                !MessgeBoxData[slot].isEmpty())
+                return MessgeBoxData[slot];
+    }
+    return k;  // without a language file the key tells the messages apart
+}
+
+void showToolError(const char* key) {
+    TMessageBoxDlg::ShowMessageDlg(toolMessage(key), toolMessage("ErrorTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconError);
+}
+
+void loadCaptionsFromLanguageFile(QWidget* window) {
+    const QString language = QString::fromStdString(CommonData.CurrentLanguage);
+    if (language.isEmpty()) return;
+    const QString path =
+        ravo::sys::programFolder() + QStringLiteral("Lang/") + language + QStringLiteral(".ini");
+    ravo::profile::ProfileFile ini(path, ravo::profile::ProfileFile::Mode::Snapshot);
+    auto read = [&](const QString& name) {
+        return ini.readString(language, name + QStringLiteral("->Caption"), QString());
+    };
+    for (QObject* c : window->findChildren<QObject*>()) {
+        if (c->objectName().isEmpty()) continue;
+        const QString text = read(c->objectName());
+        if (text.isEmpty()) continue;
+        const QByteArray cls = c->metaObject()->className();
+        if (cls == "TTntLabeledEdit") {
+            static_cast<TTntLabeledEdit*>(c)->EditLabel->setText(text);
+        } else if (cls == "TTntRadioGroup" || cls == "TTntGroupBox") {
+            static_cast<QGroupBox*>(c)->setTitle(text);
+        } else if (cls == "TTntButton" || cls == "TTntBitBtn" || cls == "TTntCheckBox" ||
+                   cls == "TTntSpeedButton") {
+            static_cast<QAbstractButton*>(c)->setText(text);
+        } else if (cls == "TTntTabSheet") {
+            auto* sheet = static_cast<QWidget*>(c);
+            for (QWidget* p = sheet->parentWidget(); p; p = p->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+                    const int i = tabs->indexOf(sheet);
+                    if (i >= 0) tabs->setTabText(i, text);
+                    break;
+                }
+        }
+    }
+}
+
+void refillCombo(QComboBox* box, const QStringList& items) {
+    const QSignalBlocker block(box);
+    const int index = box->currentIndex();
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(index >= 0 && index < items.size() ? index : 0);
+}
+
+bool folderExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool makeFolder(const QString& path) {
+    return !path.isEmpty() && (folderExists(path) || QDir().mkpath(path));
+}
+
+void openFolder(const QString& path) {
+    if (folderOpener) {
+        folderOpener(path);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void setOpenFolderForTests(std::function<void(const QString&)> opener) {
+    folderOpener = std::move(opener);
+}
+
+}  // namespace ravo::tools::ui

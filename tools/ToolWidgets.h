@@ -1,0 +1,64 @@
+// Small building blocks shared by the four tool windows: the labelled edit, radio
+// groups with an item index, the caption loader that reads component captions from
+// the language file, and the texts of the tools' shared language record.
+#pragma once
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
+#include <functional>
+
+#include "platform/vcl/Components.h"
+
+// Edit with a caption label above it; the label moves and hides with the edit.
+class TTntLabeledEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TTntLabeledEdit(QWidget* parent = nullptr);
+    QLabel* EditLabel = nullptr;
+    // Places the edit at (x, y) with the label right above it.
+    void place(int x, int y, int w, int h = 22);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+};
+
+namespace ravo::tools::ui {
+
+// A radio group's items: buttons stacked in the group box, one button group.
+struct RadioItems {
+    TTntRadioGroup* box = nullptr;
+    QButtonGroup* group = nullptr;
+    int itemIndex() const;
+    void setItemIndex(int index);                // without running the click handler
+    void setItems(const QStringList& captions);  // keeps the index
+};
+RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& caption,
+                          const QStringList& items, QRect geometry, bool horizontal = false);
+
+// A ToolCommonLang text by key ("TCOM_SS"...); the English word while no language
+// file was read.
+QString toolText(const char* key);
+// MessgeBoxData text by key, for the tools' message boxes.
+QString toolMessage(const char* key);
+// Shows the error box with "PleaseInputNumber_MsgBox" or "PleaseInputFolderName_MsgBox".
+void showToolError(const char* key);
+
+// Puts "<name>->Caption" of the language in use on each named component of window:
+// buttons, check boxes, radio groups, labelled edits and tab sheets. A key the file
+// lacks leaves the component's text as it is.
+void loadCaptionsFromLanguageFile(QWidget* window);
+
+// Refills a unit box with texts, keeping its selected index.
+void refillCombo(QComboBox* box, const QStringList& items);
+
+// Folder helpers of the tools (UTF-8 std::string <-> QString paths).
+bool folderExists(const QString& path);
+bool makeFolder(const QString& path);
+// Opens a folder in the desktop's file manager; tests replace it.
+void openFolder(const QString& path);
+void setOpenFolderForTests(std::function<void(const QString&)> opener);
+
+}  // namespace ravo::tools::ui
