@@ -162,6 +162,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { WMActivateApp(state == Qt::ApplicationActive); });
     WireCameraHandlers();
+    WireShellHandlers();
 }
 
 TMainForm::~TMainForm() {
@@ -227,6 +228,7 @@ void TMainForm::changeEvent(QEvent* e) {
         if (s & Qt::WindowMinimized) type = 1;
         else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
         WMSize(type);
+        FormResize();
     }
     QMainWindow::changeEvent(e);
 }

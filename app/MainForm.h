@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -212,6 +213,65 @@ public:
     void SetMJPGPreviewClick();
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
+
+    // ---- Display sizes and main-window layout (app/MainDisplaySize.cpp) ----
+    // The Window menu's sizes 1 to 12 (NNormal_ScreenClick and GetScreenResoultion above
+    // are the Normal size and the screen test).
+    void N640_480_ScreenClick();
+    void N800_600_ScreenClick();
+    void N1024_576_ScreenClick();
+    void N1024_768_ScreenClick();
+    void N1280_720_ScreenClick();
+    void N1280_800_ScreenClick();
+    void N1280_960_ScreenClick();
+    void N1600_1200_ScreenClick();
+    void NFull_Screen_4_3Click();
+    void NFull_ScreenClick();
+    void NBy_ResolutionClick();
+    void NDevCtrlToolbarClick();
+    void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
+    void AdjustSingleWindowButton();  // the layout of every other size
+    void FormResize();                // after WMSize: maximise, minimise, restore
+    void SettingCrossTB_Range();      // cross-hair bar: size ranges from the view's size
+
+    // ---- Menus, JPEG quality, tools, about dialog and hot keys (app/MainMenus.cpp) ----
+    void WireShellHandlers();  // the shell's menu items and the form's key preview
+    void NHeight_QClick();
+    void NMiddle_QClick();
+    void NLow_QClick();
+    void AutoSaveClick();
+    void PrintSetClick();
+    void MotionCapture_ToolClick();
+    void MeasurementInfo_ToolClick();
+    void ImageViewer_ToolClick();
+    void AboutClick();
+    void AboutDlg_InfoSet();  // the about dialog's texts (app/AboutDlg.cpp)
+    // Key is a Qt key code, set to 0 when the key was handled; keypad: the key came from
+    // the numeric pad. Keys reach these before the focused control.
+    void FormKeyDown(int& Key, bool keypad = false);
+    void FormKeyUp(int& Key, bool keypad = false);
+    // F12: the head controller's firmware version and the bridge's device strings.
+    bool ShowDeviceInformation();  // true when the information was shown
+    // The QZ32 head's remote keys. The head's tool bar installs QZ32_HotKeyHook to run
+    // them; until it does, these keys are consumed and do nothing. pressed is false for
+    // the release of a press-and-hold key (zoom, step zoom, light).
+    enum class QZ32HotKey {
+        RemoteToggle,
+        LensType4X,
+        LensType10X,
+        ManualFocus,
+        SingleAutoFocus,
+        MotorRouteCalib,
+        MotorOriPosiCalib,
+        Snapshot,
+        ZoomIn,
+        ZoomOut,
+        StepZoomIn,
+        StepZoomOut,
+        LightInc,
+        LightDec
+    };
+    std::function<void(QZ32HotKey, bool pressed)> QZ32_HotKeyHook;
 
     // ---- Fields owned by the shell ----
     TPanel* FullForm_Panel = nullptr;

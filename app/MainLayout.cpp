@@ -280,9 +280,6 @@ void TMainForm::BuildToolBars() {
         button(ChangeModeTB_DeviceCtrl, "ChangeModeTB_DeviceCtrl", 2);
         button(ChangeModeTB_Cross, "ChangeModeTB_Cross", 32);
         button(ChangeModeTB_Draw, "ChangeModeTB_Draw", 62);
-        QZ32_DevCtrl_LensType = make<TTntToolButton>(ChangeMode_ToolBar, "QZ32_DevCtrl_LensType");
-        QZ32_DevCtrl_LensType->setGeometry(92, 2, 29, 25);
-        QZ32_DevCtrl_LensType->setAutoRaise(true);
         const QIcon controls = modeIcon([](QPainter& p) {  // three sliders
             for (int i = 0; i < 3; ++i) {
                 const int y = 5 + 5 * i;
@@ -303,10 +300,6 @@ void TMainForm::BuildToolBars() {
             for (int x = 5; x < 18; x += 3) p.drawLine(x, 12, x, 15);
             p.drawLine(3, 9, 17, 2);
         }));
-        QZ32_DevCtrl_LensType->setIcon(modeIcon([](QPainter& p) {  // objective lens
-            p.drawRect(QRectF(6, 2, 8, 6));
-            p.drawPolygon(QPolygonF({{5, 8}, {15, 8}, {12, 17}, {8, 17}}));
-        }));
     }
     ChangeMode_ToolBar->setGeometry(277, 392, 123, 29);
     ChangeMode_ToolBar->show();
@@ -314,7 +307,7 @@ void TMainForm::BuildToolBars() {
     ChangeModeTB_DeviceCtrl->show();
     ChangeModeTB_Cross->show();
     ChangeModeTB_Draw->show();
-    QZ32_DevCtrl_LensType->show();
+    if (QZ32_DevCtrl_LensType) QZ32_DevCtrl_LensType->show();  // on the head bar
     MotionCapture_Tool->setVisible(false);
     NDash5->setVisible(true);
     NDevCtrlToolbar->setVisible(true);

@@ -3,8 +3,7 @@
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 
-void TMainForm::GetScreenResoultion() {}
-void TMainForm::NNormal_ScreenClick() {}
+void TMainForm::SettingCrossTB_Range() {}
 void TMainForm::QZ32_DevCtrl_ResetInterface() {}
 void TMainForm::ExitImageProcess() {}
 void TMainForm::PlayVideo_BtnClick() {}

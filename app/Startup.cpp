@@ -15,6 +15,7 @@
 #include "measure/NewScaleNameDlg.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/ShowMeasureInfoDlg.h"
+#include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
@@ -56,7 +57,9 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     if (options.virtualCamera) {
         const QString model = *options.virtualCamera;
         qputenv("RAVO_VIRTUAL_CAMERA", model.toUtf8());
-        bridge::setBridgeLibrary(std::make_shared<bridge::SimulatedBridge>(model.toStdString()));
+        auto simulated = std::make_shared<bridge::SimulatedBridge>(model.toStdString());
+        bridge::attachSimulatedModels(*simulated, model.toStdString());
+        bridge::setBridgeLibrary(simulated);
     }
     return options;
 }

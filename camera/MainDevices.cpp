@@ -137,7 +137,11 @@ void TMainForm::Connect_BtnClick() {
     if (Globals.CameraConnected || !Globals.DevicePresent) {
         // Disconnect.
         if (Globals.VideoRecording) StopRecordVideo();
-        if (Globals.QZ32RemoteMode && !Globals.DevicePresent) QZ32_DevCtrl_ResetInterface();
+        if (QZ32_Timer_DevCtrlTB) QZ32_Timer_DevCtrlTB->stop();
+        if (Globals.QZ32RemoteMode) {
+            if (Globals.DevicePresent) QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
+            else QZ32_DevCtrl_ResetInterface();
+        }
         DisconnectCom();
         Globals.QZ32Enabled = false;
         Globals.QZ33Enabled = false;
@@ -155,6 +159,7 @@ void TMainForm::Connect_BtnClick() {
                 const QString product = bridgeProductString();
                 if (product.contains(QLatin1String("QZ31"))) {
                     // The QZ31 head is identified by its own status reads.
+                    QZ31_DevCtrl_Identify();
                 } else if (product.contains(QLatin1String("QZ32"))) {
                     Globals.QZ32Enabled = true;
                 } else if (product.contains(QLatin1String("QZ33"))) {
@@ -169,6 +174,8 @@ void TMainForm::Connect_BtnClick() {
                                                    MsgIconAttention);
                 }
             }
+            // Head firmware and settings, sensor id and lens-correction table, for every camera.
+            QZ32_DevCtrl_AfterConnect();
             SetButtonGlyph(Connect_Btn, "disconnect.bmp");
             Connect_Btn->setToolTip(hintText("DisConnect_Btn"));
             if (ChangeModeTB_Draw->isChecked()) ChangeModeTB_Draw->click();
@@ -186,6 +193,7 @@ void TMainForm::Connect_BtnClick() {
 }
 
 void TMainForm::DisconnectCom() {
+    if (Globals.AppClosing) QZ32_DevCtrl_HandBack();  // the head leaves remote mode
     LogoPanel->show();
     LogoPanel->raise();
     Globals.CameraConnected = false;

@@ -399,7 +399,7 @@ void TImg2VidDlg::closeVideo() {
 }
 
 int TImg2VidDlg::I2V_TimerStep() {
-    if (ConvertMode != 1) return 1;
+    if (ConvertMode != 1 || !Info.Running) return 1;
     const int count = SelFileList_LB->count();
     auto status = [&](const char* key) {
         if (ToolInfoDlg)

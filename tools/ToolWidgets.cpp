@@ -1,7 +1,6 @@
 #include "tools/ToolWidgets.h"
 
 #include <QComboBox>
-#include <cstring>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +9,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cstring>
 
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"

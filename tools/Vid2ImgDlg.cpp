@@ -426,6 +426,7 @@ void TVid2ImgDlg::showStatus(const char* wordKey) {
 }
 
 int TVid2ImgDlg::V2I_ConvertStep() {
+    if (!Info.Running) return 0;
     if (StepState == 0) {
         logLine("V2I Initial");
         FrameWidth = FrameHeight = 0;

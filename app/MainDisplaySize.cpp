@@ -1,0 +1,514 @@
+// Display sizes of the main window: the sizes of the Window menu, the two layouts of the
+// button row and tool bars, the screen test of the menu and the resize handler.
+//
+// Each size sets the window (size, place, normal or maximised), the camera view's size and
+// place, the logo panel over it and one of the two layouts. The window's client area is the
+// central widget under the menu bar; a client size is turned into a window size by adding
+// the menu bar's height at that width.
+#include "app/MainDisplaySize.h"
+
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "app/MainForm.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "measure/CameraMeasure.h"
+
+namespace ravo::app {
+
+namespace {
+std::optional<QSize> screenOverride;
+}
+
+QSize displayScreenSize() {
+    if (screenOverride) return *screenOverride;
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
+    return {1024, 768};
+}
+
+void setDisplayScreenSizeOverride(const QSize& size) {
+    if (size.isEmpty())
+        screenOverride.reset();
+    else
+        screenOverride = size;
+}
+
+FullScreen43 fullScreen43(int screenHeight, int clientWidth) {
+    // Single precision on purpose: the figures are those of float arithmetic.
+    const float height = static_cast<float>(screenHeight - 48);
+    const float width = height * 1.3333334f;
+    FullScreen43 r;
+    r.height = static_cast<int>(height);
+    r.width = static_cast<int>(width);
+    r.left = static_cast<int>(static_cast<float>(clientWidth - r.width) * 0.5f);
+    return r;
+}
+
+ByResolutionPlan byResolutionPlan(const QSize& screen, int vw, int vh, bool wideVideo,
+                                  const QSize& logoSize) {
+    const int sw = screen.width();
+    const int sh = screen.height();
+    ByResolutionPlan p;
+    if (vw > sw || vh > sh) {
+        // Larger than the screen: the window fills the screen and the picture is panned.
+        p.kind = ByResolutionPlan::Kind::Oversize;
+        int top = 0, left = 0, clientHeight = vh, clientWidth = vw;
+        if (vh > sh) {
+            clientHeight = sh;
+            top = (sh - vh) / 2;
+        }
+        if (vw > sw) {
+            clientWidth = sw;
+            left = (sw - vw) / 2;
+        }
+        const int height = wideVideo ? static_cast<int>(vw * 0.5625) : static_cast<int>(vw * 0.75);
+        p.client = QSize(clientWidth, clientHeight);
+        p.video = QRect(left, top, vw, height);
+        p.logo = QPoint((sw - logoSize.width()) / 2, (sh - logoSize.height()) / 2 + 60);
+        p.moveEnable = true;
+        p.moveRange = QRect(QPoint(sw - vw, sh - vh), QPoint(0, 0));
+        return p;
+    }
+    if (vw <= 640 && vh <= 480) {
+        p.kind = ByResolutionPlan::Kind::Small;
+        return p;
+    }
+    p.kind = ByResolutionPlan::Kind::Fitting;
+    p.client = QSize(vw == 640 && sw > vw + 84 ? vw + 80 : vw, vh + 60);
+    p.video = QRect(0, 60, vw, vh);
+    p.logo = QPoint((vw - logoSize.width()) / 2, (vh - logoSize.height()) / 2 + 60);
+    return p;
+}
+
+std::array<QPoint, 6> singleLayoutButtons(int outerWidth, const QSize& button) {
+    const int w = button.width();
+    const int h = button.height();
+    // At least one button stands in the row, so the column never leaves the window.
+    const int n = std::clamp(w > 0 ? outerWidth / w : 1, 1, 6);
+    std::array<QPoint, 6> places;
+    for (int k = 0; k < 6; ++k)
+        places[k] = k < n ? QPoint(w * k, 0) : QPoint(w * (n - 1), h * (k - (n - 1)));
+    return places;
+}
+
+SingleLayoutBars singleLayoutBars(int clientWidth, const QSize& button, int compareWidth,
+                                  const QSize& changeMode, int deviceBarHeight) {
+    const int row = 6 * button.width();
+    const int rest = std::abs(clientWidth - row);
+    SingleLayoutBars b;
+    if (rest >= changeMode.width() + compareWidth + 4) {
+        b.bars = QPoint(row, 0);
+        b.changeMode = QPoint(row + compareWidth, 0);
+        b.lensTop = button.height();
+    } else if (rest >= compareWidth) {
+        b.bars = QPoint(row, 0);
+        b.changeMode = QPoint(row, changeMode.height());
+        b.lensTop = deviceBarHeight;
+    } else {
+        b.bars = QPoint(0, button.height());
+        b.changeMode = QPoint(compareWidth, button.height());
+        b.lensTop = deviceBarHeight;
+    }
+    return b;
+}
+
+}  // namespace ravo::app
+
+using ravo::app::displayScreenSize;
+
+namespace {
+
+// Window-state changes the size handlers make themselves are not the user's maximise or
+// restore; the resize handler leaves them alone.
+int ownStateChange = 0;
+struct OwnStateChange {
+    OwnStateChange() { ++ownStateChange; }
+    ~OwnStateChange() { --ownStateChange; }
+};
+
+// The fixed sizes 1 to 8: menu item and video size; the client is the video plus the
+// 60-pixel button row above it.
+struct FixedSize {
+    TTntMenuItem* TMainForm::*item;
+    int videoWidth;
+    int videoHeight;
+};
+const FixedSize kFixedSizes[8] = {
+    {&TMainForm::N640_480_Screen, 640, 480},   {&TMainForm::N800_600_Screen, 800, 600},
+    {&TMainForm::N1024_576_Screen, 1024, 576}, {&TMainForm::N1024_768_Screen, 1024, 768},
+    {&TMainForm::N1280_720_Screen, 1280, 720}, {&TMainForm::N1280_800_Screen, 1280, 800},
+    {&TMainForm::N1280_960_Screen, 1280, 960}, {&TMainForm::N1600_1200_Screen, 1600, 1200},
+};
+constexpr int kButtonRow = 60;  // top of the video in the enlarged sizes
+
+TTntMenuItem* sizeItem(TMainForm& f, int mode) {
+    switch (mode) {
+        case 0:
+            return f.NNormal_Screen;
+        case 9:
+            return f.NFull_Screen_4_3;
+        case 10:
+            return f.NFull_Screen;
+        case 11:
+            return f.NBy_Resolution;
+        case 12:
+            return f.NDevCtrlToolbar;
+        default:
+            return f.*kFixedSizes[mode - 1].item;
+    }
+}
+
+int menuHeight(TMainForm& f, int width) {
+    if (!f.MainMenu1) return 0;
+    const int h = f.MainMenu1->heightForWidth(width);
+    return h > 0 ? h : f.MainMenu1->sizeHint().height();
+}
+
+QSize windowForClient(TMainForm& f, const QSize& client) {
+    return {client.width(), client.height() + menuHeight(f, client.width())};
+}
+
+// Normal state at a fixed window size.
+void normalWindow(TMainForm& f, const QSize& window) {
+    OwnStateChange guard;
+    f.ResizeWasMaximised = false;
+    if (f.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        f.setWindowState(Qt::WindowNoState);
+    f.setFixedSize(window);
+}
+
+void centreWindow(TMainForm& f, const QSize& window) {
+    const QSize screen = displayScreenSize();
+    f.move((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+}
+
+// Maximised state; returns the client size. Restoring from a size chosen in the menu
+// brings back Normal.
+QSize maximisedWindow(TMainForm& f) {
+    OwnStateChange guard;
+    f.SavedDisplaySizeMode = 0;
+    f.ResizeWasMaximised = true;
+    f.ResizeWasMinimised = false;
+    f.setMinimumSize(0, 0);
+    f.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Without a window manager nobody else gives the window the work area; the geometry
+    // goes first, as moving a window takes its maximised state away.
+    QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
+    const QRect area =
+        screen ? screen->availableGeometry() : QRect(QPoint(0, 0), displayScreenSize());
+    if (!(f.windowState() & Qt::WindowMaximized)) f.setGeometry(area);
+    f.setWindowState((f.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+    return {area.width(), area.height() - menuHeight(f, area.width())};
+}
+
+void placeVideo(TMainForm& f, const QRect& video) {
+    f.MainCameraView->ResizeVideoWindow(video.width(), video.height());
+    f.MainCameraView->move(video.topLeft());
+}
+
+// Steps shared by every size after the window and the video are in place.
+void finishDisplaySize(TMainForm& f, int mode, const QSize& client) {
+    if (mode != 0) f.update();
+    sizeItem(f, mode)->setChecked(true);
+    if (mode == 0)
+        f.AdjustBothWindowButton();
+    else
+        f.AdjustSingleWindowButton();
+    f.DisplaySizeMode = mode;
+    // The figures follow the view's new size; not while the cross-hair or compare overlay
+    // owns the overlay bitmap.
+    if (!Globals.CrossCompareOverlay && Globals.CameraConnected && f.MainMeasure) {
+        auto& engine = f.MainMeasure->engine();
+        engine.setViewSize(f.MainCameraView->width(), f.MainCameraView->height());
+        engine.ChangeWindows();
+    }
+    f.FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+    if (mode == 0) f.FullForm_Panel->hide();
+}
+
+// Sizes 0 to 10.
+void applyDisplaySize(TMainForm& f, int mode) {
+    if (f.DisplaySizeMode == mode) {
+        sizeItem(f, mode)->setChecked(true);
+        return;
+    }
+    f.MainCameraView->dsSetWindowMoveEnable(false);
+    const QSize screen = displayScreenSize();
+    const QSize logo = f.LogoPanel->size();
+    QSize client;
+    QRect video;
+    QPoint logoAt;
+    if (mode == 0) {
+        const QSize window(806, 600);
+        normalWindow(f, window);
+        centreWindow(f, window);
+        client = QSize(window.width(), window.height() - menuHeight(f, window.width()));
+        video = QRect(0, 64, 400, 300);
+        logoAt = video.topLeft();
+    } else if (mode <= 8) {
+        const FixedSize& row = kFixedSizes[mode - 1];
+        client = QSize(row.videoWidth, row.videoHeight + kButtonRow);
+        const QSize window = windowForClient(f, client);
+        normalWindow(f, window);
+        centreWindow(f, window);
+        video = QRect(0, kButtonRow, row.videoWidth, row.videoHeight);
+        logoAt = QPoint((video.width() - logo.width()) / 2,
+                        (video.height() - logo.height()) / 2 + kButtonRow);
+    } else if (mode == 9) {
+        client = maximisedWindow(f);
+        const ravo::app::FullScreen43 full =
+            ravo::app::fullScreen43(screen.height(), screen.width());
+        video = QRect(full.left, 0, full.width, full.height);
+        logoAt = QPoint((screen.width() - logo.width()) / 2, (video.height() - logo.height()) / 2);
+    } else {
+        client = maximisedWindow(f);
+        video = QRect(0, kButtonRow, screen.width(), screen.height() - 108);
+        logoAt = QPoint((video.width() - logo.width()) / 2,
+                        (video.height() - logo.height()) / 2 + kButtonRow);
+    }
+    placeVideo(f, video);
+    f.LogoPanel->move(logoAt);
+    finishDisplaySize(f, mode, client);
+}
+
+// A button and its grey panel take one place. A button that lives inside its panel moves
+// with it.
+void placeButton(QWidget* button, QWidget* panel, const QPoint& at) {
+    panel->move(at);
+    if (button->parentWidget() == panel)
+        button->move(0, 0);
+    else
+        button->move(at);
+}
+
+void showInFront(QWidget* w) {
+    w->show();
+    w->raise();
+}
+
+}  // namespace
+
+// ---- Window menu ----
+
+void TMainForm::NNormal_ScreenClick() {
+    applyDisplaySize(*this, 0);
+}
+void TMainForm::N640_480_ScreenClick() {
+    applyDisplaySize(*this, 1);
+}
+void TMainForm::N800_600_ScreenClick() {
+    applyDisplaySize(*this, 2);
+}
+void TMainForm::N1024_576_ScreenClick() {
+    applyDisplaySize(*this, 3);
+}
+void TMainForm::N1024_768_ScreenClick() {
+    applyDisplaySize(*this, 4);
+}
+void TMainForm::N1280_720_ScreenClick() {
+    applyDisplaySize(*this, 5);
+}
+void TMainForm::N1280_800_ScreenClick() {
+    applyDisplaySize(*this, 6);
+}
+void TMainForm::N1280_960_ScreenClick() {
+    applyDisplaySize(*this, 7);
+}
+void TMainForm::N1600_1200_ScreenClick() {
+    applyDisplaySize(*this, 8);
+}
+void TMainForm::NFull_Screen_4_3Click() {
+    applyDisplaySize(*this, 9);
+}
+void TMainForm::NFull_ScreenClick() {
+    applyDisplaySize(*this, 10);
+}
+
+void TMainForm::NBy_ResolutionClick() {
+    if (DisplaySizeMode == 11 && !CaptureSizeChanged) {
+        NBy_Resolution->setChecked(true);
+        return;
+    }
+    MainCameraView->dsSetWindowMoveEnable(false);
+    const ravo::app::ByResolutionPlan plan = ravo::app::byResolutionPlan(
+        displayScreenSize(), VideoWidth, VideoHeight, Globals.WideVideo, LogoPanel->size());
+    if (plan.kind == ravo::app::ByResolutionPlan::Kind::Small) {
+        N640_480_ScreenClick();
+        NBy_Resolution->setChecked(true);
+        return;
+    }
+    const QSize window = windowForClient(*this, plan.client);
+    normalWindow(*this, window);
+    placeVideo(*this, plan.video);
+    LogoPanel->move(plan.logo);
+    if (plan.moveEnable) {
+        MainCameraView->dsSetWindowMoveEnable(true);
+        MainCameraView->dsSetWindowMoveRange(plan.moveRange);
+    }
+    centreWindow(*this, window);
+    finishDisplaySize(*this, 11, plan.client);
+}
+
+void TMainForm::NDevCtrlToolbarClick() {
+    if (DisplaySizeMode == 12) {
+        NDevCtrlToolbar->setChecked(true);
+        return;
+    }
+    MainCameraView->dsSetWindowMoveEnable(false);
+    const QSize client = QZ32_DevCtrl_ToolBar->size();
+    const QSize window = windowForClient(*this, client);
+    normalWindow(*this, window);
+    move(0, 0);
+    update();
+    NDevCtrlToolbar->setChecked(true);
+    AdjustSingleWindowButton();
+    // Only the head's bar is left: the picture goes.
+    if (Globals.CameraConnected && !Globals.VideoPlaying)
+        Connect_BtnClick();
+    else if (Globals.VideoPlaying && !Globals.CameraConnected)
+        PlayVideo_BtnClick();
+    DisplaySizeMode = 12;
+    FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+}
+
+// ---- Layouts ----
+
+void TMainForm::AdjustBothWindowButton() {
+    // 1. One mode bar at a time under the live view, the mode buttons beside it.
+    for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
+                          SceneControl_ToolBar, QZ32_DevCtrl_ToolBar, MideaPlay_ToolBar})
+        bar->move(0, 364);
+    ChangeMode_ToolBar->setGeometry(277, 392, 123, ChangeMode_ToolBar->height());
+    if (MainCameraView->dsLensPositionBar)
+        MainCameraView->dsLensPositionBar->move(MainCameraView->dsLensPositionBar->x(), 0);
+
+    // 2. Ten 80-pixel slots.
+    TTntBitBtn* buttons[10] = {Connect_Btn,      CaptureImage_Btn, SaveImage_Btn, EditorImage_Btn,
+                               DelViewVideo_Btn, RecordVideo_Btn,  PlayVideo_Btn, ImageProcess_Btn,
+                               PrinterImage_Btn, Exit_Btn};
+    for (int i = 0; i < 10; ++i) placeButton(buttons[i], PanelBitbtn[i], QPoint(80 * i, 0));
+
+    // 3. The still commands come back; the idle update decides each button's visibility.
+    for (int i : {2, 3, 4, 7, 8}) showInFront(PanelBitbtn[i]);
+    for (int i : {2, 3, 4, 7, 8}) showInFront(buttons[i]);
+    ReturnMain_Panel->hide();
+    ReturnMain_Btn->hide();
+
+    // 4.
+    SettingCrossTB_Range();
+}
+
+void TMainForm::AdjustSingleWindowButton() {
+    const QSize button = Connect_Btn->size();
+
+    // 1.
+    ChangeMode_ToolBar->resize(123, ChangeMode_ToolBar->height());
+
+    // 2. Six buttons with their panels; the still commands go.
+    struct Slot {
+        QWidget* button;
+        QWidget* panel;
+    };
+    const Slot row[6] = {{Connect_Btn, PanelBitbtn[0]},      {CaptureImage_Btn, PanelBitbtn[1]},
+                         {RecordVideo_Btn, PanelBitbtn[5]},  {PlayVideo_Btn, PanelBitbtn[6]},
+                         {ReturnMain_Btn, ReturnMain_Panel}, {Exit_Btn, PanelBitbtn[9]}};
+    for (const Slot& s : row) {
+        s.panel->show();
+        s.button->show();
+    }
+    for (QWidget* w :
+         {static_cast<QWidget*>(SaveImage_Btn), static_cast<QWidget*>(EditorImage_Btn),
+          static_cast<QWidget*>(DelViewVideo_Btn), static_cast<QWidget*>(ImageProcess_Btn),
+          static_cast<QWidget*>(PrinterImage_Btn)})
+        w->hide();
+    for (int i : {2, 3, 4, 7, 8}) PanelBitbtn[i]->hide();
+
+    // 3. A row as wide as the window allows, the rest in a column under its last button.
+    const int outerWidth = maximumWidth() < QWIDGETSIZE_MAX ? maximumWidth() : width();
+    const std::array<QPoint, 6> places = ravo::app::singleLayoutButtons(outerWidth, button);
+    for (int k = 0; k < 6; ++k) {
+        placeButton(row[k].button, row[k].panel, places[k]);
+        row[k].panel->raise();
+        row[k].button->raise();
+    }
+
+    // 4. The tool bars beside the row when there is room, else under it.
+    const ravo::app::SingleLayoutBars bars =
+        ravo::app::singleLayoutBars(outerWidth, button, Compare_ToolBar->width(),
+                                    ChangeMode_ToolBar->size(), QZ32_DevCtrl_ToolBar->height());
+    if (MainCameraView->dsLensPositionBar)
+        MainCameraView->dsLensPositionBar->move(MainCameraView->dsLensPositionBar->x(),
+                                                bars.lensTop);
+
+    // 5.
+    QZ32_DevCtrl_ToolBar->move(NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars);
+    QZ32_DevCtrl_ToolBar->raise();
+    QZ32_DevCtrl_ToolBar->update();
+    for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
+                          SceneControl_ToolBar, ChangeMode_ToolBar, MideaPlay_ToolBar}) {
+        bar->move(bar == ChangeMode_ToolBar ? bars.changeMode : bars.bars);
+        bar->raise();
+        bar->update();
+    }
+
+    // 6.
+    SettingCrossTB_Range();
+}
+
+// ---- Screen test and resize ----
+
+void TMainForm::GetScreenResoultion() {
+    const QSize screen = displayScreenSize();
+    for (const FixedSize& row : kFixedSizes)
+        (this->*row.item)
+            ->setEnabled(screen.width() >= row.videoWidth && screen.height() >= row.videoHeight);
+}
+
+void TMainForm::FormResize() {
+    if (Globals.AppClosing || ownStateChange > 0) return;
+    if (WMSizeType == 2) {
+        ResizeWasMaximised = true;
+        ResizeWasMinimised = false;
+        // Already full screen: restoring later brings back Normal.
+        if (DisplaySizeMode == 9 || DisplaySizeMode == 10) {
+            SavedDisplaySizeMode = 0;
+            return;
+        }
+        // The size before maximising is what a restore brings back.
+        const std::int32_t before = DisplaySizeMode;
+        NFull_ScreenClick();
+        SavedDisplaySizeMode = before;
+        ResizeWasMaximised = true;
+        return;
+    }
+    if (WMSizeType == 1) {
+        ResizeWasMaximised = false;
+        ResizeWasMinimised = true;
+        return;
+    }
+    if (ResizeWasMaximised) {
+        ResizeWasMaximised = false;
+        using Handler = void (TMainForm::*)();
+        static constexpr Handler handlers[13] = {
+            &TMainForm::NNormal_ScreenClick,    &TMainForm::N640_480_ScreenClick,
+            &TMainForm::N800_600_ScreenClick,   &TMainForm::N1024_576_ScreenClick,
+            &TMainForm::N1024_768_ScreenClick,  &TMainForm::N1280_720_ScreenClick,
+            &TMainForm::N1280_800_ScreenClick,  &TMainForm::N1280_960_ScreenClick,
+            &TMainForm::N1600_1200_ScreenClick, &TMainForm::NFull_Screen_4_3Click,
+            &TMainForm::NFull_ScreenClick,      &TMainForm::NBy_ResolutionClick,
+            &TMainForm::NDevCtrlToolbarClick};
+        if (SavedDisplaySizeMode >= 0 && SavedDisplaySizeMode <= 12) {
+            (this->*handlers[SavedDisplaySizeMode])();
+        } else {
+            DisplaySizeMode = -1;  // so that Normal is applied, not only checked
+            NNormal_ScreenClick();
+        }
+        return;
+    }
+    if (ResizeWasMinimised) ResizeWasMinimised = false;
+}

@@ -1,0 +1,340 @@
+// The shell's menu commands (JPEG quality, auto save, printer set-up, the shell's Tool menu
+// entries, About), the wiring of the Window menu, and the main window's hot keys with the
+// device information on F12.
+//
+// Hot keys: the form sees every key press and release of its own widgets before the focused
+// control does. A handled press raises HotKeyLatch; presses that arrive while it is up (the
+// keyboard's auto-repeat) are passed on untouched, and the release lowers it again, so a
+// held key acts once.
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <optional>
+
+#include "app/AboutDlg.h"
+#include "app/MainForm.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "measure/MeasInfoForm.h"
+#include "platform/bridge/BridgeLibrary.h"
+#include "platform/vcl/ScriptedAnswers.h"
+
+namespace {
+
+bool isModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Key preview of the main window: key events addressed to any widget of the window go
+// through FormKeyDown / FormKeyUp first; a key they handle does not reach the widget.
+class HotKeyFilter : public QObject {
+public:
+    explicit HotKeyFilter(TMainForm* form) : QObject(form), form_(form) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != form_) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        // Modifiers alone stay with the menu bar and the short-cuts.
+        if (isModifierKey(ke->key())) return false;
+        // Auto-repeat sends a release before each repeated press; only the real release
+        // ends a held key.
+        if (type == QEvent::KeyRelease && ke->isAutoRepeat()) return false;
+        const bool keypad = ke->modifiers().testFlag(Qt::KeypadModifier);
+        int key = ke->key();
+        if (type == QEvent::KeyPress)
+            form_->FormKeyDown(key, keypad);
+        else
+            form_->FormKeyUp(key, keypad);
+        return key == 0;
+    }
+
+private:
+    TMainForm* form_;
+};
+
+// The image text box of the still editor, while it is being edited, gets every key.
+bool textBoxVisible(const TMainForm& f) {
+    const auto* box = f.findChild<QWidget*>(QStringLiteral("RichEdit_TextOut"));
+    return box && !box->isHidden();
+}
+
+using HotKey = TMainForm::QZ32HotKey;
+
+// Remote keys of the QZ32 head that act on a press.
+std::optional<HotKey> remotePressKey(int key, bool keypad) {
+    switch (key) {
+        case Qt::Key_1:
+            if (!keypad) return HotKey::LensType4X;
+            break;
+        case Qt::Key_2:
+            if (!keypad) return HotKey::LensType10X;
+            break;
+        case Qt::Key_4:
+            if (!keypad) return HotKey::ManualFocus;
+            break;
+        case Qt::Key_5:
+        case Qt::Key_6:
+            if (!keypad) return HotKey::SingleAutoFocus;
+            break;
+        case Qt::Key_7:
+            if (!keypad) return HotKey::MotorRouteCalib;
+            break;
+        case Qt::Key_8:
+            if (!keypad) return HotKey::MotorOriPosiCalib;
+            break;
+        case Qt::Key_S:
+            return HotKey::Snapshot;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+// Remote keys of the QZ32 head that are held: pressed and released.
+std::optional<HotKey> remoteHoldKey(int key, bool keypad) {
+    switch (key) {
+        case Qt::Key_I:
+        case Qt::Key_Up:
+            return HotKey::ZoomIn;
+        case Qt::Key_Plus:
+            if (keypad) return HotKey::ZoomIn;
+            break;
+        case Qt::Key_O:
+        case Qt::Key_Down:
+            return HotKey::ZoomOut;
+        case Qt::Key_Minus:
+            if (keypad) return HotKey::ZoomOut;
+            break;
+        case Qt::Key_W:
+            return HotKey::StepZoomIn;
+        case Qt::Key_E:
+            return HotKey::StepZoomOut;
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+            return HotKey::LightInc;
+        case Qt::Key_Left:
+        case Qt::Key_PageDown:
+            return HotKey::LightDec;
+        default:
+            break;
+    }
+    return std::nullopt;
+}
+
+void runHeadKey(TMainForm& f, HotKey key, bool pressed) {
+    if (f.QZ32_HotKeyHook) f.QZ32_HotKeyHook(key, pressed);
+}
+
+// One byte of the head controller (bus address 0x1C), register address high byte first.
+int headRegister(int reg) {
+    const std::uint8_t address[2] = {static_cast<std::uint8_t>(reg >> 8),
+                                     static_cast<std::uint8_t>(reg & 0xFF)};
+    std::uint32_t data = 0;
+    BRLIB_SetTransferMode(2, 0);
+    BRLIB_I2CRead(0x1C, 2, address, 1, &data);
+    return static_cast<int>(data & 0xFF);
+}
+
+// The bridge's device string 1 (maker) or 2 (product and serial); empty when it has none.
+QString deviceString(int index) {
+    char16_t buffer[128] = {};
+    if (BRLIB_GetString(index, buffer) < 0) return {};
+    buffer[127] = 0;
+    return QString::fromUtf16(buffer);
+}
+
+void applyJpegQuality(TMainForm& f, TTntMenuItem* item, int quality, int index) {
+    if (item->isChecked()) return;
+    f.MainCameraView->SetCompressionQ(quality);
+    for (TTntMenuItem* i : {f.NHeight_Q, f.NMiddle_Q, f.NLow_Q}) i->setChecked(i == item);
+    Globals.JpegQualityIndex = index;
+    Globals.JpegQuality = quality;
+}
+
+}  // namespace
+
+void TMainForm::WireShellHandlers() {
+    // Window menu.
+    const std::pair<TTntMenuItem*, void (TMainForm::*)()> sizes[] = {
+        {NNormal_Screen, &TMainForm::NNormal_ScreenClick},
+        {N640_480_Screen, &TMainForm::N640_480_ScreenClick},
+        {N800_600_Screen, &TMainForm::N800_600_ScreenClick},
+        {N1024_576_Screen, &TMainForm::N1024_576_ScreenClick},
+        {N1024_768_Screen, &TMainForm::N1024_768_ScreenClick},
+        {N1280_720_Screen, &TMainForm::N1280_720_ScreenClick},
+        {N1280_800_Screen, &TMainForm::N1280_800_ScreenClick},
+        {N1280_960_Screen, &TMainForm::N1280_960_ScreenClick},
+        {N1600_1200_Screen, &TMainForm::N1600_1200_ScreenClick},
+        {NFull_Screen_4_3, &TMainForm::NFull_Screen_4_3Click},
+        {NFull_Screen, &TMainForm::NFull_ScreenClick},
+        {NBy_Resolution, &TMainForm::NBy_ResolutionClick},
+        {NDevCtrlToolbar, &TMainForm::NDevCtrlToolbarClick},
+    };
+    for (const auto& [item, handler] : sizes)
+        connect(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+
+    // JPEG quality: the menu checks the item before it reports the click; the handlers
+    // decide themselves, from the check as it was.
+    const std::pair<TTntMenuItem*, void (TMainForm::*)()> qualities[] = {
+        {NHeight_Q, &TMainForm::NHeight_QClick},
+        {NMiddle_Q, &TMainForm::NMiddle_QClick},
+        {NLow_Q, &TMainForm::NLow_QClick},
+    };
+    for (const auto& [item, handler] : qualities)
+        connect(item, &QAction::triggered, this, [this, h = handler] {
+            NHeight_Q->setChecked(Globals.JpegQualityIndex == 0);
+            NMiddle_Q->setChecked(Globals.JpegQualityIndex == 1);
+            NLow_Q->setChecked(Globals.JpegQualityIndex == 2);
+            (this->*h)();
+        });
+    connect(AutoSave, &QAction::triggered, this, [this](bool checked) {
+        AutoSave->setChecked(!checked);  // the handler toggles
+        AutoSaveClick();
+    });
+    connect(PrintSet, &QAction::triggered, this, [this] { PrintSetClick(); });
+
+    // Tool menu entries of the shell.
+    connect(MotionCapture_Tool, &QAction::triggered, this, [this] { MotionCapture_ToolClick(); });
+    connect(MeasurementInfo_Tool, &QAction::triggered, this,
+            [this] { MeasurementInfo_ToolClick(); });
+    connect(ImageViewer_Tool, &QAction::triggered, this, [this] { ImageViewer_ToolClick(); });
+
+    connect(About, &QAction::triggered, this, [this] { AboutClick(); });
+
+    qApp->installEventFilter(new HotKeyFilter(this));
+}
+
+// ---- Setting menu ----
+
+void TMainForm::NHeight_QClick() {
+    applyJpegQuality(*this, NHeight_Q, 100, 0);
+}
+void TMainForm::NMiddle_QClick() {
+    applyJpegQuality(*this, NMiddle_Q, 90, 1);
+}
+void TMainForm::NLow_QClick() {
+    applyJpegQuality(*this, NLow_Q, 80, 2);
+}
+
+void TMainForm::AutoSaveClick() {
+    AutoSave->setChecked(!AutoSave->isChecked());
+    Globals.AutoSaveEnabled = AutoSave->isChecked();
+    DefData.AutoSave = AutoSave->isChecked();
+}
+
+void TMainForm::PrintSetClick() {
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        script.record({QStringLiteral("PrinterSetupDialog1"), QString(), QString(), 0, 0});
+        script.take();
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+// ---- Tool menu ----
+
+void TMainForm::MotionCapture_ToolClick() {}
+
+void TMainForm::MeasurementInfo_ToolClick() {
+    if (!MeasInfoForm) return;
+    MeasInfoForm->show();
+    MeasInfoForm->raise();
+    MeasInfoForm->activateWindow();
+}
+
+void TMainForm::ImageViewer_ToolClick() {
+    ExitAllImageProcess();
+    // The image viewer window shows the still from TempImagePath once it has a picture view.
+}
+
+void TMainForm::AboutClick() {
+    if (AboutQZDlg) AboutQZDlg->run();
+}
+
+// ---- Hot keys ----
+
+void TMainForm::FormKeyDown(int& Key, bool keypad) {
+    // 1. The text box types every key; a held key acts once.
+    if (textBoxVisible(*this) || Globals.HotKeyLatch) return;
+
+    // 2. Space: a still.
+    if (Key == Qt::Key_Space && Globals.CameraConnected) {
+        if (Globals.ImageEditMode && (Globals.UndoStepCount > 2 || CommonData.ImageProcessPending))
+            WhetherSaveImageMessage();
+        CaptureImage_BtnClick();
+    }
+    // 3. V: start or stop recording.
+    if (Key == Qt::Key_V && Globals.CameraConnected) RecordVideo_BtnClick();
+    // 4. C: the head's remote mode on or off.
+    if (Key == Qt::Key_C && QZ32_DevCtrl_ToolBar && !QZ32_DevCtrl_ToolBar->isHidden())
+        runHeadKey(*this, HotKey::RemoteToggle, true);
+    // 5. The head's remote keys.
+    if (Globals.QZ32RemoteMode) {
+        if (const auto k = remotePressKey(Key, keypad))
+            runHeadKey(*this, *k, true);
+        else if (const auto h = remoteHoldKey(Key, keypad))
+            runHeadKey(*this, *h, true);
+    }
+    // 6. F12: the head's firmware and the bridge's strings.
+    bool informationShown = false;
+    if (Key == Qt::Key_F12 && (Globals.QZ32Enabled || Globals.QZ33Enabled))
+        informationShown = ShowDeviceInformation();
+    // 7. The message box took the key's release, so no latch is left behind.
+    Key = 0;
+    Globals.HotKeyLatch = !informationShown;
+}
+
+void TMainForm::FormKeyUp(int& Key, bool keypad) {
+    if (textBoxVisible(*this) || !Globals.HotKeyLatch) return;
+    if (Globals.QZ32RemoteMode)
+        if (const auto h = remoteHoldKey(Key, keypad)) runHeadKey(*this, *h, false);
+    Key = 0;
+    Globals.HotKeyLatch = false;
+}
+
+bool TMainForm::ShowDeviceInformation() {
+    BRLIB_Close();
+    if (!BRLIB_Open()) return false;
+    const int major = headRegister(47);
+    const int minor = headRegister(46);
+    const int build = headRegister(45);
+    const QString maker = deviceString(1);
+    const QString serial = deviceString(2);
+    const QString text = QStringLiteral("QZ32") + QStringLiteral(" Firmware Version  : ") +
+                         QString::asprintf("%d.", major) + QString::asprintf("%.2d.", minor) +
+                         QString::asprintf("%.2d", build) +
+                         QStringLiteral("\nManufacturer : %1").arg(maker) +
+                         QStringLiteral("\nSerial Number : %1").arg(serial);
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        script.record({QStringLiteral("ShowMessage"), text, windowTitle(), 0, 3});
+        script.take(1);
+    } else {
+        QMessageBox::information(this, windowTitle(), text);
+    }
+    return true;
+}

@@ -1,0 +1,562 @@
+// The main window's display sizes and layouts, its Setting and Tool menu commands, the
+// about dialog and the hot keys, driven through the real handlers on a pretended screen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <vector>
+
+#include "app/AboutDlg.h"
+#include "app/MainDisplaySize.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "camera/VideoCameraDS.h"
+#include "measure/MeasInfoForm.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+
+using ravo::app::setDisplayScreenSizeOverride;
+using ravo::media::VirtualCamera;
+using HotKey = TMainForm::QZ32HotKey;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
+        ravo::bridge::setBridgeLibrary(bridge);
+        setDisplayScreenSizeOverride(QSize(1920, 1200));
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        setDisplayScreenSizeOverride(QSize());
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+    }
+    void createWindows() {
+        ravo::app::createWindows();
+        MainForm->show();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    static int menuHeight(int width) { return MainForm->MainMenu1->heightForWidth(width); }
+    static QSize windowFor(int clientWidth, int clientHeight) {
+        return {clientWidth, clientHeight + menuHeight(clientWidth)};
+    }
+    // A key event through the window's key preview.
+    static void key(QEvent::Type type, int code, bool autoRepeat = false,
+                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent e(type, code, mods, QString(), autoRepeat);
+        e.setAccepted(false);
+        QApplication::sendEvent(MainForm, &e);
+    }
+    // A key held for a while: the press, three auto-repeats, the release.
+    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        key(QEvent::KeyPress, code, false, mods);
+        for (int i = 0; i < 3; ++i) {
+            key(QEvent::KeyRelease, code, true, mods);
+            key(QEvent::KeyPress, code, true, mods);
+        }
+        key(QEvent::KeyRelease, code, false, mods);
+    }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+};
+
+// ---- Display sizes ----
+
+TEST_F(ShellTest, EachFixedSizeSetsWindowVideoAndLogoOfItsRowAndNormalComesBack) {
+    createWindows();
+    struct Row {
+        void (TMainForm::*handler)();
+        TTntMenuItem* TMainForm::*item;
+        int mode, videoWidth, videoHeight;
+    };
+    const Row rows[] = {
+        {&TMainForm::N640_480_ScreenClick, &TMainForm::N640_480_Screen, 1, 640, 480},
+        {&TMainForm::N800_600_ScreenClick, &TMainForm::N800_600_Screen, 2, 800, 600},
+        {&TMainForm::N1024_576_ScreenClick, &TMainForm::N1024_576_Screen, 3, 1024, 576},
+        {&TMainForm::N1024_768_ScreenClick, &TMainForm::N1024_768_Screen, 4, 1024, 768},
+        {&TMainForm::N1280_720_ScreenClick, &TMainForm::N1280_720_Screen, 5, 1280, 720},
+        {&TMainForm::N1280_800_ScreenClick, &TMainForm::N1280_800_Screen, 6, 1280, 800},
+        {&TMainForm::N1280_960_ScreenClick, &TMainForm::N1280_960_Screen, 7, 1280, 960},
+        {&TMainForm::N1600_1200_ScreenClick, &TMainForm::N1600_1200_Screen, 8, 1600, 1200},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        (MainForm->*r.handler)();
+        const QSize window = windowFor(r.videoWidth, r.videoHeight + 60);
+        EXPECT_EQ(MainForm->DisplaySizeMode, r.mode);
+        EXPECT_TRUE((MainForm->*r.item)->isChecked());
+        EXPECT_EQ(MainForm->minimumSize(), window);
+        EXPECT_EQ(MainForm->maximumSize(), window);
+        EXPECT_EQ(MainForm->pos(),
+                  QPoint((1920 - window.width()) / 2, (1200 - window.height()) / 2));
+        EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, r.videoWidth, r.videoHeight));
+        EXPECT_EQ(MainForm->LogoPanel->pos(),
+                  QPoint((r.videoWidth - 400) / 2, (r.videoHeight - 300) / 2 + 60));
+        EXPECT_EQ(MainForm->FullForm_Panel->geometry(),
+                  QRect(0, 0, r.videoWidth, r.videoHeight + 60));
+        // The single layout: the still commands are gone, Return stands in the row.
+        EXPECT_TRUE(MainForm->PanelBitbtn[2]->isHidden());
+        EXPECT_FALSE(MainForm->ReturnMain_Panel->isHidden());
+        EXPECT_EQ(MainForm->ReturnMain_Btn->pos(), QPoint(320, 0));
+        EXPECT_EQ(MainForm->PanelBitbtn[9]->pos(), QPoint(400, 0));
+    }
+
+    MainForm->NNormal_ScreenClick();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 0);
+    EXPECT_EQ(MainForm->maximumSize(), QSize(806, 600));
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 64, 400, 300));
+    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint(0, 64));
+    EXPECT_TRUE(MainForm->FullForm_Panel->isHidden());
+    EXPECT_TRUE(MainForm->ReturnMain_Btn->isHidden());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(MainForm->PanelBitbtn[i]->pos(), QPoint(80 * i, 0));
+    EXPECT_FALSE(MainForm->PanelBitbtn[2]->isHidden());
+    EXPECT_EQ(MainForm->Compare_ToolBar->pos(), QPoint(0, 364));
+    EXPECT_EQ(MainForm->ChangeMode_ToolBar->geometry(), QRect(277, 392, 123, 29));
+}
+
+TEST_F(ShellTest, ChoosingTheActiveSizeAgainOnlyChecksItsItem) {
+    createWindows();
+    MainForm->N800_600_ScreenClick();
+    MainForm->MainCameraView->move(5, 5);  // something the handler would put back
+    MainForm->NNormal_Screen->setChecked(true);
+    MainForm->N800_600_ScreenClick();
+    EXPECT_TRUE(MainForm->N800_600_Screen->isChecked());
+    EXPECT_EQ(MainForm->MainCameraView->pos(), QPoint(5, 5));
+}
+
+TEST_F(ShellTest, SingleLayoutPutsToolBarsBesideTheRowOnlyWhenThereIsRoom) {
+    createWindows();
+    struct Row {
+        void (TMainForm::*handler)();
+        QPoint bars, changeMode;
+        int lensTop;
+    };
+    // Compare bar 400 wide, mode bar 123 x 29, row of six buttons 480 wide.
+    const Row rows[] = {
+        {&TMainForm::N640_480_ScreenClick, {0, 60}, {400, 60}, 29},   // 160 left
+        {&TMainForm::N1024_768_ScreenClick, {480, 0}, {880, 0}, 60},  // 544 left
+        {&TMainForm::N1280_800_ScreenClick, {480, 0}, {880, 0}, 60},
+    };
+    for (const Row& r : rows) {
+        (MainForm->*r.handler)();
+        EXPECT_EQ(MainForm->Compare_ToolBar->pos(), r.bars);
+        EXPECT_EQ(MainForm->DrawRuler_ToolBar->pos(), r.bars);
+        EXPECT_EQ(MainForm->QZ32_DevCtrl_ToolBar->pos(), r.bars);
+        EXPECT_EQ(MainForm->ChangeMode_ToolBar->pos(), r.changeMode);
+        EXPECT_EQ(MainForm->MainCameraView->dsLensPositionBar->y(), r.lensTop);
+    }
+    // Between: room for the bars but not for the mode bar beside them.
+    const auto mid = ravo::app::singleLayoutBars(960, QSize(80, 60), 400, QSize(123, 29), 29);
+    EXPECT_EQ(mid.bars, QPoint(480, 0));
+    EXPECT_EQ(mid.changeMode, QPoint(480, 29));
+    EXPECT_EQ(mid.lensTop, 29);
+}
+
+TEST_F(ShellTest, NarrowWindowsStackTheButtonsThatDoNotFitUnderTheLastOfTheRow) {
+    const QSize button(80, 60);
+    const auto five = ravo::app::singleLayoutButtons(450, button);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(five[k], QPoint(80 * k, 0));
+    EXPECT_EQ(five[5], QPoint(320, 60));
+    const auto three = ravo::app::singleLayoutButtons(240, button);
+    EXPECT_EQ(three[2], QPoint(160, 0));
+    EXPECT_EQ(three[3], QPoint(160, 60));
+    EXPECT_EQ(three[5], QPoint(160, 180));
+    const auto wide = ravo::app::singleLayoutButtons(1920, button);
+    EXPECT_EQ(wide[5], QPoint(400, 0));
+}
+
+TEST_F(ShellTest, SizesThatDoNotFitTheScreenAreDisabled) {
+    createWindows();
+    struct Screen {
+        QSize size;
+        std::vector<bool>
+            enabled;  // 640, 800, 1024x576, 1024x768, 1280x720, 1280x800, 1280x960, 1600
+    };
+    const Screen screens[] = {
+        {{1280, 1024}, {true, true, true, true, true, true, true, false}},
+        {{1024, 768}, {true, true, true, true, false, false, false, false}},
+        {{1366, 768}, {true, true, true, true, true, false, false, false}},
+        {{1600, 1200}, {true, true, true, true, true, true, true, true}},
+    };
+    TTntMenuItem* items[] = {MainForm->N640_480_Screen,  MainForm->N800_600_Screen,
+                             MainForm->N1024_576_Screen, MainForm->N1024_768_Screen,
+                             MainForm->N1280_720_Screen, MainForm->N1280_800_Screen,
+                             MainForm->N1280_960_Screen, MainForm->N1600_1200_Screen};
+    // The two 16:9 items are hidden (a hidden item reports itself disabled); show them to
+    // read the state the screen test gave them.
+    MainForm->N1024_576_Screen->setVisible(true);
+    MainForm->N1280_720_Screen->setVisible(true);
+    for (const Screen& s : screens) {
+        setDisplayScreenSizeOverride(s.size);
+        MainForm->GetScreenResoultion();
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(items[i]->isEnabled(), s.enabled[i])
+                << s.size.width() << "x" << s.size.height() << " item " << i;
+        EXPECT_TRUE(MainForm->NNormal_Screen->isEnabled());
+        EXPECT_TRUE(MainForm->NFull_Screen->isEnabled());
+        EXPECT_TRUE(MainForm->NBy_Resolution->isEnabled());
+    }
+}
+
+TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
+    struct Row {
+        int screenHeight, clientWidth, width, height, left;
+    };
+    const Row rows[] = {
+        {1080, 1920, 1376, 1032, 272}, {768, 1024, 960, 720, 32},
+        {1024, 1280, 1301, 976, -10},  // 1301.3334 truncated; (1280 - 1301) x 0.5 toward zero
+        {1200, 1920, 1536, 1152, 192}, {900, 1440, 1136, 852, 152},  // 852 x 1.3333334 = 1136.0001
+    };
+    for (const Row& r : rows) {
+        const auto f = ravo::app::fullScreen43(r.screenHeight, r.clientWidth);
+        EXPECT_EQ(f.width, r.width) << r.screenHeight;
+        EXPECT_EQ(f.height, r.height) << r.screenHeight;
+        EXPECT_EQ(f.left, r.left) << r.screenHeight;
+    }
+
+    setDisplayScreenSizeOverride(QSize(1920, 1080));
+    createWindows();
+    MainForm->NFull_Screen_4_3Click();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 9);
+    EXPECT_TRUE(MainForm->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(272, 0, 1376, 1032));
+    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint((1920 - 400) / 2, (1032 - 300) / 2));
+    EXPECT_EQ(MainForm->SavedDisplaySizeMode, 0);
+
+    MainForm->NFull_ScreenClick();
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 1920, 1080 - 108));
+}
+
+TEST_F(ShellTest, MaximiseAndRestoreBringBackTheSizeBeforeMaximising) {
+    createWindows();
+    MainForm->N800_600_ScreenClick();
+    MainForm->setWindowState(Qt::WindowMaximized);  // the title bar's maximise
+    EXPECT_EQ(MainForm->DisplaySizeMode, 10);
+    EXPECT_TRUE(MainForm->NFull_Screen->isChecked());
+    EXPECT_EQ(MainForm->SavedDisplaySizeMode, 2);
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 1920, 1200 - 108));
+
+    MainForm->setWindowState(Qt::WindowNoState);  // restore
+    EXPECT_EQ(MainForm->DisplaySizeMode, 2);
+    EXPECT_TRUE(MainForm->N800_600_Screen->isChecked());
+    EXPECT_EQ(MainForm->maximumSize(), windowFor(800, 660));
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 800, 600));
+
+    // Full screen chosen in the menu: restoring gives Normal.
+    MainForm->NFull_Screen_4_3->trigger();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 9);
+    MainForm->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(MainForm->DisplaySizeMode, 0);
+    EXPECT_EQ(MainForm->maximumSize(), QSize(806, 600));
+
+    // Minimise and back changes nothing.
+    MainForm->setWindowState(Qt::WindowMinimized);
+    MainForm->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(MainForm->DisplaySizeMode, 0);
+}
+
+TEST_F(ShellTest, ByResolutionFollowsTheCaptureFormat) {
+    const QSize logo(400, 300);
+    using Kind = ravo::app::ByResolutionPlan::Kind;
+
+    const auto big = ravo::app::byResolutionPlan(QSize(1920, 1080), 2592, 1944, false, logo);
+    EXPECT_EQ(big.kind, Kind::Oversize);
+    EXPECT_EQ(big.client, QSize(1920, 1080));
+    EXPECT_EQ(big.video, QRect(-336, -432, 2592, 1944));
+    EXPECT_TRUE(big.moveEnable);
+    EXPECT_EQ(big.moveRange.topLeft(), QPoint(-672, -864));
+    EXPECT_EQ(big.moveRange.bottomRight(), QPoint(0, 0));
+
+    const auto wide = ravo::app::byResolutionPlan(QSize(1920, 1080), 1280, 720, true, logo);
+    EXPECT_EQ(wide.kind, Kind::Fitting);
+    EXPECT_EQ(wide.client, QSize(1280, 780));
+    EXPECT_EQ(wide.video, QRect(0, 60, 1280, 720));
+    EXPECT_FALSE(wide.moveEnable);
+
+    // Wider than the screen only: the height follows the width's aspect, top stays 0.
+    const auto wider = ravo::app::byResolutionPlan(QSize(1920, 1200), 2048, 1152, true, logo);
+    EXPECT_EQ(wider.client, QSize(1920, 1152));
+    EXPECT_EQ(wider.video, QRect(-64, 0, 2048, 1152));
+
+    EXPECT_EQ(ravo::app::byResolutionPlan(QSize(1920, 1080), 640, 480, false, logo).kind,
+              Kind::Small);
+    EXPECT_EQ(ravo::app::byResolutionPlan(QSize(1920, 1080), 640, 512, false, logo).client,
+              QSize(720, 572));
+
+    // Through the handler.
+    setDisplayScreenSizeOverride(QSize(1920, 1080));
+    createWindows();
+    VideoWidth = 2592;
+    VideoHeight = 1944;
+    MainForm->NBy_ResolutionClick();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 11);
+    EXPECT_EQ(MainForm->maximumSize(), windowFor(1920, 1080));
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(-336, -432, 2592, 1944));
+    EXPECT_TRUE(MainForm->MainCameraView->WindowMoveEnable);
+    EXPECT_EQ(MainForm->MainCameraView->WindowMoveRange, big.moveRange);
+
+    // A changed capture size applies the size again; a small one ends in 640*480.
+    VideoWidth = 640;
+    VideoHeight = 480;
+    CaptureSizeChanged = true;
+    MainForm->NBy_ResolutionClick();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 1);
+    EXPECT_TRUE(MainForm->NBy_Resolution->isChecked());
+    EXPECT_FALSE(MainForm->MainCameraView->WindowMoveEnable);
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 640, 480));
+    CaptureSizeChanged = false;
+}
+
+TEST_F(ShellTest, DeviceControlToolbarShowsOnlyTheHeadBarAndDisconnects) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    MainForm->NDevCtrlToolbar->trigger();
+    EXPECT_EQ(MainForm->DisplaySizeMode, 12);
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_EQ(MainForm->maximumSize(), windowFor(400, 29));
+    EXPECT_EQ(MainForm->QZ32_DevCtrl_ToolBar->pos(), QPoint(0, 0));
+    EXPECT_EQ(MainForm->pos(), QPoint(0, 0));
+    // 400 pixels: five buttons in the row, Exit under Return.
+    EXPECT_EQ(MainForm->ReturnMain_Btn->pos(), QPoint(320, 0));
+    EXPECT_EQ(MainForm->PanelBitbtn[9]->pos(), QPoint(320, 60));
+}
+
+// ---- Setting and Tool menus, About ----
+
+TEST_F(ShellTest, JpegQualityItemsSetTheQualityAndTheCheckedOneDoesNothing) {
+    createWindows();
+    EXPECT_TRUE(MainForm->NMiddle_Q->isChecked());
+    struct Row {
+        TTntMenuItem* TMainForm::*item;
+        int quality, index;
+    };
+    const Row rows[] = {{&TMainForm::NLow_Q, 80, 2},
+                        {&TMainForm::NHeight_Q, 100, 0},
+                        {&TMainForm::NMiddle_Q, 90, 1}};
+    for (const Row& r : rows) {
+        (MainForm->*r.item)->trigger();  // through the menu
+        EXPECT_EQ(Globals.JpegQuality, r.quality);
+        EXPECT_EQ(Globals.JpegQualityIndex, r.index);
+        EXPECT_EQ(MainForm->MainCameraView->JpegQuality, r.quality);
+        EXPECT_EQ(MainForm->NHeight_Q->isChecked(), r.index == 0);
+        EXPECT_EQ(MainForm->NMiddle_Q->isChecked(), r.index == 1);
+        EXPECT_EQ(MainForm->NLow_Q->isChecked(), r.index == 2);
+    }
+    // The checked item again: nothing at all.
+    MainForm->MainCameraView->JpegQuality = 55;
+    Globals.JpegQuality = 55;
+    MainForm->NMiddle_Q->trigger();
+    MainForm->NMiddle_QClick();
+    EXPECT_EQ(MainForm->MainCameraView->JpegQuality, 55);
+    EXPECT_EQ(Globals.JpegQuality, 55);
+    // The tools call the handlers directly.
+    MainForm->NLow_QClick();
+    EXPECT_EQ(Globals.JpegQuality, 80);
+    EXPECT_TRUE(MainForm->NLow_Q->isChecked());
+    EXPECT_FALSE(MainForm->NMiddle_Q->isChecked());
+}
+
+TEST_F(ShellTest, AutoSaveToggledTwiceIsAsBefore) {
+    createWindows();
+    const bool start = MainForm->AutoSave->isChecked();
+    EXPECT_EQ(Globals.AutoSaveEnabled, start);
+    MainForm->AutoSave->trigger();
+    EXPECT_EQ(MainForm->AutoSave->isChecked(), !start);
+    EXPECT_EQ(Globals.AutoSaveEnabled, !start);
+    EXPECT_EQ(DefData.AutoSave, !start);
+    MainForm->AutoSaveClick();
+    EXPECT_EQ(MainForm->AutoSave->isChecked(), start);
+    EXPECT_EQ(Globals.AutoSaveEnabled, start);
+    EXPECT_EQ(DefData.AutoSave, start);
+}
+
+TEST_F(ShellTest, AboutShowsTheVersionAndTheLanguagesTexts) {
+    createWindows();
+    ASSERT_NE(AboutQZDlg, nullptr);
+    MainForm->About->trigger();
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].kind, QStringLiteral("AboutQZDlg"));
+    EXPECT_EQ(AboutQZDlg->windowTitle(), AboutDialogData[0]);
+    EXPECT_FALSE(AboutDialogData[0].isEmpty());
+    EXPECT_EQ(AboutQZDlg->VersionInfo_Lab->text(), QStringLiteral("Version 2.506.2EAs"));
+    EXPECT_EQ(AboutQZDlg->OKBtn->text(), DialogButtonData[0]);
+    EXPECT_TRUE(AboutQZDlg->CorporationInfo_Lab->isHidden());
+    EXPECT_TRUE(AboutQZDlg->WebSiteBtn->isHidden());
+    EXPECT_EQ(AboutQZDlg->size(), QSize(300, 350));
+    EXPECT_EQ(AboutQZDlg->OKBtn->geometry(), QRect(228, 312, 53, 25));
+    EXPECT_FALSE(AboutQZDlg->Image1->pixmap().isNull());
+}
+
+TEST_F(ShellTest, ShellToolEntries) {
+    createWindows();
+    MainForm->MeasurementInfo_Tool->trigger();
+    EXPECT_TRUE(MeasInfoForm->isVisible());
+    EXPECT_FALSE(MeasInfoForm->isModal());
+    MainForm->MotionCapture_ToolClick();  // no effect
+    MainForm->PrintSet->trigger();
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].kind, QStringLiteral("PrinterSetupDialog1"));
+}
+
+// ---- Hot keys ----
+
+TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    const qint64 first = MainForm->MainCameraView->FilterGraph->frameNumber();
+    ASSERT_TRUE(
+        waitFor([&] { return MainForm->MainCameraView->FilterGraph->frameNumber() > first + 2; }));
+    MainForm->AutoSaveClick();
+    ASSERT_TRUE(Globals.AutoSaveEnabled);
+    const QDir jpg(ravo::stills::ui::listFolder(CaptureJpg));
+    auto stills = [&] { return jpg.entryList({QStringLiteral("*.jpg")}, QDir::Files).size(); };
+    ASSERT_EQ(stills(), 0);
+
+    holdKey(Qt::Key_Space);
+    EXPECT_EQ(stills(), 1);
+    EXPECT_FALSE(Globals.HotKeyLatch);
+    holdKey(Qt::Key_Space);
+    EXPECT_EQ(stills(), 2);
+
+    // While the image text box is edited, Space is its own and takes no still.
+    auto* textBox = new QWidget(MainForm->centralWidget());
+    textBox->setObjectName(QStringLiteral("RichEdit_TextOut"));
+    textBox->show();
+    key(QEvent::KeyPress, Qt::Key_Space);
+    EXPECT_FALSE(Globals.HotKeyLatch);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(stills(), 2);
+    delete textBox;
+}
+
+TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
+    createWindows();
+    std::vector<std::pair<HotKey, bool>> sent;
+    MainForm->QZ32_HotKeyHook = [&](HotKey k, bool pressed) { sent.emplace_back(k, pressed); };
+
+    MainForm->QZ32_DevCtrl_ToolBar->hide();
+    holdKey(Qt::Key_C);
+    EXPECT_TRUE(sent.empty());
+    MainForm->QZ32_DevCtrl_ToolBar->show();
+    holdKey(Qt::Key_C);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, HotKey::RemoteToggle);
+
+    // Remote keys do nothing outside remote mode.
+    sent.clear();
+    holdKey(Qt::Key_Up);
+    EXPECT_TRUE(sent.empty());
+
+    Globals.QZ32RemoteMode = true;
+    holdKey(Qt::Key_Up);  // held: start and stop once each
+    const std::vector<std::pair<HotKey, bool>> zoom{{HotKey::ZoomIn, true},
+                                                    {HotKey::ZoomIn, false}};
+    EXPECT_EQ(sent, zoom);
+
+    struct Row {
+        int code;
+        Qt::KeyboardModifiers mods;
+        std::vector<std::pair<HotKey, bool>> expected;
+    };
+    const Row rows[] = {
+        {Qt::Key_5, {}, {{HotKey::SingleAutoFocus, true}}},
+        {Qt::Key_6, {}, {{HotKey::SingleAutoFocus, true}}},
+        {Qt::Key_1, {}, {{HotKey::LensType4X, true}}},
+        {Qt::Key_8, {}, {{HotKey::MotorOriPosiCalib, true}}},
+        {Qt::Key_S, {}, {{HotKey::Snapshot, true}}},
+        {Qt::Key_Plus, Qt::KeypadModifier, {{HotKey::ZoomIn, true}, {HotKey::ZoomIn, false}}},
+        {Qt::Key_Plus, {}, {}},  // the main keyboard's plus is not the pad's
+        {Qt::Key_PageDown, {}, {{HotKey::LightDec, true}, {HotKey::LightDec, false}}},
+        {Qt::Key_E, {}, {{HotKey::StepZoomOut, true}, {HotKey::StepZoomOut, false}}},
+        {Qt::Key_3, {}, {}},
+        {Qt::Key_Z, {}, {}},
+    };
+    for (const Row& r : rows) {
+        sent.clear();
+        holdKey(r.code, r.mods);
+        EXPECT_EQ(sent, r.expected) << "key " << r.code;
+        EXPECT_FALSE(Globals.HotKeyLatch);
+    }
+}
+
+TEST_F(ShellTest, F12ShowsTheHeadsFirmwareAndNothingWithoutAHead) {
+    createWindows();
+    Globals.QZ32Enabled = true;
+
+    // No bridge library (no head): nothing is shown; the key is consumed as any other.
+    ravo::bridge::setBridgeLibrary(nullptr);
+    int code = Qt::Key_F12;
+    MainForm->FormKeyDown(code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(script().asked().empty());
+    EXPECT_TRUE(Globals.HotKeyLatch);
+    code = Qt::Key_F12;
+    MainForm->FormKeyUp(code);
+    EXPECT_FALSE(Globals.HotKeyLatch);
+
+    // A head: firmware registers 47, 46, 45 and the bridge's two strings.
+    ravo::bridge::setBridgeLibrary(bridge);
+    auto head = std::make_shared<ravo::bridge::RegisterFileModel>();
+    head->registers[47] = 2;
+    head->registers[46] = 5;
+    head->registers[45] = 17;
+    bridge->attach(0x1C, head);
+    bridge->product = "RAVO USB Microscope QZ32 SN0042";
+    code = Qt::Key_F12;
+    MainForm->FormKeyDown(code);
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].text,
+              QStringLiteral("QZ32 Firmware Version  : 2.05.17\nManufacturer : RAVO Optics\n"
+                             "Serial Number : RAVO USB Microscope QZ32 SN0042"));
+    EXPECT_FALSE(Globals.HotKeyLatch);  // the message box took the release
+
+    // Without a head enabled, F12 does nothing at all.
+    Globals.QZ32Enabled = false;
+    Globals.QZ33Enabled = false;
+    key(QEvent::KeyPress, Qt::Key_F12);
+    key(QEvent::KeyRelease, Qt::Key_F12);
+    EXPECT_EQ(script().asked().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+// The capture tools driven through their real handlers: timed stills from the virtual
+// camera, video to pictures and pictures to video, with time driven tick by tick.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "platform/avi/AviWriter.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/BmpFile.h"
+#include "stills/core/JpegFile.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/ToolWidgets.h"
+#include "tools/Vid2ImgDlg.h"
+#include "tools/core/TimingSchedule.h"
+
+using ravo::media::MediaDetector;
+using ravo::media::VirtualCamera;
+using namespace ravo::tools;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QStringList filesIn(const QString& folder, const QString& pattern) {
+    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+}
+
+ravo::Image24 numbered(int w, int h, int k) {
+    ravo::Image24 img(w, h);
+    img.fill(ravo::makeColour(static_cast<std::uint8_t>(k * 20), 100, 200));
+    return img;
+}
+
+class ToolsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("none");
+        ravo::bridge::setBridgeLibrary(bridge);
+        ravo::tools::ui::setOpenFolderForTests([this](const QString& f) { opened << f; });
+        ravo::stills::ui::setClockForTests(
+            [] { return ravo::stills::LocalDateTime{2026, 3, 4, 5, 6, 7}; });
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        ravo::tools::ui::setOpenFolderForTests(nullptr);
+        ravo::stills::ui::setClockForTests(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    bool asked(const QString& text) const {
+        for (const auto& q : script().asked())
+            if (q.text.contains(text)) return true;
+        return false;
+    }
+
+    // A 10-second DIB video at 25 frames per second, frame k coloured by k.
+    QString makeVideo(const QString& name, int frames = 250, std::uint32_t scale = 40) {
+        const QString path = home.filePath(name);
+        ravo::avi::AviWriter w;
+        EXPECT_TRUE(w.open(path.toStdString(), {32, 24, scale, 1000, ravo::avi::VideoCodec::Dib}));
+        for (int k = 0; k < frames; ++k) w.addFrame(numbered(32, 24, k % 12));
+        EXPECT_TRUE(w.close());
+        return path;
+    }
+
+    // Runs the conversion's steps by hand until it ends.
+    template <class Step>
+    int runSteps(const std::function<bool()>& running, Step step, int limit = 2000) {
+        int n = 0;
+        while (running() && n < limit) {
+            step();
+            ++n;
+        }
+        return n;
+    }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+    QStringList opened;
+};
+
+TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+
+    d->TC_StartTime_LE->setText("0");
+    d->TC_IntervalTime_LE->setText("2");
+    d->TC_FilesNumber_LE->setText("3");
+    d->TC_FileType_RG.setItemIndex(1);
+    d->TC_FileType_RGClick();
+    EXPECT_EQ(d->TC_TotalTime_LE->text(), "4 [sec.]");
+    EXPECT_FALSE(d->TC_RecordTime_LE->isEnabled());
+    d->TC_Execute_BtnClick();
+    const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
+    EXPECT_TRUE(folder.endsWith("TCjpg_20260304-050607")) << folder.toStdString();
+    EXPECT_EQ(ravo::stills::ui::listFolder(1), folder);
+    ASSERT_EQ(TimingCapWork.Running, 1);
+
+    ToolInfoDlg->ShowInfoForm();
+    MainForm->TimingCaptureCom(true);
+    EXPECT_TRUE(Globals.TimingCapStillRunning);
+    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+
+    std::vector<int> stillsAfterTick;
+    for (int tick = 1; tick <= 6; ++tick) {
+        MainForm->TimingCapture_TimerTimer();
+        stillsAfterTick.push_back(filesIn(folder, "*.jpg").size());
+        if (tick == 5) {
+            EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(),
+                      "0 [ 3 " + ravo::tools::ui::toolText("TCOM_Files") + "]");
+            EXPECT_EQ(ToolInfoDlg->TITC_TotalTime_LE->text(),
+                      "0 [ 4 " + ravo::tools::ui::toolText("TCOM_SS") + "]");
+            EXPECT_FALSE(ToolInfoDlg->TITC_RecTime_LE->isEnabled());
+        }
+    }
+    EXPECT_EQ(stillsAfterTick, (std::vector<int>{1, 1, 2, 2, 3, 3}));
+    EXPECT_FALSE(Globals.TimingCapStillRunning);
+    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+    EXPECT_EQ(TimingCapWork.Running, 0);
+    EXPECT_TRUE(ravo::log::contains("Finished"));
+    // Reloaded for the next run.
+    EXPECT_EQ(TimingCapWork.FilesNumber, 3);
+
+    // "Open Saving Folder" after the folder is gone opens the default folder of the type.
+    ToolInfoDlg->TITC_SavingFolder_BtnClick();
+    QDir(folder).removeRecursively();
+    ToolInfoDlg->TITC_SavingFolder_BtnClick();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], folder);
+    EXPECT_EQ(opened[1], ravo::stills::ui::defaultListFolder(1));
+}
+
+TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->show();  // proposes the folder name
+    d->TC_StartTime_LE->setText("5");
+    d->TC_Execute_Btn->click();
+    EXPECT_FALSE(d->isVisible());
+    ToolInfoDlg->ShowInfoForm();
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();
+    MainForm->TimingCapture_TimerTimer();
+    EXPECT_EQ(TimingCapWork.StartTime, 4u);
+
+    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    EXPECT_EQ(TimingCapWork.Running, 0);
+    EXPECT_EQ(TimingCapWork.StartTime, 5u) << "the schedule is reloaded";
+    EXPECT_FALSE(Globals.TimingCapStillRunning);
+    ToolInfoDlg->TITC_Enable_BtnClick();  // Enable again: from the start delay
+    EXPECT_EQ(TimingCapWork.Running, 1);
+    MainForm->TimingCapture_Timer->stop();
+
+    MainForm->Connect_BtnClick();  // the camera goes
+    ASSERT_FALSE(Globals.CameraConnected);
+    MainForm->TimingCapture_TimerTimer();
+    EXPECT_EQ(TimingCapWork.Running, 0);
+    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+}
+
+TEST_F(ToolsWindowTest, NumberEditsTakeDigitsOnly) {
+    ravo::app::createWindows();
+    TTimingCapDlg* d = TimingCapDlg;
+    d->TC_IntervalTime_LE->setText("1a");
+    EXPECT_EQ(d->TC_IntervalTime_LE->text(), "1");
+    EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputNumber_MsgBox")));
+    d->TC_FilesNumber_LE->setText("0");
+    EXPECT_EQ(d->TC_FilesNumber_LE->text(), "1");
+    d->TC_SaveScale_CB->setChecked(true);
+    EXPECT_TRUE(TimingCapSettings.SaveScale);
+    d->TC_StartTime_LE->setText("7");
+    EXPECT_FALSE(d->TC_SaveScale_CB->isChecked()) << "a schedule change unticks Save Scale";
+    EXPECT_FALSE(TimingCapSettings.SaveScale);
+}
+
+struct V2ICase {
+    const char* name;
+    const char* interval;
+    int unit;
+    int fileType;
+    QStringList expected;
+};
+
+class VideoToPictures : public ToolsWindowTest, public ::testing::WithParamInterface<V2ICase> {};
+
+TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
+    const V2ICase& c = GetParam();
+    ravo::app::createWindows();
+    TVid2ImgDlg* d = Vid2ImgDlg;
+    d->V2I_OpenVideo(makeVideo("clip.avi"));
+    EXPECT_EQ(d->Info.TotalFrames, 250);
+    EXPECT_EQ(d->V2I_TotalTime_LE->text(), "00:00:10 [HH:MM:SS]");
+    d->V2I_IntervalTimeUnit_CB->setCurrentIndex(c.unit);
+    d->V2I_IntervalTime_LE->setText(c.interval);
+    d->V2I_FileType_RG.setItemIndex(c.fileType);
+    d->V2I_FileType_RGClick();
+    EXPECT_EQ(d->Info.TotalFiles, c.expected.size());
+    ASSERT_TRUE(d->V2I_Execute_BtnClick());
+    EXPECT_TRUE(Globals.Vid2ImgRunning);
+    d->TickTimer->stop();
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
+    EXPECT_FALSE(Globals.Vid2ImgRunning);
+    EXPECT_TRUE(Globals.Vid2ImgNewFiles);
+    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
+    EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
+    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intervals, VideoToPictures,
+    ::testing::Values(V2ICase{"Every25Frames",
+                              "25",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_1.bmp", "clip_2.bmp", "clip_3.bmp", "clip_4.bmp",
+                               "clip_5.bmp", "clip_6.bmp", "clip_7.bmp", "clip_8.bmp",
+                               "clip_9.bmp"}},
+                      V2ICase{"EveryThreeSecondsAsJpeg",
+                              "3",
+                              1,
+                              1,
+                              {"clip_0.jpg", "clip_1.jpg", "clip_2.jpg", "clip_3.jpg"}},
+                      V2ICase{"IntervalLongerThanTheVideo", "100", 1, 0, {"clip_0.bmp"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
+    ravo::app::createWindows();
+    TVid2ImgDlg* d = Vid2ImgDlg;
+    d->V2I_OpenVideo(makeVideo("clip.avi"));
+    d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
+    d->V2I_IntervalTime_LE->setText("7");  // frames 0, 7, 14 ...: colours 0, 7, 2 ...
+    d->V2I_FileType_RG.setItemIndex(0);
+    d->V2I_FileType_RGClick();
+    ASSERT_TRUE(d->V2I_Execute_BtnClick());
+    d->TickTimer->stop();
+    for (int i = 0; i < 4; ++i) d->V2I_ConvertStep();  // initialise + 3 pictures
+    d->V2I_Abort();
+    d->V2I_ConvertStep();
+    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
+    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    const QStringList files = filesIn(folder, "*.bmp");
+    ASSERT_EQ(files.size(), 3);
+    const int expectK[] = {0, 7, 14 % 12};
+    for (int i = 0; i < 3; ++i) {
+        ravo::Image24 img;
+        ASSERT_TRUE(ravo::stills::readBmpFile((folder + "/" + files[i]).toStdString(), img));
+        EXPECT_EQ(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20) << files[i].toStdString();
+    }
+}
+
+TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
+    ravo::app::createWindows();
+    TVid2ImgDlg* d = Vid2ImgDlg;
+    d->show();  // proposes the folder name
+    d->V2I_OpenVideo(makeVideo("clip.avi"));
+    d->V2I_IntervalTime_LE->setText("25");
+    ASSERT_TRUE(d->V2I_Execute_BtnClick());
+    d->TickTimer->stop();
+    d->V2I_ConvertStep();
+    d->V2I_ConvertStep();
+    d->V2I_ConvertStep();
+    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    ASSERT_EQ(filesIn(folder, "*.*").size(), 2u);
+    // The folder is replaced by a file: nothing can be written there any more.
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); }, 50);
+    EXPECT_EQ(d->Info.Running, 0) << "the conversion ends instead of retrying forever";
+    EXPECT_TRUE(asked(ravo::stills::ui::messageText("SaveImageFailed_MsgBox")))
+        << "the user is told";
+    EXPECT_TRUE(ravo::log::contains("V2I Convert error"));
+}
+
+TEST_F(ToolsWindowTest, VideoToPicturesRefusesAMissingVideo) {
+    ravo::app::createWindows();
+    TVid2ImgDlg* d = Vid2ImgDlg;
+    const QString path = makeVideo("gone.avi", 10);
+    d->V2I_OpenVideo(path);
+    EXPECT_TRUE(d->V2I_Execute_Btn->isEnabled());
+    QFile::remove(path);
+    EXPECT_FALSE(d->V2I_Execute_BtnClick());
+    EXPECT_FALSE(d->V2I_Execute_Btn->isEnabled());
+    EXPECT_EQ(d->Info.Running, 0);
+}
+
+struct I2VCase {
+    const char* name;
+    int compression;  // 0 uncompressed, 1 MJPG
+    int direction;
+    int fps;
+};
+
+class PicturesToVideo : public ToolsWindowTest, public ::testing::WithParamInterface<I2VCase> {};
+
+TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
+    const I2VCase& c = GetParam();
+    ravo::app::createWindows();
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE(ravo::stills::writeJpegFile(
+            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
+    // A picture of another size and a file that only claims to be a JPEG.
+    ASSERT_TRUE(
+        ravo::stills::writeJpegFile((pics + "/p99.jpg").toStdString(), numbered(96, 64, 11), 95));
+    QFile fake(pics + "/zz.jpg");
+    ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+    fake.write("not a picture");
+    fake.close();
+
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(pics);
+    EXPECT_EQ(d->OrgFileList_LB->count(), 11) << "the fake is not listed";
+    d->I2V_SelectAll_BitBtnClick();
+    EXPECT_EQ(d->SelFileList_LB->count(), 11);
+    EXPECT_EQ(d->I2V_SelectNum_LE->text(), "11");
+    d->I2V_FrameRate_TB->setValue(c.fps);
+    d->I2V_Compression_RG.setItemIndex(c.compression);
+    d->I2V_Direction_RG.setItemIndex(c.direction);
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    EXPECT_FALSE(Globals.Img2VidRunning);
+    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(11/11)"))
+        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+
+    const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+    EXPECT_TRUE(d->Info.FileName.startsWith("I2Vvid_20260304-050607"));
+    MediaDetector det;
+    ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 11);
+    EXPECT_EQ(det.width(), c.direction == 1 ? 96 : 48) << "the first frame sets the size";
+    EXPECT_NEAR(det.frameRate(), 1000.0 / (1000 / c.fps), 0.01);
+    ravo::Image24 first;
+    ASSERT_TRUE(det.frameNumbered(0, first));
+    const int k = c.direction == 1 ? 11 : 0;
+    EXPECT_NEAR(ravo::colourRed(first.pixel(2, 2)), k * 20, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PicturesToVideo,
+                         ::testing::Values(I2VCase{"UncompressedForward5fps", 0, 0, 5},
+                                           I2VCase{"MjpgReverse30fps", 1, 1, 30},
+                                           I2VCase{"Mjpg7fps", 1, 0, 7}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
+    ravo::app::createWindows();
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(ravo::stills::writeBmpFile(
+            QStringLiteral("%1/p%2.bmp").arg(pics).arg(k).toStdString(), numbered(40, 30, k)));
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_FileType_RG.setItemIndex(0);
+    d->I2V_SetSourceFolder(pics);
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();
+    for (int i = 0; i < 3; ++i) d->I2V_TimerStep();
+    ToolInfoDlg->ShowInfoForm();
+    ToolInfoDlg->TIIV_EnDis_BtnClick();
+    d->I2V_TimerStep();
+    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
+    MediaDetector det;
+    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    EXPECT_EQ(det.frameCount(), 3);
+}
+
+}  // namespace
