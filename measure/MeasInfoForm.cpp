@@ -459,6 +459,7 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
         if (!file.open(QIODevice::ReadOnly)) {
             why = path + QStringLiteral("\n") + file.errorString();
         } else if (auto loaded = ravo::measure::parseMeasTableText(file.readAll(), &why)) {
+            clearFiguresBeforeLoad();
             QFont f = MI_MeasTable->font();
             if (!loaded->fontName.isEmpty()) f.setFamily(loaded->fontName);
             MI_MeasTable->setFont(f);
@@ -499,6 +500,7 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
         why = path + QStringLiteral("\n") + why;
     } else if (mode == 2) {
         if (auto cells = ravo::sheet::readSpreadsheet(path, &why)) {
+            clearFiguresBeforeLoad();
             std::vector<std::vector<QString>> grid;
             if (cells->size() > 1) {
                 QFont f = MI_MeasTable->font();
@@ -521,6 +523,10 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
     }
     if (error) *error = why;
     return false;
+}
+
+void TMeasInfoForm::clearFiguresBeforeLoad() {
+    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
 }
 
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
@@ -575,7 +581,8 @@ QString TMeasInfoForm::selectedFilePath() const {
 
 void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     LastFileOp = 2;
-    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
+    // The figures are removed only once the file has been read (in the loaders), so a
+    // damaged file costs nothing.
     QString error;
     const bool ok =
         outputFormat() == 0 ? TextFileIO(path, 2, &error) : SpreadsheetIO(path, 2, &error);

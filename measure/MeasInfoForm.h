@@ -131,6 +131,7 @@ private:
     void showTable();         // the grid from the model
     void syncExtraInfoBox();  // the "Extra info" box from the model
     void appendLog(const QString& line);
+    void clearFiguresBeforeLoad();
     void reportFailure(const QString& text);
     QString selectedFilePath() const;
 

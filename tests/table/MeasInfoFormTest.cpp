@@ -1,0 +1,320 @@
+// The measurement window and the label-settings dialog with the real main window and the
+// virtual camera: figures drawn with the mouse reach the window's grid, the table is written
+// beside a picture saved with its figures (text, .xls, .xlsx), loaded back with its picture,
+// deleted with it, and the label settings reach the labels of the next figures.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "measure/CameraMeasure.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/ShowMeasureInfoDlg.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/spreadsheet/Spreadsheet.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+
+using ravo::measure::MeasTable;
+using ravo::media::VirtualCamera;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class MeasInfoFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        QDir(home.path()).mkpath(QStringLiteral(".local/share"));
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+
+    void connectAndOpenBar() {
+        VirtualCamera::plug();
+        ravo::app::createWindows();
+        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
+        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
+        MainForm->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        const auto first = view()->FilterGraph->frameNumber();
+        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+        MainForm->ChangeModeTB_Draw->click();
+        ASSERT_TRUE(MainForm->ChangeModeTB_Draw->isChecked());
+    }
+    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
+    TMeasInfoForm* win() const { return MeasInfoForm; }
+    MeasTable& table() const { return MeasInfoForm->table(); }
+
+    void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button) {
+        const QPointF local(x, y);
+        QMouseEvent e(type, local, view()->mapToGlobal(local), button,
+                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+                          ? Qt::NoButton
+                          : Qt::MouseButtons(button),
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(view(), &e);
+    }
+    void click(int x, int y) {
+        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
+        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+    }
+    // A horizontal line of the given length in view pixels (29 mm over 400 pixels).
+    void drawLine(int y, int length) {
+        MainForm->ST_StyleClick(1);
+        click(50, y);
+        click(50 + length, y);
+    }
+    QStringList gridColumn(int col) const {
+        QStringList out;
+        for (int r = 0; r < win()->MI_MeasTable->rowCount(); ++r)
+            out << win()->MI_MeasTable->item(r, col)->text();
+        return out;
+    }
+
+    QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(MeasInfoFormTest, DrawnFiguresFillTheGridWithSummaryRows) {
+    connectAndOpenBar();
+    // The Tool menu shows the window without blocking.
+    MainForm->MeasurementInfo_Tool->trigger();
+    EXPECT_TRUE(win()->isVisible());
+    EXPECT_FALSE(win()->isModal());
+    EXPECT_EQ(win()->MI_MeasTable->horizontalHeaderItem(0)->text(), MeasurmentInfoLang[0]);
+
+    MainForm->DrawRulerTB_Overlap->click();  // figures are kept, so rows add up
+    win()->MI_ExtraInfoSelect->click();
+    ASSERT_TRUE(win()->MI_ExtraInfoSelect->isChecked());
+    drawLine(50, 40);    // 2.900 mm
+    drawLine(100, 80);   // 5.800 mm
+    drawLine(150, 120);  // 8.700 mm
+    EXPECT_EQ(gridColumn(0), (QStringList{"[01]", "[02]", "[03]", "[ST]", "[AA]", "[SD]"}));
+    EXPECT_EQ(gridColumn(3), (QStringList{"2.900", "5.800", "8.700", "17.400", "5.800", "2.368"}));
+    EXPECT_TRUE(DefData.MI_ExtraInfo);
+
+    // A circle does not match the lines: the summary goes and the box is disabled.
+    MainForm->ST_StyleClick(5);
+    click(250, 150);
+    click(280, 170);
+    EXPECT_EQ(win()->MI_MeasTable->rowCount(), 4);
+    EXPECT_FALSE(win()->MI_ExtraInfoSelect->isChecked());
+    EXPECT_FALSE(win()->MI_ExtraInfoSelect->isEnabled());
+
+    // Clearing the figures empties the table.
+    MainForm->DrawRulerTB_ClearFrameClick();
+    EXPECT_EQ(win()->MI_MeasTable->rowCount(), 1);
+    EXPECT_EQ(table().cell(0, 1), "");
+    EXPECT_TRUE(win()->MI_ExtraInfoSelect->isEnabled());
+}
+
+TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithThem) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    ASSERT_TRUE(DefData.MI_ImaWithInfo);
+    drawLine(50, 120);
+    ASSERT_EQ(table().cell(3, 1), "8.700");
+
+    // Text table beside the picture, byte for byte.
+    const QString picture = home.filePath(QStringLiteral("m.bmp"));
+    script().pushText(picture);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    const QString txt = home.filePath(QStringLiteral("m.txt"));
+    const QByteArray expected = ravo::measure::measTableText(
+        MainForm->FontCharset, win()->MI_MeasTable->font().family(), table().cells());
+    EXPECT_EQ(readAll(txt), expected);
+    EXPECT_EQ(TMeasInfoForm::FindMeasureFile(picture), txt);
+    EXPECT_EQ(win()->LastFileOp, 1);
+    // The file list shows the folder's text tables.
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+    EXPECT_EQ(win()->MI_FileListTable->topLevelItem(0)->text(1), txt);
+
+    // The next press into the video starts a fresh measurement.
+    click(10, 10);
+    EXPECT_EQ(win()->LastFileOp, 0);
+    EXPECT_EQ(table().cell(0, 1), "");
+    MainForm->DrawRulerTB_ClearFrameClick();  // the line that press began goes too
+
+    // Spreadsheet formats: the grid below the two font cells.
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        win()->setOutputFormat(format);
+        EXPECT_EQ(DefData.MI_OutputFmt, format);
+        drawLine(80, 40);
+        const QString base = home.filePath(QStringLiteral("s%1").arg(format));
+        script().pushText(base + ".bmp");
+        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        const QString sheet = base + (format == 1 ? ".xls" : ".xlsx");
+        QString error;
+        const auto cells = ravo::sheet::readSpreadsheet(sheet, &error);
+        ASSERT_TRUE(cells) << error.toStdString();
+        ASSERT_EQ(cells->size(), 4u);
+        EXPECT_EQ((*cells)[0][0], QString::number(MainForm->FontCharset));
+        EXPECT_EQ((*cells)[2][3], MeasurmentInfoLang[3]);
+        EXPECT_EQ((*cells)[3][3], "2.900");
+        ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+
+        // Loading it back (from the list) restores the rows and opens the picture.
+        click(10, 10);
+        ASSERT_EQ(table().cell(0, 1), "");
+        MainForm->DrawRulerTB_ClearFrameClick();
+        MainForm->ViewImage_RW->clear();
+        win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+        win()->MI_FL_LoadItemClick();
+        EXPECT_EQ(win()->LastFileOp, 2);
+        EXPECT_EQ(table().cell(3, 1), "2.900");
+        EXPECT_EQ(win()->MI_MeasTable->item(0, 3)->text(), "2.900");
+        EXPECT_FALSE(MainForm->ViewImage_RW->pixmap().isNull());
+
+        // Deleting from the list takes the picture along.
+        win()->MI_FL_DeleteItemClick();
+        EXPECT_FALSE(QFileInfo::exists(sheet));
+        EXPECT_FALSE(QFileInfo::exists(base + ".bmp"));
+        EXPECT_EQ(win()->MI_FileListTable->topLevelItemCount(), 0);
+    }
+
+    // A damaged spreadsheet gives a clear message and leaves the table and the figures.
+    win()->setOutputFormat(2);
+    const QString bad = home.filePath(QStringLiteral("bad.xlsx"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 not really a workbook");
+    }
+    drawLine(90, 40);
+    const auto before = table().cells();
+    script().push(1);
+    win()->LoadMeasureFile(bad);
+    ASSERT_FALSE(script().asked().empty());
+    EXPECT_TRUE(script().asked().back().text.contains(bad));
+    EXPECT_EQ(table().cells(), before);
+    EXPECT_FALSE(MainForm->MainMeasure->tableRows().empty());
+
+    // Deleting the picture from its list tab deletes the table beside it.
+    win()->setOutputFormat(0);
+    drawLine(60, 40);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Bmp")));
+    const QString listed = home.filePath(QStringLiteral("Bmp/listed.bmp"));
+    script().pushText(listed);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Bmp/listed.txt"))));
+    MainForm->FileList(0);
+    MainForm->ListImageContextPopup(0, 1);
+    script().push(1);
+    MainForm->DeleteFile1Click();
+    EXPECT_FALSE(QFileInfo::exists(listed));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Bmp/listed.txt"))));
+}
+
+TEST_F(MeasInfoFormTest, LabelSettingsReachTheLabelsOfTheNextFigures) {
+    connectAndOpenBar();
+    TShowMeasureInfoDlg* dlg = ShowMeasureInfoDlg;
+    const MeasureInfoData start = ravo::measure::sharedRecords().MeasureInfo;
+
+    // Cancel leaves everything as it was, and the next showing shows the old values.
+    dlg->FormShow();
+    dlg->Percision_CSpinEdit->setValue(6);
+    dlg->setItemIndex(2, 3);
+    dlg->DisplayUnit_CB->setChecked(false);
+    dlg->CancelBtnClick();
+    EXPECT_EQ(ravo::measure::sharedRecords().MeasureInfo, start);
+    EXPECT_EQ(ravo::measure::sharedRecords().MeasureInfoBackup, start);
+    dlg->FormShow();
+    EXPECT_EQ(dlg->Percision_CSpinEdit->value(), 3);
+    EXPECT_EQ(dlg->itemIndex(2), 1);
+
+    // The arrows stop at 1 and 9; the step text follows.
+    dlg->Percision_CSpinEdit->setValue(12);
+    EXPECT_EQ(dlg->PrecisionStr_ST->text(), "0.000000001");
+    dlg->Percision_CSpinEdit->setValue(0);
+    EXPECT_EQ(dlg->PrecisionStr_ST->text(), "0.1");
+
+    // OK from the tool bar button: one decimal, circles by radius, white labels.
+    dlg->Percision_CSpinEdit->setValue(1);
+    dlg->setItemIndex(2, 3);
+    script().pushText(QStringLiteral("#ffffff"));
+    dlg->ChoiceColor_BtnClick();
+    EXPECT_EQ(dlg->MeasureInfoEdit.TextColor, 0xFFFFFE);
+    // The tool bar button shows the dialog modally; its own showing re-reads the settings,
+    // so the choices are made again inside it before OK.
+    QTimer::singleShot(0, dlg, [dlg] {
+        dlg->Percision_CSpinEdit->setValue(1);
+        dlg->setItemIndex(2, 3);
+        dlg->MeasureInfoEdit.TextColor = 0xFFFFFE;
+    });
+    QTimer::singleShot(0, dlg, [dlg] { dlg->OKBtn->click(); });
+    MainForm->DrawRulerTB_SetShowInfoClick();
+    const MeasureInfoData& now = ravo::measure::sharedRecords().MeasureInfo;
+    EXPECT_EQ(now.Precision, 1);
+    EXPECT_EQ(now.CircleInfo, 3);
+    EXPECT_EQ(now.TextColor, 0xFFFFFE);
+    EXPECT_EQ(now.ObjectNumber, start.ObjectNumber);
+    EXPECT_EQ(ravo::measure::sharedRecords().MeasureInfoBackup.Precision, 1);
+    EXPECT_EQ(ravo::measure::sharedRecords().MeasureInfoBackup.CircleInfo, 3);
+    EXPECT_EQ(ravo::measure::sharedRecords().MeasureInfoBackup.TextColor, 0xFFFFFE);
+
+    // The colour dialog starts at white again.
+    dlg->ChoiceColor_BtnClick();  // no answer: cancelled, nothing changes
+    EXPECT_EQ(script().asked().back().text, "#ffffff");
+    EXPECT_EQ(dlg->MeasureInfoEdit.TextColor, 0xFFFFFE);
+
+    // The engine's next figures use the settings.
+    drawLine(50, 120);
+    EXPECT_EQ(table().cell(3, 1), "8.7");
+    MainForm->ST_StyleClick(5);
+    click(100, 100);
+    click(160, 180);
+    EXPECT_TRUE(table().cell(2, 1).startsWith(QStringLiteral("Radius")))
+        << table().cell(2, 1).toStdString();
+}
