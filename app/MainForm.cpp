@@ -17,6 +17,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "devices/Bridge_com.h"
+#include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/WorkingSet.h"
@@ -150,7 +151,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     VMR9WarningShown = false;
     Globals.CompareReferenceReady = false;
 
-    // 20.
+    // 20. The ruler scale starts zeroed; the monitor size is read into it once.
+    CurrentRulerScale = RulerScaleControl{};
     MainCameraView->EnumMonitorDevices();
 
     ravo::log::setSink([this](const std::string& line) {

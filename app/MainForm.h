@@ -124,6 +124,9 @@ public:
     // The ruler-scale dialog renames its built-in presets in the new language and saves
     // the scale file (TSetRulerDlg::BuildPresetScales(true)).
     void RulerPresets_LanguageChanged();
+    // Loaders of the ruler-scale and new-scale-name dialogs (measure/MainRuler.cpp).
+    void RulerScaleDlg_InfoSet();
+    void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                        // the main window's font character set
     ravo::profile::ProfileFile* LangIniFile = nullptr;  // open only while the re-labelling runs
 

@@ -15,4 +15,3 @@ void TMainForm::MeasureInfoDlg_InfoSet() {}
 void TMainForm::QZ32_DevCtrlTB_AF_Range_InfoSet() {}
 void TMainForm::QZ32_DevCtrl_FovDistUpdate(int, int) {}
 int TMainForm::QZ32_CurrentFovIndex() const { return 14; }
-void TMainForm::RulerPresets_LanguageChanged() {}

@@ -10,6 +10,8 @@
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
 #include "core/Log.h"
+#include "measure/core/MonitorSize.h"
+#include "platform/monitors/MonitorEdid.h"
 #include "platform/media/Media.h"
 #include "platform/system/Shell.h"
 #include "stills/core/BmpFile.h"
@@ -383,7 +385,9 @@ void TVideoCameraDS::DeleteTSysDevEnum() {
 
 void TVideoCameraDS::ClosePlayer() {}
 
-void TVideoCameraDS::EnumMonitorDevices() {}
+void TVideoCameraDS::EnumMonitorDevices() {
+    ravo::ruler::EnumMonitorDevices(CurrentRulerScale, ravo::monitors::connectedMonitorEdids());
+}
 
 // ---- Overlay ----
 

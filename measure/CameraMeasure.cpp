@@ -6,7 +6,10 @@
 #include <QPixmap>
 
 #include "camera/VideoCameraDS.h"
+#include "app/core/Globalvar.h"
 #include "measure/QtCanvas.h"
+#include "measure/core/RulerDraw.h"
+#include "measure/core/RulerScale.h"
 #include "platform/media/CapturePipeline.h"
 #include "stills/core/PictureLoader.h"
 
@@ -59,9 +62,13 @@ void TCameraMeasure::syncState() {
 void TCameraMeasure::EntryMeasurementMode() {
     measuring_ = true;
     MeasureScale s = engine_.scale();
-    const MeasureScale start = startMeasureScale(view_->WideVideo);
+    // The loaded ruler scale, or the first preset's size while no scale record is loaded.
+    const MeasureScale start = CurrentRulerScale.RecordNumber > 0
+                                   ? ravo::ruler::measureScaleOf(CurrentRulerScale)
+                                   : startMeasureScale(view_->WideVideo);
     s.ViewWidth = start.ViewWidth;
     s.ViewHeight = start.ViewHeight;
+    s.ScaleUnit = start.ScaleUnit;
     engine_.setScale(s);
     syncState();
     engine_.EntryMeasurementMode();
@@ -192,6 +199,61 @@ void TCameraMeasure::clearOverlay() {
 }
 
 void TCameraMeasure::showHint(bool) {}
+
+// ---- Ruler layer ----
+
+void TCameraMeasure::drawRuler(Canvas& c) {
+    if (!view_) return;
+    const MeasureRecords& r = engine_.records();
+    const ravo::ruler::RulerDrawContext ctx{r.DrawObjectBackup.RulerHidden,
+                                            r.DrawObject.DrawToOutputImage, view_->width()};
+    const ravo::ruler::CaptionUpdate u = ravo::ruler::DrawScale(c, CurrentRulerScale, ctx);
+    if (!u.menuCaption) return;
+    if (u.storeAsMagnificationCaption) Globals.MagnificationCaption = *u.menuCaption;
+    if (onMagnificationCaption) onMagnificationCaption(QString::fromStdString(*u.menuCaption));
+}
+
+void TCameraMeasure::resetRulerLayer() {
+    if (!view_) return;
+    rulerLayer_.fill(kTransparentKey);
+    view_->ScaleImage->clear();
+}
+
+void TCameraMeasure::redrawRulerLayer() {
+    if (!view_) return;
+    syncState();
+    // The ruler layer has the drawing layer's size: the view's while the view is narrower
+    // than the picture, otherwise the picture's.
+    const bool viewSized = view_->width() < engine_.imageWidth();
+    const int w = viewSized ? view_->width() : engine_.imageWidth();
+    const int h = viewSized ? view_->height() : engine_.imageHeight();
+    if (w <= 0 || h <= 0) return;
+    if (rulerLayer_.width() != w || rulerLayer_.height() != h) rulerLayer_.resize(w, h);
+    rulerLayer_.fill(kTransparentKey);
+    {
+        QtCanvas c(rulerLayer_);
+        drawRuler(c);
+    }
+    if (frozen_) {
+        view_->ScaleImage->setGeometry(view_->rect());
+        view_->ScaleImage->setPixmap(QPixmap::fromImage(keyedImage(rulerLayer_, kTransparentKey)));
+        view_->ScaleImage->show();
+        view_->ScaleImage->raise();
+        view_->DrawImage->raise();
+    } else if (view_->Connected) {
+        view_->ScaleImage->clear();
+        view_->SetOverlayBitmap(imageView(rulerLayer_), 0xFFFFFFFFu, view_->OverlayAlpha);
+    }
+}
+
+void TCameraMeasure::RefreshRuler() {
+    if (!view_) return;
+    MeasureScale s = ravo::ruler::measureScaleOf(CurrentRulerScale);
+    s.CalibrationAxis = engine_.scale().CalibrationAxis;
+    s.CalibrationMode = engine_.scale().CalibrationMode;
+    engine_.setScale(s);
+    redrawRulerLayer();
+}
 
 void TCameraMeasure::addTableRow(const MeasureRowTexts& row) {
     rows_.push_back(row);

@@ -72,6 +72,12 @@ public:
     std::function<void()> onDisplaySizeToggle;
     // Called after every mouse release, undo, redo and clear (the tool bar follows the history).
     std::function<void()> onStateChanged;
+    // Called with the magnification caption for the menu item mmMagniShow.
+    std::function<void(const QString&)> onMagnificationCaption;
+
+    // The ruler scale changed: the engine measures in CurrentRulerScale and the ruler layer is
+    // drawn again (pushed onto the overlay over running video).
+    void RefreshRuler();
 
     // ---- MeasureHost ----
     void drawingLayerChanged(const ravo::Image24& layer) override;
@@ -80,6 +86,9 @@ public:
     void showHint(bool on) override;
     void addTableRow(const MeasureRowTexts& row) override;
     void clearTable() override;
+    void drawRuler(ravo::measure::Canvas& c) override;
+    void resetRulerLayer() override;
+    void redrawRulerLayer() override;
     void resetTableWriteRow() override;
     void beforePress() override;
 
@@ -97,6 +106,7 @@ private:
     bool measuring_ = false;
     QSize viewSize_;  // the view size the figures were last laid out for
     std::vector<MeasureRowTexts> rows_;
+    ravo::Image24 rulerLayer_;  // ScaleImage's picture
     QPoint panPress_;      // global pointer position at the press of a panning drag
     QPoint panViewStart_;  // view position at that press
 };

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QStyledItemDelegate>
 
 #include "app/MainForm.h"
@@ -18,6 +19,9 @@
 #include "camera/VideoCameraDS.h"
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/core/MonitorSize.h"
+#include "measure/core/RulerScale.h"
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
@@ -237,6 +241,9 @@ void TMainForm::BuildDrawRulerToolBar() {
 
     MainMeasure = new TCameraMeasure(MainCameraView, this);
     MainMeasure->onStateChanged = [this] { DrawRuler_UpdateButtons(); };
+    MainMeasure->onMagnificationCaption = [this](const QString& caption) {
+        if (mmMagniShow) mmMagniShow->setText(caption);
+    };
     MainMeasure->onDisplaySizeToggle = [this] {
         if (NFull_Screen_4_3 && NFull_Screen_4_3->isChecked()) {
             if (NNormal_Screen) NNormal_Screen->trigger();
@@ -512,8 +519,23 @@ void TMainForm::DrawRulerTB_CopyImageClick() {
 // ---- Scale and labels ----
 
 void TMainForm::DrawRulerTB_SetScaleClick() {
-    // The ruler-scale dialog comes with the ruler code; the scale in force stays.
+    if (!SetRulerDlg) return;
+    if (SetRulerDlg->exec() == QDialog::Accepted) DrawRuler_RefreshScale();
 }
+
+namespace {
+
+// The engine measures in the current ruler scale, the screen pixel size follows the monitor
+// width in use, and the ruler layer is drawn again.
+void applyRulerScale(TCameraMeasure* measure) {
+    if (!measure || !measure->view()) return;
+    QScreen* screen = measure->view()->screen();
+    ravo::ruler::CaclculateScreenSize(CurrentRulerScale,
+                                      screen ? screen->geometry().width() : 0);
+    measure->RefreshRuler();
+}
+
+}  // namespace
 
 void TMainForm::DrawRulerTB_SetShowInfoClick() {
     // The label settings apply to figures finished afterwards; the result is not needed.
@@ -522,6 +544,7 @@ void TMainForm::DrawRulerTB_SetShowInfoClick() {
 
 void TMainForm::DrawRuler_RefreshScale() {
     if (!MainMeasure) return;
+    applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
         MainMeasure->engine().DrawUndoRedo();
 }
@@ -601,6 +624,7 @@ void TMainForm::DrawRuler_UpdateButtons() {
 void TMainForm::DrawRuler_CameraConnected() {
     if (!MainMeasure) return;
     MainMeasure->EntryMeasurementMode();
+    applyRulerScale(MainMeasure);
     DrawRuler_UpdateButtons();
 }
 

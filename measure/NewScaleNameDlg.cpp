@@ -1,7 +1,82 @@
 #include "measure/NewScaleNameDlg.h"
 
+#include <QMessageBox>
+
+#include "app/MainForm.h"
+#include "app/core/LangRecords.h"
+#include "measure/core/RulerScale.h"
+#include "platform/vcl/Components.h"
+#include "platform/vcl/ScriptedAnswers.h"
+
 TNewScaleNameDlg* NewScaleNameDlg = nullptr;
+QString NewScaleName;
 
 TNewScaleNameDlg::TNewScaleNameDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("NewScaleNameDlg"));
+    setModal(true);
+    setFixedSize(300, 120);
+    PleaseNewName_GB = new TTntGroupBox(this);
+    PleaseNewName_GB->setObjectName(QStringLiteral("PleaseNewName_GB"));
+    PleaseNewName_GB->setGeometry(8, 4, 284, 60);
+    InputNameEdit = new TTntEdit(PleaseNewName_GB);
+    InputNameEdit->setObjectName(QStringLiteral("InputNameEdit"));
+    InputNameEdit->setGeometry(10, 24, 264, 23);
+    OKBtn = new TTntButton(this);
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
+    OKBtn->setGeometry(110, 80, 85, 27);
+    OKBtn->setDefault(true);
+    CancelBtn = new TTntButton(this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(205, 80, 85, 27);
+    connect(OKBtn, &QPushButton::clicked, this, [this] {
+        OKBtnClick();
+        accept();  // the caller asks again after an empty name
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    ApplyLanguage();
+}
+
+void TNewScaleNameDlg::ApplyLanguage() {
+    setWindowTitle(NewScaleNameDialogData[0]);
+    PleaseNewName_GB->setTitle(NewScaleNameDialogData[1]);
+    OKBtn->setText(DialogButtonData[0]);
+    CancelBtn->setText(DialogButtonData[1]);
+}
+
+void TNewScaleNameDlg::FormShow() {
+    if (MainForm)
+        MainForm->NewScaleNameDlg_InfoSet();
+    else
+        ApplyLanguage();
+    InputNameEdit->setText(CurrentRulerScale.RenameMode ? CurrentRulerScale.ScaleName
+                                                        : QStringLiteral("New"));
+    InputNameEdit->selectAll();
+}
+
+bool TNewScaleNameDlg::OKBtnClick() {
+    NewScaleName = InputNameEdit->text();
+    if (!NewScaleName.isEmpty()) return true;
+    const QString text = QStringLiteral("Scale name can not is empty");
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    if (script.enabled()) {
+        script.record({QStringLiteral("message"), text, QStringLiteral("Attention"), 0, 1});
+    } else {
+        QMessageBox::warning(this, QStringLiteral("Attention"), text);
+    }
+    return false;
+}
+
+bool TNewScaleNameDlg::askName() {
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    for (;;) {
+        FormShow();
+        if (script.enabled()) {
+            const auto typed = script.takeText();
+            if (!typed) return false;
+            InputNameEdit->setText(*typed);
+        } else if (exec() != QDialog::Accepted) {
+            return false;
+        }
+        if (script.enabled() ? OKBtnClick() : !NewScaleName.isEmpty()) return true;
+    }
 }

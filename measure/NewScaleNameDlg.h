@@ -1,12 +1,35 @@
-// Window TNewScaleNameDlg (object NewScaleNameDlg), created once at start and living until the program ends.
+// Window TNewScaleNameDlg (object NewScaleNameDlg), created once at start and living until the
+// program ends: asks for the name of a new scale, or a new name for the current one.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+class TTntButton;
+class TTntEdit;
+class TTntGroupBox;
+
+// The name typed in the dialog.
+extern QString NewScaleName;
 
 class TNewScaleNameDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TNewScaleNameDlg(QWidget* parent = nullptr);
+
+    // Shows the dialog until a non-empty name is given (true, in NewScaleName) or it is
+    // cancelled (false). In scripted test mode each showing takes a queued text; no text
+    // means Cancel.
+    bool askName();
+
+    void FormShow();
+    // Takes the edit into NewScaleName; an empty name is refused with a message.
+    bool OKBtnClick();
+    void ApplyLanguage();
+
+    TTntGroupBox* PleaseNewName_GB = nullptr;
+    TTntEdit* InputNameEdit = nullptr;
+    TTntButton *OKBtn = nullptr, *CancelBtn = nullptr;
 };
 
 extern TNewScaleNameDlg* NewScaleNameDlg;

@@ -1,12 +1,135 @@
-// Window TSetRulerDlg (object SetRulerDlg), created once at start and living until the program ends.
+// Window TSetRulerDlg (object SetRulerDlg), created once at start and living until the program
+// ends: the ruler-scale dialog. It keeps the scale records (the hidden memo ScaleData_Memo,
+// a mirror of the scale file), lets the user choose, create, rename, delete and save records,
+// edit the view size in any unit, the ruler layout and colour, the monitor width and the
+// magnification display; and rewrites the lens preset for the camera head.
+//
+// Every edit reaches CurrentRulerScale only through Save or OK (ScaleRecordCommand 3), except
+// that loading, New and Cancel write it directly.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "core/Image24.h"
+#include "measure/core/RulerScaleFile.h"
+
+class QButtonGroup;
+class QSpinBox;
+class TTntButton;
+class TTntCheckBox;
+class TTntComboBox;
+class TTntEdit;
+class TTntGroupBox;
+class TTntLabel;
+class TTntRadioButton;
+class TTntRadioGroup;
+class TTntStaticText;
+class TImage;
+
+// A radio group's items: radio buttons stacked in the group box.
+struct RadioGroupItems {
+    TTntRadioGroup* box = nullptr;
+    QButtonGroup* group = nullptr;
+    void setItems(const QStringList& items);  // keeps the selected index
+    int itemIndex() const;
+    void setItemIndex(int index);
+};
 
 class TSetRulerDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TSetRulerDlg(QWidget* parent = nullptr);
+
+    // ---- operations ----
+    void FormCreate();
+    void LoadScaleFile();
+    void ScaleRecordCommand(int mode);
+    void ConvertScaleUnits(int unit, int kind);
+    void ShowScaleSizeLabel(int unit, int axis, float value);
+    bool IsScaleChanged();
+    void UpdateMonitorDimension();
+    void BuildPresetScales(bool rename);
+    void SetLensPresetScale(bool keepSelection, int lensType, int width, int height,
+                            float distance);
+    // Relabels from the language-text records (RulerScaleDialogData, DialogButtonData).
+    void ApplyLanguage();
+
+    // ---- handlers ----
+    void ScaleFile_CBChange();
+    void NewBtnClick();
+    void SaveBtnClick();
+    void DeleteBtnClick();
+    void RenameBtnClick();
+    void OKBtnClick();
+    void CancelBtnClick();
+    void DefaultValue_CBClick();
+    void RulerColorBtnClick();
+    void SemiAutomaticBtnClick();
+    void ScaleUnit_CBChange();
+    void hCSpinEditChange();
+    void vCSpinEditChange();
+    void RulerRatio_RGClick();
+    void ControlChanged();  // positions, origins, magnification box and mode
+    void AutoDetect_RBClick();
+    void ManualAdjust_RBClick();
+    void Unit_CBChange();
+    void mdh_CSEChange();
+    void FormShow();
+    void TntFormActivate();
+
+    // ---- state ----
+    ravo::ruler::ScaleData ScaleData_Memo;
+    QString ScaleFilePath, DefScaleMarkerPath;
+    ravo::Colour ScaleColor_Dlg = 255;  // the colour dialog's colour
+    bool CalibrationReconnect = false;
+    // The preset words of the current language.
+    static ravo::ruler::PresetWords presetWords();
+    // Writes the memo over the scale file; false (logged) when it could not be written.
+    bool SaveScaleFile();
+
+    // ---- components ----
+    TTntGroupBox* WindowRulerFile_GB = nullptr;
+    TTntComboBox* ScaleFile_CB = nullptr;
+    TTntButton *NewBtn = nullptr, *SaveBtn = nullptr, *DeleteBtn = nullptr, *RenameBtn = nullptr;
+    TTntCheckBox* DefaultValue_CB = nullptr;
+    TTntComboBox* ScaleUnit_CB = nullptr;
+    TTntStaticText *Horizontal_ST = nullptr, *Vertical_ST = nullptr;
+    QSpinBox *hCSpinEdit = nullptr, *vCSpinEdit = nullptr;
+    TTntLabel *hSize_Label = nullptr, *vSize_Label = nullptr;
+    TImage* link = nullptr;
+    RadioGroupItems RulerRatio_RG, HorizontalPos_RG, VerticalPos_RG, HorizontalOrigin_RG,
+        VerticalOrigin_RG, MagnificationDisplayMode_RG;
+    TTntButton* RulerColorBtn = nullptr;
+    TTntEdit* Edit_ShowColor = nullptr;
+    TTntButton* SemiAutomaticBtn = nullptr;
+    TTntCheckBox* DisplayMag_CB = nullptr;
+    TTntGroupBox* SettingMonitorDimension_GB = nullptr;
+    TTntRadioButton *AutoDetect_RB = nullptr, *ManualAdjust_RB = nullptr;
+    TTntComboBox* Unit_CB = nullptr;
+    QSpinBox* mdh_CSE = nullptr;
+    TTntLabel *amdh_Label = nullptr, *mmdh_Label = nullptr;
+    TTntButton *OKBtn = nullptr, *CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void refillList(int select);
+    void followChanged();  // the Save button follows IsScaleChanged
+    void setSpin(QSpinBox* box, int value);
+    void showColour();
+    void clearWorkingTexts();
+    void loadRecord();  // mode 2
+    void takeDialog();  // mode 3
+
+    bool defaultPresetsShown_ = false;  // Ruler Default shows the presets
+    bool defaultClearedByTest_ = false;
+    bool ratioEcho_ = false;  // a size box written by the fixed ratio
+    bool updating_ = false;   // controls written by the program, not the user
+    bool activated_ = false;
 };
 
 extern TSetRulerDlg* SetRulerDlg;

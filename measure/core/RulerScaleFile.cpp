@@ -1,0 +1,240 @@
+#include "measure/core/RulerScaleFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace ravo::ruler {
+
+namespace {
+
+struct PresetDef {
+    const char* lens;
+    int level;  // 0 none, 1 Low, 2 High, 3 Current
+    float distance;
+    const char* unit;  // nullptr: no distance
+    int width;
+};
+
+constexpr std::array<PresetDef, kPresetCount> kPresets{{
+    {"4X ", 1, 24.1f, "cm", 2900},
+    {"4X ", 2, 2.13f, "cm", 234},
+    {"10X ", 1, 10.5f, "mm", 154},
+    {"10X ", 2, 6.64f, "mm", 67},
+    {"FL ", 0, 0.0f, nullptr, 0},
+    {" ", 3, 0.0f, "mm", 0},
+}};
+
+// "%2.1f%s" from 10 up, else "%1.2f%s".
+QString distanceText(float distance, const char* unit) {
+    const QString number = distance >= 10.0f ? QString::asprintf("%2.1f", distance)
+                                             : QString::asprintf("%1.2f", distance);
+    return number + QString::fromLatin1(unit);
+}
+
+// Text to integer; anything that is not a whole number reads as 0.
+int toInt(const QString& text) {
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The manual monitor width is written with a '.', and read with either separator so that a
+// file written under another locale still reads.
+float toFloat(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const float v = t.toFloat(&ok);
+    return ok ? v : 0.0f;
+}
+
+}  // namespace
+
+QString presetName(int index, const PresetWords& words) {
+    if (index < 0 || index >= kPresetCount) return {};
+    const PresetDef& p = kPresets[static_cast<std::size_t>(index)];
+    QString name = QStringLiteral("@") + QString::fromLatin1(p.lens);
+    if (!p.unit) return name + QStringLiteral("[") + words.NonContact + QStringLiteral("]");
+    const QString level = p.level == 1 ? words.Low : p.level == 2 ? words.High : words.Current;
+    return name + level + QStringLiteral("[") + distanceText(p.distance, p.unit) +
+           QStringLiteral(",") + words.NonContact + QStringLiteral("]");
+}
+
+QString lensPresetName(int lensType, float distance, const PresetWords& words) {
+    const char* lens = lensType == 0 ? "4X " : lensType == 1 ? "10X " : "FL ";
+    const char* unit = lensType == 0 ? "cm" : "mm";
+    return QStringLiteral("@") + QString::fromLatin1(lens) + words.Current + QStringLiteral("[") +
+           distanceText(distance, unit) + QStringLiteral(",") + words.NonContact +
+           QStringLiteral("]");
+}
+
+int presetWidth(int index) {
+    return index >= 0 && index < kPresetCount ? kPresets[static_cast<std::size_t>(index)].width : 0;
+}
+
+int presetHeight(int index, bool wideVideo) {
+    return static_cast<int>(presetWidth(index) * (wideVideo ? 0.5625 : 0.75));
+}
+
+void setPresetDefaults(RulerScaleControl& s) {
+    s.ScaleUnit = RulerUnitMm;
+    s.HorizontalPos = 2;
+    s.VerticalPos = 2;
+    s.HorizontalOrigin = 1;
+    s.VerticalOrigin = 1;
+    s.RulerColor = 255;
+    s.MonitorSizeMode = 0;
+    s.SavedMonitorSizeMode = 0;
+    s.SavedMonitorWidth = 0;
+    s.ManualMonitorWidth = 0;
+    s.MonitorUnit = 0;
+    s.DisplayMagnification = true;
+    s.MagnificationDisplayMode = 3;
+}
+
+std::array<QString, kLinesPerRecord> recordLines(const RulerScaleControl& s) {
+    auto n = [](long long v) { return QString::number(v); };
+    return {s.ScaleName,
+            n(s.RecordNumber),
+            n(s.ScaleUnit),
+            n(s.StoredWidthMm),
+            n(s.StoredHeightMm),
+            n(s.HorizontalPos),
+            n(s.VerticalPos),
+            n(s.HorizontalOrigin),
+            n(s.VerticalOrigin),
+            n(s.RulerColor),
+            n(s.MonitorSizeMode),
+            QString::number(static_cast<double>(s.SavedMonitorWidth), 'g', 7),
+            n(s.MonitorUnit),
+            s.DisplayMagnification ? QStringLiteral("1") : QStringLiteral("0"),
+            n(s.MagnificationDisplayMode)};
+}
+
+bool readRecord(const QStringList& lines, int index, RulerScaleControl& s) {
+    const int first = index * kLinesPerRecord;
+    if (index < 0 || first + kLinesPerRecord > lines.size()) return false;
+    auto at = [&](int i) { return lines.at(first + i); };
+    s.ScaleName = at(0);
+    s.RecordNumber = toInt(at(1));
+    const int unit = toInt(at(2));
+    s.ScaleUnit = static_cast<std::int16_t>(unit >= 0 && unit <= 3 ? unit : 0);
+    s.StoredWidthMm = toInt(at(3));
+    s.StoredHeightMm = toInt(at(4));
+    s.HorizontalPos = toInt(at(5));
+    s.VerticalPos = toInt(at(6));
+    s.HorizontalOrigin = toInt(at(7));
+    s.VerticalOrigin = toInt(at(8));
+    s.RulerColor = toInt(at(9));
+    s.MonitorSizeMode = toInt(at(10));
+    s.SavedMonitorWidth = toFloat(at(11));
+    s.MonitorUnit = toInt(at(12));
+    s.DisplayMagnification = toInt(at(13)) != 0;
+    s.MagnificationDisplayMode = toInt(at(14));
+    return true;
+}
+
+QString ScaleData::recordName(int index) const {
+    const int i = index * kLinesPerRecord;
+    return index >= 0 && i < lines.size() ? lines.at(i) : QString();
+}
+
+QStringList ScaleData::names() const {
+    QStringList out;
+    for (int i = 0; i < recordCount(); ++i) out << recordName(i);
+    return out;
+}
+
+void ScaleData::append(const RulerScaleControl& s) {
+    for (const QString& l : recordLines(s)) lines << l;
+}
+
+void ScaleData::replace(int index, const RulerScaleControl& s) {
+    if (index < 0 || index >= recordCount()) return;
+    const auto r = recordLines(s);
+    for (int i = 0; i < kLinesPerRecord; ++i) lines[index * kLinesPerRecord + i] = r[i];
+}
+
+void ScaleData::remove(int index) {
+    if (index < 0 || index >= recordCount()) return;
+    for (int i = 0; i < kLinesPerRecord; ++i) lines.removeAt(index * kLinesPerRecord);
+    for (int r = index; r < recordCount(); ++r)
+        lines[r * kLinesPerRecord + 1] = QString::number(r + 1);
+}
+
+void ScaleData::setName(int index, const QString& name) {
+    if (index >= 0 && index < recordCount()) lines[index * kLinesPerRecord] = name;
+}
+
+void ScaleData::buildPresets(RulerScaleControl& s, const PresetWords& words, bool wideVideo) {
+    lines.clear();
+    setPresetDefaults(s);
+    for (int i = 0; i < kPresetCount; ++i) {
+        s.ScaleName = presetName(i, words);
+        s.RecordNumber = i + 1;
+        s.StoredWidthMm = presetWidth(i);
+        s.StoredHeightMm = presetHeight(i, wideVideo);
+        append(s);
+    }
+}
+
+bool ScaleData::presetMarkLost(int index) const {
+    return index >= 0 && index < kPresetCount && index < recordCount() &&
+           !recordName(index).contains(QLatin1Char('@'));
+}
+
+bool readScaleFile(const QString& path, QStringList& lines) {
+    lines.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = f.readAll();
+    QString text;
+    if (bytes.startsWith("\xFF\xFE")) {
+        QStringDecoder d(QStringConverter::Utf16LE);
+        text = d.decode(bytes.mid(2));
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(QStringConverter::Utf16BE);
+        text = d.decode(bytes.mid(2));
+    } else {
+        QStringDecoder d(QStringConverter::Utf8);
+        text = d.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.isEmpty()) return true;
+    lines = text.split(QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
+    return true;
+}
+
+bool writeScaleFile(const QString& path, const QStringList& lines) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QString text;
+    for (const QString& l : lines) text += l + QStringLiteral("\r\n");
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        bytes.append(static_cast<char>(u & 0xFF));
+        bytes.append(static_cast<char>(u >> 8));
+    }
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+QString scaleFilePath(const QString& userDataDir) {
+    return userDataDir + QStringLiteral("DATA/ScaleData_Temp.txt");
+}
+
+QString defScaleMarkerPath(const QString& programFolder) {
+    return programFolder + QStringLiteral("Sys/DefScaleData.ini");
+}
+
+}  // namespace ravo::ruler
