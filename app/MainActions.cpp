@@ -97,7 +97,13 @@ void TMainForm::UpdateActions() {
         Globals.TimingCapVideoRunning = false;
     }
 
-    // 6. Player end state (MediaPlay_Btn, MediaPause_Btn, MediaStop_Btn): with the media bar.
+    // 6. Player end state.
+    if (MideaPlay_ToolBar && !MideaPlay_ToolBar->isHidden() && MainCameraView &&
+        MainCameraView->GetPlayerEndState()) {
+        enableIf(MediaPlay_Btn, true);
+        enableIf(MediaPause_Btn, false);
+        enableIf(MediaStop_Btn, false);
+    }
     // 7. Cross-hair size bars (CrossTB_*SB): with the cross-hair bar.
     // 8. Compare bar (CompareTB_*): with the compare bar.
 
@@ -134,6 +140,9 @@ void TMainForm::UpdateActions() {
             enableIf(ChangeModeTB_Cross, false);
             downIf(ChangeModeTB_Draw, false);
             enableIf(ChangeModeTB_Draw, false);
+            // The video-control mode (ChangeModeTB_DeviceCtrl) is the one left.
+            if (!isDown(ChangeModeTB_DeviceCtrl) && !isDown(ChangeModeTB_SceneCtrl))
+                downIf(ChangeModeTB_DeviceCtrl, true);
         }
         // The first mode button down decides the bars (ChangeModeTB_Compare first and
         // ChangeModeTB_VideoCtrl third, once the mode bar has them).
@@ -150,8 +159,12 @@ void TMainForm::UpdateActions() {
             bars->draw = vmr9;
             enableIf(DrawRuler_ToolBar, !drawing.ObjectInProgress);
         } else if (isDown(ChangeModeTB_DeviceCtrl)) {
+            // ChangeModeTB_DeviceCtrl is the mode bar's video-control button.
             bars = none;
-            bars->device = true;
+            bars->video = true;
+            for (TTntToolButton* flip : {VideoCtrlTB_RightOthers, VideoCtrlTB_RightSelf,
+                                         VideoCtrlTB_LeftOthers, VideoCtrlTB_LeftSelf})
+                enableIf(flip, vmr9);
         } else if (isDown(ChangeModeTB_SceneCtrl)) {
             bars = none;
             bars->scene = vmr9;
@@ -167,8 +180,10 @@ void TMainForm::UpdateActions() {
         // The lens position bar follows QZ32_DevCtrl_ToolBar with the camera view.
     }
 
-    // 11. Video-control track bars: each enabled while its button (VideoCtrlTB_Brightness,
-    //     VideoCtrlTB_Contrast, VideoCtrlTB_Exposure) is down, once the bar has them.
+    // 11. Video-control track bars: each enabled while its button is down.
+    enableIf(VideoCtrlTB_BrightnessTKB, isDown(VideoCtrlTB_Brightness));
+    enableIf(VideoCtrlTB_ContrastTKB, isDown(VideoCtrlTB_Contrast));
+    enableIf(VideoCtrlTB_ExposureTKB, isDown(VideoCtrlTB_Exposure));
     // 12. Drawing history.
     const bool overlap = isDown(DrawRulerTB_Overlap) && !drawing.ObjectInProgress;
     enableIf(DrawRulerTB_Undo, overlap && Globals.UndoAvailable);
@@ -182,7 +197,12 @@ void TMainForm::UpdateActions() {
     // 14.
     enableIf(ImageViewer_Tool, !ImageViewerOpen);
 
-    // 15. Player flip buttons (Media*_Btn): with the media bar.
+    // 15. Player flip buttons.
+    if (playing) {
+        for (TTntToolButton* flip :
+             {MediaRightOthers_Btn, MediaRightSelf_Btn, MediaLeftOthers_Btn, MediaLeftSelf_Btn})
+            enableIf(flip, vmr9);
+    }
 
     // 16. Tool status window: InfoStatus_Tool is disabled while the window is shown
     //     (and its buttons follow the tools) once the window exists.

@@ -334,9 +334,9 @@ void TMainForm::BuildToolBars() {
         divider(VideoCtrlTB_TabDiv6, "VideoCtrlTB_TabDiv6");
     }
     VideoCtrlTB_BrightnessTKB->setGeometry(123, 2, 72, 25);
-    VideoCtrlTB_TabDiv3->setGeometry(195, 2, 27, 25);
+    VideoCtrlTB_TabDiv3->setGeometry(195, 2, 4, 25);  // the contrast button follows
     VideoCtrlTB_ContrastTKB->setGeometry(222, 2, 72, 25);
-    VideoCtrlTB_TabDiv4->setGeometry(294, 2, 27, 25);
+    VideoCtrlTB_TabDiv4->setGeometry(294, 2, 4, 25);  // the exposure button follows
     VideoCtrlTB_ExposureTKB->setGeometry(321, 2, 72, 25);
     VideoCtrlTB_TabDiv5->setGeometry(393, 2, 7, 25);
     VideoCtrlTB_WhiteBlanceSet->hide();

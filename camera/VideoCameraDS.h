@@ -31,7 +31,9 @@
 
 namespace ravo::media {
 class CapturePipeline;
+class PlayerPipeline;
 }
+class QMenu;
 
 // Program-wide picture sizes written by the camera view (measuring and layout code read them).
 extern std::int32_t ImageWidth, ImageHeight;            // picture under the overlay
@@ -128,7 +130,6 @@ public:
     bool GetPreviewDefalutState(char selector) const;
     void ReleaseFilters() {}
     void DeleteTSysDevEnum();
-    void ClosePlayer();
     void EnumMonitorDevices();
 
     // ---- Overlay bitmap (the renderer's colour-keyed mixer bitmap) ----
@@ -163,7 +164,62 @@ public:
     // Deletes one file, to the trash with recycle; false when it stays.
     bool DeleteFileA(const QString& path, bool recycle);
 
+    // ==== AVI player (camera/Player.cpp) ====
+    // The view plays a video file instead of the camera: the same picture area, the
+    // flip of FlipMode, the pop-up menu PopupVideo and the position bar dsPlayerSeekBar.
+    bool OpenPlayer(const QString& path);
+    // true when the camera is still connected afterwards.
+    bool ClosePlayer();
+    bool VideoPlay();
+    bool VideoPause();
+    bool VideoStop();
+    bool ReVideoPlay();
+    bool GetPlayerEndState() const { return PlayerAtEnd; }
+    void FilterGraphGraphComplete();  // the end of the file
+    void PopupVideoPlayClick();
+    void PopupVideoPauseClick();
+    void PopupVideoStopClick();
+    void PopupVideoRePlayClick();
+    void PopupVideoExitClick();
+    // Shows the still layer flipped by FlipMode again (after a flip while it is shown).
+    void RefreshPlayerStill();
+    bool PlayerOpen = false;    // a file is rendered in the graph
+    bool PlayerRepeat = false;  // restart the file at its end
+    ravo::media::PlayerPipeline* Player = nullptr;
+    QMenu* PopupVideo = nullptr;
+    TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr,
+                 *PopupVideoStop = nullptr, *PopupVideoRePlay = nullptr,
+                 *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
+    // ==== end of AVI player ====
+
+    // ==== Camera properties (camera/MainVideoCtrl.cpp) ====
+    // Property numbers: picture amplifier 0 brightness, 1 contrast; camera control 4
+    // exposure. Operations: 0 set up the bar from the camera (range, default), 1 the
+    // bar's position as manual value, 2 back to the default in automatic mode, 3 value
+    // as manual value. Flags: 1 automatic, 2 manual. False when not Connected.
+    bool VideoProcAmp_tbCom(QSlider* bar, int property, int operation, int value = 0);
+    bool CameraControl_tbCom(QSlider* bar, int property, int operation, int value = 0);
+    bool CameraControl_Auto(int property, int mode);
+    // The last range and value readings, per property.
+    struct PropertyRange {
+        int minimum = 0, maximum = 0, step = 0, defaultValue = 0, capsFlags = 0;
+        bool valid = false;
+    };
+    PropertyRange LastRange(bool cameraControl, int property) const;
+    int LastValue = 0, LastFlags = 0;
+    // ==== end of camera properties ====
+
 signals:
+    // ==== AVI player ====
+    // The player's commands changed which media-bar buttons apply.
+    void playerButtonsChanged(bool play, bool pause, bool stop);
+    // A stop releases the repeat button (the repeat setting itself stays).
+    void playerRepeatButtonReleased();
+    // The pop-up menu's Exit: the owner leaves the player.
+    void playerExitRequested();
+    // The preview graph of a connect runs (the owner sets up the property bars).
+    void previewStarted();
+    // ==== end of AVI player ====
     // The picture stopped for good (camera unplugged or a streaming error); the owner
     // disconnects. A recording running then has been finalised already.
     void videoLost(const QString& message);
@@ -174,6 +230,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;  // player: keeps the position bar at the bottom
 
 private:
     bool openPipeline(const std::optional<ravo::media::VideoFormat>& format, bool restart);
@@ -185,4 +242,21 @@ private:
     bool CompressorChosen = false;
     std::int32_t CompressorEnumIndex = -1;
     bool stoppingRecording_ = false;
+
+    // ==== AVI player and camera properties ====
+    void CreatePlayerMenu();
+    void setPlayerItems(bool play, bool pause, bool stop);
+    void showPlayerStill(const ravo::Image24& picture);  // unflipped; shown with FlipMode
+    void updateSeekBar();
+    ravo::Image24 playerStill_;
+    bool drawImageWasShown_ = false;
+    std::int64_t playerStopPosition_ = 0, playerCurrentPosition_ = 0;
+    bool propertyCom(bool cameraControl, QSlider* bar, int property, int operation, int value);
+    bool setProperty(bool cameraControl, int property, int value, int flags);
+    PropertyRange ranges_[2][10];
+    // ==== end ====
 };
+
+// The flip last chosen on the video-control tool bar (VideoFlipMode coding, 3 at start);
+// the calibration window applies it to its own view.
+extern std::int32_t VideoCtrlFlipMode;

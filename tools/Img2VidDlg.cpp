@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -37,7 +38,7 @@ QString videoFolder() {
 TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Img2VidDlg"));
     setWindowTitle(QStringLiteral("Image to video"));
-    setFixedSize(520, 470);
+    setFixedSize(740, 470);
     editing_ = true;
     auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, int x, int y,
                     int w) {
@@ -112,11 +113,43 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     I2V_Cancel_Btn->setText(QStringLiteral("Cancel"));
     I2V_Cancel_Btn->setGeometry(412, 436, 100, 28);
 
+    I2V_Preview_Panel = make<TPanel>(this, "I2V_Preview_Panel");
+    I2V_Preview_Panel->setGeometry(520, 110, 212, 160);
+    I2V_Preview_Panel->setFrameShape(QFrame::StyledPanel);
+    I2V_Preview_Image = make<TImage>(I2V_Preview_Panel, "I2V_Preview_Image");
+    I2V_Preview_Image->setGeometry(2, 2, 208, 156);
+    I2V_Preview_Image->setAlignment(Qt::AlignCenter);
+    auto speed = [&](TTntSpeedButton*& f, const char* name, const char* caption, int x,
+                     void (TImg2VidDlg::*h)()) {
+        f = make<TTntSpeedButton>(this, name);
+        f->setText(QString::fromLatin1(caption));
+        f->setGeometry(x, 278, 50, 26);
+        connect(f, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
+    };
+    speed(I2V_Preview_Btn, "I2V_Preview_Btn", "Preview", 520, &TImg2VidDlg::I2V_Preview_BtnClick);
+    speed(I2V_Pause_Btn, "I2V_Pause_Btn", "Pause", 574, &TImg2VidDlg::I2V_Pause_BtnClick);
+    speed(I2V_Stop_Btn, "I2V_Stop_Btn", "Stop", 628, &TImg2VidDlg::I2V_PreviewStop);
+    speed(I2V_Repeat_Btn, "I2V_Repeat_Btn", "Repeat", 682, &TImg2VidDlg::I2V_Repeat_BtnClick);
+    I2V_Preview_Btn->setCheckable(true);
+    I2V_Pause_Btn->setCheckable(true);
+    I2V_Repeat_Btn->setCheckable(true);
+    I2V_Preview_Btn->setEnabled(false);
+    I2V_Pause_Btn->setEnabled(false);
+    I2V_Stop_Btn->setEnabled(false);
+    connect(OrgFileList_LB, &QListWidget::itemClicked, this, [this] { OrgFileList_LBClick(); });
+    connect(SelFileList_LB, &QListWidget::itemClicked, this, [this] { SelFileList_LBClick(); });
+
     TickTimer = new QTimer(this);
     TickTimer->setSingleShot(true);
+    TickTimer->setTimerType(Qt::PreciseTimer);
     connect(TickTimer, &QTimer::timeout, this, [this] {
+        const auto start = std::chrono::steady_clock::now();
         I2V_TimerStep();
-        if (Info.Running && TickTimer) TickTimer->start(TickPeriod);
+        LastStepDuration =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        const bool previewing = ConvertMode == 0 && PreviewState == 0;
+        if (TickTimer && (Info.Running || previewing)) armTick();
     });
 
     // Creation.
@@ -140,7 +173,7 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     connect(I2V_FileType_RG.group, &QButtonGroup::idClicked, this,
             [this] { I2V_FileType_RGClick(); });
     connect(I2V_Direction_RG.group, &QButtonGroup::idClicked, this,
-            [this] { Info.Direction = I2V_Direction_RG.itemIndex(); });
+            [this] { I2V_Direction_RGClick(); });
     connect(I2V_FileGenerateMode_RG.group, &QButtonGroup::idClicked, this,
             [this] { I2V_FileGenerateMode_RGClick(); });
     connect(I2V_FileName_LE, &QLineEdit::textChanged, this, [this] { I2V_FileName_LEChange(); });
@@ -151,7 +184,11 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
             reject();
     });
     connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] {
-        if (!Info.Running) I2V_ThreadTerminate();
+        if (!Info.Running) {
+            ConvertMode = 0;
+            PreviewState = 2;
+            I2V_ThreadTerminate();
+        }
         reject();
     });
     editing_ = false;
@@ -182,7 +219,100 @@ void TImg2VidDlg::showEvent(QShowEvent* e) {
 void TImg2VidDlg::I2V_ResetState() {
     I2VWriter = nullptr;
     Aborted = 0;
+    PreviewState = 2;
     ConvertMode = 0;
+}
+
+void TImg2VidDlg::armTick() {
+    // Fixed timing for the conversion; the preview keeps the frame rate by sleeping
+    // the period less the last step's own duration.
+    double wait = TickPeriod;
+    if (TimingMode == 0) wait -= LastStepDuration;
+    TickTimer->start(static_cast<int>(std::max(0.0, wait)));
+}
+
+void TImg2VidDlg::showPicture(const QString& path) {
+    ravo::Image24 img;
+    std::string why;
+    if (!ravo::stills::loadPictureToFit(path.toStdString(), ravo::stills::PictureFormat::Unknown,
+                                        I2V_Preview_Image->width(), I2V_Preview_Image->height(),
+                                        img, &why)) {
+        I2V_Preview_Image->clear();
+        return;
+    }
+    const QImage view(img.bits(), img.width(), img.height(), img.stride(), QImage::Format_BGR888);
+    I2V_Preview_Image->setPixmap(QPixmap::fromImage(
+        view.scaled(I2V_Preview_Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TImg2VidDlg::I2V_SelectFirst() {
+    const int n = SelFileList_LB->count();
+    if (n == 0) return;
+    SelFileList_LB->setCurrentRow(Info.Direction == 1 ? n - 1 : 0);
+}
+
+void TImg2VidDlg::I2V_ShowPreviewFrame() {
+    if (SelFileList_LB->count() == 0) return;
+    if (PreviewState == 2) I2V_SelectFirst();
+    if (SelFileList_LB->currentRow() < 0) SelFileList_LB->setCurrentRow(0);
+    QListWidgetItem* item = SelFileList_LB->currentItem();
+    showPicture(joinPath(I2V_OpenPath_LE->text(), item->text()));
+    SelFileList_LB->clearSelection();
+    item->setSelected(true);
+}
+
+void TImg2VidDlg::I2V_PreviewStop() {
+    if (SelFileList_LB->count() == 0) return;
+    if (ConvertMode == 0 && TickTimer->isActive()) TickTimer->stop();
+    PreviewState = 2;
+    I2V_ButtonStateSet();
+    I2V_ShowPreviewFrame();
+}
+
+void TImg2VidDlg::I2V_Preview_BtnClick() {
+    if (SelFileList_LB->count() == 0 || PreviewState == 0 || Info.Running) {
+        I2V_Preview_Btn->setChecked(PreviewState == 0);
+        return;
+    }
+    PreviewState = 0;
+    I2V_ButtonStateSet();
+    I2V_ShowPreviewFrame();
+    ConvertMode = 0;
+    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    I2V_FrameRateSet();
+    TimingMode = 0;
+    TickPeriod = Info.FramePeriod;
+    LastStepDuration = 0;
+    armTick();
+    ravo::log::append("I2V New Thread");
+}
+
+void TImg2VidDlg::I2V_Pause_BtnClick() {
+    if (SelFileList_LB->count() == 0 || PreviewState == 1) return;
+    PreviewState = 1;
+    if (ConvertMode == 0) TickTimer->stop();
+    I2V_ButtonStateSet();
+}
+
+void TImg2VidDlg::I2V_Repeat_BtnClick() {
+    Info.Repeat = I2V_Repeat_Btn->isChecked() ? 1 : 0;
+}
+
+void TImg2VidDlg::I2V_Direction_RGClick() {
+    Info.Direction = I2V_Direction_RG.itemIndex();
+    I2V_ShowPreviewFrame();
+}
+
+void TImg2VidDlg::SelFileList_LBClick() {
+    if (PreviewState != 2) return;
+    if (QListWidgetItem* item = SelFileList_LB->currentItem())
+        showPicture(joinPath(I2V_OpenPath_LE->text(), item->text()));
+}
+
+void TImg2VidDlg::OrgFileList_LBClick() {
+    if (PreviewState != 2) return;
+    if (QListWidgetItem* item = OrgFileList_LB->currentItem())
+        showPicture(joinPath(I2V_OpenPath_LE->text(), item->text()));
 }
 
 void TImg2VidDlg::I2V_FindFiles(const std::string& folder, int type) {
@@ -203,6 +333,10 @@ void TImg2VidDlg::I2V_FrameRateSet() {
     const int fps = I2V_FrameRate_TB->value();
     I2V_FrameRate_LE->setText(QStringLiteral("%1").arg(fps, 2, 10, QLatin1Char('0')));
     Info.FramePeriod = 1000 / fps;
+    if (ConvertMode == 0) {
+        TimingMode = 0;
+        TickPeriod = Info.FramePeriod;
+    }
 }
 
 void TImg2VidDlg::I2V_CountUpdate() {
@@ -213,17 +347,31 @@ void TImg2VidDlg::I2V_CountUpdate() {
 
 void TImg2VidDlg::I2V_ButtonStateSet() {
     const bool running = Info.Running != 0;
-    I2V_Select_BitBtn->setEnabled(!running && OrgFileList_LB->count() > 0);
-    I2V_SelectAll_BitBtn->setEnabled(!running && OrgFileList_LB->count() > 0);
+    const bool stopped = PreviewState == 2;
+    if (PreviewState == 0) {
+        I2V_Pause_Btn->setEnabled(true);
+        I2V_Pause_Btn->setChecked(false);
+        I2V_Preview_Btn->setChecked(true);
+    } else if (stopped) {
+        I2V_Pause_Btn->setChecked(true);
+        I2V_Pause_Btn->setEnabled(false);
+        I2V_Preview_Btn->setChecked(false);
+    }
+    I2V_Select_BitBtn->setEnabled(!running && stopped && OrgFileList_LB->count() > 0);
+    I2V_SelectAll_BitBtn->setEnabled(!running && stopped && OrgFileList_LB->count() > 0);
     const bool any = SelFileList_LB->count() > 0;
+    I2V_Preview_Btn->setEnabled(any && !running);
+    I2V_Stop_Btn->setEnabled(any && !running);
     I2V_Execute_Btn->setEnabled(any && !running);
-    I2V_Unselect_BitBtn->setEnabled(any && !running);
-    I2V_UnselectAll_BitBtn->setEnabled(any && !running);
+    I2V_Unselect_BitBtn->setEnabled(any && !running && stopped);
+    I2V_UnselectAll_BitBtn->setEnabled(any && !running && stopped);
 }
 
 void TImg2VidDlg::I2V_ListRefresh() {
+    if (PreviewState != 2) I2V_PreviewStop();
     OrgFileList_LB->clear();
     SelFileList_LB->clear();
+    I2V_Preview_Image->clear();
     I2V_FindFiles(Info.SourceFolder, I2V_FileType_RG.itemIndex());
     I2V_CountUpdate();
     if (OrgFileList_LB->count() > 0) {
@@ -282,6 +430,7 @@ void TImg2VidDlg::I2V_SaveFolder_BitBtnClick() {
 }
 
 void TImg2VidDlg::I2V_FileType_RGClick() {
+    if (PreviewState != 2) I2V_PreviewStop();
     I2V_ListRefresh();
 }
 
@@ -326,6 +475,7 @@ bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
 }
 
 bool TImg2VidDlg::I2V_Execute_BtnClick() {
+    if (PreviewState != 2) I2V_PreviewStop();
     if (SelFileList_LB->count() == 0) return true;
     if (Info.Running) return true;
     QString save = QString::fromStdString(Info.SaveFolder);
@@ -379,6 +529,7 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     ConvertMode = 1;
     if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
     TickPeriod = 16;
+    TimingMode = 1;
     TickTimer->start(TickPeriod);
     ravo::log::append("I2V New Thread");
     return true;
@@ -399,7 +550,32 @@ void TImg2VidDlg::closeVideo() {
 }
 
 int TImg2VidDlg::I2V_TimerStep() {
-    if (ConvertMode != 1 || !Info.Running) return 1;
+    if (ConvertMode == 0) {
+        const int n = SelFileList_LB->count();
+        if (n == 0 || PreviewState != 0) return 1;
+        const int row = SelFileList_LB->currentRow();
+        bool end = false;
+        if (Info.Direction == 1) {
+            if (row > 0)
+                SelFileList_LB->setCurrentRow(row - 1);
+            else
+                end = true;
+        } else {
+            if (row < n - 1)
+                SelFileList_LB->setCurrentRow(row + 1);
+            else
+                end = true;
+        }
+        if (end) {
+            if (Info.Repeat)
+                I2V_SelectFirst();
+            else
+                I2V_PreviewStop();
+        }
+        I2V_ShowPreviewFrame();
+        return 1;
+    }
+    if (!Info.Running) return 1;
     const int count = SelFileList_LB->count();
     auto status = [&](const char* key) {
         if (ToolInfoDlg)

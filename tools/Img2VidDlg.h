@@ -33,6 +33,16 @@ public:
     ~TImg2VidDlg() override;
 
     void I2V_ResetState();
+    void I2V_SelectFirst();
+    void I2V_PreviewStop();
+    void I2V_ShowPreviewFrame();
+    void I2V_Preview_BtnClick();
+    void I2V_Pause_BtnClick();
+    void I2V_Stop_BtnClick() { I2V_PreviewStop(); }
+    void I2V_Repeat_BtnClick();
+    void I2V_Direction_RGClick();
+    void SelFileList_LBClick();
+    void OrgFileList_LBClick();
     void I2V_FindFiles(const std::string& folder, int type);
     void I2V_FrameRateSet();
     void I2V_CountUpdate();
@@ -60,7 +70,10 @@ public:
 
     IMAGE2VIDEO_INFO Info;
     AviWriterHandle* I2VWriter = nullptr;
-    std::uint8_t ConvertMode = 0;
+    std::uint8_t PreviewState = 2;  // 0 playing, 1 paused, 2 stopped
+    std::uint8_t ConvertMode = 0;   // 0 the ticks drive the preview, 1 the conversion
+    std::uint8_t TimingMode = 1;    // 0 compensated (preview), 1 fixed (conversion)
+    double LastStepDuration = 0;    // ms, for the compensated preview timing
     std::uint8_t LastFrame = 0;
     std::uint8_t Aborted = 0;
     QString PercentText;
@@ -79,6 +92,10 @@ public:
     ravo::tools::ui::RadioItems I2V_FileType_RG, I2V_Direction_RG, I2V_Compression_RG,
         I2V_FileGenerateMode_RG;
     TTntTrackBar* I2V_FrameRate_TB = nullptr;
+    TPanel* I2V_Preview_Panel = nullptr;
+    TImage* I2V_Preview_Image = nullptr;
+    TTntSpeedButton *I2V_Preview_Btn = nullptr, *I2V_Pause_Btn = nullptr, *I2V_Stop_Btn = nullptr,
+                    *I2V_Repeat_Btn = nullptr;
     TTntButton *I2V_Execute_Btn = nullptr, *I2V_Cancel_Btn = nullptr;
 
 protected:
@@ -87,6 +104,8 @@ protected:
 private:
     void moveItems(QListWidget* from, QListWidget* to, bool all);
     void closeVideo();
+    void armTick();
+    void showPicture(const QString& path);
     bool editing_ = false;
 };
 

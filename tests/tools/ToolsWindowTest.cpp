@@ -413,3 +413,59 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
+    ravo::app::createWindows();
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(ravo::stills::writeJpegFile(
+            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(pics);
+    EXPECT_FALSE(d->I2V_Preview_Btn->isEnabled());
+    d->I2V_SelectAll_BitBtnClick();
+    EXPECT_TRUE(d->I2V_Preview_Btn->isEnabled());
+    d->I2V_FrameRate_TB->setValue(7);
+    EXPECT_EQ(d->I2V_FrameRate_LE->text(), "07");
+    EXPECT_EQ(d->Info.FramePeriod, 142);
+
+    d->I2V_Preview_BtnClick();
+    EXPECT_EQ(d->PreviewState, 0);
+    EXPECT_FALSE(d->I2V_Select_BitBtn->isEnabled()) << "lists are locked while playing";
+    d->TickTimer->stop();  // the test is the clock
+    std::vector<int> rows;
+    for (int i = 0; i < 3; ++i) {
+        d->I2V_TimerStep();
+        rows.push_back(d->SelFileList_LB->currentRow());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 0})) << "the end stops and shows the first again";
+    EXPECT_EQ(d->PreviewState, 2);
+    EXPECT_FALSE(d->I2V_Preview_Image->pixmap().isNull());
+
+    // Reverse with repeat runs on past the first picture until paused.
+    d->I2V_Direction_RG.setItemIndex(1);
+    d->I2V_Direction_RGClick();
+    d->I2V_Repeat_Btn->setChecked(true);
+    d->I2V_Repeat_BtnClick();
+    d->I2V_Preview_BtnClick();
+    d->TickTimer->stop();
+    rows.clear();
+    for (int i = 0; i < 4; ++i) {
+        d->I2V_TimerStep();
+        rows.push_back(d->SelFileList_LB->currentRow());
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 0, 2, 1}));
+    EXPECT_EQ(d->PreviewState, 0);
+    d->I2V_Pause_BtnClick();
+    EXPECT_EQ(d->PreviewState, 1);
+    d->I2V_TimerStep();
+    EXPECT_EQ(d->SelFileList_LB->currentRow(), 1) << "a paused preview does not move";
+    d->I2V_Stop_BtnClick();
+    EXPECT_EQ(d->PreviewState, 2);
+    EXPECT_EQ(d->SelFileList_LB->currentRow(), 2) << "stop shows the last picture for REV";
+}
+
+}  // namespace
