@@ -451,6 +451,83 @@ public:
     QMenu* TntPM_DrawStyle = nullptr;
     std::array<TTntMenuItem*, 16> DrawStyleItems{};  // ST_None .. ST_Polygon by DrawStyleCode
 
+    // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp) ----
+    // Confirmed transactions of the head controller (the caller has selected the head).
+    bool QZ32_DevCtrl_I2C_ReadCheck(int reg, int& value);  // two equal readings, 3 attempts
+    bool QZ32_DevCtrl_I2C_WriteDataCheck(int reg, int value);  // write, read back
+    bool QZ32_DevCtrl_I2C_WriteCmdCheck(int reg, int command, bool force);  // echo in register 2
+    bool QZ32_DevCtrl_ReadMotorPosition();
+    int QZ32_DevCtrl_ReadSensorID();  // leaves the sensor selected
+    // Tool bar and actions.
+    void BuildQZ32ToolBar();  // QZ32_DevCtrl_ToolBar's buttons, pop-ups and poll timer
+    void QZ32_DevCtrl_RemoteClick();
+    void QZ32_DevCtrl_UI_Status(int on);
+    void QZ32_DevCtrl_SnapshotClick();
+    void QZ32_DevCtrlPM_LensType_4XClick();
+    void QZ32_DevCtrlPM_LensType_10XClick();
+    void QZ32_DevCtrl_LensTypeClick();
+    void QZ32_DevCtrl_SetLensType(int type, const QString& caption);
+    void QZ32_DevCtrl_CheckLensItem(int type);
+    void QZ32_DevCtrlPM_MFClick();
+    void QZ32_DevCtrlPM_AFSClick();
+    void QZ32_DevCtrlPM_AFCClick();
+    void QZ32_DevCtrlPM_MotorRouteCalibClick();
+    void QZ32_DevCtrlPM_MotorOriPosiCalibClick();
+    void QZ32_DevCtrl_Focus_CalibrateClick();
+    void QZ32_DevCtrl_BackToMF();
+    void QZ32_DevCtrl_RepeatFocusMode();
+    void QZ32_DevCtrl_CheckFocusItem(int n);
+    void QZ32_DevCtrlPM_AreaClick(int index);  // the items Area 1 .. Area 15 (index 0..14)
+    void QZ32_DevCtrlPM_AllAreaClick();
+    void QZ32_DevCtrlPM_LocalAreaClick();
+    void QZ32_DevCtrl_AF_RangeClick();
+    // Press and release of the press-and-hold buttons; the key handler calls the press
+    // handlers with their defaults (a left-button press).
+    void QZ32_DevCtrl_ZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_ZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_StepZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_StepZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_ZoomInMouseUp();
+    void QZ32_DevCtrl_ZoomOutMouseUp();
+    void QZ32_DevCtrl_StepZoomInMouseUp();
+    void QZ32_DevCtrl_StepZoomOutMouseUp();
+    void QZ32_DevCtrl_LightOnOffClick();
+    void QZ32_DevCtrl_LightIncMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_LightDecMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_LightIncMouseUp();
+    void QZ32_DevCtrl_LightDecMouseUp();
+    // Poll, autofocus areas and field of view.
+    void QZ32_Timer_DevCtrlTBTimer();
+    void QZ32_DevCtrl_LedIconUpdata();
+    void QZ32_DevCtrl_SelectAFArea(int index, const QString& caption);
+    void QZ32_DevCtrl_CheckAFAreaItem(int index);
+    void QZ32_DevCtrl_AreaFromPosition();
+    // Sensor lens-correction table and the head steps after a connect.
+    bool QZ32_DevCtrl_SensorPatternFirst();
+    void QZ32_DevCtrl_SensorPatternInit();
+    bool QZ32_DevCtrl_LoadSensorPattern();
+    void QZ32_DevCtrl_AfterConnect();  // firmware, head settings, sensor id, table (once per connection)
+    void QZ32_DevCtrl_HandBack();      // at shut-down: the head leaves remote mode
+    // QZ31 identification (the connect routine, with a QZ31 product string).
+    void QZ31_DevCtrl_Identify();
+    void QZ31_DevCtrl_I2C_SendAction();
+    bool QZ31_DevCtrl_I2C_ReceiverAction();
+    std::uint8_t QZ32_PatternState = 0;  // 3 once this connection's table load started
+    QTimer* QZ32_Timer_DevCtrlTB = nullptr;
+    TTntToolButton *QZ32_DevCtrl_Remote = nullptr, *QZ32_DevCtrl_Snapshot = nullptr,
+                   *QZ32_DevCtrl_Focus_Calibrate = nullptr, *QZ32_DevCtrl_AF_Range = nullptr,
+                   *QZ32_DevCtrl_ZoomOut = nullptr, *QZ32_DevCtrl_ZoomIn = nullptr,
+                   *QZ32_DevCtrl_StepZoomOut = nullptr, *QZ32_DevCtrl_StepZoomIn = nullptr,
+                   *QZ32_DevCtrl_LightOnOff = nullptr, *QZ32_DevCtrl_LightDec = nullptr,
+                   *QZ32_DevCtrl_LightInc = nullptr;
+    TTntStaticText *QZ32_DevCtrl_PositionText = nullptr, *QZ32_DevCtrl_LightText = nullptr;
+    QFrame* QZ32_DevCtrl_TabDiv = nullptr;  // the divider before the light controls
+    QMenu *TntPM_QZ32_DevCtrl_LensType = nullptr, *TntPM_QZ32_DevCtrl_Motor_AF = nullptr,
+          *TntPM_QZ32_DevCtrl_AF_Range = nullptr;
+    std::array<TTntMenuItem*, 2> QZ32_LensItems{};   // QZ32_DevCtrlPM_LensType_4X, _10X
+    std::array<TTntMenuItem*, 5> QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
+    std::array<TTntMenuItem*, 17> QZ32_AreaItems{};  // Area1 .. Area15, AllArea, LocalArea
+
     // Opens the window the way the splash hand-over does.
     void showFromSplash();
 
