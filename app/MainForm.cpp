@@ -144,6 +144,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 18. Tool bars and their buttons.
     BuildToolBars();
     BuildDrawRulerToolBar();
+    BuildMediaPlayToolBar();
+    BuildVideoCtrlToolBar();
     BuildQZ32ToolBar();
     QZ32_DevCtrl_ResetInterface();
 

@@ -528,6 +528,45 @@ public:
     std::array<TTntMenuItem*, 5> QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
     std::array<TTntMenuItem*, 17> QZ32_AreaItems{};  // Area1 .. Area15, AllArea, LocalArea
 
+    // ---- AVI player (camera/MainPlayer.cpp) ----
+    void BuildMediaPlayToolBar();  // buttons of MideaPlay_ToolBar, wiring of the player
+    void MediaPlay_BtnClick();
+    void MediaPause_BtnClick();
+    void MediaStop_BtnClick();
+    void MediaRewind_BtnClick();
+    void MediaRightOthers_BtnClick();
+    void MediaRightSelf_BtnClick();
+    void MediaLeftSelf_BtnClick();
+    void MediaLeftOthers_BtnClick();
+    void MediaExit_BtnClick();
+    TTntToolButton *MediaPlay_Btn = nullptr, *MediaPause_Btn = nullptr, *MediaStop_Btn = nullptr,
+                   *MediaRewind_Btn = nullptr, *MediaRightOthers_Btn = nullptr,
+                   *MediaRightSelf_Btn = nullptr, *MediaLeftOthers_Btn = nullptr,
+                   *MediaLeftSelf_Btn = nullptr, *MediaExit_Btn = nullptr;
+
+    // ---- Video control and scene control (camera/MainVideoCtrl.cpp) ----
+    void BuildVideoCtrlToolBar();  // flip and property buttons, the scene-control bar
+    void VideoCtrlTB_InitButtons();
+    void ChangeModeTB_DeviceCtrlClick();
+    void VideoCtrlTB_LeftSelfClick();
+    void VideoCtrlTB_LeftOthersClick();
+    void VideoCtrlTB_RightSelfClick();
+    void VideoCtrlTB_RightOthersClick();
+    void VideoCtrlTB_BrightnessClick();
+    void VideoCtrlTB_ContrastClick();
+    void VideoCtrlTB_ExposureClick();
+    void VideoCtrlTB_BrightnessTKBChange();
+    void VideoCtrlTB_ContrastTKBChange();
+    void VideoCtrlTB_ExposureTKBChange();
+    void VideoCtrlTB_WhiteBlanceSetClick();
+    TTntToolButton *VideoCtrlTB_RightOthers = nullptr, *VideoCtrlTB_RightSelf = nullptr,
+                   *VideoCtrlTB_LeftSelf = nullptr, *VideoCtrlTB_LeftOthers = nullptr,
+                   *VideoCtrlTB_Brightness = nullptr, *VideoCtrlTB_Contrast = nullptr,
+                   *VideoCtrlTB_Exposure = nullptr, *VideoCtrlTB_TabDiv2 = nullptr;
+    TTntToolButton *SceneCtrl_AGC_AEC = nullptr, *SceneCtrl_Gain = nullptr,
+                   *SceneCtrl_Exposure = nullptr;
+    TTntTrackBar* SceneCtrl_AdjustBar = nullptr;
+
     // Opens the window the way the splash hand-over does.
     void showFromSplash();
 

@@ -5,7 +5,6 @@
 
 void TMainForm::SettingCrossTB_Range() {}
 void TMainForm::ExitImageProcess() {}
-void TMainForm::PlayVideo_BtnClick() {}
 // Loaders and follow-ups of the re-labelling whose windows are labelled elsewhere.
 void TMainForm::ImageViewForm_InfoSet() {}
 void TMainForm::ShowMeasureInfoDlg_InfoSet() {}

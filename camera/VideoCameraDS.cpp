@@ -13,6 +13,7 @@
 #include "measure/core/MonitorSize.h"
 #include "platform/monitors/MonitorEdid.h"
 #include "platform/media/Media.h"
+#include "platform/media/PlayerPipeline.h"
 #include "platform/system/Shell.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
@@ -113,6 +114,8 @@ TVideoCameraDS::TVideoCameraDS(QWidget* parent) : QWidget(parent) {
 
     FlipMode = 3;
     Initial();
+
+    CreatePlayerMenu();  // the player and its pop-up menu (camera/Player.cpp)
 }
 
 TVideoCameraDS::~TVideoCameraDS() {
@@ -208,6 +211,7 @@ bool TVideoCameraDS::DeviceConnect() {
     if (!StartPreview()) return false;
     Connected = true;
     update();
+    emit previewStarted();
     return true;
 }
 
@@ -383,8 +387,6 @@ void TVideoCameraDS::DeleteTSysDevEnum() {
     for (QString& p : DevicePathList) p.clear();
 }
 
-void TVideoCameraDS::ClosePlayer() {}
-
 void TVideoCameraDS::EnumMonitorDevices() {
     ravo::ruler::EnumMonitorDevices(CurrentRulerScale, ravo::monitors::connectedMonitorEdids());
 }
@@ -416,7 +418,9 @@ void TVideoCameraDS::ClearOverlayBitmap() {
 
 void TVideoCameraDS::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    ravo::media::FramePtr frame = Connected ? FilterGraph->latestFrame() : nullptr;
+    ravo::media::FramePtr frame = PlayerOpen  ? Player->latestFrame()
+                                  : Connected ? FilterGraph->latestFrame()
+                                              : nullptr;
     if (!frame) {
         painter.fillRect(rect(), Qt::black);
     } else {
@@ -450,6 +454,11 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
 bool TVideoCameraDS::GetStreamImage(Image24& bitmap) {
     // The renderer's picture is the newest frame as shown, with the flip of the view.
     Image24 shown;
+    if (PlayerOpen) {
+        if (!Player->grab(shown, FlipMode)) return false;  // no frame shown yet
+        bitmap = std::move(shown);
+        return true;
+    }
     if (FilterGraph->grab(shown, FlipMode)) bitmap = std::move(shown);
     return true;
 }
