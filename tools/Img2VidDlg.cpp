@@ -38,7 +38,7 @@ QString videoFolder() {
 TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Img2VidDlg"));
     setWindowTitle(QStringLiteral("Image to video"));
-    setFixedSize(740, 470);
+    setFixedSize(740, 500);
     editing_ = true;
     auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, int x, int y,
                     int w) {
@@ -92,38 +92,38 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     I2V_FrameRate_TB->setOrientation(Qt::Horizontal);
     I2V_FrameRate_TB->setRange(1, 30);
     I2V_FrameRate_TB->setValue(5);
-    I2V_FrameRate_TB->setGeometry(8, 356, 180, 24);
-    edit(I2V_FrameRate_LE, "I2V_FrameRate_LE", "Frame Rate [fps]", 196, 358, 40);
+    I2V_FrameRate_TB->setGeometry(8, 372, 180, 24);
+    edit(I2V_FrameRate_LE, "I2V_FrameRate_LE", "Frame Rate [fps]", 196, 372, 40);
     I2V_Compression_RG = makeRadioGroup(this, "I2V_Compression_RG", QStringLiteral("Compression"),
-                                        {"Disable", "Enable"}, QRect(400, 296, 112, 46), true);
+                                        {"Disable", "Enable"}, QRect(400, 296, 180, 46), true);
     I2V_Compression_RG.setItemIndex(0);
     I2V_FileGenerateMode_RG =
         makeRadioGroup(this, "I2V_FileGenerateMode_RG", QStringLiteral("File name generate mode"),
-                       {"Auto", "Key in"}, QRect(248, 346, 140, 46), true);
+                       {"Auto", "Key in"}, QRect(312, 352, 180, 46), true);
     I2V_FileGenerateMode_RG.setItemIndex(0);
-    edit(I2V_FileName_LE, "I2V_FileName_LE", "File Name", 396, 366, 116);
-    button(I2V_SaveFolder_BitBtn, "I2V_SaveFolder_BitBtn", "Save Folder", QRect(8, 400, 100, 26),
+    edit(I2V_FileName_LE, "I2V_FileName_LE", "File Name", 500, 372, 232);
+    button(I2V_SaveFolder_BitBtn, "I2V_SaveFolder_BitBtn", "Save Folder", QRect(8, 418, 100, 26),
            &TImg2VidDlg::I2V_SaveFolder_BitBtnClick);
-    edit(I2V_SavePath_LE, "I2V_SavePath_LE", "Save path", 116, 404, 396);
+    edit(I2V_SavePath_LE, "I2V_SavePath_LE", "Save path", 116, 422, 616);
     I2V_Execute_Btn = make<TTntButton>(this, "I2V_Execute_Btn");
     I2V_Execute_Btn->setText(QStringLiteral("Execute"));
     I2V_Execute_Btn->setDefault(true);
-    I2V_Execute_Btn->setGeometry(304, 436, 100, 28);
+    I2V_Execute_Btn->setGeometry(524, 462, 100, 28);
     I2V_Cancel_Btn = make<TTntButton>(this, "I2V_Cancel_Btn");
     I2V_Cancel_Btn->setText(QStringLiteral("Cancel"));
-    I2V_Cancel_Btn->setGeometry(412, 436, 100, 28);
+    I2V_Cancel_Btn->setGeometry(632, 462, 100, 28);
 
     I2V_Preview_Panel = make<TPanel>(this, "I2V_Preview_Panel");
-    I2V_Preview_Panel->setGeometry(520, 110, 212, 160);
+    I2V_Preview_Panel->setGeometry(520, 110, 212, 140);
     I2V_Preview_Panel->setFrameShape(QFrame::StyledPanel);
     I2V_Preview_Image = make<TImage>(I2V_Preview_Panel, "I2V_Preview_Image");
-    I2V_Preview_Image->setGeometry(2, 2, 208, 156);
+    I2V_Preview_Image->setGeometry(2, 2, 208, 136);
     I2V_Preview_Image->setAlignment(Qt::AlignCenter);
     auto speed = [&](TTntSpeedButton*& f, const char* name, const char* caption, int x,
                      void (TImg2VidDlg::*h)()) {
         f = make<TTntSpeedButton>(this, name);
         f->setText(QString::fromLatin1(caption));
-        f->setGeometry(x, 278, 50, 26);
+        f->setGeometry(x, 256, 50, 26);
         connect(f, &QToolButton::clicked, this, [this, h] { (this->*h)(); });
     };
     speed(I2V_Preview_Btn, "I2V_Preview_Btn", "Preview", 520, &TImg2VidDlg::I2V_Preview_BtnClick);

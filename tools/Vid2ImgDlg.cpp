@@ -41,7 +41,7 @@ void logLine(const std::string& line) {
 TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Vid2ImgDlg"));
     setWindowTitle(QStringLiteral("Video to image"));
-    setFixedSize(460, 420);
+    setFixedSize(460, 432);
     editing_ = true;
     auto edit = [&](TTntLabeledEdit*& f, const char* name, const char* caption, const char* text,
                     bool readOnly, int x, int y, int w) {
@@ -83,12 +83,12 @@ TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     V2I_SavePath_Btn->setEnabled(false);
     V2I_Execute_Btn = make<TTntButton>(this, "V2I_Execute_Btn");
     V2I_Execute_Btn->setText(QStringLiteral("Execute"));
-    V2I_Execute_Btn->setGeometry(240, 392, 100, 26);
+    V2I_Execute_Btn->setGeometry(240, 398, 100, 28);
     V2I_Execute_Btn->setDefault(true);
     V2I_Execute_Btn->setEnabled(false);
     V2I_Cancel_Btn = make<TTntButton>(this, "V2I_Cancel_Btn");
     V2I_Cancel_Btn->setText(QStringLiteral("Cancel"));
-    V2I_Cancel_Btn->setGeometry(348, 392, 100, 26);
+    V2I_Cancel_Btn->setGeometry(348, 398, 100, 28);
 
     TickTimer = new QTimer(this);
     TickTimer->setSingleShot(true);

@@ -469,3 +469,46 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->show();
+    d->TC_StartTime_LE->setText("0");
+    d->TC_FilesNumber_LE->setText("1");
+    d->TC_FileType_RG.setItemIndex(2);
+    d->TC_FileType_RGClick();
+    d->TC_RecordTime_LE->setText("2");
+    EXPECT_TRUE(d->TC_RecordTime_LE->isEnabled());
+    EXPECT_EQ(d->TC_TotalTime_LE->text(), "2(sec.)");
+    EXPECT_TRUE(d->TC_Compression_Btn->isEnabled());
+    d->TC_Execute_Btn->click();
+    const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
+    ASSERT_TRUE(folder.contains("TCavi_"));
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();
+    EXPECT_TRUE(Globals.TimingCapVideoRunning);
+
+    MainForm->TimingCapture_TimerTimer();  // tick 1: the clip starts
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->SaveDialog1FileName;
+    EXPECT_TRUE(clip.startsWith(folder)) << clip.toStdString();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(clip).size() > 100000; }));
+    MainForm->TimingCapture_TimerTimer();
+    EXPECT_TRUE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();  // tick 3: the clip ends
+    EXPECT_FALSE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();  // tick 4: the schedule ends
+    EXPECT_FALSE(Globals.TimingCapVideoRunning);
+    EXPECT_EQ(filesIn(folder, "*.avi").size(), 1);
+    MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_GT(det.frameCount(), 0);
+}
+
+}  // namespace
