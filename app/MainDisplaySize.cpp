@@ -286,6 +286,12 @@ void placeButton(QWidget* button, QWidget* panel, const QPoint& at) {
         button->move(at);
 }
 
+// The tool bars lie over the buttons and the video in the enlarged sizes; they paint their
+// own background so nothing under them shows through.
+void opaque(QWidget* bar) {
+    if (!bar->autoFillBackground()) bar->setAutoFillBackground(true);
+}
+
 void showInFront(QWidget* w) {
     w->show();
     w->raise();
@@ -447,11 +453,13 @@ void TMainForm::AdjustSingleWindowButton() {
 
     // 5.
     QZ32_DevCtrl_ToolBar->move(NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars);
+    opaque(QZ32_DevCtrl_ToolBar);
     QZ32_DevCtrl_ToolBar->raise();
     QZ32_DevCtrl_ToolBar->update();
     for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
                           SceneControl_ToolBar, ChangeMode_ToolBar, MideaPlay_ToolBar}) {
         bar->move(bar == ChangeMode_ToolBar ? bars.changeMode : bars.bars);
+        opaque(bar);
         bar->raise();
         bar->update();
     }

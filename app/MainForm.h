@@ -255,9 +255,10 @@ public:
     void FormKeyUp(int& Key, bool keypad = false);
     // F12: the head controller's firmware version and the bridge's device strings.
     bool ShowDeviceInformation();  // true when the information was shown
-    // The QZ32 head's remote keys. The head's tool bar installs QZ32_HotKeyHook to run
-    // them; until it does, these keys are consumed and do nothing. pressed is false for
-    // the release of a press-and-hold key (zoom, step zoom, light).
+    // The QZ32 head's commands that the hot keys reach; they run the head's tool-bar
+    // handlers, or go to QZ32_HotKeyHook instead when one is installed (tests watch the
+    // keys that way). pressed is false for the release of a press-and-hold key (zoom,
+    // step zoom, light).
     enum class QZ32HotKey {
         RemoteToggle,
         LensType4X,

@@ -19,6 +19,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "devices/Bridge_com.h"
 #include "measure/MeasInfoForm.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -142,26 +143,57 @@ std::optional<HotKey> remoteHoldKey(int key, bool keypad) {
     return std::nullopt;
 }
 
+// The head command of a remote key; the press handlers act as if the left mouse button
+// went down on their tool button.
 void runHeadKey(TMainForm& f, HotKey key, bool pressed) {
-    if (f.QZ32_HotKeyHook) f.QZ32_HotKeyHook(key, pressed);
-}
-
-// One byte of the head controller (bus address 0x1C), register address high byte first.
-int headRegister(int reg) {
-    const std::uint8_t address[2] = {static_cast<std::uint8_t>(reg >> 8),
-                                     static_cast<std::uint8_t>(reg & 0xFF)};
-    std::uint32_t data = 0;
-    BRLIB_SetTransferMode(2, 0);
-    BRLIB_I2CRead(0x1C, 2, address, 1, &data);
-    return static_cast<int>(data & 0xFF);
-}
-
-// The bridge's device string 1 (maker) or 2 (product and serial); empty when it has none.
-QString deviceString(int index) {
-    char16_t buffer[128] = {};
-    if (BRLIB_GetString(index, buffer) < 0) return {};
-    buffer[127] = 0;
-    return QString::fromUtf16(buffer);
+    if (f.QZ32_HotKeyHook) {
+        f.QZ32_HotKeyHook(key, pressed);
+        return;
+    }
+    switch (key) {
+        case HotKey::RemoteToggle:
+            f.QZ32_DevCtrl_RemoteClick();
+            break;
+        case HotKey::LensType4X:
+            f.QZ32_DevCtrlPM_LensType_4XClick();
+            break;
+        case HotKey::LensType10X:
+            f.QZ32_DevCtrlPM_LensType_10XClick();
+            break;
+        case HotKey::ManualFocus:
+            f.QZ32_DevCtrlPM_MFClick();
+            break;
+        case HotKey::SingleAutoFocus:
+            f.QZ32_DevCtrlPM_AFSClick();
+            break;
+        case HotKey::MotorRouteCalib:
+            f.QZ32_DevCtrlPM_MotorRouteCalibClick();
+            break;
+        case HotKey::MotorOriPosiCalib:
+            f.QZ32_DevCtrlPM_MotorOriPosiCalibClick();
+            break;
+        case HotKey::Snapshot:
+            f.QZ32_DevCtrl_SnapshotClick();
+            break;
+        case HotKey::ZoomIn:
+            pressed ? f.QZ32_DevCtrl_ZoomInMouseDown() : f.QZ32_DevCtrl_ZoomInMouseUp();
+            break;
+        case HotKey::ZoomOut:
+            pressed ? f.QZ32_DevCtrl_ZoomOutMouseDown() : f.QZ32_DevCtrl_ZoomOutMouseUp();
+            break;
+        case HotKey::StepZoomIn:
+            pressed ? f.QZ32_DevCtrl_StepZoomInMouseDown() : f.QZ32_DevCtrl_StepZoomInMouseUp();
+            break;
+        case HotKey::StepZoomOut:
+            pressed ? f.QZ32_DevCtrl_StepZoomOutMouseDown() : f.QZ32_DevCtrl_StepZoomOutMouseUp();
+            break;
+        case HotKey::LightInc:
+            pressed ? f.QZ32_DevCtrl_LightIncMouseDown() : f.QZ32_DevCtrl_LightIncMouseUp();
+            break;
+        case HotKey::LightDec:
+            pressed ? f.QZ32_DevCtrl_LightDecMouseDown() : f.QZ32_DevCtrl_LightDecMouseUp();
+            break;
+    }
 }
 
 void applyJpegQuality(TMainForm& f, TTntMenuItem* item, int quality, int index) {
@@ -319,11 +351,12 @@ void TMainForm::FormKeyUp(int& Key, bool keypad) {
 bool TMainForm::ShowDeviceInformation() {
     BRLIB_Close();
     if (!BRLIB_Open()) return false;
-    const int major = headRegister(47);
-    const int minor = headRegister(46);
-    const int build = headRegister(45);
-    const QString maker = deviceString(1);
-    const QString serial = deviceString(2);
+    if (!DeviceChannel) return false;
+    const int major = DeviceChannel->I2C_Read(47);
+    const int minor = DeviceChannel->I2C_Read(46);
+    const int build = DeviceChannel->I2C_Read(45);
+    const QString maker = QString::fromStdString(DeviceChannel->GetDeviceString(1));
+    const QString serial = QString::fromStdString(DeviceChannel->GetDeviceString(2));
     const QString text = QStringLiteral("QZ32") + QStringLiteral(" Firmware Version  : ") +
                          QString::asprintf("%d.", major) + QString::asprintf("%.2d.", minor) +
                          QString::asprintf("%.2d", build) +
