@@ -69,7 +69,7 @@ void TMeasInfoForm::attachToMainView() {
 }
 
 void TMeasInfoForm::buildComponents() {
-    resize(520, 470);
+    resize(560, 470);
     auto* top = new QVBoxLayout(this);
 
     MI_MeasTable = make<TTntStringGrid>(this, "MI_MeasTable");
@@ -307,6 +307,13 @@ void TMeasInfoForm::showTable() {
             }
             if (item->text() != text) item->setText(text);
         }
+    // The narrow tag and unit columns widen to their texts (never narrower than set).
+    for (int c : {0, table_.colCount() - 1}) {
+        int need = 0;
+        for (int r = 0; r < table_.rowCount(); ++r)
+            need = std::max(need, MI_MeasTable->fontMetrics().horizontalAdvance(table_.cell(c, r)));
+        if (MI_MeasTable->columnWidth(c) < need + 10) MI_MeasTable->setColumnWidth(c, need + 10);
+    }
     const int selected = table_.selectedRow() - MeasTable::FixedRows;
     if (selected >= 0 && selected < rows) MI_MeasTable->selectRow(selected);
     syncExtraInfoBox();
