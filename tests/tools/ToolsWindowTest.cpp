@@ -512,3 +512,27 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolsWindowTest, StatusWindowFollowsTheMenuItemAndItsCloseButtons) {
+    ravo::app::createWindows();
+    MainForm->InfoStatus_Tool->trigger();
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->InfoShown, 1);
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->InfoStatus_Tool->isEnabled());
+    EXPECT_FALSE(ToolInfoDlg->TITC_Enable_Btn->isEnabled()) << "no camera";
+    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIIV_Info_TS);
+    ToolInfoDlg->TIIV_Close_Btn->click();
+    EXPECT_FALSE(ToolInfoDlg->isVisible());
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled());
+    MainForm->InfoStatus_Tool->trigger();
+    EXPECT_EQ(ToolInfoDlg->Tool_Info_PC->currentWidget(), ToolInfoDlg->TIIV_Info_TS);
+    MainForm->CloseToolStatusWindow();  // shut-down
+    EXPECT_FALSE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->InfoShown, 0);
+}
+
+}  // namespace
