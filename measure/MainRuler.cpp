@@ -23,9 +23,7 @@ void TMainForm::RulerPresets_LanguageChanged() {
 }
 
 bool TMainForm::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
-    // The tag template reads the record's unit and stored integers.
-    const std::string tag = ravo::stills::ScaleFileNameTag(CurrentRulerScale);
-    (void)tag;
+    // The saved name's scale tag is made of the current scale's unit and stored integers.
     unit = CurrentRulerScale.ScaleUnit;
     sizes.StoredWidthMm = CurrentRulerScale.StoredWidthMm;
     sizes.StoredHeightMm = CurrentRulerScale.StoredHeightMm;

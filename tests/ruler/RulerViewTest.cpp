@@ -1,0 +1,161 @@
+// The rulers over the live virtual camera: drawn onto the overlay at connect and after a scale
+// change, the magnification caption on the menu item, burnt into a saved picture whose name
+// carries the scale tag.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "measure/CameraMeasure.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/core/RulerScale.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/Components.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+
+using ravo::Image24;
+using ravo::media::VirtualCamera;
+
+namespace {
+
+constexpr ravo::Colour kMagenta = 0xFF00FF;  // a ruler colour the test picture does not have
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+int countRgb(const QImage& img, QRgb c, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF)) ++n;
+    return n;
+}
+
+int countColour(const Image24& img, ravo::Colour c, int y0, int y1) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == c) ++n;
+    return n;
+}
+
+class RulerViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
+
+    void connect() {
+        VirtualCamera::plug();
+        ravo::app::createWindows();
+        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
+        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
+        MainForm->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        const auto first = view()->FilterGraph->frameNumber();
+        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+    }
+    QImage shown() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
+    connect();
+    ASSERT_TRUE(SetRulerDlg);
+    // At connect: the first preset (29.00 mm, both rulers centred) lies over the video.
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 2900);
+    EXPECT_TRUE(view()->HasOverlayBitmap());
+    // No monitor size is known here, so the screen magnification reads 0.0X.
+    EXPECT_EQ(MainForm->mmMagniShow->text(), "0.0X");
+
+    // A magenta ruler along the top edge, a 34 cm wide monitor typed in.
+    CurrentRulerScale.RulerColor = static_cast<std::int32_t>(kMagenta);
+    CurrentRulerScale.HorizontalPos = 1;
+    CurrentRulerScale.HorizontalOrigin = 0;
+    CurrentRulerScale.VerticalPos = 0;
+    CurrentRulerScale.MonitorSizeMode = 1;
+    CurrentRulerScale.ManualMonitorWidth = 34.0f;
+    MainForm->DrawRuler_RefreshScale();
+    ASSERT_TRUE(waitFor([&] { return countRgb(shown(), qRgb(255, 0, 255), 0, 2) > 100; }));
+    const QImage img = shown();
+    EXPECT_EQ(countRgb(img, qRgb(255, 0, 255), img.height() / 2 - 4, img.height() / 2 + 4), 0)
+        << "the centred ruler is gone";
+    EXPECT_NE(MainForm->mmMagniShow->text(), "0.0X");
+    EXPECT_EQ(MainForm->mmMagniShow->text(), QString::fromStdString(Globals.MagnificationCaption));
+    EXPECT_GT(CurrentRulerScale.ScreenMmPerPixel, 0.0f);
+
+    // Hidden rulers: nothing of the ruler is drawn.
+    MainForm->MainMeasure->engine().records().DrawObjectBackup.RulerHidden = true;
+    MainForm->DrawRuler_RefreshScale();
+    ASSERT_TRUE(waitFor([&] { return countRgb(shown(), qRgb(255, 0, 255), 0, 2) == 0; }));
+    MainForm->MainMeasure->engine().records().DrawObjectBackup.RulerHidden = false;
+}
+
+TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
+    connect();
+    CurrentRulerScale.RulerColor = static_cast<std::int32_t>(kMagenta);
+    CurrentRulerScale.HorizontalPos = 3;  // Bottom
+    CurrentRulerScale.VerticalPos = 0;
+    CurrentRulerScale.MonitorSizeMode = 1;
+    CurrentRulerScale.ManualMonitorWidth = 34.0f;
+    CurrentRulerScale.MagnificationDisplayMode = 3;
+    MainForm->DrawRuler_RefreshScale();
+
+    Image24 output;
+    ASSERT_TRUE(MainForm->MainMeasure->SaveDrawImage(output));
+    EXPECT_EQ(output.width(), 640);
+    EXPECT_GT(countColour(output, kMagenta, output.height() - 1, output.height()), 600);
+    EXPECT_GT(countColour(output, 0x00FFFF, 0, 60), 20);  // yellow S: and P: lines
+
+    // The save dialog proposes a name with the scale tag of the current scale.
+    script().pushText(home.filePath(QStringLiteral("burnt.bmp")));
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    bool tagged = false;
+    for (const auto& q : script().asked())
+        if (q.kind == "file") tagged |= q.text.contains("h2900v2175mm_");
+    EXPECT_TRUE(tagged);
+    EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("burnt.bmp"))));
+}
