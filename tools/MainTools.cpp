@@ -1,6 +1,7 @@
 // The main window's capture-tool commands: the Tools-menu entries, the timed-capture
 // start/stop and its one-second timer, the tools' caption loaders, their part of the
 // idle update, and their share of the shut-down.
+#include <QAbstractButton>
 #include <QComboBox>
 
 #include "app/MainForm.h"
@@ -23,6 +24,22 @@ void enableIf(W* w, bool on) {
 }
 QString itemText(TTntMenuItem* item) {
     return item ? item->text() : QString();
+}
+// Shared tool texts over the file's captions; a text the records lack leaves the caption.
+void labelFrom(TTntLabeledEdit* e, const char* key) {
+    const QString t = toolText(key);
+    if (e && !t.isEmpty()) e->EditLabel->setText(t);
+}
+void captionFrom(QAbstractButton* b, const char* key) {
+    const QString t = toolText(key);
+    if (b && !t.isEmpty()) b->setText(t);
+}
+void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
+    const QString caption = toolText(captionKey);
+    if (rg.box && !caption.isEmpty()) rg.box->setTitle(caption);
+    QStringList texts;
+    for (const QString& k : keys) texts << toolText(k.toLatin1().constData());
+    if (!texts.contains(QString())) rg.setItems(texts);
 }
 }  // namespace
 
@@ -166,6 +183,19 @@ void TMainForm::Video2ImageDlg_InfoSet() {
         d->V2I_JPG_Quility_RG.setItems(
             {itemText(NHeight_Q), itemText(NMiddle_Q), itemText(NLow_Q)});
     }
+    captionFrom(d->V2I_Open_Btn, "TCOM_OpenVideoFile");
+    labelFrom(d->V2I_FileName_LE, "TCOM_FileName");
+    labelFrom(d->V2I_OpenPath_LE, "TCOM_SourcePath");
+    labelFrom(d->V2I_TotalFiles_LE, "TCOM_TotalFiles");
+    labelFrom(d->V2I_TotalTime_LE, "TCOM_TotalTime");
+    labelFrom(d->V2I_IntervalTime_LE, "TCOM_IntervalTime");
+    labelFrom(d->V2I_FolderName_LE, "TCOM_FolderName");
+    captionFrom(d->V2I_SavePath_Btn, "TCOM_FileSavingPos");
+    labelFrom(d->V2I_SavePath_LE, "TCOM_SavingPath");
+    folderModeFrom(d->V2I_FolderGenerateMode_RG, "TCOM_FolderGenerateMode",
+                   {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
+    captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
+    captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
 }
 
 void TMainForm::Image2VideoDlg_InfoSet() {
@@ -173,6 +203,13 @@ void TMainForm::Image2VideoDlg_InfoSet() {
     if (!d) return;
     d->setWindowTitle(itemText(Img2Vid_Tool));
     loadCaptionsFromLanguageFile(d);
+    folderModeFrom(d->I2V_Compression_RG, "TCOM_Compression", {"TCOM_Disable", "TCOM_Enable"});
+    folderModeFrom(d->I2V_FileGenerateMode_RG, "TCOM_FileGenerateMode",
+                   {"TCOM_Auto", "TCOM_Keyin"});
+    labelFrom(d->I2V_FileName_LE, "TCOM_FileName");
+    labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
+    captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
+    captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
 }
 
 void TMainForm::ToolInformation_InfoSet() {
@@ -183,6 +220,26 @@ void TMainForm::ToolInformation_InfoSet() {
         d->Tool_Info_PC->setTabText(0, itemText(TimingCapture_Tool));
         d->Tool_Info_PC->setTabText(1, itemText(Vid2Img_Tool));
         d->Tool_Info_PC->setTabText(2, itemText(Img2Vid_Tool));
+    }
+    labelFrom(d->TITC_StartTime_LE, "TCOM_StartTime");
+    labelFrom(d->TITC_FileNum_LE, "TCOM_FilesNumber");
+    labelFrom(d->TITC_IntervalTime_LE, "TCOM_IntervalTime");
+    labelFrom(d->TITC_RecTime_LE, "TCOM_RecordTime");
+    labelFrom(d->TITC_TotalTime_LE, "TCOM_TotalTime");
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(d->TITC_SavingFolder_Btn),
+                               static_cast<QAbstractButton*>(d->TIVI_SavingFolder_Btn),
+                               static_cast<QAbstractButton*>(d->TIIV_SavingFolder_Btn)})
+        captionFrom(b, "TCOM_OpenSavingPos");
+    captionFrom(d->TIVI_SourceFolder_Btn, "TCOM_OpenSourcePos");
+    captionFrom(d->TIIV_SourceFolder_Btn, "TCOM_OpenSourcePos");
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(d->TITC_Close_Btn),
+                               static_cast<QAbstractButton*>(d->TIVI_Close_Btn),
+                               static_cast<QAbstractButton*>(d->TIIV_Close_Btn)})
+        captionFrom(b, "TCOM_Close");
+    const QString status = toolText("TCOM_ProcessionStatus");
+    if (!status.isEmpty()) {
+        d->TIVI_StatusInfo_ST->setText(status);
+        d->TIIV_StatusInfo_ST->setText(status);
     }
     d->UpdateFuncStatus();
 }
