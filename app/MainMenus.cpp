@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -55,6 +56,8 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != form_) return false;
+        // The menu bar's own keyboard navigation stays with it.
+        if (qobject_cast<QMenuBar*>(widget)) return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         // Modifiers alone stay with the menu bar and the short-cuts.
         if (isModifierKey(ke->key())) return false;

@@ -23,6 +23,7 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/MeasInfoForm.h"
+#include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -518,6 +519,20 @@ TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
         EXPECT_EQ(sent, r.expected) << "key " << r.code;
         EXPECT_FALSE(Globals.HotKeyLatch);
     }
+}
+
+TEST_F(ShellTest, HeadKeysDriveTheSimulatedHead) {
+    auto head = std::make_shared<ravo::bridge::SimQZ32HeadModel>();
+    bridge->attach(0x1C, head);
+    createWindows();
+    MainForm->QZ32_DevCtrl_ToolBar->show();
+    holdKey(Qt::Key_C);
+    ASSERT_TRUE(Globals.QZ32RemoteMode);
+    head->commands.clear();
+    holdKey(Qt::Key_Right);  // light up: start once, stop once, whatever the auto-repeat
+    EXPECT_EQ(head->commands, (std::vector<int>{90, 154}));
+    holdKey(Qt::Key_C);
+    EXPECT_FALSE(Globals.QZ32RemoteMode);
 }
 
 TEST_F(ShellTest, F12ShowsTheHeadsFirmwareAndNothingWithoutAHead) {
