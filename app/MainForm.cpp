@@ -144,6 +144,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 18. Tool bars and their buttons.
     BuildToolBars();
     BuildDrawRulerToolBar();
+    BuildImageEditToolBars();
     BuildMediaPlayToolBar();
     BuildVideoCtrlToolBar();
     BuildQZ32ToolBar();

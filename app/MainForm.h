@@ -3,6 +3,7 @@
 // tabs, and so on); this header declares the whole window.
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
 class QActionGroup;
@@ -186,6 +188,99 @@ public:
     // ruler scales: the current scale's unit and stored sizes; false when there is none
     bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
     void SaveMeasureTable(const QString& tableBase);  // measurement window: the table beside a picture
+
+    // ---- Still-image editor (stills/MainEditor.cpp) ----
+    // Picture pixels of the still are the pixels of its pixmap; control pixels are
+    // those of ViewImage_RW, which may show the picture stretched or zoomed.
+    void BuildImageEditToolBars();   // the editor and image-process tool bars, menus, handlers
+    void ImageEdit_UpdateActions();  // the editor's part of the idle update
+    void EditorImage_BtnClick();
+    void Initial_ViewImageParameter();
+    void ImgBar_UndoClick();
+    void ImgBar_RedoClick();
+    void ImgBar_ZoomInClick();
+    void ImgBar_ZoomOutClick();
+    void ImgBar_ZoomFitClick();
+    void ImgBar_OriginalFitClick();
+    void ImgBar_RotateLeftClick();
+    void ImgBar_RotateRightClick();
+    void ImgBar_NewFileClick();
+    void ImgBar_NormalModeClick();
+    void ImgBar_MoveClick();
+    void ImgBar_SelectRangClick();
+    void ImgBar_ColorClick();
+    void ImgBar_CutClick();
+    void ImgBar_CopyClick();
+    void ImgBar_SelectSaveClick();
+    void ImgBar_PasteClick();
+    void ImgBar_SaveClick();
+    void ImgBar_DeleteToolBarClick();
+    void ImgBar_ExitToolBarClick();
+    void TntPM_EditDrawStylePopup();
+    void EDS_Click(int tool);                // EDS_None .. EDS_Polygon by EditToolMode value
+    void ELS_Click(int style, int width);    // ELS_Solid .. ELS_Solid8
+    void EBS_Click(int brush);               // EBS_Solid .. EBS_CrossDiag
+    void VI_CutClick();
+    void VI_CopyClick();
+    void VI_PasteClick();
+    void ResetDrawStyleIcon();
+    void EraseSelectionOutline();            // draws EditBackBitmap back when select-range is down
+    void ViewImage_RWMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
+    void ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at);
+    void ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
+    QImage StillPicture() const;             // the still's picture (null when empty)
+    void SetStillPicture(const QImage& picture);
+    ravo::stills::TUndoRedoBuffer UndoRedoBuffer;
+    std::array<QImage, 4> UndoSlots;
+    QImage EditBackBitmap;
+    QImage PasteBitmap;
+    std::array<std::int32_t, 4> EditSelectRect{};  // x1, y1, x2, y2 in picture pixels
+    std::array<std::int32_t, 2> EditMovePoint{};
+    std::array<std::int32_t, 2> PolygonStart{};
+    std::int32_t PolygonDrawing = 0;
+    std::uint32_t DrawColor = 255;  // 0x00BBGGRR
+    std::uint8_t DrawLineStyle = 0;
+    std::int32_t DrawLineWidth = 1;
+    std::uint8_t DrawBrushStyle = 1;
+    float ViewFitWidth = 0, ViewFitHeight = 0;
+    QPoint EditPressPoint;        // press point in panel coordinates (panning, paste placing)
+    QPoint EditPressStillPos;     // the still's position at the press
+    QRect EditPanBounds;          // left/top ranges of the still while panning
+    QPoint EditLastPoint;         // sketch: last point drawn
+    QPoint PastePos;              // top-left of the paste being placed, picture pixels
+    TTntToolButton *ImgBar_NormalMode = nullptr, *ImgBar_Move = nullptr, *ImgBar_NewFile = nullptr,
+                   *ImgBar_Save = nullptr, *ImgBar_RotateLeft = nullptr, *ImgBar_RotateRight = nullptr,
+                   *ImgBar_ZoomFit = nullptr, *ImgBar_ZoomIn = nullptr, *ImgBar_ZoomOut = nullptr,
+                   *ImgBar_Undo = nullptr, *ImgBar_Redo = nullptr, *ImgBar_LineStyle = nullptr,
+                   *ImgBar_Color = nullptr, *ImgBar_DeleteToolBar = nullptr,
+                   *ImgBar_ExitToolBar = nullptr, *ImgBar_OriginalFit = nullptr,
+                   *ImgBar_Text = nullptr, *ImgBar_TextColor = nullptr, *ImgBar_TextBgColor = nullptr,
+                   *ImgBar_TextBgTransparent = nullptr, *ImgBar_BrushStyle = nullptr,
+                   *ImgBar_DrawStyle = nullptr, *ImgBar_SelectRang = nullptr, *ImgBar_Cut = nullptr,
+                   *ImgBar_Copy = nullptr, *ImgBar_Paste = nullptr, *ImgBar_SelectSave = nullptr;
+    TTntComboBox* ImgBar_ComboBox_TextSize = nullptr;
+    QMenu *TntPM_EditLineStyle = nullptr, *TntPM_EditBurshStyle = nullptr,
+          *TntPM_EditDrawStyle = nullptr, *TntPM_ViewerImage = nullptr;
+    std::array<TTntMenuItem*, 12> EditDrawStyleItems{};  // by EditToolMode value (unused slots null)
+    TTntMenuItem *VI_Cut = nullptr, *VI_Copy = nullptr, *VI_Paste = nullptr;
+
+    // ---- Image filters (stills/MainFilters.cpp) ----
+    void BuildImageProcessToolBar();
+    void ImageProcess_BtnClick();
+    void EntryImageProcess();
+    void ImageProcess_Function();
+    void Imageprocess_CopyTemp();
+    void ReloadImageViewForm();
+    void ImaPro_Original_BtnClick();
+    void ImaPro_FilterBtnClick(TTntToolButton* button, int filter);  // the five filter buttons
+    void ImaPro_ScrollBarChange();
+    void ImaPro_Exit_BtnClick();
+    ravo::Image24 ProcessSourceBitmap;
+    TTntToolButton *ImaPro_Original_Btn = nullptr, *ImaPro_GrayLevel_Btn = nullptr,
+                   *ImaPro_EdgeDetection_Btn = nullptr, *ImaPro_HightPassFilter_Btn = nullptr,
+                   *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,
+                   *ImaPro_Exit_Btn = nullptr, *ImaPro_LowPassFilter_Btn = nullptr;
+    TTntScrollBar* ImaPro_ScrollBar = nullptr;
 
     // ---- Capture tools (tools/MainTools.cpp) ----
     void WireToolHandlers();  // Tools-menu items and the timing-capture timer

@@ -4,7 +4,6 @@
 #include "app/core/Globalvar.h"
 
 void TMainForm::SettingCrossTB_Range() {}
-void TMainForm::ExitImageProcess() {}
 // Loaders and follow-ups of the re-labelling whose windows are labelled elsewhere.
 void TMainForm::ImageViewForm_InfoSet() {}
 void TMainForm::ShowMeasureInfoDlg_InfoSet() {}
