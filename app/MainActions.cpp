@@ -123,13 +123,13 @@ void TMainForm::UpdateActions() {
                 Globals.QZ32Enabled = true;
                 Globals.QZ33Enabled = true;
                 enableIf(NDevCtrlToolbar, true);
-                // QZ32_DevCtrl_Remote is enabled here once the head bar has it.
+                enableIf(QZ32_DevCtrl_Remote, true);
             }
         } else {
             Globals.QZ32Enabled = false;
             Globals.QZ33Enabled = false;
             enableIf(NDevCtrlToolbar, false);
-            // QZ32_DevCtrl_Remote is disabled here once the head bar has it.
+            enableIf(QZ32_DevCtrl_Remote, false);
         }
         showIf(QZ32_DevCtrl_ToolBar, NDevCtrlToolbar && NDevCtrlToolbar->isChecked());
         showIf(SceneControl_ToolBar, false);
@@ -181,6 +181,8 @@ void TMainForm::UpdateActions() {
             showIf(SceneControl_ToolBar, bars->scene);
         }
         // The lens position bar follows QZ32_DevCtrl_ToolBar with the camera view.
+        if (MainCameraView && QZ32_DevCtrl_ToolBar)
+            showIf(MainCameraView->dsLensPositionBar, !QZ32_DevCtrl_ToolBar->isHidden());
     }
 
     // 11. Video-control track bars: each enabled while its button is down.

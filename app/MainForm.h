@@ -120,6 +120,7 @@ public:
     void ToolInformation_InfoSet();
     void ShowMeasureInfoDlg_InfoSet();
     void MeasureInfoDlg_InfoSet();
+    void CalibrateDlg_InfoSet();
     void QZ32_DevCtrlTB_AF_Range_InfoSet();
     void QZ32_DevCtrl_FovDistUpdate(int mode, int fovIndex);
     int QZ32_CurrentFovIndex() const;  // FovIndex of the QZ32 head state (start value 14)

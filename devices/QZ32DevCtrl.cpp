@@ -17,6 +17,7 @@
 #include "devices/QZ32Glyphs.h"
 #include "devices/RemoteControlDlg.h"
 #include "devices/core/QZ32Head.h"
+#include "measure/SetRulerDlg.h"
 #include "platform/bridge/BridgeLibrary.h"
 
 using namespace ravo::heads;
@@ -252,6 +253,7 @@ void TMainForm::BuildQZ32ToolBar() {
     if (QZ32_DevCtrl_Remote) return;
     using ravo::vcl::make;
     TToolBar* bar = QZ32_DevCtrl_ToolBar;
+    bar->setAutoFillBackground(true);  // opaque over whatever lies below it
     int x = 2;
     auto button = [&](TTntToolButton*& field, const char* name, int width, int image) {
         if (!field) field = make<TTntToolButton>(bar, name);
@@ -492,7 +494,12 @@ void TMainForm::QZ32_DevCtrl_RemoteClick() {
                 for (int i = 0; i < 3; ++i) QZ32_FocusItems[std::size_t(i)]->setVisible(false);
                 QZ32_AreaItems[14]->setVisible(false);
                 // A lens without motor control: the fixed-lens ruler scale.
-                if (auto& select = lensPresetLink().selectScaleRecord) select(4);
+                if (auto& select = lensPresetLink().selectScaleRecord) {
+                    select(4);
+                } else if (SetRulerDlg && SetRulerDlg->ScaleFile_CB) {
+                    SetRulerDlg->ScaleFile_CB->setCurrentIndex(4);
+                    SetRulerDlg->ScaleFile_CBChange();
+                }
                 DrawRuler_RefreshScale();
             }
         }

@@ -14,6 +14,7 @@
 #include "devices/QZ32Glyphs.h"
 #include "devices/RemoteControlDlg.h"
 #include "devices/core/QZ32Head.h"
+#include "measure/SetRulerDlg.h"
 
 using namespace ravo::heads;
 
@@ -241,6 +242,8 @@ void TMainForm::QZ32_DevCtrl_FovDistUpdate(int reload, int index) {
     S().FovIndex = std::uint16_t(index);
     if (auto& preset = lensPresetLink().setLensPresetScale)
         preset(reload != 0, S().LensType, fd.width, fd.height, fd.dist);
+    else if (SetRulerDlg)
+        SetRulerDlg->SetLensPresetScale(reload != 0, S().LensType, fd.width, fd.height, fd.dist);
     DrawRuler_RefreshScale();
 }
 

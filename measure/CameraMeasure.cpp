@@ -273,6 +273,14 @@ void TCameraMeasure::beforePress() {
     if (tableSink) tableSink->viewPressed();
 }
 
+void TCameraMeasure::calibrationDistanceChanged(float pixels) {
+    if (onCalibrationDistance) onCalibrationDistance(pixels);
+}
+
+void TCameraMeasure::toggleCalibrationFreeze() {
+    if (onCalibrationFreeze) onCalibrationFreeze();
+}
+
 // ---- Mouse ----
 
 bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {

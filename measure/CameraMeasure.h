@@ -74,6 +74,10 @@ public:
     std::function<void()> onStateChanged;
     // Called with the magnification caption for the menu item mmMagniShow.
     std::function<void(const QString&)> onMagnificationCaption;
+    // Calibration view: the calibration line's pixel length changed; a right press asks to
+    // freeze or release the picture.
+    std::function<void(float)> onCalibrationDistance;
+    std::function<void()> onCalibrationFreeze;
 
     // The ruler scale changed: the engine measures in CurrentRulerScale and the ruler layer is
     // drawn again (pushed onto the overlay over running video).
@@ -91,6 +95,8 @@ public:
     void redrawRulerLayer() override;
     void resetTableWriteRow() override;
     void beforePress() override;
+    void calibrationDistanceChanged(float pixels) override;
+    void toggleCalibrationFreeze() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

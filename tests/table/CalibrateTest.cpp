@@ -1,0 +1,208 @@
+// Calibration: the picture size from a line of known length (exact single-precision figures
+// per unit, the size limit and its line bound), and the window with its own camera view
+// driven by the virtual camera.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "measure/CalibrateWindow.h"
+#include "measure/CameraMeasure.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+
+using ravo::media::VirtualCamera;
+
+TEST(CalibrationSize, FiguresPerUnit) {
+    struct Case {
+        int unit, box;
+        float pixels;
+        QString lengthText;
+        float width, height;
+        int storedW, storedH;
+    } cases[] = {
+        {RulerUnitMm, 100, 128, "1.00 mm", 5.0f, 3.75f, 500, 375},
+        // Single precision and truncation: not 3.2 mm and 320.
+        {RulerUnitMm, 100, 200, "1.00 mm", 3.1999998f, 2.3999999f, 319, 239},
+        {RulerUnitInch, 100, 128, "0.0100 in.", 0.05f, 0.0375f, 500, 375},
+        {RulerUnitUm, 500, 320, "500 um", 1000.0f, 750.0f, 1000, 750},
+        {RulerUnitMil, 20, 0, "20 mil", 12800.0f, 9600.0f, 12800, 9600},  // no line yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lengthText.toStdString() + " " + std::to_string(c.pixels));
+        RulerScaleControl s;
+        s.ScaleUnit = std::int16_t(c.unit);
+        s.WidthMm = 7.0f;  // other units keep their values
+        s.StoredWidthMm = 700;
+        s.StoredWidthUm = 7;
+        const float real = ravo::calib::realLength(c.unit, c.box);
+        EXPECT_EQ(ravo::calib::lengthText(c.unit, real), c.lengthText);
+        float pixels = c.pixels;
+        std::int32_t minPixels = 0;
+        ravo::calib::calculateViewSize(s, real, pixels, minPixels);
+        EXPECT_FLOAT_EQ(s.ViewWidth, c.width);
+        EXPECT_FLOAT_EQ(s.ViewHeight, c.height);
+        EXPECT_EQ(ravo::ruler::storedWidth(s, c.unit), c.storedW);
+        EXPECT_EQ(ravo::ruler::storedHeight(s, c.unit), c.storedH);
+        EXPECT_EQ(minPixels, 0);
+        if (c.unit != RulerUnitMm) {
+            EXPECT_EQ(s.WidthMm, 7.0f);
+            EXPECT_EQ(s.StoredWidthMm, 700);
+        }
+        if (c.unit != RulerUnitUm) EXPECT_EQ(s.StoredWidthUm, 7);
+    }
+}
+
+TEST(CalibrationSize, PastTheLimitTheLineStopsShrinking) {
+    RulerScaleControl s;
+    const float real = ravo::calib::realLength(RulerUnitMm, 10000);  // 100 mm
+    float pixels = 300;
+    std::int32_t minPixels = 0;
+    ravo::calib::calculateViewSize(s, real, pixels, minPixels);
+    EXPECT_NEAR(s.WidthMm, 213.33f, 0.01f);
+    EXPECT_EQ(s.StoredWidthMm, 21333);
+    EXPECT_EQ(minPixels, 300);
+    pixels = 200;  // a shorter line counts as the bound
+    ravo::calib::calculateViewSize(s, real, pixels, minPixels);
+    EXPECT_EQ(pixels, 300.0f);
+    EXPECT_EQ(s.StoredWidthMm, 21333);
+}
+
+namespace {
+
+bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs) return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class CalibrateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+        CurrentRulerScale = RulerScaleControl{};
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+        ravo::measure::sharedRecords() = MeasureRecords{};
+        CurrentRulerScale = RulerScaleControl{};
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+
+    void click(TVideoCameraDS* view, int x, int y) {
+        for (QEvent::Type type :
+             {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), b,
+                          type == QEvent::MouseButtonPress ? Qt::MouseButtons(b) : Qt::NoButton,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(view, &e);
+        }
+    }
+
+    QTemporaryDir home;
+};
+
+}  // namespace
+
+TEST_F(CalibrateWindowTest, ALineOverTheLivePictureSetsTheScaleAndClosingEndsCalibration) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    ASSERT_TRUE(Globals.DevicePresent);
+    ASSERT_FALSE(Globals.CameraConnected);  // the main view stays disconnected
+    TCalibrateWindow* w = CalibrateWindow;
+    CurrentRulerScale.ScaleName = QStringLiteral("Lens A");
+    CurrentRulerScale.StoredWidthInch = 1234;
+
+    w->show();
+    ASSERT_TRUE(Globals.CameraConnected);
+    EXPECT_TRUE(w->CalibrationCameraView->Connected);
+    EXPECT_FALSE(MainForm->MainCameraView->Connected);
+    EXPECT_TRUE(w->CoverPanel->isHidden());
+    EXPECT_TRUE(CurrentRulerScale.CalibrationMode);
+    EXPECT_TRUE(w->windowTitle().endsWith(" [Lens A]"));
+    EXPECT_EQ(w->ST_Length->text(), "1.00 mm");
+    const auto first = w->CalibrationCameraView->FilterGraph->frameNumber();
+    ASSERT_TRUE(
+        waitFor([&] { return w->CalibrationCameraView->FilterGraph->frameNumber() > first + 1; }));
+
+    // A horizontal line of 128 pixels over 1.00 mm.
+    click(w->CalibrationCameraView, 100, 200);
+    click(w->CalibrationCameraView, 228, 200);
+    EXPECT_EQ(w->ST_Distance->text(), "128.00");
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 500);
+    EXPECT_EQ(CurrentRulerScale.StoredHeightMm, 375);
+    EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 5.0f);
+    EXPECT_EQ(CurrentRulerScale.StoredWidthInch, 1234);
+
+    // A new real length redraws the line and recomputes; past the box limit it is set back.
+    w->CSpinEdit_RealLength->setValue(200);
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 1000);
+    w->CSpinEdit_RealLength->setValue(20000);
+    EXPECT_EQ(w->CSpinEdit_RealLength->value(), 16500);
+    EXPECT_EQ(w->ST_Length->text(), "165.00 mm");
+
+    // The vertical axis fixed: the end point keeps the start's x.
+    w->setFixedAxisItem(2);
+    EXPECT_EQ(FixedAxisMode, 2);
+    w->CSpinEdit_RealLength->setValue(100);
+    click(w->CalibrationCameraView, 100, 100);
+    click(w->CalibrationCameraView, 160, 164);
+    EXPECT_EQ(w->ST_Distance->text(), "64.00");
+
+    w->Btn_QuitDlgClick();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(CurrentRulerScale.CalibrationMode);
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_FALSE(w->CalibrationCameraView->Connected);
+    EXPECT_EQ(FixedAxisMode, 0);
+    EXPECT_EQ(ravo::measure::sharedRecords().DrawObject.CalibrationLinePixels, 0.0f);
+    EXPECT_FALSE(w->CoverPanel->isHidden());
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 1000);  // the last line's size stays
+
+    // Opened again, it connects again; the title names the scale once.
+    w->show();
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(w->windowTitle().count("[Lens A]"), 1);
+    w->close();
+    EXPECT_FALSE(Globals.CameraConnected);
+}
+
+TEST_F(CalibrateWindowTest, WithoutACameraTheCoverStaysAndClosingStillEndsCalibration) {
+    ravo::app::createWindows();
+    TCalibrateWindow* w = CalibrateWindow;
+    w->show();
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_FALSE(w->CoverPanel->isHidden());
+    EXPECT_TRUE(CurrentRulerScale.CalibrationMode);
+    w->close();
+    EXPECT_FALSE(CurrentRulerScale.CalibrationMode);
+}
