@@ -284,27 +284,27 @@ void TMainForm::BuildQZ32ToolBar() {
     };
 
     // The lens button is created by the window layout; it belongs to this bar.
-    button(QZ32_DevCtrl_Remote, "QZ32_DevCtrl_Remote", 25, 0);
-    button(QZ32_DevCtrl_Snapshot, "QZ32_DevCtrl_Snapshot", 25, 2);
-    button(QZ32_DevCtrl_LensType, "QZ32_DevCtrl_LensType", 36, 14);
-    button(QZ32_DevCtrl_Focus_Calibrate, "QZ32_DevCtrl_Focus_Calibrate", 36, 3);
-    button(QZ32_DevCtrl_AF_Range, "QZ32_DevCtrl_AF_Range", 36, 34);
+    button(QZ32_DevCtrl_Remote, "QZ32_DevCtrl_Remote", 24, 0);
+    button(QZ32_DevCtrl_Snapshot, "QZ32_DevCtrl_Snapshot", 24, 2);
+    button(QZ32_DevCtrl_LensType, "QZ32_DevCtrl_LensType", 34, 14);
+    button(QZ32_DevCtrl_Focus_Calibrate, "QZ32_DevCtrl_Focus_Calibrate", 34, 3);
+    button(QZ32_DevCtrl_AF_Range, "QZ32_DevCtrl_AF_Range", 34, 34);
     x += 2;
-    text(QZ32_DevCtrl_PositionText, "QZ32_DevCtrl_PositionText", 40);
+    text(QZ32_DevCtrl_PositionText, "QZ32_DevCtrl_PositionText", 38);
     x += 2;
-    button(QZ32_DevCtrl_ZoomOut, "QZ32_DevCtrl_ZoomOut", 25, 6);
-    button(QZ32_DevCtrl_ZoomIn, "QZ32_DevCtrl_ZoomIn", 25, 7);
-    button(QZ32_DevCtrl_StepZoomOut, "QZ32_DevCtrl_StepZoomOut", 25, 8);
-    button(QZ32_DevCtrl_StepZoomIn, "QZ32_DevCtrl_StepZoomIn", 25, 9);
+    button(QZ32_DevCtrl_ZoomOut, "QZ32_DevCtrl_ZoomOut", 24, 6);
+    button(QZ32_DevCtrl_ZoomIn, "QZ32_DevCtrl_ZoomIn", 24, 7);
+    button(QZ32_DevCtrl_StepZoomOut, "QZ32_DevCtrl_StepZoomOut", 24, 8);
+    button(QZ32_DevCtrl_StepZoomIn, "QZ32_DevCtrl_StepZoomIn", 24, 9);
     QZ32_DevCtrl_TabDiv = make<QFrame>(bar, "QZ32_DevCtrl_TabDiv");
     QZ32_DevCtrl_TabDiv->setFrameShape(QFrame::VLine);
     QZ32_DevCtrl_TabDiv->setFrameShadow(QFrame::Sunken);
     QZ32_DevCtrl_TabDiv->setGeometry(x + 1, 3, 4, 23);
     x += 6;
-    button(QZ32_DevCtrl_LightOnOff, "QZ32_DevCtrl_LightOnOff", 25, 10);
-    button(QZ32_DevCtrl_LightDec, "QZ32_DevCtrl_LightDec", 25, 12);
+    button(QZ32_DevCtrl_LightOnOff, "QZ32_DevCtrl_LightOnOff", 24, 10);
+    button(QZ32_DevCtrl_LightDec, "QZ32_DevCtrl_LightDec", 24, 12);
     text(QZ32_DevCtrl_LightText, "QZ32_DevCtrl_LightText", 26);
-    button(QZ32_DevCtrl_LightInc, "QZ32_DevCtrl_LightInc", 25, 13);
+    button(QZ32_DevCtrl_LightInc, "QZ32_DevCtrl_LightInc", 24, 13);
 
     menu(TntPM_QZ32_DevCtrl_LensType, "TntPM_QZ32_DevCtrl_LensType");
     QZ32_LensItems[0] =
