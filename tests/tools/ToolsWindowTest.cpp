@@ -17,6 +17,7 @@
 #include "platform/avi/AviWriter.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
@@ -533,6 +534,43 @@ TEST_F(ToolsWindowTest, StatusWindowFollowsTheMenuItemAndItsCloseButtons) {
     MainForm->CloseToolStatusWindow();  // shut-down
     EXPECT_FALSE(ToolInfoDlg->isVisible());
     EXPECT_EQ(ToolInfoDlg->InfoShown, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
+    ravo::app::createWindows();
+    TTimingCapDlg* d = TimingCapDlg;
+    const QString jpgBase = ravo::stills::ui::defaultListFolder(1);
+
+    // Key in: the typed name under the default folder; an existing folder is announced.
+    d->TC_FolderGenerateMode_RG.setItemIndex(1);
+    d->TC_FolderGenerateMode_RGClick();
+    EXPECT_FALSE(d->TC_FolderName_LE->isReadOnly());
+    EXPECT_EQ(d->TC_FolderName_LE->text(), "TCjpg");
+    QDir().mkpath(jpgBase + "/Plants");
+    d->TC_FolderName_LE->setText("Plants");
+    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
+    EXPECT_TRUE(asked("\"Plants\"" + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
+    d->TC_FolderName_LE->setText("");
+    EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")));
+
+    // Assign: the folder picker's choice.
+    const QString chosen = home.filePath("chosen");
+    QDir().mkpath(chosen);
+    ravo::sys::setFolderPickerForTests([&](const QString&, const QString&) { return chosen; });
+    d->TC_FolderGenerateMode_RG.setItemIndex(2);
+    d->TC_FolderGenerateMode_RGClick();
+    EXPECT_TRUE(d->TC_SavePath_Btn->isEnabled());
+    d->TC_SavePath_BtnClick();
+    ravo::sys::setFolderPickerForTests(nullptr);
+    EXPECT_EQ(d->TC_SavePath_LE->text(), chosen);
+    EXPECT_EQ(d->TC_FolderName_LE->text(), "chosen");
+    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), chosen);
+    d->TC_Execute_BtnClick();
+    EXPECT_EQ(ravo::stills::ui::listFolder(1), chosen);
 }
 
 }  // namespace
