@@ -67,7 +67,11 @@ void TVideoCameraDS::CreatePlayerMenu() {
 
     // The position bar follows the file and moves it when the user drags it.
     connect(dsPlayerSeekBar, &QSlider::valueChanged, this, [this](int ms) {
-        if (PlayerOpen) Player->seek(std::int64_t(ms) * 1000000);
+        if (!PlayerOpen || !Player->seek(std::int64_t(ms) * 1000000)) return;
+        // Paused or stopped, the still layer shows the frame the bar moved to.
+        Image24 frame;
+        if (!Player->isPlaying() && !StillImage->isHidden() && Player->grab(frame, 3))
+            showPlayerStill(frame);
     });
 }
 

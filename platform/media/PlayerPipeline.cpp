@@ -346,9 +346,15 @@ bool PlayerPipeline::restart() {
 
 bool PlayerPipeline::seek(std::int64_t positionNs) {
     if (!d->open) return false;
-    return gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
-                                   GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                   std::max<std::int64_t>(0, positionNs));
+    if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 std::max<std::int64_t>(0, positionNs)))
+        return false;
+    // Paused, the frame at the new position is cued before this returns.
+    if (!playing_)
+        return gst_element_get_state(d->pipeline, nullptr, nullptr, kSettleTimeout) !=
+               GST_STATE_CHANGE_FAILURE;
+    return true;
 }
 
 std::int64_t PlayerPipeline::position() const {

@@ -186,6 +186,11 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
     EXPECT_EQ(stillNumber(), shownNumber());
     MainForm->MediaPause_Btn->click();  // a disabled button does nothing
     expectBar({true, false, true});
+    // The position bar moves the paused file, and the still layer shows where it is.
+    ASSERT_GE(view()->dsPlayerSeekBar->maximum(), 1000);
+    view()->dsPlayerSeekBar->setValue(1000);  // 1 s: frame 25
+    EXPECT_EQ(shownNumber(), 25);
+    EXPECT_EQ(stillNumber(), 25);
 
     MainForm->MediaPlay_Btn->click();
     expectBar({false, true, true});
