@@ -292,6 +292,9 @@ TEST_F(HeadsTest, RemoteModeOnAndOff) {
     // Every control of the bar fits its 400-pixel width.
     for (QWidget* w : f().QZ32_DevCtrl_ToolBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_LE(w->geometry().right(), 399) << w->objectName().toStdString();
+    // The bar, built after the window was labelled, still carries the language's texts.
+    EXPECT_FALSE(f().QZ32_DevCtrl_ZoomIn->toolTip().isEmpty());
+    EXPECT_FALSE(f().QZ32_DevCtrl_AF_Range->toolTip().isEmpty());
     EXPECT_FALSE(f().QZ32_DevCtrl_Snapshot->isEnabled());
     EXPECT_EQ(imageOf(f().QZ32_DevCtrl_Remote), 0);
     bridge->clearTrace();
