@@ -283,6 +283,35 @@ public:
                    *ImaPro_Exit_Btn = nullptr, *ImaPro_LowPassFilter_Btn = nullptr;
     TTntScrollBar* ImaPro_ScrollBar = nullptr;
 
+    // ---- Image text box (stills/MainTextBox.cpp) ----
+    // Box positions are panel pixels; the text tool works only at the picture's own
+    // size, so still-control pixels are picture pixels.
+    void BuildImageTextBox();  // the box, its eight handles and the text tool's handlers
+    void ImgBar_TextClick();
+    void ImgBar_TextColorClick();
+    void ImgBar_TextBgColorClick();
+    void ImgBar_TextBgTransparentClick();
+    void ImgBar_ComboBox_TextSizeChange();
+    void ControlVCLMouseDown(Qt::MouseButton button, QPoint at);
+    void ControlVCLMouseMove(Qt::MouseButtons buttons, QPoint at);
+    void ControlVCLMouseUp();
+    void RichEdit_TextOutChange();
+    void newDragSpot();
+    void CreateDragSpot(int index, Qt::CursorShape cursor);
+    void SetDragSpotPos();
+    void VisibleDragSpotPos(bool visible);
+    void CommitTextBox();                              // the text tool's press on the still
+    void OpenTextBox(int x1, int y1, int x2, int y2);  // after the frame was drawn
+    TMemo* RichEdit_TextOut = nullptr;
+    std::array<TPanel*, 8> DragSpots{};
+    std::uint32_t TextColor = 0;           // 0x00BBGGRR
+    std::uint32_t TextBgColor = 0xFFFFFF;  // 0x00BBGGRR
+    bool TextBgTransparent = false;
+    std::int32_t TextFontPixels = 11;  // the box font's pixel height
+    std::int32_t TextBoxDragMode = 0;  // 1 move, 2 left, 4 right, 8 top, 16 bottom
+    QPoint TextPressPoint;             // panel pixels
+    QRect TextPressRect;
+
     // ---- Capture tools (tools/MainTools.cpp) ----
     void WireToolHandlers();  // Tools-menu items and the timing-capture timer
     void TimingCapture_ToolClick();

@@ -24,6 +24,7 @@
 #include "measure/MeasInfoForm.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/ImageViewForm.h"
 
 namespace {
 
@@ -303,7 +304,7 @@ void TMainForm::MeasurementInfo_ToolClick() {
 
 void TMainForm::ImageViewer_ToolClick() {
     ExitAllImageProcess();
-    // The image viewer window shows the still from TempImagePath once it has a picture view.
+    if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
 void TMainForm::AboutClick() {

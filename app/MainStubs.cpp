@@ -5,6 +5,5 @@
 
 void TMainForm::SettingCrossTB_Range() {}
 // Loaders and follow-ups of the re-labelling whose windows are labelled elsewhere.
-void TMainForm::ImageViewForm_InfoSet() {}
 void TMainForm::ShowMeasureInfoDlg_InfoSet() {}
 void TMainForm::MeasureInfoDlg_InfoSet() {}

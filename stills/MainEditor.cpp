@@ -26,6 +26,7 @@
 #include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterGeometry.h"
 
@@ -493,6 +494,8 @@ void TMainForm::ExitImageEdit() {
     Globals.ImageEditMode = false;
     ImaProToolBtn_Reset();
     PolygonDrawing = 0;
+    if (RichEdit_TextOut) RichEdit_TextOut->hide();
+    VisibleDragSpotPos(false);
     ToolBar_ImageEdit1->hide();
     ToolBar_ImageEdit2->hide();
     const std::int32_t steps = Globals.UndoStepCount;
@@ -808,7 +811,8 @@ void TMainForm::ViewImage_RWMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     EditSelectRect[0] = p.x();
     EditSelectRect[1] = p.y();
     if (button == Qt::RightButton) {
-        if (EditMousePhase == PhaseIdle && TntPM_ViewerImage)
+        if (EditMousePhase == PhaseIdle && TntPM_ViewerImage && RichEdit_TextOut &&
+            RichEdit_TextOut->isHidden())
             TntPM_ViewerImage->popup(ViewImage_RW->mapToGlobal(at));
         if (!PolygonDrawing) return;
     }
@@ -846,6 +850,7 @@ void TMainForm::ViewImage_RWMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
             EditMousePhase = PhaseDrawing;
             break;
         case ToolText:
+            CommitTextBox();  // a new frame starts at this press
             EditMousePhase = PhaseTextFrame;
             break;
         case ToolMove: {
@@ -1012,7 +1017,10 @@ void TMainForm::ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         case PhaseTextFrame:
         case PhaseSelecting:
         case PhasePanning:
-            if (phase == PhaseTextFrame) SetStillPicture(EditBackBitmap);
+            if (phase == PhaseTextFrame) {
+                SetStillPicture(EditBackBitmap);
+                OpenTextBox(x1, y1, x2, y2);
+            }
             UndoRedoBuffer.UndoViewTop = ViewImage_RW->y();
             UndoRedoBuffer.UndoViewLeft = ViewImage_RW->x();
             break;
@@ -1087,6 +1095,11 @@ void TMainForm::ImageEdit_UpdateActions() {
         enable(ImgBar_Paste, false);
     }
     if (!ImgBar_Text->Down()) {
+        if (RichEdit_TextOut && !RichEdit_TextOut->isHidden()) RichEdit_TextOut->hide();
+        if (DragSpots[0] && !DragSpots[0]->isHidden()) {
+            SetDragSpotPos();
+            VisibleDragSpotPos(false);
+        }
         enable(ImgBar_ComboBox_TextSize, false);
         enable(ImgBar_TextColor, false);
         enable(ImgBar_TextBgColor, false);
@@ -1100,6 +1113,11 @@ void TMainForm::ImageEdit_UpdateActions() {
     enable(ImgBar_ZoomIn, !((own.width() <= view.width() && own.height() <= view.height()) ||
                             (own.width() <= panel.width() && own.height() <= panel.height())));
     enable(ImgBar_ZoomOut, larger);
+
+    if (ImageViewerOpen && ImageViewForm)
+        ImageViewForm->UpdateMenu(empty, ToolBar_ImageProcess && !ToolBar_ImageProcess->isHidden(),
+                                  Globals.UndoStepCount > 1 || CommonData.ImageProcessPending,
+                                  NNormal_Screen && NNormal_Screen->isChecked());
 }
 
 // ---- Tool bars -------------------------------------------------------------------
@@ -1364,6 +1382,8 @@ void TMainForm::BuildImageEditToolBars() {
     ViewImage_RW->setMouseTracking(true);
     ViewImage_RW->installEventFilter(new StillMouseFilter(this));
     connect(EditorImage_Btn, &QPushButton::clicked, this, [this] { EditorImage_BtnClick(); });
+
+    BuildImageTextBox();
 
     BuildImageProcessToolBar();
 }

@@ -12,6 +12,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
+#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
 
@@ -187,7 +188,7 @@ void TMainForm::Imageprocess_CopyTemp() {
 }
 
 void TMainForm::ReloadImageViewForm() {
-    // The image viewer window shows the still only while it is open; nothing to do otherwise.
+    if (ImageViewerOpen && ImageViewForm) ImageViewForm->LoadViewImage(TempImagePath, 0);
 }
 
 // ---- Tool bar --------------------------------------------------------------------
