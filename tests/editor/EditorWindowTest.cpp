@@ -253,6 +253,22 @@ TEST_F(EditorTest, SelectionCopyCutAndPaste) {
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
 
+TEST_F(EditorTest, SelectingPastTheVisibleEdgeScrollsByHalfTheOvershoot) {
+    loadStill(800, 600);
+    enterEditor();
+    form->ImgBar_OriginalFitClick();
+    ASSERT_EQ(form->ViewImage_RW->pos(), QPoint(-200, -150));
+    form->ImgBar_SelectRang->setDown(true);
+    form->ImgBar_SelectRangClick();
+    mouse(QEvent::MouseButtonPress, {300, 200});
+    mouse(QEvent::MouseMove, {650, 300});  // 50 past the visible right edge (600)
+    EXPECT_EQ(form->ViewImage_RW->pos(), QPoint(-225, -150));
+    mouse(QEvent::MouseMove, {3000, 300});
+    EXPECT_EQ(form->ViewImage_RW->pos(), QPoint(-400, -150)) << "never past the still's edge";
+    mouse(QEvent::MouseButtonRelease, {3000, 300});
+    EXPECT_EQ(form->EditSelectRect[2], 800) << "the end stays inside the picture";
+}
+
 TEST_F(EditorTest, RotationRestartsTheRingButKeepsTheCount) {
     loadStill(64, 48);
     enterEditor();
