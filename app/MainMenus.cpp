@@ -304,7 +304,7 @@ void TMainForm::MeasurementInfo_ToolClick() {
 
 void TMainForm::ImageViewer_ToolClick() {
     ExitAllImageProcess();
-    if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
+    if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 2);
 }
 
 void TMainForm::AboutClick() {
