@@ -9,16 +9,37 @@ namespace ravo::stills {
 
 namespace {
 
-// Products of each channel with its weight, exact in extended precision; only the
-// sum is rounded, as when the products are formed per pixel.
+// The gray value is defined by extended-precision arithmetic: each product is exact
+// in a 64-bit mantissa and only the two additions round. That is slow per pixel, so
+// the value is first found exactly in fixed point (the weights are binary fractions
+// whose last bit is 2^-56, so 2^56 times each is an integer); only when the exact sum
+// lies within 2^-44 of a whole number, where the two roundings could decide the
+// truncation, is the extended-precision sum formed itself.
 struct GrayWeights {
     std::array<long double, 256> red{}, green{}, blue{};
+    std::array<std::uint64_t, 256> redFixed{}, greenFixed{}, blueFixed{};
     GrayWeights() {
+        const long double scale = 72057594037927936.0L;  // 2^56
         for (int v = 0; v < 256; ++v) {
             red[v] = static_cast<long double>(v) * static_cast<long double>(0.299);
             green[v] = static_cast<long double>(v) * static_cast<long double>(0.587);
             blue[v] = static_cast<long double>(v) * static_cast<long double>(0.114);
+            redFixed[v] = static_cast<std::uint64_t>(v) *
+                          static_cast<std::uint64_t>(static_cast<long double>(0.299) * scale);
+            greenFixed[v] = static_cast<std::uint64_t>(v) *
+                            static_cast<std::uint64_t>(static_cast<long double>(0.587) * scale);
+            blueFixed[v] = static_cast<std::uint64_t>(v) *
+                           static_cast<std::uint64_t>(static_cast<long double>(0.114) * scale);
         }
+    }
+    std::uint8_t gray(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+        const unsigned __int128 sum =
+            static_cast<unsigned __int128>(redFixed[r]) + greenFixed[g] + blueFixed[b];
+        const auto fraction = static_cast<std::uint64_t>(sum) & ((std::uint64_t{1} << 56) - 1);
+        constexpr std::uint64_t margin = std::uint64_t{1} << 12;
+        if (fraction > margin && fraction < (std::uint64_t{1} << 56) - margin)
+            return static_cast<std::uint8_t>(sum >> 56);
+        return static_cast<std::uint8_t>(red[r] + green[g] + blue[b]);
     }
 };
 const GrayWeights& weights() {
@@ -38,8 +59,7 @@ Image24 grayPicture(const Image24& source) {
         const std::uint8_t* s = source.row(y);
         std::uint8_t* d = out.row(y);
         for (int x = 0; x < source.width(); ++x, s += 3, d += 3) {
-            const auto g = static_cast<std::uint8_t>(w.red[s[2]] + w.green[s[1]] + w.blue[s[0]]);
-            d[0] = d[1] = d[2] = g;
+            d[0] = d[1] = d[2] = w.gray(s[2], s[1], s[0]);
         }
     }
     return out;
@@ -74,8 +94,7 @@ Image24 neighbourFilter(const Image24& gray, int centreWeight) {
 }  // namespace
 
 std::uint8_t grayValue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    const GrayWeights& w = weights();
-    return static_cast<std::uint8_t>(w.red[red] + w.green[green] + w.blue[blue]);
+    return weights().gray(red, green, blue);
 }
 
 Image24 applyImageFilter(int filter, int level, const Image24& source) {

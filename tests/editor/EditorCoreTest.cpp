@@ -126,6 +126,25 @@ TEST(ImageFilters, GrayValueOfNeutralPixelsIsOneLess) {
     EXPECT_EQ(st::grayValue(0, 0, 255), 29);   // 29.07
 }
 
+TEST(ImageFilters, GrayValueMatchesExtendedPrecisionForEveryColour) {
+    // The definition: products exact in a 64-bit mantissa, two rounded additions, truncation.
+    const long double wr = 0.299, wg = 0.587, wb = 0.114;
+    int mismatches = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g) {
+            const long double rg =
+                static_cast<long double>(r) * wr + static_cast<long double>(g) * wg;
+            for (int b = 0; b < 256; ++b) {
+                const auto expected = static_cast<int>(rg + static_cast<long double>(b) * wb);
+                if (st::grayValue(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                  static_cast<std::uint8_t>(b)) != expected &&
+                    ++mismatches < 5)
+                    ADD_FAILURE() << r << "," << g << "," << b << " should be " << expected;
+            }
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
 namespace {
 Image24 uniform(int w, int h, ravo::Colour c) {
     Image24 img(w, h);
