@@ -186,7 +186,18 @@ void TMainForm::StopRecordVideo() {
 
 void TMainForm::VideoFormatClick() {
     MainCameraView->SetHandle(this);
+    // A locked or loaded frame is released first: the format change restarts the live picture.
+    if (DrawRulerTB_LockFrame && DrawRulerTB_LockFrame->isChecked()) {
+        DrawRulerTB_LockFrame->setChecked(false);
+        DrawRulerTB_LockFrameClick();
+    } else if (DrawRulerTB_LoadImage && DrawRulerTB_LoadImage->isChecked()) {
+        DrawRulerTB_LoadImage->setChecked(false);
+        DrawRulerTB_LoadImageClick();
+    } else {
+        DrawRuler_ResumeLive();
+    }
     const bool ok = MainCameraView->VideoFormatDlg();
+    if (NBy_Resolution->isChecked() && CaptureSizeChanged) NBy_ResolutionClick();
     if (!ok && Globals.CameraConnected && !MainCameraView->Connected) {
         // Neither the new nor the previous format runs any more: disconnect cleanly.
         Connect_BtnClick();
