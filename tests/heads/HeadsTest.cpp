@@ -271,6 +271,16 @@ TEST_F(HeadsTest, ReadCheckNeedsTwoEqualReadingsInThreeAttempts) {
     EXPECT_TRUE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
     head->dropWrites(1);
     EXPECT_FALSE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 85, false));
+
+    // Inside a poll tick an unforced command is refused (it could never see the tick end);
+    // the tick's own forced commands go out.
+    head->commands.clear();
+    st().PollTickRunning = 1;
+    EXPECT_FALSE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
+    EXPECT_TRUE(ravo::log::contains("wait WriteCmdCheck"));
+    EXPECT_TRUE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 93, true));
+    st().PollTickRunning = 0;
+    EXPECT_EQ(head->commands, std::vector<int>{93});
     EXPECT_EQ(bridge->disciplineFaults(), 0);
 }
 
@@ -597,6 +607,26 @@ TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
 }
 
 // ---- QZ31 ----
+
+TEST_F(HeadsTest, ConnectWithAQZ31ProductIdentifiesTheHead) {
+    bridge->product = "RAVO USB Microscope QZ31 QZ32";  // both words: QZ31 wins
+    bridge->attach(0x1C, std::make_shared<SimQZ31HeadModel>());
+    ravo::media::VirtualCamera::plug();
+    ASSERT_TRUE(f().ReSerachDevice());
+    Globals.DevicePresent = true;
+    f().Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    EXPECT_FALSE(Globals.QZ32Enabled);
+    EXPECT_EQ(DeviceControlTB_Ctrl.StatusA, 1);
+    EXPECT_EQ(DeviceControlTB_Ctrl.StatusB, 0x23);
+    EXPECT_FALSE(f().DeviceChannel->Bridge_ReadFraming);
+    // Only the two identification reads were framed.
+    int framed = 0;
+    for (const BridgeCall& c : bridge->trace())
+        framed += c.op == "SetProperty" && c.a == 6 && c.b == 6;
+    EXPECT_EQ(framed, 2);
+    EXPECT_EQ(sensor->writes.size(), 62u);  // every camera gets its table
+}
 
 TEST_F(HeadsTest, QZ31IdentificationReadsTwoFramedStatusBytes) {
     auto qz31 = std::make_shared<SimQZ31HeadModel>();
