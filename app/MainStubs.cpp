@@ -5,5 +5,3 @@
 
 void TMainForm::SettingCrossTB_Range() {}
 // Loaders and follow-ups of the re-labelling whose windows are labelled elsewhere.
-void TMainForm::ShowMeasureInfoDlg_InfoSet() {}
-void TMainForm::MeasureInfoDlg_InfoSet() {}

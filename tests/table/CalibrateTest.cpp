@@ -34,7 +34,7 @@ TEST(CalibrationSize, FiguresPerUnit) {
         {RulerUnitMm, 100, 128, "1.00 mm", 5.0f, 3.75f, 500, 375},
         // Single precision and truncation: not 3.2 mm and 320.
         {RulerUnitMm, 100, 200, "1.00 mm", 3.1999998f, 2.3999999f, 319, 239},
-        {RulerUnitInch, 100, 128, "0.0100 in.", 0.05f, 0.0375f, 500, 375},
+        {RulerUnitInch, 100, 128, "0.0100 in.", 0.05f, 0.0375f, 499, 374},  // 0.0499999 in.
         {RulerUnitUm, 500, 320, "500 um", 1000.0f, 750.0f, 1000, 750},
         {RulerUnitMil, 20, 0, "20 mil", 12800.0f, 9600.0f, 12800, 9600},  // no line yet
     };
