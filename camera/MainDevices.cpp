@@ -11,6 +11,7 @@
 #include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "measure/SetRulerDlg.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/devices/DeviceMonitor.h"
 #include "platform/media/Devices.h"
@@ -158,8 +159,13 @@ void TMainForm::Connect_BtnClick() {
                 ChangeModeTB_DeviceCtrl->setEnabled(true);
                 const QString product = bridgeProductString();
                 if (product.contains(QLatin1String("QZ31"))) {
-                    // The QZ31 head is identified by its own status reads.
+                    // The QZ31 head is identified by its own status reads; its scales are
+                    // reloaded unless this connect ends a semi-automatic calibration.
                     QZ31_DevCtrl_Identify();
+                    if (SetRulerDlg && !SetRulerDlg->CalibrationReconnect) {
+                        SetRulerDlg->LoadScaleFile();
+                        DrawRuler_RefreshScale();
+                    }
                 } else if (product.contains(QLatin1String("QZ32"))) {
                     Globals.QZ32Enabled = true;
                 } else if (product.contains(QLatin1String("QZ33"))) {
