@@ -107,8 +107,16 @@ void TMainForm::UpdateActions() {
         enableIf(MediaPause_Btn, false);
         enableIf(MediaStop_Btn, false);
     }
-    // 7. Cross-hair size bars (CrossTB_*SB): with the cross-hair bar.
-    // 8. Compare bar (CompareTB_*): with the compare bar.
+    // 7. Cross-hair size bars: each usable while its figure is chosen.
+    enableIf(CrossTB_CrossSB, isDown(CrossTB_Cross));
+    enableIf(CrossTB_AreaSB, isDown(CrossTB_Area));
+    enableIf(CrossTB_RectSB, isDown(CrossTB_Rect));
+    enableIf(CrossTB_CircleSB, isDown(CrossTB_Circle));
+    // 8. Compare bar: a still to take as reference, and the modes once one is assigned.
+    enableIf(CompareTB_AssignWindowsImage, ViewImage_RW && !ViewImage_RW->pixmap().isNull());
+    for (TTntToolButton* mode : {CompareTB_Compare, CompareTB_LeftRight, CompareTB_RightLeft,
+                                 CompareTB_TopBottom, CompareTB_BottomTop})
+        enableIf(mode, Globals.CompareReferenceReady);
 
     // 9, 10. Mode tool bars.
     if (!connected || playing) {
@@ -137,37 +145,42 @@ void TMainForm::UpdateActions() {
         showIf(ChangeMode_ToolBar, true);
         showIf(SceneMode_ToolBar, false);
         if (!vmr9) {
-            // ChangeModeTB_Compare joins these, and ChangeModeTB_VideoCtrl is put down
-            // when no other mode is, once the mode bar has both buttons.
+            // The overlay modes need the renderer's mixer.
             downIf(ChangeModeTB_Cross, false);
             enableIf(ChangeModeTB_Cross, false);
+            downIf(ChangeModeTB_Compare, false);
+            enableIf(ChangeModeTB_Compare, false);
             downIf(ChangeModeTB_Draw, false);
             enableIf(ChangeModeTB_Draw, false);
-            // The video-control mode (ChangeModeTB_DeviceCtrl) is the one left.
-            if (!isDown(ChangeModeTB_DeviceCtrl) && !isDown(ChangeModeTB_SceneCtrl))
-                downIf(ChangeModeTB_DeviceCtrl, true);
+            if (!isDown(ChangeModeTB_DeviceCtrl) && !isDown(ChangeModeTB_VideoCtrl) &&
+                !isDown(ChangeModeTB_SceneCtrl))
+                downIf(ChangeModeTB_VideoCtrl, true);
         }
-        // The first mode button down decides the bars (ChangeModeTB_Compare first and
-        // ChangeModeTB_VideoCtrl third, once the mode bar has them).
+        // The first mode button down, in the bar's order, decides the bars.
         struct Bars {
             bool compare, cross, video, draw, device, scene;
         };
         const Bars none{false, false, false, false, false, false};
         std::optional<Bars> bars;
-        if (isDown(ChangeModeTB_Cross)) {
+        if (isDown(ChangeModeTB_Compare)) {
+            bars = none;
+            bars->compare = vmr9;
+        } else if (isDown(ChangeModeTB_Cross)) {
             bars = none;
             bars->cross = vmr9;
-        } else if (isDown(ChangeModeTB_Draw)) {
-            bars = none;
-            bars->draw = vmr9;
-            enableIf(DrawRuler_ToolBar, !drawing.ObjectInProgress);
-        } else if (isDown(ChangeModeTB_DeviceCtrl)) {
-            // ChangeModeTB_DeviceCtrl is the mode bar's video-control button.
+        } else if (isDown(ChangeModeTB_VideoCtrl)) {
             bars = none;
             bars->video = true;
             for (TTntToolButton* flip : {VideoCtrlTB_RightOthers, VideoCtrlTB_RightSelf,
                                          VideoCtrlTB_LeftOthers, VideoCtrlTB_LeftSelf})
                 enableIf(flip, vmr9);
+        } else if (isDown(ChangeModeTB_Draw)) {
+            bars = none;
+            bars->draw = vmr9;
+            enableIf(DrawRuler_ToolBar, !drawing.ObjectInProgress);
+        } else if (isDown(ChangeModeTB_DeviceCtrl)) {
+            bars = none;
+            bars->device = true;
         } else if (isDown(ChangeModeTB_SceneCtrl)) {
             bars = none;
             bars->scene = vmr9;

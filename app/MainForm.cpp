@@ -147,6 +147,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     BuildImageEditToolBars();
     BuildMediaPlayToolBar();
     BuildVideoCtrlToolBar();
+    BuildOverlayToolBars();
     BuildQZ32ToolBar();
     QZ32_DevCtrl_ResetInterface();
 

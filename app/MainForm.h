@@ -488,10 +488,12 @@ public:
     TToolBar* ToolBar_ImageProcess = nullptr;
     TToolBar* CompareProcess_ToolBar = nullptr;
     TToolBar* QZ32_DevCtrl_ToolBar = nullptr;
+    TTntToolButton* ChangeModeTB_Compare = nullptr;
+    TTntToolButton* ChangeModeTB_Cross = nullptr;
+    TTntToolButton* ChangeModeTB_VideoCtrl = nullptr;
+    TTntToolButton* ChangeModeTB_Draw = nullptr;
     TTntToolButton* ChangeModeTB_SceneCtrl = nullptr;
     TTntToolButton* ChangeModeTB_DeviceCtrl = nullptr;
-    TTntToolButton* ChangeModeTB_Cross = nullptr;
-    TTntToolButton* ChangeModeTB_Draw = nullptr;
     TTntToolButton* QZ32_DevCtrl_LensType = nullptr;
     TTntTrackBar* VideoCtrlTB_BrightnessTKB = nullptr;
     TTntTrackBar* VideoCtrlTB_ContrastTKB = nullptr;
@@ -674,6 +676,44 @@ public:
     void BuildVideoCtrlToolBar();  // flip and property buttons, the scene-control bar
     void VideoCtrlTB_InitButtons();
     void ChangeModeTB_DeviceCtrlClick();
+    void ChangeModeTB_VideoCtrlClick();
+
+    // ---- Overlay tools: cross-hair and compare bars, mode bar (camera/MainOverlay.cpp) ----
+    void BuildOverlayToolBars();  // buttons of Cross_ToolBar and Compare_ToolBar
+    void CrossTB_Command();       // the chosen cross-hair figures onto the overlay
+    void CompareTB_ClearMode();   // overlay cleared, compare modes released
+    // Tidies the mode being left (judged by the visible tool bar); nextIndex is the mode
+    // chosen next (ChangeModeIndex coding), -1 when none is (disconnecting).
+    void ChangeModeTB_ChangeReset(int nextIndex = -1);
+    void ChangeModeTB_CompareClick();
+    void ChangeModeTB_CrossClick();
+    void ChangeModeTB_SceneCtrlClick();
+    void CrossTB_FigureClick(TTntToolButton* button);
+    void CrossTB_SizeChange(TTntTrackBar* bar);
+    void CrossTB_LineColorClick();
+    void CrossTB_ClearClick();
+    void CompareTB_CompareClick();
+    void CompareTB_StripClick(int mode);  // LeftRight 1, RightLeft 2, TopBottom 3, BottomTop 4
+    void CompareTB_SideRatioSBChange();
+    void CompareTB_WinImg_ModeClick();
+    void CompareTB_TransparentSBChange();
+    void CompareTB_AssignWindowsImageClick();
+    void CompareTB_AssignFileClick();
+    void CompareTB_knockoutColorClick();
+    void CompareTB_CombineNoneClick();
+    std::uint8_t ChangeModeIndex = 0;  // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
+    bool CompareAssignFromFile = false;
+    TTntToolButton *CrossTB_Cross = nullptr, *CrossTB_Area = nullptr, *CrossTB_Rect = nullptr,
+                   *CrossTB_Circle = nullptr, *CrossTB_LineColor = nullptr,
+                   *CrossTB_Clear = nullptr;
+    TTntTrackBar *CrossTB_CrossSB = nullptr, *CrossTB_AreaSB = nullptr, *CrossTB_RectSB = nullptr,
+                 *CrossTB_CircleSB = nullptr;
+    TTntToolButton *CompareTB_AssignWindowsImage = nullptr, *CompareTB_AssignFile = nullptr,
+                   *CompareTB_Compare = nullptr, *CompareTB_LeftRight = nullptr,
+                   *CompareTB_RightLeft = nullptr, *CompareTB_TopBottom = nullptr,
+                   *CompareTB_BottomTop = nullptr, *CompareTB_WinImg_Mode = nullptr,
+                   *CompareTB_knockoutColor = nullptr, *CompareTB_CombineNone = nullptr;
+    TTntTrackBar *CompareTB_SideRatioSB = nullptr, *CompareTB_TransparentSB = nullptr;
     void VideoCtrlTB_LeftSelfClick();
     void VideoCtrlTB_LeftOthersClick();
     void VideoCtrlTB_RightSelfClick();

@@ -272,14 +272,17 @@ void TMainForm::BuildToolBars() {
         ChangeMode_ToolBar = make<TToolBar>(client, "ChangeMode_ToolBar");
         auto button = [&](TTntToolButton*& field, const char* name, int x) {
             field = make<TTntToolButton>(ChangeMode_ToolBar, name);
-            field->setGeometry(x, 2, 29, 25);
+            field->setGeometry(x, 2, 24, 25);
             field->setCheckable(true);
             field->setAutoRaise(true);
         };
-        button(ChangeModeTB_SceneCtrl, "ChangeModeTB_SceneCtrl", 0);
-        button(ChangeModeTB_DeviceCtrl, "ChangeModeTB_DeviceCtrl", 2);
-        button(ChangeModeTB_Cross, "ChangeModeTB_Cross", 32);
-        button(ChangeModeTB_Draw, "ChangeModeTB_Draw", 62);
+        // Scene control and device control share the last place; one of them is shown.
+        button(ChangeModeTB_Compare, "ChangeModeTB_Compare", 1);
+        button(ChangeModeTB_Cross, "ChangeModeTB_Cross", 25);
+        button(ChangeModeTB_VideoCtrl, "ChangeModeTB_VideoCtrl", 49);
+        button(ChangeModeTB_Draw, "ChangeModeTB_Draw", 73);
+        button(ChangeModeTB_SceneCtrl, "ChangeModeTB_SceneCtrl", 97);
+        button(ChangeModeTB_DeviceCtrl, "ChangeModeTB_DeviceCtrl", 97);
         const QIcon controls = modeIcon([](QPainter& p) {  // three sliders
             for (int i = 0; i < 3; ++i) {
                 const int y = 5 + 5 * i;
@@ -288,8 +291,20 @@ void TMainForm::BuildToolBars() {
                 p.drawEllipse(QPointF(5 + 5 * ((i * 2) % 3) + 1, y), 2.2, 2.2);
             }
         });
-        ChangeModeTB_DeviceCtrl->setIcon(controls);
+        ChangeModeTB_VideoCtrl->setIcon(controls);
         ChangeModeTB_SceneCtrl->setIcon(controls);
+        ChangeModeTB_Compare->setIcon(modeIcon([](QPainter& p) {  // picture over picture
+            p.drawRect(QRectF(2, 3, 11, 9));
+            p.setBrush(QColor(40, 170, 160, 150));
+            p.drawRect(QRectF(7, 8, 11, 9));
+        }));
+        ChangeModeTB_DeviceCtrl->setIcon(modeIcon([](QPainter& p) {  // camera head and lens
+            p.drawRect(QRectF(5, 2, 10, 8));
+            p.setBrush(QColor(40, 170, 160));
+            p.drawPolygon(QPolygonF({QPointF(6, 10), QPointF(14, 10), QPointF(12, 16),
+                                     QPointF(8, 16)}));
+            p.drawLine(QPointF(10, 16), QPointF(10, 19));
+        }));
         ChangeModeTB_Cross->setIcon(modeIcon([](QPainter& p) {  // cross-hair
             p.drawEllipse(QRectF(4, 4, 12, 12));
             p.drawLine(10, 1, 10, 19);
@@ -304,6 +319,8 @@ void TMainForm::BuildToolBars() {
     ChangeMode_ToolBar->setGeometry(277, 392, 123, 29);
     ChangeMode_ToolBar->show();
     ChangeModeTB_SceneCtrl->hide();
+    ChangeModeTB_Compare->show();
+    ChangeModeTB_VideoCtrl->show();
     ChangeModeTB_DeviceCtrl->show();
     ChangeModeTB_Cross->show();
     ChangeModeTB_Draw->show();

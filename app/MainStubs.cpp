@@ -3,5 +3,4 @@
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 
-void TMainForm::SettingCrossTB_Range() {}
 // Loaders and follow-ups of the re-labelling whose windows are labelled elsewhere.

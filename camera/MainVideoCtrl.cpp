@@ -273,6 +273,9 @@ void TMainForm::BuildVideoCtrlToolBar() {
             [this] { VideoCtrlTB_ExposureTKBChange(); });
     connect(VideoCtrlTB_WhiteBlanceSet, &QToolButton::clicked, this,
             [this] { VideoCtrlTB_WhiteBlanceSetClick(); });
+    if (ChangeModeTB_VideoCtrl)
+        connect(ChangeModeTB_VideoCtrl, &QToolButton::clicked, this,
+                [this] { ChangeModeTB_VideoCtrlClick(); });
     if (ChangeModeTB_DeviceCtrl)
         connect(ChangeModeTB_DeviceCtrl, &QToolButton::clicked, this,
                 [this] { ChangeModeTB_DeviceCtrlClick(); });
@@ -305,12 +308,14 @@ void TMainForm::BuildVideoCtrlToolBar() {
     ravo::camera::applyLanguageHints(VideoCtrl_ToolBar);
 }
 
-void TMainForm::ChangeModeTB_DeviceCtrlClick() {
-    const bool on = ChangeModeTB_DeviceCtrl->isChecked();
+void TMainForm::ChangeModeTB_VideoCtrlClick() {
+    const bool on = ChangeModeTB_VideoCtrl->isChecked();
+    ChangeModeTB_ChangeReset(2);
+    ChangeModeIndex = 2;
     if (on) {
         // One mode bar at a time.
-        for (TTntToolButton* other :
-             {ChangeModeTB_SceneCtrl, ChangeModeTB_Cross, ChangeModeTB_Draw})
+        for (TTntToolButton* other : {ChangeModeTB_Compare, ChangeModeTB_Cross, ChangeModeTB_Draw,
+                                      ChangeModeTB_SceneCtrl, ChangeModeTB_DeviceCtrl})
             if (other && other->isChecked()) other->setChecked(false);
         for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, DrawRuler_ToolBar,
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})
@@ -321,6 +326,27 @@ void TMainForm::ChangeModeTB_DeviceCtrlClick() {
         VideoCtrl_ToolBar->raise();
     } else {
         VideoCtrl_ToolBar->hide();
+    }
+}
+
+void TMainForm::ChangeModeTB_DeviceCtrlClick() {
+    const bool on = ChangeModeTB_DeviceCtrl->isChecked();
+    ChangeModeTB_ChangeReset(5);
+    ChangeModeIndex = 5;
+    if (on) {
+        for (TTntToolButton* other : {ChangeModeTB_Compare, ChangeModeTB_Cross,
+                                      ChangeModeTB_VideoCtrl, ChangeModeTB_Draw,
+                                      ChangeModeTB_SceneCtrl})
+            if (other && other->isChecked()) other->setChecked(false);
+        for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
+                              SceneControl_ToolBar})
+            if (bar) bar->hide();
+        if (MainCameraView) MainCameraView->DrawModeOn = false;
+        QZ32_DevCtrl_ToolBar->move(0, 364);
+        QZ32_DevCtrl_ToolBar->show();
+        QZ32_DevCtrl_ToolBar->raise();
+    } else {
+        QZ32_DevCtrl_ToolBar->hide();
     }
     Globals.CrossCompareOverlay = false;
 }

@@ -140,6 +140,20 @@ public:
     void ClearOverlayBitmap();
     bool HasOverlayBitmap() const { return !overlay_.isNull(); }
 
+    // ---- Overlay tools: cross-hair figures and the compare reference (MainOverlay.cpp) ----
+    QImage dsVMRBitmap;                      // the mixer bitmap as last laid (RGB32)
+    std::uint32_t dsVMRColorKey = 0xFFFFFF;  // its colour key, 0x00BBGGRR
+    void VMRBitmap_Init();   // an empty bitmap of the panel's size in OverlayKeyColor
+    void VMRBitmap_Clear();  // empty and laid with alpha 1: nothing is seen
+    void VMRBitmap_Cross(int size, int style);
+    void VMRBitmap_Area(int size, int style);
+    void VMRBitmap_Rectangle(int size, int style, int shape);  // shape 0 square, 1 4:3
+    void VMRBitmap_Circle(int size, int style);
+    void VMRBitmap_Transparent(float alpha);
+    // The reference picture (".BMP" or ".JPG"): mode 0 blended whole, 1-4 a strip at the
+    // left, right, top or bottom edge.
+    void VMRBitmap_LoadAssignImage(const QString& path, int mode);
+
     // ---- Stills and recording ----
     bool GetCanSnapShot() const { return VMR9Available; }
     // The current frame into bitmap: source 1, or while recording or playing, the

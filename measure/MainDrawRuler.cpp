@@ -386,10 +386,14 @@ void TMainForm::BuildDrawRulerToolBar() {
 
 void TMainForm::ChangeModeTB_DrawClick() {
     const bool on = ChangeModeTB_Draw->isChecked();
+    ChangeModeTB_ChangeReset(3);
+    ChangeModeIndex = 3;
+    Globals.CrossCompareOverlay = false;
     if (on) {
         // The draw mode excludes the other modes of the bar.
-        for (TTntToolButton* other :
-             {ChangeModeTB_SceneCtrl, ChangeModeTB_DeviceCtrl, ChangeModeTB_Cross})
+        for (TTntToolButton* other : {ChangeModeTB_Compare, ChangeModeTB_Cross,
+                                      ChangeModeTB_VideoCtrl, ChangeModeTB_SceneCtrl,
+                                      ChangeModeTB_DeviceCtrl})
             if (other && other->isChecked()) other->setChecked(false);
         for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar,
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})

@@ -87,6 +87,8 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         form->ChangeModeTB_Cross->setDown(false);
         form->ChangeModeTB_Draw->setDown(false);
         form->ChangeModeTB_DeviceCtrl->setDown(false);
+        form->ChangeModeTB_VideoCtrl->setDown(false);
+        form->ChangeModeTB_Compare->setDown(false);
 
         form->UpdateActions();
 

@@ -488,7 +488,7 @@ TEST_F(PlayerTest, ModeButtonShowsTheVideoControlBarAndItsFlipsTurnTheLivePictur
     ASSERT_FALSE(MainForm->DrawRuler_ToolBar->isHidden());
 
     // One mode bar at a time, also after the idle update.
-    MainForm->ChangeModeTB_DeviceCtrl->click();
+    MainForm->ChangeModeTB_VideoCtrl->click();
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->VideoCtrl_ToolBar->isHidden());
     EXPECT_TRUE(MainForm->DrawRuler_ToolBar->isHidden());
@@ -517,7 +517,7 @@ TEST_F(PlayerTest, ModeButtonShowsTheVideoControlBarAndItsFlipsTurnTheLivePictur
         EXPECT_EQ(topLeft(still), r.corner);
     }
 
-    MainForm->ChangeModeTB_DeviceCtrl->click();  // released: the bar goes
+    MainForm->ChangeModeTB_VideoCtrl->click();  // released: the bar goes
     EXPECT_TRUE(MainForm->VideoCtrl_ToolBar->isHidden());
 }
 
