@@ -387,6 +387,16 @@ void TMainForm::BuildDrawRulerToolBar() {
 void TMainForm::ChangeModeTB_DrawClick() {
     const bool on = ChangeModeTB_Draw->isChecked();
     ChangeModeTB_ChangeReset(3);
+    // The chosen drawing tool takes effect again (it also lifts the drawing block the
+    // overlay modes set); coming from the cross-hair or compare overlay, the ruler is laid
+    // over the picture again.
+    if (MainCameraView->DrawStyle != 0) {
+        DrawRuler_ApplyDrawStyle();
+        if ((ChangeModeIndex == 0 || ChangeModeIndex == 1) && MainMeasure)
+            MainMeasure->redrawRulerLayer();
+    } else {
+        MainCameraView->setCursor(Qt::ArrowCursor);
+    }
     ChangeModeIndex = 3;
     Globals.CrossCompareOverlay = false;
     if (on) {

@@ -15,6 +15,7 @@
 #include "app/core/Globalvar.h"
 #include "camera/MainOverlay.h"
 #include "camera/VideoCameraDS.h"
+#include "measure/core/MeasureRecords.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -148,6 +149,17 @@ TEST_F(OverlayTest, EachModeButtonShowsItsOwnToolBar) {
                 << other.bar->objectName().toStdString();
         }
     }
+
+    // The overlay modes block mouse drawing and take the overlay; the draw mode with a
+    // tool chosen lifts the block.
+    view()->DrawStyle = 1;
+    f->ChangeModeTB_Cross->click();
+    EXPECT_TRUE(ravo::measure::sharedRecords().DrawObject.DrawDisabled);
+    EXPECT_TRUE(Globals.CrossCompareOverlay);
+    EXPECT_FALSE(view()->dsVMRBitmap.isNull());
+    f->ChangeModeTB_Draw->click();
+    EXPECT_FALSE(ravo::measure::sharedRecords().DrawObject.DrawDisabled);
+    EXPECT_FALSE(Globals.CrossCompareOverlay);
 
     // Without the renderer's mixer the overlay modes go and video control takes over.
     f->ChangeModeTB_Compare->click();
