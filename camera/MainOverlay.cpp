@@ -75,6 +75,10 @@ QColor askColour(QWidget* owner, const QColor& initial) {
     return QColorDialog::getColor(initial, owner);
 }
 
+// The compare reference, not the cross-hair figures, was the last overlay laid by a mode
+// change; a view-size change then keeps it (it is scaled with the view).
+bool compareOnOverlay = false;
+
 QString coverFolder() {
     return UserDataDir + QStringLiteral("DATA/Image/Cover/");
 }
@@ -448,6 +452,7 @@ void TMainForm::SettingCrossTB_Range() {
     CrossTB_AreaSB->setMaximum(h / 2);
     CrossTB_RectSB->setMaximum(w / 4);
     CrossTB_CircleSB->setMaximum(h);
+    if (Globals.CrossCompareOverlay && compareOnOverlay) return;
     CrossTB_Command();
 }
 
@@ -676,6 +681,7 @@ void TMainForm::ChangeModeTB_CompareClick() {
     MainCameraView->setCursor(Qt::ArrowCursor);
     MainCameraView->VMRBitmap_Clear();
     Globals.CrossCompareOverlay = true;
+    compareOnOverlay = true;
     // The compare mode chosen before is laid again.
     if (CompareTB_Compare->isChecked()) {
         CompareTB_CompareClick();
@@ -696,6 +702,7 @@ void TMainForm::ChangeModeTB_CrossClick() {
     MainCameraView->setCursor(Qt::ArrowCursor);
     MainCameraView->VMRBitmap_Clear();
     Globals.CrossCompareOverlay = true;
+    compareOnOverlay = false;
     CrossTB_Command();
     ChangeModeIndex = 1;
 }

@@ -340,6 +340,11 @@ TEST_F(OverlayTest, ReferenceIsBlendedAndShownAsStrips) {
     EXPECT_EQ(KnockoutColor, 0u);
     EXPECT_EQ(overlayAt(10, 10), qRgb(0, 0, 0));
     EXPECT_EQ(view()->dsVMRColorKey, 0u);
+
+    // A view-size change keeps the reference on the overlay.
+    f->SettingCrossTB_Range();
+    EXPECT_EQ(view()->dsVMRBitmap.size(), QSize(640, 480));
+    EXPECT_EQ(overlayAt(10, 240), referenceAt(10, 120));
 }
 
 TEST_F(OverlayTest, OnlyBmpAndJpgFilesGiveAReference) {
