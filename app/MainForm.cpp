@@ -144,11 +144,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 18. Tool bars and their buttons.
     BuildToolBars();
     BuildDrawRulerToolBar();
-    BuildImageEditToolBars();
+    BuildQZ32ToolBar();
     BuildMediaPlayToolBar();
     BuildVideoCtrlToolBar();
     BuildOverlayToolBars();
-    BuildQZ32ToolBar();
+    BuildImageEditToolBars();
     QZ32_DevCtrl_ResetInterface();
 
     // 19.

@@ -71,6 +71,7 @@ public:
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
     void SysInfoUserSet();
     void UpdateInterface(const std::string& name);
+    void CompressDlg_InfoSet();
     void FileList(int tab);
     void QZ32_DevCtrl_ResetInterface();
     void InitialGuid();

@@ -1,5 +1,7 @@
 #include "camera/SelectFilter.h"
 
+#include "app/MainForm.h"
+
 #include <QFrame>
 #include <QShowEvent>
 
@@ -50,6 +52,10 @@ void TCompressorFilterDlg::FormCreate() {
     applyTexts();
 }
 
+void TMainForm::CompressDlg_InfoSet() {
+    if (CompressorFilterDlg) CompressorFilterDlg->applyTexts();
+}
+
 void TCompressorFilterDlg::applyTexts() {
     setWindowTitle(
         ravo::camera::compressDialogText("CompressTitle_Dlg", "Compressor Filter Dialog"));
@@ -65,7 +71,8 @@ void TCompressorFilterDlg::showEvent(QShowEvent* event) {
 }
 
 void TCompressorFilterDlg::FormShow() {
-    applyTexts();
+    if (MainForm) MainForm->CompressDlg_InfoSet();
+    else applyTexts();
     FillCompressorList();
 }
 

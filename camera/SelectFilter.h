@@ -29,6 +29,8 @@ public:
     // Shows the dialog modally; QDialog::Accepted for OK. Under the scripted answers
     // the next text names the entry to choose (no text: Cancel).
     int run();
+    // Puts the texts of the language in use on the dialog (the main window's loader runs it).
+    void applyTexts();
 
     QFrame* Bevel1 = nullptr;
     TTntLabel* CompressOptionInfo_Lab = nullptr;
@@ -43,9 +45,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    void applyTexts();
 };
 
 extern TCompressorFilterDlg* CompressorFilterDlg;
