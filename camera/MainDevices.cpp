@@ -184,7 +184,7 @@ void TMainForm::Connect_BtnClick() {
             QZ32_DevCtrl_AfterConnect();
             SetButtonGlyph(Connect_Btn, "disconnect.bmp");
             Connect_Btn->setToolTip(hintText("DisConnect_Btn"));
-            if (ChangeModeTB_Draw->isChecked()) ChangeModeTB_Draw->click();
+            if (ChangeModeTB_Draw->isChecked()) ChangeModeTB_DrawClick();  // stays down
             LogoPanel->hide();
             MainCameraView->show();
             MainCameraView->update();
@@ -202,6 +202,7 @@ void TMainForm::DisconnectCom() {
     if (Globals.AppClosing) QZ32_DevCtrl_HandBack();  // the head leaves remote mode
     LogoPanel->show();
     LogoPanel->raise();
+    ChangeModeTB_ChangeReset();
     Globals.CameraConnected = false;
     SetButtonGlyph(Connect_Btn, "connect.bmp");
     Connect_Btn->setToolTip(hintText("Connect_Btn"));

@@ -4,7 +4,6 @@
 // scene-control buttons with the tidy-up every mode change runs first.
 #include "camera/MainOverlay.h"
 
-#include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -20,6 +19,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Image24.h"
 #include "measure/core/MeasureRecords.h"
+#include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
@@ -63,17 +63,6 @@ struct FigurePainter {
     QPainter painter;
 };
 
-// The colour dialog; in the scripted test mode the next scripted text ("#rrggbb")
-// answers and none is a cancel.
-QColor askColour(QWidget* owner, const QColor& initial) {
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("colour"), initial.name(), QString(), 0, 0});
-        const auto text = script.takeText();
-        return text ? QColor(*text) : QColor();
-    }
-    return QColorDialog::getColor(initial, owner);
-}
 
 // The compare reference, not the cross-hair figures, was the last overlay laid by a mode
 // change; a view-size change then keeps it (it is scaled with the view).
@@ -432,7 +421,7 @@ void TMainForm::CrossTB_SizeChange(TTntTrackBar* bar) {
 void TMainForm::CrossTB_LineColorClick() {
     // White is kept one step off so the figures never match the white colour key.
     const std::uint32_t shown = CrossLineColor == 0xFFFFFE ? 0xFFFFFF : CrossLineColor;
-    const QColor chosen = askColour(this, toQColor(shown));
+    const QColor chosen = ravo::vcl::askColour(this, toQColor(shown));
     if (!chosen.isValid()) return;
     CrossLineColor = fromQColor(chosen);
     if (CrossLineColor == 0xFFFFFF) CrossLineColor = 0xFFFFFE;
@@ -622,7 +611,7 @@ void TMainForm::CompareTB_AssignFileClick() {
 }
 
 void TMainForm::CompareTB_knockoutColorClick() {
-    const QColor chosen = askColour(this, toQColor(KnockoutColor));
+    const QColor chosen = ravo::vcl::askColour(this, toQColor(KnockoutColor));
     if (!chosen.isValid()) return;
     KnockoutColor = fromQColor(chosen);
     for (TTntToolButton* b : {CompareTB_Compare, CompareTB_LeftRight, CompareTB_RightLeft,

@@ -5,7 +5,6 @@
 // shows the bar, and the measuring layers' part in connect and disconnect.
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,6 +22,7 @@
 #include "measure/core/MonitorSize.h"
 #include "measure/core/RulerScale.h"
 #include "measure/ShowMeasureInfoDlg.h"
+#include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -222,17 +222,6 @@ void showInStillView(TPanel* panel, TImage* view, const QImage& picture) {
     view->show();
 }
 
-// The colour dialog (answered from the scripted queue in tests: a "#rrggbb" text, none =
-// Cancel).
-QColor askColour(QWidget* owner, const QColor& initial) {
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("colour"), initial.name(), QString(), 0, 0});
-        const auto text = script.takeText();
-        return text ? QColor(*text) : QColor();
-    }
-    return QColorDialog::getColor(initial, owner);
-}
 
 }  // namespace
 
@@ -610,7 +599,7 @@ void TMainForm::DrawRulerTB_SetColorClick() {
     const ravo::Colour current = MainMeasure->engine().drawObject().PenColor;
     // The stored near-white shows as white in the dialog.
     const ravo::Colour shown = current == ravo::measure::kWhitePen ? 0xFFFFFFu : current;
-    const QColor chosen = askColour(
+    const QColor chosen = ravo::vcl::askColour(
         this, QColor(ravo::colourRed(shown), ravo::colourGreen(shown), ravo::colourBlue(shown)));
     if (!chosen.isValid()) return;
     MainMeasure->engine().SetPenColour(

@@ -1,7 +1,6 @@
 #include "measure/SetRulerDlg.h"
 
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
@@ -22,6 +21,7 @@
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/MeasureTypes.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
@@ -59,17 +59,6 @@ RadioGroupItems makeGroup(QWidget* parent, const char* name, int x, int y, int w
 
 const char* const kUnits[] = {"mm", "inch", "um", "mil"};
 
-// The colour dialog (answered from the scripted queue in tests: a "#rrggbb" text, none =
-// Cancel).
-QColor askRulerColour(QWidget* owner, const QColor& initial) {
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("colour"), initial.name(), QString(), 0, 0});
-        const auto text = script.takeText();
-        return text ? QColor(*text) : QColor();
-    }
-    return QColorDialog::getColor(initial, owner);
-}
 
 QPixmap linkPicture() {
     QPixmap p(16, 40);
@@ -723,7 +712,7 @@ void TSetRulerDlg::DefaultValue_CBClick() {
 
 void TSetRulerDlg::RulerColorBtnClick() {
     const ravo::Colour shown = ScaleColor_Dlg == 0xFFFFFE ? 0xFFFFFFu : ScaleColor_Dlg;
-    const QColor chosen = askRulerColour(
+    const QColor chosen = ravo::vcl::askColour(
         this, QColor(ravo::colourRed(shown), ravo::colourGreen(shown), ravo::colourBlue(shown)));
     if (!chosen.isValid()) return;
     ravo::Colour c = ravo::makeColour(chosen.red(), chosen.green(), chosen.blue());

@@ -1,7 +1,6 @@
 #include "measure/ShowMeasureInfoDlg.h"
 
 #include <QButtonGroup>
-#include <QColorDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -11,6 +10,7 @@
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "core/Image24.h"
+#include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 using ravo::vcl::make;
@@ -78,16 +78,6 @@ QColor toQColor(std::int32_t c) {
     return QColor(ravo::colourRed(v), ravo::colourGreen(v), ravo::colourBlue(v));
 }
 
-// The colour dialog (answered from the scripted queue in tests: "#rrggbb", none = Cancel).
-QColor askColour(QWidget* owner, const QColor& initial) {
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("colour"), initial.name(), QString(), 0, 0});
-        const auto answer = script.takeText();
-        return answer ? QColor(*answer) : QColor();
-    }
-    return QColorDialog::getColor(initial, owner);
-}
 
 }  // namespace
 
@@ -270,7 +260,7 @@ void TShowMeasureInfoDlg::Percision_CSpinEditChange() {
 void TShowMeasureInfoDlg::ChoiceColor_BtnClick() {
     const bool white = ravo::measure::sharedRecords().MeasureInfo.TextColor == kNearWhite;
     const QColor start = toQColor(white ? kWhite : MeasureInfoEdit.TextColor);
-    const QColor chosen = askColour(this, start);
+    const QColor chosen = ravo::vcl::askColour(this, start);
     if (!chosen.isValid()) return;
     std::int32_t c = std::int32_t(ravo::makeColour(
         std::uint8_t(chosen.red()), std::uint8_t(chosen.green()), std::uint8_t(chosen.blue())));

@@ -8,7 +8,6 @@
 // ViewImage_RW sits at (left, top), negative when the still is larger than the panel.
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -25,6 +24,7 @@
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
 #include "core/Log.h"
+#include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
@@ -72,17 +72,6 @@ bool clipboardHasImage() {
     return data && data->hasImage();
 }
 
-// Asks for a colour; in scripted test mode the next scripted text ("#rrggbb") answers
-// and no answer is a cancel.
-QColor askColour(QWidget* owner, const QColor& initial) {
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("colour"), QString(), QString(), 0, 0});
-        const QString text = script.takeText().value_or(QString());
-        return text.isEmpty() ? QColor() : QColor(text);
-    }
-    return QColorDialog::getColor(initial, owner);
-}
 
 QIcon glyph(const std::function<void(QPainter&)>& draw) {
     QPixmap pm(20, 20);
@@ -608,7 +597,7 @@ void TMainForm::EBS_Click(int brush) {
 
 void TMainForm::ImgBar_ColorClick() {
     EraseSelectionOutline();
-    const QColor chosen = askColour(this, qColour(DrawColor));
+    const QColor chosen = ravo::vcl::askColour(this, qColour(DrawColor));
     if (chosen.isValid())
         DrawColor = ravo::makeColour(static_cast<std::uint8_t>(chosen.red()),
                                      static_cast<std::uint8_t>(chosen.green()),
