@@ -94,13 +94,13 @@ int readFrameNumber(const Image24& image);
 int readFrameNumber(const Frame& frame);
 
 // The virtual-camera choice of the command line or the environment:
-// "--virtual-camera" or "--virtual-camera=SPEC" in args, else RAVO_VIRTUAL_CAMERA.
-// nullopt when neither asks for one; otherwise the SPEC text (possibly empty), which names
+// "--virtual-camera" or "--virtual-camera=MODEL" in args, else RAVO_VIRTUAL_CAMERA.
+// nullopt when neither asks for one; otherwise the model text (possibly empty), which names
 // the simulated head model ("QZ32", "QZ31", "none").
 std::optional<QString> virtualCameraRequest(const QStringList& args);
 // Plugs the virtual camera when args or the environment ask for it; returns whether it did.
 bool plugVirtualCameraIfRequested(const QStringList& args);
-// The SPEC of the requested virtual camera ("" when none was asked for), for the bridge.
+// The head model of the requested virtual camera ("" when none was asked for), for the bridge.
 QString virtualCameraHeadSpec();
 
 // Raises "devices changed" for every virtual plug and unplug (DeviceMonitor listens).

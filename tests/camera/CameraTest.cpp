@@ -3,6 +3,8 @@
 // stills and their flips, the still button, recording, compressors and formats.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,17 +37,7 @@ using ravo::media::VirtualCameraSpec;
 
 namespace {
 
-// Runs the event loop until pred holds or timeoutMs passed; returns pred().
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 bool near(ravo::Colour c, int r, int g, int b) {
     return std::abs(ravo::colourRed(c) - r) < 60 && std::abs(ravo::colourGreen(c) - g) < 60 &&

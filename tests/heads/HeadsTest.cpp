@@ -4,6 +4,8 @@
 // are driven by hand.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -39,16 +41,7 @@ using ravo::bridge::SimulatedBridge;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 std::string describe(const BridgeCall& c) {
     return c.op + "(" + std::to_string(c.a) + "," + std::to_string(c.b) + ")";

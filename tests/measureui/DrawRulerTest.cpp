@@ -5,6 +5,8 @@
 // in at full resolution.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,16 +36,7 @@ namespace {
 
 constexpr ravo::Colour kBlue = 0xFF0000;  // the pen and label colour the program starts with
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 struct Click {
     int x, y;

@@ -2,6 +2,8 @@
 // a temporary folder, and the virtual-camera clean-up of every test.
 #pragma once
 
+#include "tests/support/Wait.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,12 +17,7 @@
 namespace ravo::media::test {
 
 // Runs the event loop until pred() holds or ms pass; returns pred().
-inline bool waitFor(const std::function<bool()>& pred, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using ravo::test::waitFor;
 
 class MediaTest : public ::testing::Test {
 protected:

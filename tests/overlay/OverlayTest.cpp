@@ -3,6 +3,8 @@
 // bitmap, the compare reference blended and as strips, and clearing the compare mode.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,16 +28,7 @@ using ravo::media::VirtualCamera;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 // Reference picture: every column has its own colour and none is white.
 QRgb referenceAt(int x, int y) {

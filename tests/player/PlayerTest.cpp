@@ -4,6 +4,8 @@
 // with automatic and manual exposure, and the flips of the live picture.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,16 +38,7 @@ using ravo::media::VirtualCameraSpec;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 15000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 // A clip of the virtual camera's numbered pictures: frame n shows the number n.
 bool writeClip(const QString& path, int frames, int rate = 25, int width = 320, int height = 240) {

@@ -3,6 +3,8 @@
 // carries the scale tag.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,16 +35,7 @@ namespace {
 
 constexpr ravo::Colour kMagenta = 0xFF00FF;  // a ruler colour the test picture does not have
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 int countRgb(const QImage& img, QRgb c, int y0, int y1) {
     int n = 0;

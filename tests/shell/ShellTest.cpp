@@ -2,6 +2,8 @@
 // about dialog and the hot keys, driven through the real handlers on a pretended screen.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,16 +37,7 @@ using HotKey = TMainForm::QZ32HotKey;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 class ShellTest : public ::testing::Test {
 protected:

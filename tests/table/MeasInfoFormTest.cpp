@@ -4,6 +4,8 @@
 // deleted with it, and the label settings reach the labels of the next figures.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,16 +38,7 @@ using ravo::media::VirtualCamera;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs) return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using ravo::test::waitFor;
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
