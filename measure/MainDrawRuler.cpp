@@ -23,6 +23,7 @@
 #include "measure/core/RulerScale.h"
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/vcl/ColourDialog.h"
+#include "platform/vcl/PenStyle.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -61,20 +62,6 @@ constexpr StyleItem kStyleItems[16] = {
 const char* const kPenStyleItems[7] = {"psSolid",      "psDash",   "psDot",   "psDashDot",
                                        "psDashDotDot", "psSolid2", "psSolid3"};
 
-Qt::PenStyle penItemStyle(int item) {
-    switch (item) {
-        case 1:
-            return Qt::DashLine;
-        case 2:
-            return Qt::DotLine;
-        case 3:
-            return Qt::DashDotLine;
-        case 4:
-            return Qt::DashDotDotLine;
-        default:
-            return Qt::SolidLine;
-    }
-}
 int penItemWidth(int item) {
     return item == 5 ? 2 : item == 6 ? 3 : 1;
 }
@@ -190,7 +177,7 @@ public:
                                      ? option.palette.highlight()
                                      : QBrush(Qt::white));
         const int item = index.row();
-        QPen pen(QColor(255, 0, 0), penItemWidth(item), penItemStyle(item));
+        QPen pen(QColor(255, 0, 0), penItemWidth(item), ravo::vcl::penStyleOf(item));
         p->setPen(pen);
         const int y = option.rect.center().y();
         p->drawLine(option.rect.left() + 2, y, option.rect.right() - 2, y);
@@ -205,7 +192,7 @@ QPixmap penStylePixmap(int item) {
     QPixmap pm(44, 12);
     pm.fill(Qt::white);
     QPainter p(&pm);
-    p.setPen(QPen(QColor(255, 0, 0), penItemWidth(item), penItemStyle(item)));
+    p.setPen(QPen(QColor(255, 0, 0), penItemWidth(item), ravo::vcl::penStyleOf(item)));
     p.drawLine(0, 6, 44, 6);
     return pm;
 }

@@ -25,6 +25,7 @@
 #include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "platform/vcl/ColourDialog.h"
+#include "platform/vcl/PenStyle.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
@@ -122,21 +123,6 @@ QIcon drawStyleIcon(int tool) {
                 p.drawPolygon(
                     QPolygonF({{5, 2}, {5, 16}, {9, 12}, {13, 18}, {14, 17}, {11, 11}, {16, 11}}));
             });
-    }
-}
-
-Qt::PenStyle penStyle(int style) {
-    switch (style) {
-        case 1:
-            return Qt::DashLine;
-        case 2:
-            return Qt::DotLine;
-        case 3:
-            return Qt::DashDotLine;
-        case 4:
-            return Qt::DashDotDotLine;
-        default:
-            return Qt::SolidLine;
     }
 }
 
@@ -739,7 +725,7 @@ QPoint scrollAndBound(TMainForm* f, QPoint at) {
 QPen drawingPen(const TMainForm* f) {
     QPen pen(qColour(f->DrawColor));
     pen.setWidth(f->DrawLineWidth);
-    pen.setStyle(penStyle(f->DrawLineStyle));
+    pen.setStyle(ravo::vcl::penStyleOf(f->DrawLineStyle));
     return pen;
 }
 
