@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 
-#include <freexl.h>
+#include "platform/spreadsheet/SheetCells.h"
+
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
@@ -235,7 +236,7 @@ QByteArray dirEntry(const QString& name, int type, quint32 child, quint32 start,
     return e;
 }
 
-QByteArray compoundDocument(const QByteArray& stream) {
+QByteArray compoundDocumentOf(const QByteArray& stream) {
     const bool mini = stream.size() < kMiniCutoff;
     // Regular-sector payloads in file order after the FAT: directory, mini FAT, data.
     QByteArray miniFat, data;
@@ -362,83 +363,88 @@ QString damaged(const QString& path) {
     return QStringLiteral("The file is not a readable spreadsheet: ") + path;
 }
 
-void place(Grid& g, int r, int c, const QString& text) {
-    if (r < 0 || c < 0 || text.isEmpty()) return;
-    if (int(g.size()) <= r) g.resize(r + 1);
-    if (int(g[r].size()) <= c) g[r].resize(c + 1);
-    g[r][c] = text;
+QString tooLargeText(const QString& path) {
+    return QStringLiteral("The table is too large: ") + path;
 }
 
-std::optional<Grid> readXls(const QString& path, QString* error) {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle) freexl_close(handle);
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    Grid g;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
-              freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK;
-    for (unsigned int r = 0; ok && r < rows; ++r)
-        for (unsigned short c = 0; ok && c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                ok = false;
-                break;
-            }
-            switch (v.type) {
-                case FREEXL_CELL_INT:
-                    place(g, int(r), c, QString::number(v.value.int_value));
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    place(g, int(r), c, QString::number(v.value.double_value, 'g', 15));
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    place(g, int(r), c, QString::fromUtf8(v.value.text_value));
-                    break;
-                default:
-                    break;
-            }
-        }
-    freexl_close(handle);
-    if (!ok) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    return g;
+// minizip reads the archive from memory through these.
+struct MemoryZip {
+    const QByteArray* bytes;
+    qint64 pos = 0;
+};
+
+voidpf ZCALLBACK zipOpen(voidpf opaque, const void*, int) {
+    return opaque;
+}
+uLong ZCALLBACK zipRead(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* m = static_cast<MemoryZip*>(stream);
+    const qint64 left = std::max<qint64>(0, m->bytes->size() - m->pos);
+    const qint64 n = std::min<qint64>(left, qint64(size));
+    if (n > 0) std::memcpy(buf, m->bytes->constData() + m->pos, std::size_t(n));
+    m->pos += n;
+    return uLong(n);
+}
+uLong ZCALLBACK zipWrite(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+ZPOS64_T ZCALLBACK zipTell(voidpf, voidpf stream) {
+    return ZPOS64_T(static_cast<MemoryZip*>(stream)->pos);
+}
+long ZCALLBACK zipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* m = static_cast<MemoryZip*>(stream);
+    qint64 base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = m->pos;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = m->bytes->size();
+    if (offset > ZPOS64_T(m->bytes->size()) || base + qint64(offset) > m->bytes->size()) return -1;
+    m->pos = base + qint64(offset);
+    return 0;
+}
+int ZCALLBACK zipClose(voidpf, voidpf) {
+    return 0;
+}
+int ZCALLBACK zipError(voidpf, voidpf) {
+    return 0;
 }
 
-// One member of the archive, or nothing when it is missing or damaged.
-std::optional<QByteArray> zipMember(unzFile zip, const char* name) {
+// One member of the archive, or nothing when it is missing, damaged or larger unpacked
+// than `limit` bytes.
+std::optional<QByteArray> zipMember(unzFile zip, const char* name, std::int64_t limit) {
     if (unzLocateFile(zip, name, 0) != UNZ_OK) return std::nullopt;
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
-    if (info.uncompressed_size > 256u * 1024u * 1024u) return std::nullopt;
+    if (info.uncompressed_size > quint64(limit)) return std::nullopt;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
     QByteArray out(qsizetype(info.uncompressed_size), '\0');
-    const int got = unzReadCurrentFile(zip, out.data(), unsigned(out.size()));
+    const int got = out.isEmpty() ? 0 : unzReadCurrentFile(zip, out.data(), unsigned(out.size()));
     const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
     if (got != out.size() || !crcOk) return std::nullopt;
     return out;
 }
 
-// "B3" -> row 2, column 1.
-bool cellReference(QStringView ref, int& row, int& col) {
+// "B3" -> row 2, column 1. Numbers beyond the format's grid (column XFD, row
+// 1,048,576) stop growing just past it, so a reference of any length never overflows
+// and a cell out there makes the table too large rather than a huge grid.
+bool cellReference(QStringView ref, std::int64_t& row, std::int64_t& col) {
+    constexpr std::int64_t kPastColumns = 16'385, kPastRows = 1'048'577;
     int i = 0;
     col = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        col = col * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
+    while (i < ref.size() && ref[i].isLetter()) {
+        const char16_t ch = ref[i++].toUpper().unicode();
+        if (ch < u'A' || ch > u'Z') return false;
+        col = std::min(kPastColumns, col * 26 + (ch - u'A' + 1));
+    }
+    const QStringView digits = ref.mid(i);
+    if (i == 0 || digits.isEmpty()) return false;
+    row = 0;
+    for (QChar d : digits) {
+        if (d < u'0' || d > u'9') return false;
+        row = std::min(kPastRows, row * 10 + (d.unicode() - u'0'));
+    }
+    if (row < 1) return false;
+    --row;
     --col;
-    return ok && col >= 0 && row >= 0 && i > 0;
+    return true;
 }
 
 // The text of an element, joining its <t> pieces (rich text runs), until its end.
@@ -453,20 +459,38 @@ QString textPieces(QXmlStreamReader& xml, QStringView endName) {
     return text;
 }
 
-std::optional<Grid> readXlsx(const QString& path, QString* error) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> sheetXml = zipMember(zip, "xl/worksheets/sheet1.xml");
-    const std::optional<QByteArray> sharedXml = zipMember(zip, "xl/sharedStrings.xml");
+ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellCollector& cells) {
+    MemoryZip memory{&bytes};
+    zlib_filefunc64_def io{};
+    io.zopen64_file = zipOpen;
+    io.zread_file = zipRead;
+    io.zwrite_file = zipWrite;
+    io.ztell64_file = zipTell;
+    io.zseek64_file = zipSeek;
+    io.zclose_file = zipClose;
+    io.zerror_file = zipError;
+    io.opaque = &memory;
+    unzFile zip = unzOpen2_64("memory", &io);
+    if (!zip) return ReadFailure::Damaged;
+    const bool sheetPresent = unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> sheetXml =
+        zipMember(zip, "xl/worksheets/sheet1.xml", limits.maxFileBytes);
     const bool sharedPresent = unzLocateFile(zip, "xl/sharedStrings.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> sharedXml =
+        zipMember(zip, "xl/sharedStrings.xml", limits.maxFileBytes);
+    // A member that is there but bigger than the bound makes the table too large.
+    auto oversized = [&](const char* name) {
+        unz_file_info64 info;
+        return unzLocateFile(zip, name, 0) == UNZ_OK &&
+               unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) ==
+                   UNZ_OK &&
+               info.uncompressed_size > quint64(limits.maxFileBytes);
+    };
+    const bool tooBig = (sheetPresent && !sheetXml && oversized("xl/worksheets/sheet1.xml")) ||
+                        (sharedPresent && !sharedXml && oversized("xl/sharedStrings.xml"));
     unzClose(zip);
-    if (!sheetXml || (sharedPresent && !sharedXml)) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
+    if (tooBig) return ReadFailure::TooLarge;
+    if (!sheetXml || (sharedPresent && !sharedXml)) return ReadFailure::Damaged;
 
     std::vector<QString> shared;
     if (sharedXml) {
@@ -476,19 +500,17 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
             if (xml.isStartElement() && xml.name() == u"si")
                 shared.push_back(textPieces(xml, u"si"));
         }
-        if (xml.hasError()) {
-            if (error) *error = damaged(path);
-            return std::nullopt;
-        }
+        if (xml.hasError()) return ReadFailure::Damaged;
     }
 
-    Grid g;
     QXmlStreamReader xml(*sheetXml);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"c") continue;
-        int row = 0, col = 0;
-        const bool placed = cellReference(xml.attributes().value(QStringLiteral("r")), row, col);
+        std::int64_t row = 0, col = 0;
+        const QStringView ref = xml.attributes().value(QStringLiteral("r"));
+        const bool placed = cellReference(ref, row, col);
+        if (!placed && !ref.isEmpty()) return ReadFailure::Damaged;
         const QString type = xml.attributes().value(QStringLiteral("t")).toString();
         QString value;
         while (!xml.atEnd()) {
@@ -505,37 +527,65 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
             const int i = value.toInt(&ok);
             value = ok && i >= 0 && i < int(shared.size()) ? shared[std::size_t(i)] : QString();
         }
-        if (placed) place(g, row, col, value);
+        if (placed && !cells.add(row, col, value)) return ReadFailure::TooLarge;
     }
-    if (xml.hasError()) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    return g;
+    if (xml.hasError()) return ReadFailure::Damaged;
+    return ReadFailure::None;
 }
 
 }  // namespace
 
 QByteArray xlsBytes(const Grid& cells) {
-    return compoundDocument(workbookStream(cells));
+    return compoundDocumentOf(workbookStream(cells));
+}
+
+QByteArray compoundDocument(const QByteArray& workbookStream) {
+    return compoundDocumentOf(workbookStream);
 }
 
 bool writeSpreadsheet(const QString& path, Format format, const Grid& cells, QString* error) {
     return format == Format::Xlsx ? writeXlsx(path, cells, error) : writeXls(path, cells, error);
 }
 
-std::optional<Grid> readSpreadsheet(const QString& path, QString* error) {
+std::optional<Grid> readSpreadsheetBytes(const QByteArray& bytes, const QString& path,
+                                         QString* error, const ReadLimits& limits,
+                                         ReadFailure* failure) {
+    auto fail = [&](ReadFailure why) -> std::optional<Grid> {
+        if (failure) *failure = why;
+        if (error) *error = why == ReadFailure::TooLarge ? tooLargeText(path) : damaged(path);
+        return std::nullopt;
+    };
+    if (failure) *failure = ReadFailure::None;
+    if (bytes.size() > limits.maxFileBytes) return fail(ReadFailure::TooLarge);
+    CellCollector cells(limits);
+    if (bytes.startsWith("PK\x03\x04")) {
+        const ReadFailure why = readXlsx(bytes, limits, cells);
+        if (why != ReadFailure::None) return fail(why);
+    } else if (bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {
+        if (!readXlsBytes(bytes, cells))
+            return fail(cells.tooLarge() ? ReadFailure::TooLarge : ReadFailure::Damaged);
+    } else {
+        return fail(ReadFailure::Damaged);
+    }
+    return cells.grid();
+}
+
+std::optional<Grid> readSpreadsheet(const QString& path, QString* error, const ReadLimits& limits,
+                                    ReadFailure* failure) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (failure) *failure = ReadFailure::Unreadable;
         if (error) *error = QStringLiteral("The file cannot be opened: ") + path;
         return std::nullopt;
     }
-    const QByteArray head = file.read(8);
-    file.close();
-    if (head.startsWith("PK\x03\x04")) return readXlsx(path, error);
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return readXls(path, error);
-    if (error) *error = damaged(path);
-    return std::nullopt;
+    // The size is checked before anything is read, so a huge file costs nothing.
+    if (file.size() > limits.maxFileBytes) {
+        if (failure) *failure = ReadFailure::TooLarge;
+        if (error) *error = tooLargeText(path);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limits.maxFileBytes + 1);
+    return readSpreadsheetBytes(bytes, path, error, limits, failure);
 }
 
 }  // namespace ravo::sheet
