@@ -22,6 +22,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool readingRows;  // set while scanlines are read
+    bool damaged;      // libjpeg warned of corrupt data; the picture may show with faults
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -30,14 +31,32 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are ignored (many cameras write slightly odd files that decode
-// fine), except running out of data: libjpeg would fill the rest with grey and
-// report success, and a half picture must not pass for a good one. Running out
-// while the last two rows of blocks are decoded is accepted: that is a file
-// whose end marker alone is missing, and its picture is whole.
+// libjpeg's warnings of corrupt data ("Corrupt JPEG data: ...", and scans out of
+// order): it decodes on, filling what it lost with grey or wrong blocks, and would
+// report success.
+bool isCorruptDataWarning(j_common_ptr cinfo) {
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_NOT_SEQUENTIAL || code == JWRN_BOGUS_PROGRESSION) return true;
+    const jpeg_error_mgr* err = cinfo->err;
+    if (code < 0 || code > err->last_jpeg_message || !err->jpeg_message_table[code]) return false;
+    static constexpr char kCorrupt[] = "Corrupt JPEG data";
+    return std::strncmp(err->jpeg_message_table[code], kCorrupt, sizeof kCorrupt - 1) == 0;
+}
+
+// Other warnings are ignored (many cameras write slightly odd files that decode
+// fine). Corrupt data marks the picture damaged: it still shows, and the caller
+// tells the user. Running out of data ends the decode: libjpeg would fill the rest
+// with grey and report success, and a half picture must not pass for a good one.
+// Running out while the last two rows of blocks are decoded is accepted: that is a
+// file whose end marker alone is missing, and its picture is whole.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0 || cinfo->err->msg_code != JWRN_JPEG_EOF) return;
+    if (level >= 0) return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (isCorruptDataWarning(cinfo)) {
+        err->damaged = true;
+        return;
+    }
+    if (cinfo->err->msg_code != JWRN_JPEG_EOF) return;
     if (err->readingRows && cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         const long rowsPerBlockRow =
@@ -58,6 +77,7 @@ void installErrorManager(ErrorManager& em) {
     em.pub.output_message = silentOutput;
     em.message[0] = '\0';
     em.readingRows = false;
+    em.damaged = false;
 }
 
 void setError(std::string* error, const char* text) {
@@ -96,8 +116,9 @@ struct Decoder {
 };
 
 bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
-                int fitHeight, Image24& image, std::string* error) {
+                int fitHeight, Image24& image, std::string* error, bool* damaged) {
     image.clear();
+    if (damaged) *damaged = false;
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         setError(error, "not a JPEG file");
         return false;
@@ -158,6 +179,7 @@ bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator
     // trailing bytes) does not matter, so the decoder is dropped without reading on.
     jpeg_abort_decompress(&d.cinfo);
     jpeg_destroy_decompress(&d.cinfo);
+    if (damaged) *damaged = d.em.damaged;
     return true;
 }
 
@@ -204,14 +226,15 @@ bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
 }
 
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image, int scaleDenominator,
-                std::string* error) {
-    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error);
+                std::string* error, bool* damaged) {
+    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error, damaged);
 }
 
 bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                     Image24& image, std::string* error) {
-    if (targetWidth <= 0 && targetHeight <= 0) return decodeImpl(data, size, 1, 0, 0, image, error);
-    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error);
+                     Image24& image, std::string* error, bool* damaged) {
+    if (targetWidth <= 0 && targetHeight <= 0)
+        return decodeImpl(data, size, 1, 0, 0, image, error, damaged);
+    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
 }
 
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
@@ -264,13 +287,14 @@ bool writeJpegFile(const std::string& path, const Image24& image, int quality,
     return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error);
 }
 
-bool readJpegFile(const std::string& path, Image24& image, std::string* error) {
+bool readJpegFile(const std::string& path, Image24& image, std::string* error, bool* damaged) {
     std::vector<std::uint8_t> bytes;
+    if (damaged) *damaged = false;
     if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         return false;
     }
-    return decodeJpeg(bytes.data(), bytes.size(), image, 1, error);
+    return decodeJpeg(bytes.data(), bytes.size(), image, 1, error, damaged);
 }
 
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,

@@ -3,7 +3,10 @@
 // libjpeg's default error handling ends the process; every call here installs
 // an error manager that jumps back instead, so a corrupt, truncated or
 // unsupported file only makes the call return false with libjpeg's message.
-// A file that ends before its picture data is complete counts as corrupt.
+// A file that ends before its picture data is complete counts as corrupt. Data that
+// libjpeg reports as corrupt while it decodes on (a picture cut short but closed with
+// an end marker, bad codes) gives the picture with *damaged set: it may show, but the
+// caller tells the user it is damaged.
 // Decoded pictures are 24-bit top-down BGR (grayscale and CMYK files are
 // converted). Decoding can use libjpeg's DCT scaling (1/2, 1/4, 1/8), which
 // makes thumbnails of large pictures several times cheaper than a full decode.
@@ -39,18 +42,19 @@ int jpegScaledSide(int side, int denominator);
 
 // Decodes JPEG bytes at 1/scaleDenominator (1, 2, 4 or 8; other values act as 1).
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image,
-                int scaleDenominator = 1, std::string* error = nullptr);
+                int scaleDenominator = 1, std::string* error = nullptr, bool* damaged = nullptr);
 
 // Decodes at the largest reduction that still covers targetWidth x targetHeight.
 bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                     Image24& image, std::string* error = nullptr);
+                     Image24& image, std::string* error = nullptr, bool* damaged = nullptr);
 
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
 
 // Reads a JPEG file at full size.
-bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr);
+bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr,
+                  bool* damaged = nullptr);
 
 // Reads a JPEG file at the largest reduction that still covers the target size.
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,
