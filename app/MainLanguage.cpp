@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <stdexcept>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -62,12 +63,17 @@ QString languageFilePath(const std::string& name) {
            QStringLiteral(".ini");
 }
 
-// The character set of a language file, or nothing with the conversion error's text.
+// The character set of a language file, or nothing with an error text that names the
+// file and the key, then the conversion error.
 std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QString& section,
                                QString* error) {
     const QString raw = ini.readString(section, QStringLiteral("Font->Charset"), QString());
     const std::optional<int> value = ravo::profile::toInteger(raw);
-    if (!value && error) *error = ravo::profile::integerConversionError(raw);
+    if (!value && error)
+        *error = ravo::lang::languageText("LangFileUnusable_MsgBox",
+                                          "The language file cannot be used:") +
+                 QStringLiteral(" ") + ini.path() + QStringLiteral("\nFont->Charset: ") +
+                 ravo::profile::integerConversionError(raw);
     return value;
 }
 

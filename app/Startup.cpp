@@ -8,6 +8,7 @@
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "platform/vcl/Application.h"
 #include "camera/SelectFilter.h"
 #include "devices/RemoteControlDlg.h"
 #include "measure/CalibrateWindow.h"
@@ -90,6 +91,24 @@ void createWindows() {
     ToolInfoDlg = new TToolInfoDlg(MainForm);
     MeasInfoForm = new TMeasInfoForm(MainForm);
     RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
+}
+
+int runProgram(const QStringList& arguments) {
+    int status = 0;
+    try {
+        applyCommandLine(arguments);
+        createWindows();
+        showSplash();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        vcl::showException(QString::fromUtf8(e.what()));
+        status = 1;
+    } catch (...) {
+        vcl::showException(QString());
+        status = 1;
+    }
+    destroyWindows();
+    return status;
 }
 
 void showSplash() {

@@ -23,4 +23,8 @@ void createWindows();
 void showSplash();
 void destroyWindows();
 
+// The whole run: command line, windows, event loop, release. Returns the exit status:
+// 0 after a normal end, 1 when the start failed (the error was shown first).
+int runProgram(const QStringList& arguments);
+
 }  // namespace ravo::app

@@ -281,7 +281,11 @@ TEST_F(LanguageWindowTest, UnreadableCharsetFromTheMenuKeepsTheOldLanguage) {
     writeLanguageFile("Polish", "[Polish]\nFont->Name=DejaVu Sans\nExit->Caption=Zakończ\n");
     MainForm->Lang_Polish->trigger();
     EXPECT_EQ(exceptionsShown(), 1);
-    EXPECT_EQ(script().asked().back().text, "'' is not a valid integer value");
+    // The message names the file and the key, then what is wrong with the value.
+    const QString shown = script().asked().back().text;
+    EXPECT_TRUE(shown.contains(program.filePath("Lang/Polish.ini"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Font->Charset: '' is not a valid integer value"))
+        << shown.toStdString();
     EXPECT_EQ(CommonData.CurrentLanguage, "German");
     EXPECT_EQ(DefData.Language, "German");
     EXPECT_TRUE(MainForm->Lang_German->isChecked());
@@ -296,18 +300,23 @@ TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
     writeLanguageFile("Spanish", "[Spanish]\nFont->Charset=abc\n");
     start();
     EXPECT_EQ(exceptionsShown(), 1);
+    EXPECT_TRUE(script().asked().back().text.contains(program.filePath("Lang/Spanish.ini")));
     EXPECT_EQ(CommonData.CurrentLanguage, "English");
     EXPECT_TRUE(MainForm->Lang_English->isChecked());
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
     EXPECT_EQ(Globals.LanguageChanged, 0);
 
-    // Without a usable English file either, the program cannot start.
+    // Without a usable English file either, the program cannot start: the run ends with
+    // a non-zero status after a message that names the English file.
     ravo::app::destroyWindows();
     started = false;
     writeLanguageFile("English", "[English]\n");
-    EXPECT_THROW(ravo::app::createWindows(), std::exception);
-    MainForm = nullptr;  // the half-built window is gone with its exception
-    ravo::app::destroyWindows();
+    script().reset();
+    EXPECT_EQ(ravo::app::runProgram({QStringLiteral("ravo-viewer")}), 1);
+    EXPECT_EQ(MainForm, nullptr);
+    ASSERT_EQ(exceptionsShown(), 2);
+    EXPECT_TRUE(script().asked().back().text.contains(program.filePath("Lang/English.ini")))
+        << script().asked().back().text.toStdString();
 }
 
 TEST_F(LanguageWindowTest, EveryComponentTheWalkVisitsHasItsKeyInEnglish) {
