@@ -50,6 +50,11 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("--virtual-camera="))) {
             options.virtualCamera = normaliseModel(a.mid(int(sizeof("--virtual-camera=")) - 1));
+        } else if (a.startsWith(QLatin1String("--virtual-camera-control="))) {
+            const QString path = a.mid(int(sizeof("--virtual-camera-control=")) - 1);
+            if (path.isEmpty()) throw std::invalid_argument("--virtual-camera-control needs a path");
+            options.virtualCameraControl = path;
+            if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
             if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
