@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -159,12 +160,15 @@ void dottedFrame(QPainter& p, const QRect& r) {
     p.drawRect(r);
 }
 
-// Routes the still's mouse events to the main window's handlers.
+// Routes the still's mouse events to the main window's handlers. The still is held
+// apart from the form: while the form is destroyed its children still send events
+// (hide, destroy), and the form's members must not be read then.
 class StillMouseFilter : public QObject {
 public:
-    explicit StillMouseFilter(TMainForm* form) : QObject(form), form_(form) {}
+    explicit StillMouseFilter(TMainForm* form)
+        : QObject(form), form_(form), still_(form->ViewImage_RW) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != form_->ViewImage_RW) return false;
+        if (!still_ || watched != still_) return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto* e = static_cast<QMouseEvent*>(event);
@@ -188,6 +192,7 @@ public:
 
 private:
     TMainForm* form_;
+    QPointer<QObject> still_;
 };
 
 }  // namespace
