@@ -121,6 +121,18 @@ QString toolMessage(const char* key) {
                 !MessgeBoxData[slot].isEmpty())
                 return MessgeBoxData[slot];
     }
+    // A message outside the record: the language file in use, else the English one.
+    QStringList languages;
+    if (!CommonData.CurrentLanguage.empty())
+        languages << QString::fromStdString(CommonData.CurrentLanguage);
+    languages << QStringLiteral("English");
+    for (const QString& language : languages) {
+        const ravo::profile::ProfileFile ini(ravo::sys::programFolder() + QStringLiteral("Lang/") +
+                                                 language + QStringLiteral(".ini"),
+                                             ravo::profile::ProfileFile::Mode::Snapshot);
+        const QString text = ini.readString(language, k, QString());
+        if (!text.isEmpty()) return text;
+    }
     return k;  // without a language file the key tells the messages apart
 }
 

@@ -41,7 +41,8 @@ RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& capt
 // A ToolCommonLang text by key ("TCOM_SS"...); the English word while no language
 // file was read.
 QString toolText(const char* key);
-// MessgeBoxData text by key, for the tools' message boxes.
+// MessgeBoxData text by key, for the tools' message boxes; a key outside the record is
+// read from the language file in use (the English file when that lacks it).
 QString toolMessage(const char* key);
 // Shows the error box with "PleaseInputNumber_MsgBox" or "PleaseInputFolderName_MsgBox".
 void showToolError(const char* key);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -28,6 +29,7 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
+#include "tools/ToolWidgets.h"
 
 using ravo::camera::hintText;
 using ravo::camera::labelText;
@@ -443,6 +445,47 @@ TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) 
     MainForm->VideoFormatClick();
     EXPECT_FALSE(Globals.CameraConnected);
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+}
+
+// A new format while recording: the recording is finished first (a finalised clip, the
+// button back to Record, the user told where the clip is), then the graph restarts.
+TEST_F(CameraTest, FormatChangeWhileRecordingFinishesTheRecordingFirst) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    const QString clip = home.filePath(QStringLiteral("before format.avi"));
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
+
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    EXPECT_FALSE(Globals.VideoRecording);
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), hintText("RecordVideo_Btn"));
+    EXPECT_FALSE(view()->FilterGraph->isRecording());
+    EXPECT_EQ(view()->GraphKind, 0);
+    EXPECT_TRUE(asked(QStringLiteral("message"),
+                      ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
+                          .arg(QDir::toNativeSeparators(clip))));
+    EXPECT_EQ(view()->FilterGraph->format().describe(), QStringLiteral("MJPG 1600x1200"));
+    ASSERT_TRUE(framesFlow());
+
+    ravo::media::MediaDetector info;
+    ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
+    EXPECT_EQ(info.width(), 640);
+    EXPECT_GE(info.frameCount(), 10);
+
+    // The next recording starts in the new format.
+    const QString next = home.filePath(QStringLiteral("after format.avi"));
+    script().pushText(next);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(info.open(next)) << info.errorText().toStdString();
+    EXPECT_EQ(info.width(), 1600);
 }
 
 TEST_F(CameraTest, StillsAreWrittenAsBmpAndJpegWithoutChannelSwap) {
