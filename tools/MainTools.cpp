@@ -72,7 +72,7 @@ void TMainForm::TimingCapture_ToolClick() {
 }
 
 void TMainForm::Vid2Img_ToolClick() {
-    if (!Vid2ImgDlg) return;
+    if (!Vid2ImgDlg || Globals.Vid2ImgRunning) return;
     if (Vid2ImgDlg->exec() != QDialog::Accepted) return;
     if (ToolInfoDlg) {
         ToolInfoDlg->ShowInfoForm();
@@ -81,7 +81,8 @@ void TMainForm::Vid2Img_ToolClick() {
 }
 
 void TMainForm::Img2Vid_ToolClick() {
-    if (!Img2VidDlg) return;
+    // One conversion at a time; the item is disabled while one runs.
+    if (!Img2VidDlg || Globals.Img2VidRunning) return;
     if (Img2VidDlg->exec() != QDialog::Accepted) return;
     if (ToolInfoDlg) {
         ToolInfoDlg->ShowInfoForm();
@@ -143,6 +144,9 @@ void TMainForm::ToolActions_Update() {
     const bool shown = ToolInfoDlg && ToolInfoDlg->InfoShown;
     enableIf(InfoStatus_Tool, !shown);
     if (shown) {
+        // The buttons show the action they take, also for a tool started while the
+        // window was open.
+        ToolInfoDlg->UpdateFuncStatus();
         enableIf(ToolInfoDlg->TITC_Enable_Btn, Globals.CameraConnected);
         enableIf(ToolInfoDlg->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
         enableIf(ToolInfoDlg->TIIV_EnDis_Btn, Globals.Img2VidRunning);

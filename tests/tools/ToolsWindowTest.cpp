@@ -2,8 +2,6 @@
 // camera, video to pictures and pictures to video, with time driven tick by tick.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,6 +22,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
+#include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -546,6 +545,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     QDir().mkpath(jpgBase + "/Plants");
     d->TC_FolderName_LE->setText("Plants");
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
+    d->TC_FolderName_LEExit();  // leaving the field
     EXPECT_TRUE(asked("\"Plants\"" + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
     d->TC_FolderName_LE->setText("");
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")));
@@ -564,6 +564,64 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), chosen);
     d->TC_Execute_BtnClick();
     EXPECT_EQ(ravo::stills::ui::listFolder(1), chosen);
+}
+
+}  // namespace
+
+namespace {
+
+// A typed folder name stays under the default folder: separators and ".." are refused
+// with a message when the field is left or Start is pressed, and nothing pops up while
+// the name is being typed.
+TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
+    ravo::app::createWindows();
+    TTimingCapDlg* d = TimingCapDlg;
+    const QString jpgBase = ravo::stills::ui::defaultListFolder(1);
+    d->TC_FolderGenerateMode_RG.setItemIndex(1);
+    d->TC_FolderGenerateMode_RGClick();
+    const QString before = QString::fromStdString(TimingCapSettings.SavePath);
+    const QString refused = ravo::tools::ui::toolMessage("FolderNameInvalid_MsgBox");
+    ASSERT_FALSE(refused.isEmpty());
+
+    for (const QString name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
+                               QStringLiteral("a\\b"), QStringLiteral(".")}) {
+        SCOPED_TRACE(name.toStdString());
+        d->show();
+        script().reset();
+        script().enable(true);
+        // Typed key by key: no box steals the input, the saving path keeps a safe folder.
+        d->TC_FolderName_LE->clear();
+        for (int i = 1; i <= name.size(); ++i) d->TC_FolderName_LE->setText(name.left(i));
+        EXPECT_TRUE(script().asked().empty() ||
+                    (script().asked().size() == 1 &&
+                     script().asked()[0].text ==
+                         ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")))
+            << "only the cleared field is told";
+        EXPECT_TRUE(QString::fromStdString(TimingCapSettings.SavePath).startsWith(jpgBase + "/"));
+        EXPECT_FALSE(QString::fromStdString(TimingCapSettings.SavePath).contains(".."));
+
+        // Start refuses it, tells why, and keeps the dialog for a better name.
+        script().reset();
+        script().enable(true);
+        d->TC_Execute_Btn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(TimingCapSettings.Running, 0);
+        EXPECT_TRUE(asked(refused.arg(name)));
+        d->hide();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("esc")));
+    EXPECT_EQ(before, jpgBase + "/TCjpg");
+
+    // A plain name that exists: announced once when the field is left, not again on Start.
+    QDir().mkpath(jpgBase + "/Roots");
+    d->TC_FolderName_LE->setText("Roots");
+    script().reset();
+    script().enable(true);
+    d->TC_FolderName_LEExit();
+    ASSERT_TRUE(d->TC_Execute_BtnClick());
+    EXPECT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Roots");
+    EXPECT_EQ(TimingCapSettings.Running, 1);
 }
 
 }  // namespace
