@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -622,6 +623,135 @@ TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
     EXPECT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Roots");
     EXPECT_EQ(TimingCapSettings.Running, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// count JPEG pictures p00.jpg ... in a folder "pics" of the home folder.
+QString writePictures(const QString& home, int count) {
+    const QString pics = home + "/pics";
+    QDir().mkpath(pics);
+    for (int k = 0; k < count; ++k)
+        EXPECT_TRUE(ravo::stills::writeJpegFile(
+            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k, 2, 10, QLatin1Char('0')).toStdString(),
+            numbered(16, 12, k % 12), 90));
+    return pics;
+}
+
+// A second Tools › Pictures to Video while a conversion runs: the item is disabled, and
+// showing the dialog leaves the running job alone: every picture is written.
+TEST_F(ToolsWindowTest, PicturesToVideoIsNotCutShortByShowingTheDialogAgain) {
+    ravo::app::createWindows();
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(writePictures(home.path(), 12));
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();  // the test is the clock
+    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->Img2Vid_Tool->isEnabled());
+    d->show();  // the dialog shown again refreshes its lists
+    d->hide();
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(12/12)"))
+        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    MediaDetector det;
+    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    EXPECT_EQ(det.frameCount(), 12);
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->Img2Vid_Tool->isEnabled());
+}
+
+// No conversion replaces or deletes a video: a refused Execute touches nothing, and
+// every conversion gets a name of its own, in both name modes.
+TEST_F(ToolsWindowTest, PicturesToVideoNeverReplacesAnEarlierVideo) {
+    ravo::app::createWindows();
+    TImg2VidDlg* d = Img2VidDlg;
+    const QString pics = writePictures(home.path(), 3);
+    d->I2V_SetSourceFolder(pics);
+    auto convert = [&] {
+        d->I2V_SelectAll_BitBtnClick();
+        if (!d->I2V_Execute_BtnClick()) return QString();
+        d->TickTimer->stop();
+        runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+        return d->Info.FileName;
+    };
+    const QString first = convert();
+    ASSERT_EQ(first, "I2Vvid_20260304-050607.avi");
+    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const qint64 firstSize = QFileInfo(save + "/" + first).size();
+    ASSERT_GT(firstSize, 0);
+
+    // With compression, a first picture that is gone cancels before anything is deleted.
+    d->I2V_Compression_RG.setItemIndex(1);
+    d->I2V_SelectAll_BitBtnClick();
+    QFile::remove(pics + "/p00.jpg");
+    EXPECT_FALSE(d->I2V_Execute_BtnClick());
+    EXPECT_EQ(QFileInfo(save + "/" + first).size(), firstSize);
+    d->I2V_Compression_RG.setItemIndex(0);
+
+    // The same automatic time and a typed name that is taken: the next free names.
+    const QString second = convert();
+    EXPECT_EQ(second, "I2Vvid_20260304-050607_1.avi");
+    d->I2V_FileGenerateMode_RG.setItemIndex(1);
+    d->I2V_FileGenerateMode_RGClick();
+    d->I2V_FileName_LE->setText("Growth");
+    QFile other(save + "/Growth.avi");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep me");
+    other.close();
+    EXPECT_EQ(convert(), "Growth_1.avi");
+    EXPECT_EQ(QFileInfo(save + "/" + first).size(), firstSize);
+    EXPECT_TRUE(QFileInfo::exists(save + "/" + second));
+    QFile kept(save + "/Growth.avi");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+}
+
+// A conversion that would make nothing says why, and the dialog stays open for another
+// choice.
+TEST_F(ToolsWindowTest, PicturesToVideoOfNoPicturesSaysWhy) {
+    ravo::app::createWindows();
+    TImg2VidDlg* i2v = Img2VidDlg;
+    i2v->I2V_SetSourceFolder(writePictures(home.path(), 2));
+    i2v->show();
+    i2v->I2V_Execute_BtnClick();  // Return on the default button: nothing is selected
+    EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("NoPicturesSelected_MsgBox")));
+    EXPECT_EQ(i2v->Info.Running, 0);
+    i2v->I2V_SelectAll_BitBtnClick();
+    i2v->I2V_UnselectAll_BitBtnClick();
+    i2v->I2V_Execute_Btn->setEnabled(true);
+    i2v->I2V_Execute_Btn->click();
+    EXPECT_TRUE(i2v->isVisible());
+    i2v->hide();
+}
+
+// The status window already open as a conversion starts: its button offers to stop the
+// running conversion, and the bar shows the percentage of the label.
+TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
+    ravo::app::createWindows();
+    ToolInfoDlg->ShowInfoForm();
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(writePictures(home.path(), 8));
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();
+    MainForm->UpdateActions();
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolText("TCOM_Disable"));
+    EXPECT_TRUE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
+    for (int step = 0; step < 7; ++step) {
+        d->I2V_TimerStep();
+        const QString bar = ToolInfoDlg->TIIV_ConvertStatus_PB->text();
+        EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().contains(" " + bar + "("))
+            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString() << " / " << bar.toStdString();
+    }
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    MainForm->UpdateActions();
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolText("TCOM_Enable"));
+    EXPECT_FALSE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
 }
 
 }  // namespace
