@@ -153,16 +153,19 @@ void TToolInfoDlg::HideInfoForm() {
 }
 
 void TToolInfoDlg::UpdateFuncStatus() {
-    // Only changed texts are written: the main window's idle update runs this too.
-    auto put = [](auto* w, const char* key) {
-        const QString text = toolText(key);
+    // Only changed texts are written: the main window's idle update runs this too. The
+    // status field shows the state ("Enabled"), a button the action it takes ("Disable").
+    auto put = [](auto* w, const QString& text) {
         if (w->text() != text) w->setText(text);
     };
+    auto action = [](bool running) {
+        return toolMessage(running ? "ToolDisable_Btn" : "ToolEnable_Btn");
+    };
     const bool tc = TimingCapWork.Running != 0;
-    put(TITC_FuncStatus_LE, tc ? "TCOM_Enable" : "TCOM_Disable");
-    put(TITC_Enable_Btn, tc ? "TCOM_Disable" : "TCOM_Enable");
-    put(TIVI_EnDis_Btn, Globals.Vid2ImgRunning ? "TCOM_Disable" : "TCOM_Enable");
-    put(TIIV_EnDis_Btn, Globals.Img2VidRunning ? "TCOM_Disable" : "TCOM_Enable");
+    put(TITC_FuncStatus_LE, toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
+    put(TITC_Enable_Btn, action(tc));
+    put(TIVI_EnDis_Btn, action(Globals.Vid2ImgRunning));
+    put(TIIV_EnDis_Btn, action(Globals.Img2VidRunning));
 }
 
 void TToolInfoDlg::TITC_InfoUpdate() {

@@ -740,7 +740,7 @@ TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
     d->TickTimer->stop();
     MainForm->UpdateActions();
-    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolText("TCOM_Disable"));
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolDisable_Btn"));
     EXPECT_TRUE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
     for (int step = 0; step < 7; ++step) {
         d->I2V_TimerStep();
@@ -750,7 +750,7 @@ TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
     }
     runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
     MainForm->UpdateActions();
-    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolText("TCOM_Enable"));
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolEnable_Btn"));
     EXPECT_FALSE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
 }
 
