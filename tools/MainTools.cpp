@@ -126,10 +126,15 @@ void TMainForm::TimingCapture_TimerTimer() {
         const int k = TimingCapDlg->TC_TimerTick();
         if (k >= 0 && k <= 2) {
             if (PageControl1) PageControl1->setCurrentIndex(k);
-            if (k == 2)
-                RecordVideoCom();
-            else
+            if (k == 2) {
+                // The schedule says whether a clip starts (recording state) or ends; a
+                // clip that already ended by itself (a format change, a write error) is
+                // not started again by what should end it.
+                const bool clipStarts = TimingCapDlg->Clock.ScheduleState == 3;
+                if (clipStarts != Globals.VideoRecording) RecordVideoCom();
+            } else {
                 SnapShotCom(false);
+            }
         }
     }
     if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();

@@ -755,3 +755,45 @@ TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timed clip that ended early (a format change finishes the recording) is not
+// restarted by the tick that should end it; the next clip starts on time.
+TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->show();
+    d->TC_StartTime_LE->setText("0");
+    d->TC_FilesNumber_LE->setText("2");
+    d->TC_FileType_RG.setItemIndex(2);
+    d->TC_FileType_RGClick();
+    d->TC_RecordTime_LE->setText("2");
+    d->TC_IntervalTime_LE->setText("1");
+    d->TC_Execute_Btn->click();
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+
+    MainForm->TimingCapture_TimerTimer();  // tick 1: the first clip starts
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(
+        waitFor([] { return MainForm->MainCameraView->FilterGraph->recordedFrames() > 3; }));
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    ASSERT_FALSE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 3: the end of the first clip
+    EXPECT_FALSE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();  // tick 4: the second clip starts
+    EXPECT_TRUE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 6: it ends
+    EXPECT_FALSE(Globals.VideoRecording);
+    const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
+    EXPECT_EQ(filesIn(folder, "*.avi").size(), 2);
+}
+
+}  // namespace
