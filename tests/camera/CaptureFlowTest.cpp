@@ -359,6 +359,67 @@ TEST_F(CaptureFlowTest, UnplugWithTheCalibrationWindowOpenClosesIt) {
     EXPECT_FALSE(view()->Connected) << "the main view is not reconnected without a camera";
 }
 
+// Opaque pixels of a layer widget's picture (its key colour is transparent).
+int opaquePixels(const TImage* layer) {
+    if (layer->pixmap().isNull()) return 0;
+    const QImage image = layer->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+
+int drawnPixels(const Image24& layer) {
+    int n = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            n += layer.pixel(x, y) != ravo::measure::kTransparentKey ? 1 : 0;
+    return n;
+}
+
+TEST_F(CaptureFlowTest, DisplayRulerOverAFrozenCalibrationFrameFollowsTheBox) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    TCalibrateWindow* w = CalibrateWindow;
+    w->show();
+    ASSERT_TRUE(w->CalibrationCameraView->Connected);
+    TVideoCameraDS* v = w->CalibrationCameraView;
+    const auto first = v->FilterGraph->frameNumber();
+    ASSERT_TRUE(waitFor([&] { return v->FilterGraph->frameNumber() > first + 1; }));
+    w->CB_DisplayRuler->click();
+    ASSERT_TRUE(w->CB_DisplayRuler->isChecked());
+
+    // A right press freezes the frame; a line drawn over it carries the ruler with it.
+    auto send = [&](QEvent::Type type, int x, int y, Qt::MouseButton b) {
+        QMouseEvent e(type, QPointF(x, y), v->mapToGlobal(QPointF(x, y)), b,
+                      type == QEvent::MouseButtonPress ? Qt::MouseButtons(b) : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(v, &e);
+    };
+    send(QEvent::MouseButtonPress, 300, 300, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, 300, 300, Qt::RightButton);
+    ASSERT_EQ(CalibrationFrozen, 1);
+    send(QEvent::MouseButtonPress, 100, 200, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 100, 200, Qt::LeftButton);
+    send(QEvent::MouseMove, 228, 200, Qt::NoButton);
+    send(QEvent::MouseButtonPress, 228, 200, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 228, 200, Qt::LeftButton);
+    const Image24& layer = w->CalibrationMeasure->engine().drawingLayer();
+    const int withRuler = drawnPixels(layer);
+    ASSERT_GT(withRuler, 128);
+
+    // Unticked: no ruler anywhere over the frozen frame.
+    w->CB_DisplayRuler->click();
+    EXPECT_EQ(drawnPixels(layer), 0);
+    EXPECT_EQ(opaquePixels(v->DrawImage), 0);
+    EXPECT_EQ(opaquePixels(v->ScaleImage), 0);
+    // Ticked again: the ruler is back on the ruler layer.
+    w->CB_DisplayRuler->click();
+    EXPECT_GT(opaquePixels(v->ScaleImage), 0);
+    w->close();
+    EXPECT_EQ(CalibrationFrozen, 0);
+}
+
 TEST_F(CaptureFlowTest, TableLoadShowsThePictureInTheViewerAndListDeletesRefreshTheTables) {
     connectCamera();
     openDrawBar();
