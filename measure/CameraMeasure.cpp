@@ -308,7 +308,9 @@ bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {
         if (view_->size() == viewSize_) return false;
         viewSize_ = view_->size();
         syncState();
-        if (measuring_) engine_.ChangeWindows();
+        // The figures follow the new size, except while the cross-hair or compare overlay
+        // owns the overlay bitmap (the figures are laid out again when drawing resumes).
+        if (measuring_ && !Globals.CrossCompareOverlay) engine_.ChangeWindows();
         return false;
     }
     if (type == QEvent::ToolTip) return !hintShown_;

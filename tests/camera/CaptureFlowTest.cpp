@@ -234,6 +234,7 @@ TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
 
 TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
     connectCamera();
+    MainForm->show();  // display-size changes resize a view that is on screen
     // A magenta reference of the frame's size.
     const QString reference = home.filePath(QStringLiteral("ref.bmp"));
     Image24 magenta(640, 480);
@@ -269,6 +270,20 @@ TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
         if (r.mode == MainForm->CompareTB_LeftRight)
             EXPECT_TRUE(near(still.pixel(500, 100), 0, 255, 0)) << std::hex << still.pixel(500, 100);
     }
+
+    // At another display size the strip still owns the overlay (no ruler replaces it), and
+    // the capture goes to the image viewer with the strip in it.
+    MainForm->CompareTB_CombineNone->click();
+    ASSERT_EQ(SnapShotSource, 1);
+    MainForm->N800_600_ScreenClick();
+    MainForm->CaptureImage_BtnClick();
+    ASSERT_TRUE(ImageViewForm->isVisible());
+    const Image24 viewed =
+        ravo::stills::ui::toImage24(ImageViewForm->ImageViewMap->pixmap().toImage());
+    ASSERT_EQ(viewed.width(), 640);
+    for (int x : {20, 100, 300})
+        EXPECT_TRUE(near(viewed.pixel(x, 240), 255, 0, 255)) << x << " " << std::hex
+                                                              << viewed.pixel(x, 240);
 }
 
 TEST_F(CaptureFlowTest, TheModeBarAlwaysKeepsOneModeChosen) {
