@@ -15,6 +15,7 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraTexts.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 
@@ -122,19 +123,9 @@ QString toolMessage(const char* key) {
                 !MessgeBoxData[slot].isEmpty())
                 return MessgeBoxData[slot];
     }
-    // A message outside the record: the language file in use, else the English one.
-    QStringList languages;
-    if (!CommonData.CurrentLanguage.empty())
-        languages << QString::fromStdString(CommonData.CurrentLanguage);
-    languages << QStringLiteral("English");
-    for (const QString& language : languages) {
-        const ravo::profile::ProfileFile ini(ravo::sys::programFolder() + QStringLiteral("Lang/") +
-                                                 language + QStringLiteral(".ini"),
-                                             ravo::profile::ProfileFile::Mode::Snapshot);
-        const QString text = ini.readString(language, k, QString());
-        if (!text.isEmpty()) return text;
-    }
-    return k;  // without a language file the key tells the messages apart
+    // A message outside the record comes from the language file in use; without a
+    // language file the key tells the messages apart.
+    return ravo::camera::languageText(key, key);
 }
 
 int progressPercent(qint64 done, qint64 total) {

@@ -42,7 +42,7 @@ RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& capt
 // file was read.
 QString toolText(const char* key);
 // MessgeBoxData text by key, for the tools' message boxes; a key outside the record is
-// read from the language file in use (the English file when that lacks it).
+// read from the language file in use.
 QString toolMessage(const char* key);
 // The percentage a conversion shows after done of total steps, rounded up (100 when
 // there is no step to make); the status label and the progress bar both show it.
