@@ -11,11 +11,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -452,7 +452,7 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
 
 // The message for a table file beyond what the window loads; it names the file.
 static QString tableTooLargeText(const QString& path) {
-    return ravo::lang::languageText("TableTooLarge_MsgBox",
+    return ravo::camera::languageText("TableTooLarge_MsgBox",
                                     "The table is too large for the measurement window and "
                                     "was not loaded.") +
            QStringLiteral("\n") + path;
