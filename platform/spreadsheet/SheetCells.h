@@ -24,6 +24,9 @@ public:
     bool add(std::int64_t row, std::int64_t col, QString text);
 
     bool tooLarge() const { return tooLarge_; }
+    const ReadLimits& limits() const { return limits_; }
+    // The file holds more than the limits allow elsewhere (for example strings).
+    void refuse() { tooLarge_ = true; }
 
     // The cells by [row][column]; rows end at their last stored cell.
     Grid grid() const;

@@ -497,8 +497,11 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
         QXmlStreamReader xml(*sharedXml);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si")
+            if (xml.isStartElement() && xml.name() == u"si") {
+                // A table never needs more distinct strings than it may have cells.
+                if (std::int64_t(shared.size()) >= limits.maxArea) return ReadFailure::TooLarge;
                 shared.push_back(textPieces(xml, u"si"));
+            }
         }
         if (xml.hasError()) return ReadFailure::Damaged;
     }

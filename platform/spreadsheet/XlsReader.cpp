@@ -418,6 +418,11 @@ bool readXlsBytes(const QByteArray& bytes, CellCollector& cells) {
             quint32 total = 0, unique = 0;
             if (!reader.u32(total) || !reader.u32(unique)) return false;
             for (quint32 i = 0; i < unique && !reader.atEnd(); ++i) {
+                // A table never needs more distinct strings than it may have cells.
+                if (std::int64_t(shared.size()) >= cells.limits().maxArea) {
+                    cells.refuse();
+                    return false;
+                }
                 QString s;
                 if (!reader.sharedString(s)) return false;
                 shared.push_back(std::move(s));
