@@ -71,7 +71,7 @@ std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QStr
     const std::optional<int> value = ravo::profile::toInteger(raw);
     if (!value && error)
         *error = ravo::camera::languageText("LangFileUnusable_MsgBox",
-                                          "The language file cannot be used:") +
+                                            "The language file cannot be used:") +
                  QStringLiteral(" ") + ini.path() + QStringLiteral("\nFont->Charset: ") +
                  ravo::profile::integerConversionError(raw);
     return value;

@@ -8,7 +8,6 @@
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
-#include "platform/vcl/Application.h"
 #include "camera/SelectFilter.h"
 #include "devices/RemoteControlDlg.h"
 #include "measure/CalibrateWindow.h"
@@ -18,6 +17,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
@@ -52,7 +52,8 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             options.virtualCamera = normaliseModel(a.mid(int(sizeof("--virtual-camera=")) - 1));
         } else if (a.startsWith(QLatin1String("--virtual-camera-control="))) {
             const QString path = a.mid(int(sizeof("--virtual-camera-control=")) - 1);
-            if (path.isEmpty()) throw std::invalid_argument("--virtual-camera-control needs a path");
+            if (path.isEmpty())
+                throw std::invalid_argument("--virtual-camera-control needs a path");
             options.virtualCameraControl = path;
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {

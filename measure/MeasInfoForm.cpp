@@ -453,8 +453,8 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
 // The message for a table file beyond what the window loads; it names the file.
 static QString tableTooLargeText(const QString& path) {
     return ravo::camera::languageText("TableTooLarge_MsgBox",
-                                    "The table is too large for the measurement window and "
-                                    "was not loaded.") +
+                                      "The table is too large for the measurement window and "
+                                      "was not loaded.") +
            QStringLiteral("\n") + path;
 }
 

@@ -12,8 +12,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <exception>

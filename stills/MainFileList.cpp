@@ -104,8 +104,8 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
     } else {
         const st::PictureFormat hint = tab == 0 ? st::PictureFormat::Bmp : st::PictureFormat::Jpeg;
         bool damaged = false;
-        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb,
-                               &error, &damaged)) {
+        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb, &error,
+                               &damaged)) {
             ravo::log::append("Thumbnail Error: " + path + ": " + error);
             return unreadablePicture();
         }

@@ -229,8 +229,8 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
         ravo::log::append("Open Image Damaged: " + utf8(path));
         TMessageBoxDlg::ShowMessageDlg(
             ravo::camera::languageText("PictureDamaged_MsgBox",
-                                     "The picture file is damaged: parts of the picture may be "
-                                     "missing or wrong.") +
+                                       "The picture file is damaged: parts of the picture may be "
+                                       "missing or wrong.") +
                 QStringLiteral("\n") + path,
             ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
     }

@@ -1,7 +1,5 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 
-#include "platform/spreadsheet/SheetCells.h"
-
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
@@ -14,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "platform/spreadsheet/SheetCells.h"
 
 namespace ravo::sheet {
 
@@ -482,8 +482,7 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
     auto oversized = [&](const char* name) {
         unz_file_info64 info;
         return unzLocateFile(zip, name, 0) == UNZ_OK &&
-               unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) ==
-                   UNZ_OK &&
+               unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
                info.uncompressed_size > quint64(limits.maxFileBytes);
     };
     const bool tooBig = (sheetPresent && !sheetXml && oversized("xl/worksheets/sheet1.xml")) ||

@@ -41,8 +41,7 @@ bool writeSpreadsheet(const QString& path, Format format, const Grid& cells, QSt
 // Nothing, with *error set (naming the file), for a missing, unreadable, damaged or too
 // large file; *failure (optional) tells which.
 std::optional<Grid> readSpreadsheet(const QString& path, QString* error,
-                                    const ReadLimits& limits = {},
-                                    ReadFailure* failure = nullptr);
+                                    const ReadLimits& limits = {}, ReadFailure* failure = nullptr);
 
 // The same for a file's bytes already in memory; `path` only names it in *error.
 std::optional<Grid> readSpreadsheetBytes(const QByteArray& bytes, const QString& path,

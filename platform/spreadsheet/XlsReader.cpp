@@ -18,8 +18,7 @@ bool CellCollector::add(std::int64_t row, std::int64_t col, QString text) {
     const std::int64_t rows = std::max(rows_, row + 1);
     const std::int64_t columns = std::max(columns_, col + 1);
     if (columns > limits_.maxColumns || rows > limits_.maxArea ||
-        rows * columns > limits_.maxArea ||
-        std::int64_t(cells_.size()) >= limits_.maxArea) {
+        rows * columns > limits_.maxArea || std::int64_t(cells_.size()) >= limits_.maxArea) {
         tooLarge_ = true;
         return false;
     }
@@ -184,8 +183,8 @@ bool CompoundFile::stream(const char16_t* name, QByteArray& out) {
     if (found < 0) return false;
     const char* e = dir.constData() + 128 * found;
     const quint32 start = get32(e + 116);
-    const quint64 size = v4_ ? (quint64(get32(e + 120)) | (quint64(get32(e + 124)) << 32))
-                             : quint64(get32(e + 120));
+    const quint64 size =
+        v4_ ? (quint64(get32(e + 120)) | (quint64(get32(e + 124)) << 32)) : quint64(get32(e + 120));
     if (size > quint64(f_.size())) return false;
     if (size >= miniCutoff_) return readChain(start, size, out);
 

@@ -524,8 +524,8 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
             ravo::app::applyCommandLine({QStringLiteral("ravo-viewer")});
         }
     } restore;
-    ravo::app::applyCommandLine({QStringLiteral("ravo-viewer"),
-                                 QStringLiteral("--virtual-camera-control=") + pipe});
+    ravo::app::applyCommandLine(
+        {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera-control=") + pipe});
     createWindows();
     ASSERT_EQ(VirtualCamera::plugged().size(), 1u);
     ASSERT_TRUE(QFileInfo(pipe).exists());
@@ -549,7 +549,8 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     EXPECT_EQ(QDir(home.filePath(QStringLiteral("Video"))).entryList({"*.avi"}).size(), 1);
 
     send("plug");
-    ASSERT_TRUE(waitFor([] { return VirtualCamera::plugged().size() == 1 && Globals.DevicePresent; }));
+    ASSERT_TRUE(
+        waitFor([] { return VirtualCamera::plugged().size() == 1 && Globals.DevicePresent; }));
     EXPECT_EQ(VirtualCamera::plugged().front().spec().headModel, "QZ32");
     send("connect");
     EXPECT_TRUE(waitFor([] { return Globals.CameraConnected; }));

@@ -2,23 +2,23 @@
 // check that stops the run (so libFuzzer keeps the input) when an oracle fails.
 #pragma once
 
+#include <unistd.h>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace ravo::fuzz {
 
 // A file of this process holding the input (in /dev/shm when there is one: no disk).
 inline QString scratchFile(const char* name, const uint8_t* data, size_t size) {
-    static const QString folder = QDir(QStringLiteral("/dev/shm")).exists()
-                                      ? QStringLiteral("/dev/shm")
-                                      : QDir::tempPath();
-    const QString path = folder + QStringLiteral("/ravo-fuzz-%1-").arg(::getpid()) +
-                         QString::fromLatin1(name);
+    static const QString folder =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    const QString path =
+        folder + QStringLiteral("/ravo-fuzz-%1-").arg(::getpid()) + QString::fromLatin1(name);
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(reinterpret_cast<const char*>(data), qint64(size));
@@ -36,5 +36,4 @@ inline QByteArray bytesOf(const uint8_t* data, size_t size) {
 
 }  // namespace ravo::fuzz
 
-#define FUZZ_CHECK(cond) \
-    ((cond) ? void(0) : ravo::fuzz::oracleFailed(#cond, __FILE__, __LINE__))
+#define FUZZ_CHECK(cond) ((cond) ? void(0) : ravo::fuzz::oracleFailed(#cond, __FILE__, __LINE__))

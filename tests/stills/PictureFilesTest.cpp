@@ -311,7 +311,8 @@ TEST(JpegFile, CorruptDataDecodesButIsMarkedDamaged) {
             Image24 img;
             bool damaged = !c.damaged;
             std::string error;
-            ASSERT_TRUE(decodeJpeg(c.file.data(), c.file.size(), img, denominator, &error, &damaged))
+            ASSERT_TRUE(
+                decodeJpeg(c.file.data(), c.file.size(), img, denominator, &error, &damaged))
                 << error;
             EXPECT_EQ(img.width(), 320 / denominator);
             EXPECT_EQ(damaged, c.damaged);

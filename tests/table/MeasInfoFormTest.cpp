@@ -4,8 +4,6 @@
 // deleted with it, and the label settings reach the labels of the next figures.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +31,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
+#include "tests/support/Wait.h"
 
 using ravo::measure::MeasTable;
 using ravo::media::VirtualCamera;
@@ -330,8 +329,10 @@ TEST_F(MeasInfoFormTest, TablesBeyondWhatTheWindowHoldsAreRefusedByName) {
         QByteArray bytes;
     } cases[] = {
         {"wide.txt", 0, wideAndTall},
-        {"far.xlsx", 2, ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>")},
-        {"corner.xlsx", 2, ravo::test::xlsxWithSheetData("<row><c r=\"XFD1048576\" " + inlineX + "</row>")},
+        {"far.xlsx", 2,
+         ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>")},
+        {"corner.xlsx", 2,
+         ravo::test::xlsxWithSheetData("<row><c r=\"XFD1048576\" " + inlineX + "</row>")},
         {"corner.xls", 1, ravo::test::xlsWith({}, ravo::test::biffRecord(0x0204, farLabel))},
     };
     for (const auto& c : cases) {

@@ -220,7 +220,8 @@ TEST(MeasTable, TextTablesBeyondTheLoadBoundAreRefused) {
         {"one wide row of 20,000 cells, 20,000 rows", table(20000, 20000), false},
         {"more columns than the window takes", table(2, int(kMaxLoadColumns) + 1), false},
         {"rows times widest row just past the bound", table(int(kMaxLoadCells / 5) + 1, 5), false},
-        {"empty lines beyond the bound", "0\r\nArial\r\n" + QByteArray(int(kMaxLoadCells) + 5, '\n'), false},
+        {"empty lines beyond the bound",
+         "0\r\nArial\r\n" + QByteArray(int(kMaxLoadCells) + 5, '\n'), false},
         {"rows times widest row at the bound", table(int(kMaxLoadCells / 5), 5), true},
     };
     for (const auto& c : cases) {

@@ -147,7 +147,8 @@ TEST(Spreadsheet, FarAwayCellsMakeATableTooLargeNotAHugeGrid) {
         QByteArray bytes;
         ReadFailure want;
     } cases[] = {
-        {"xlsx row 50,000,000", ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>"),
+        {"xlsx row 50,000,000",
+         ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>"),
          ReadFailure::TooLarge},
         {"xlsx last cell XFD1048576",
          ravo::test::xlsxWithSheetData("<row><c r=\"XFD1048576\" " + inlineX + "</row>"),
@@ -179,9 +180,11 @@ TEST(Spreadsheet, FarAwayCellsMakeATableTooLargeNotAHugeGrid) {
         many += "<row><c r=\"A" + QByteArray::number(r) + "\" " + inlineX + "</row>";
     ReadFailure failure = ReadFailure::None;
     QString error;
-    EXPECT_FALSE(readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {200, 10, 1 << 20}));
+    EXPECT_FALSE(
+        readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {200, 10, 1 << 20}));
     EXPECT_EQ(failure, ReadFailure::TooLarge);
-    EXPECT_TRUE(readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {300, 10, 1 << 20}));
+    EXPECT_TRUE(
+        readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {300, 10, 1 << 20}));
 }
 
 // Cells of the kinds other programs write: numbers (plain, RK, several RKs in one
@@ -220,8 +223,8 @@ TEST(Spreadsheet, XlsCellsOfEveryKindOurReaderMeets) {
         le16(d, 15);
         le32(d, (1234u << 2) | 0x03);  // 12.34 (integer, hundredths)
         le16(d, 15);
-        le32(d, 0x3FF00000u);  // 1.0 as the top of a double
-        le16(d, 2);            // last column
+        le32(d, 0x3FF00000u);            // 1.0 as the top of a double
+        le16(d, 2);                      // last column
         sheet += biffRecord(0x00BD, d);  // MULRK
     }
     {
@@ -248,7 +251,10 @@ TEST(Spreadsheet, XlsCellsOfEveryKindOurReaderMeets) {
     QString error;
     const auto grid = readCrafted(xlsWith(globals, sheet), failure, error);
     ASSERT_TRUE(grid) << error.toStdString();
-    const Grid want = {{"defghi", "2.5"}, {"-7"}, {"", "12.34", "1"}, {QString::fromUtf16(u"\u00B5mm"), "0.125", "ok"}};
+    const Grid want = {{"defghi", "2.5"},
+                       {"-7"},
+                       {"", "12.34", "1"},
+                       {QString::fromUtf16(u"\u00B5mm"), "0.125", "ok"}};
     EXPECT_EQ(*grid, want);
 }
 
@@ -283,7 +289,8 @@ TEST(Spreadsheet, XlsContainersThatLieAreDamaged) {
         {"worksheet past the stream", pastEnd},
         {"shared strings claim more than they hold",
          xlsWith(biffRecord(0x00FC, sst), biffRecord(0x0203, biffCell(0, 0) + biffDouble(1)))},
-        {"BIFF5 workbook", [&] {
+        {"BIFF5 workbook",
+         [&] {
              QByteArray s = biffWorkbook({}, {});
              s[4] = 0x00;
              s[5] = 0x05;

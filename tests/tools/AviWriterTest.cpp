@@ -62,7 +62,6 @@ inline void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 class AviRoundTrip : public ::testing::TestWithParam<Case> {};
 
 TEST_P(AviRoundTrip, DetectorReadsFramesSizeAndRate) {

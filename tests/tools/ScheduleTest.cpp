@@ -30,7 +30,6 @@ inline void PrintTo(const Plan& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 const char* unitWord(std::int32_t u) {
     return u == UnitHours ? "hour" : u == UnitMinutes ? "min." : "sec.";
 }

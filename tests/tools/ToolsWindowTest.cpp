@@ -220,7 +220,6 @@ inline void PrintTo(const V2ICase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 class VideoToPictures : public ToolsWindowTest, public ::testing::WithParamInterface<V2ICase> {};
 
 TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
@@ -337,7 +336,6 @@ struct I2VCase {
 inline void PrintTo(const I2VCase& c, std::ostream* os) {
     *os << c.name;
 }
-
 
 class PicturesToVideo : public ToolsWindowTest, public ::testing::WithParamInterface<I2VCase> {};
 
