@@ -5,6 +5,8 @@
 // in at full resolution.
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,7 +28,6 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/PictureLoader.h"
-#include "tests/support/Wait.h"
 
 using ravo::Image24;
 using ravo::media::VirtualCamera;
