@@ -95,6 +95,9 @@ public:
     bool DeleteImageFile(const QString& path, bool toRecycleBin);
     void SetImageViewerOpen(bool open);
     ravo::profile::ProfileFile* SysInfoIniFile = nullptr;  // open only while it is read or written
+    // Logs a failed settings write and tells the user, once until a write succeeds again.
+    void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
+    bool SettingsFailureShown = false;
 
     // ---- Language choice and re-labelling (app/MainLanguage.cpp) ----
     bool CheckLanguageExist(const std::string& name) const;
