@@ -288,6 +288,7 @@ void TMainForm::TntFormActivate() {
                                        MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
                                        MsgIconAttention);
     }
+    ReportDamagedPictures();
 }
 
 // ---- Exit and shut-down ----

@@ -66,6 +66,12 @@ public:
     void LoadVideoCtlButtonIcon();
     void LoadSubMainButtonIcon();
     void SetButtonGlyph(TTntBitBtn* button, const char* file);
+    // A picture of the program that could not be loaded; ReportDamagedPictures tells the
+    // user about each such file once (at the first activation, later at once).
+    void NoteDamagedPicture(const QString& path);
+    void ReportDamagedPictures();
+    QStringList DamagedPicturesPending;
+    QStringList DamagedPicturesReported;
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
