@@ -2,118 +2,261 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
 namespace ravo::files {
+
 namespace {
 
-std::mutex countMutex;
-std::map<QString, unsigned long long> counts;
-
-QString errnoText(int e) {
-    return QString::fromLocal8Bit(std::strerror(e));
+void setError(std::string* error, const std::string& what, int err) {
+    if (error) *error = what + ": " + std::strerror(err);
 }
 
-bool isDiskFull(int e) {
-    return e == ENOSPC || e == EFBIG || e == EDQUOT;
-}
-
-WriteResult failure(int e, const QString& what) {
-    WriteResult r;
-    r.error = what.isEmpty() ? errnoText(e) : what + QStringLiteral(": ") + errnoText(e);
-    r.diskFull = isDiskFull(e);
-    return r;
-}
-
-// Writes all of `bytes`, retrying short writes; false with errno set on failure.
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, std::size_t(size));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+bool isDiskFull(int err) {
+    return err == ENOSPC || err == EFBIG || err == EDQUOT;
 }
 
 // A write past the file-size limit raises SIGXFSZ, whose default action ends the
-// program. The write's EFBIG error is what we want to see and report instead.
+// program; the write's EFBIG error is what is reported instead.
 void ignoreFileSizeSignal() {
     static const bool done = [] {
         struct sigaction old {};
-        if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
             std::signal(SIGXFSZ, SIG_IGN);
         return true;
     }();
     (void)done;
 }
 
+std::mutex countMutex;
+std::map<std::string, unsigned long long> counts;
+
+// A name in the same folder that no listing picks up as a picture (it does
+// not end in the target's extension) and that no other writer uses.
+std::string temporaryName(const std::string& path, unsigned attempt) {
+    static std::atomic<unsigned> serial{0};
+    const auto slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tmp%d-%u-%llx", static_cast<int>(getpid()),
+                  serial.fetch_add(1) + attempt, ticks & 0xFFFFFFull);
+    return folder + "." + name + suffix;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size, std::string* error, int* failed) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *failed = errno;
+            setError(error, "write", errno);
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Moves tmp onto path without replacing an existing path. Tries the kernel's
+// no-replace rename first, then a hard link; file systems that offer neither
+// (some removable media) fall back to a check right before a plain rename.
+bool renameNoReplace(const std::string& tmp, const std::string& path, std::string* error) {
+    if (::syscall(SYS_renameat2, AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    int err = errno;
+    if (err == EEXIST) {
+        setError(error, "target exists", err);
+        return false;
+    }
+    if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) {
+        setError(error, "rename", err);
+        return false;
+    }
+    if (::link(tmp.c_str(), path.c_str()) == 0) {
+        ::unlink(tmp.c_str());
+        return true;
+    }
+    err = errno;
+    if (err == EEXIST) {
+        setError(error, "target exists", err);
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        setError(error, "target exists", EEXIST);
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        setError(error, "rename", errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         ExistingFile existing, std::string* error, bool* diskFull) {
     ignoreFileSizeSignal();
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return failure(errno, QStringLiteral("cannot create a file beside %1").arg(path));
-
-    // Keep the permissions of the file being replaced; a new file follows the umask.
-    struct stat st {};
-    mode_t mode;
-    if (::stat(target.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    int failed = 0;
+    struct Report {
+        int& failed;
+        bool* diskFull;
+        ~Report() {
+            if (diskFull) *diskFull = isDiskFull(failed);
+        }
+    } report{failed, diskFull};
+    if (path.empty()) {
+        if (error) *error = "empty path";
+        return false;
     }
-    ::fchmod(fd, mode);
-
-    int e = 0;
-    if (!writeAll(fd, bytes.constData(), bytes.size()))
-        e = errno;
-    else if (::fsync(fd) != 0)
-        e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(temp.constData(), target.constData()) != 0) e = errno;
-    if (e != 0) {
-        ::unlink(temp.constData());
-        return failure(e, QString());
+    if (existing == ExistingFile::Keep) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            setError(error, "target exists", EEXIST);
+            return false;
+        }
     }
-    // Make the rename itself durable; a failure here no longer endangers the old content.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+
+    std::string tmp;
+    int fd = -1;
+    for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = temporaryName(path, attempt);
+        // 0666 less the umask: the same rights a plain create would give.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            failed = errno;
+            setError(error, "create", errno);
+            return false;
+        }
+    }
+    if (fd < 0) {
+        setError(error, "create", EEXIST);
+        return false;
+    }
+
+    // When replacing, keep the rights the user gave the old file.
+    if (existing == ExistingFile::Replace) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            (void)::fchmod(fd, st.st_mode & 07777);
+    }
+
+    bool ok = writeAll(fd, data, size, error, &failed);
+    if (ok && ::fsync(fd) != 0) {
+        failed = errno;
+        setError(error, "fsync", errno);
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        failed = errno;
+        setError(error, "close", errno);
+        ok = false;
+    }
+    if (ok) {
+        if (existing == ExistingFile::Replace) {
+            if (::rename(tmp.c_str(), path.c_str()) != 0) {
+                setError(error, "rename", errno);
+                ok = false;
+            }
+        } else {
+            ok = renameNoReplace(tmp, path, error);
+        }
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here no longer endangers any content.
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
+        (void)::fsync(dir);
         ::close(dir);
     }
     {
         std::lock_guard lock(countMutex);
-        ++counts[QFileInfo(path).absoluteFilePath()];
+        ++counts[path];
     }
-    WriteResult ok;
-    ok.ok = true;
-    return ok;
+    return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                   std::string* error) {
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "open", errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (error) *error = "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        if (error) *error = "file too large";
+        ::close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            setError(error, "read", errno);
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        if (n == 0) break;  // the file shrank while we read it
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    ::close(fd);
+    return true;
+}
+
+WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
+    WriteResult r;
+    std::string why;
+    r.ok = writeFileAtomically(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(),
+                               bytes.constData(), std::size_t(bytes.size()), ExistingFile::Replace,
+                               &why, &r.diskFull);
+    if (!r.ok) r.error = QString::fromLocal8Bit(why.c_str());
+    return r;
 }
 
 unsigned long long replaceCount(const QString& path) {
+    const std::string key = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
     std::lock_guard lock(countMutex);
-    const auto it = counts.find(QFileInfo(path).absoluteFilePath());
+    const auto it = counts.find(key);
     return it == counts.end() ? 0 : it->second;
 }
 
@@ -121,8 +264,12 @@ QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
     for (int n = 1; n < 100; ++n) {
         const QString copy =
             path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (QFileInfo::exists(copy)) continue;
-        return replaceFile(copy, bytes) ? copy : QString();
+        std::string why;
+        if (writeFileAtomically(QFile::encodeName(copy).toStdString(), bytes.constData(),
+                                std::size_t(bytes.size()), ExistingFile::Keep, &why))
+            return copy;
+        if (QFileInfo::exists(copy)) continue;  // an earlier copy: the next name
+        return {};
     }
     return {};
 }
