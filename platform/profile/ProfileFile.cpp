@@ -226,25 +226,41 @@ std::optional<QStringList> ProfileFile::loadLines() const {
     if (mode_ != Mode::Direct) {
         snapshot_ = lines;
         loaded_ = true;
+        indexed_ = false;
     }
     return lines;
+}
+
+ProfileFile::SectionIndex ProfileFile::indexSections(const QStringList& lines) {
+    SectionIndex index;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (auto name = sectionName(lines[i])) index.emplace_back(i, name->toString());
+    return index;
+}
+
+const ProfileFile::SectionIndex& ProfileFile::keptIndex() const {
+    if (!indexed_) {
+        index_ = snapshot_ ? indexSections(*snapshot_) : SectionIndex{};
+        indexed_ = true;
+    }
+    return index_;
 }
 
 std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const {
     const std::optional<QStringList> lines = loadLines();
     if (!lines) return std::nullopt;
-    bool inSection = false;
-    bool sectionSeen = false;
-    for (const QString& line : *lines) {
-        if (auto name = sectionName(line)) {
-            if (inSection) return std::nullopt;  // only the first matching section counts
-            inSection = !sectionSeen && sameName(*name, section);
-            sectionSeen = sectionSeen || inSection;
-            continue;
+    SectionIndex local;
+    const SectionIndex& index =
+        mode_ == Mode::Direct ? (local = indexSections(*lines)) : keptIndex();
+    // Only the first matching section counts; it ends at the next header.
+    for (std::size_t s = 0; s < index.size(); ++s) {
+        if (!sameName(index[s].second, section)) continue;
+        const qsizetype end = s + 1 < index.size() ? index[s + 1].first : lines->size();
+        for (qsizetype i = index[s].first + 1; i < end; ++i) {
+            QStringView raw;
+            if (auto k = keyOf((*lines)[i], &raw); k && sameName(*k, key)) return cleanValue(raw);
         }
-        if (!inSection) continue;
-        QStringView raw;
-        if (auto k = keyOf(line, &raw); k && sameName(*k, key)) return cleanValue(raw);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -264,35 +280,29 @@ bool ProfileFile::readBool(const QString& section, const QString& key, bool def)
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void ProfileFile::setValue(QStringList& lines, const QString& section, const QString& key,
-                           const QString& value) {
+void ProfileFile::setValue(QStringList& lines, SectionIndex& index, const QString& section,
+                           const QString& key, const QString& value) {
     const QString newLine = key + u'=' + oneLine(value);
-    qsizetype sectionAt = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (auto name = sectionName(lines[i]); name && sameName(*name, section)) {
-            sectionAt = i;
-            break;
-        }
-    }
-    if (sectionAt < 0) {
+    std::size_t s = 0;
+    while (s < index.size() && !sameName(index[s].second, section)) ++s;
+    if (s == index.size()) {
+        index.emplace_back(lines.size(), section);
         lines.append(u'[' + section + u']');
         lines.append(newLine);
         return;
     }
+    const qsizetype sectionAt = index[s].first;
+    const qsizetype end = s + 1 < index.size() ? index[s + 1].first : lines.size();
     qsizetype lastContent = sectionAt;
-    qsizetype found = -1;
-    for (qsizetype i = sectionAt + 1; i < lines.size(); ++i) {
-        if (sectionName(lines[i])) break;
+    for (qsizetype i = sectionAt + 1; i < end; ++i) {
         if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
-            found = i;
-            break;
+            lines[i] = newLine;
+            return;
         }
         if (!trimmed(lines[i]).isEmpty()) lastContent = i;
     }
-    if (found >= 0)
-        lines[found] = newLine;
-    else
-        lines.insert(lastContent + 1, newLine);
+    lines.insert(lastContent + 1, newLine);
+    for (std::size_t later = s + 1; later < index.size(); ++later) ++index[later].first;
 }
 
 bool ProfileFile::replaceWith(const QStringList& lines) {
@@ -328,15 +338,20 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
         lastError_ = QStringLiteral("cannot read %1: %2").arg(path_, readError_);
         return false;
     }
-    if (!lines) lines.emplace();
-    setValue(*lines, section, key, value);
     if (mode_ == Mode::Batch) {
-        snapshot_ = std::move(lines);
+        lines.reset();  // the kept copy is changed in place, not copied
+        if (!snapshot_) snapshot_.emplace();
+        keptIndex();
+        setValue(*snapshot_, index_, section, key, value);
         dirty_ = true;
         return true;
     }
+    if (!lines) lines.emplace();
+    SectionIndex index = indexSections(*lines);
+    setValue(*lines, index, section, key, value);
     if (!replaceWith(*lines)) return false;
     loaded_ = false;
+    indexed_ = false;
     snapshot_.reset();
     return true;
 }

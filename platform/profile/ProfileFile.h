@@ -33,6 +33,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ravo::profile {
 
@@ -102,9 +104,14 @@ public:
 private:
     // Lines of the file, or nothing when it cannot be read.
     std::optional<QStringList> loadLines() const;
-    // Changes `lines` so that the key holds the value.
-    static void setValue(QStringList& lines, const QString& section, const QString& key,
-                         const QString& value);
+    // Where each section starts: header line number and section name, in file order.
+    using SectionIndex = std::vector<std::pair<qsizetype, QString>>;
+    static SectionIndex indexSections(const QStringList& lines);
+    // The index of the kept copy (Snapshot and Batch), made once per load.
+    const SectionIndex& keptIndex() const;
+    // Changes `lines` (and its index) so that the key holds the value.
+    static void setValue(QStringList& lines, SectionIndex& index, const QString& section,
+                         const QString& key, const QString& value);
     // Keeps a damaged file's copy (once), then replaces the file with `lines`.
     bool replaceWith(const QStringList& lines);
 
@@ -112,6 +119,8 @@ private:
     Mode mode_;
     mutable bool loaded_ = false;
     mutable std::optional<QStringList> snapshot_;
+    mutable SectionIndex index_;
+    mutable bool indexed_ = false;
     mutable State state_ = State::Missing;
     mutable QByteArray damagedBytes_;
     mutable QString readError_;
