@@ -14,6 +14,8 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "core/AtomicFile.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tests/support/FileSizeLimit.h"
@@ -164,6 +166,32 @@ TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnce) {
     ASSERT_TRUE(MainForm->Save_ImageFile(still));
     EXPECT_EQ(ravo::files::replaceCount(settingsPath()), before + 1);
     EXPECT_EQ(DefData.JpgNumber, number + 1);
+}
+
+// The scale file and a measurement table saved on a full disk: the old files keep every
+// byte and the user is told, naming the file.
+TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
+    start();
+    const QString scale = SetRulerDlg->ScaleFilePath;
+    const QByteArray scaleBefore = readBytes(scale);
+    ASSERT_GT(scaleBefore.size(), 500);
+    const QString base = home.filePath("table");
+    {
+        QFile f(base + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an earlier table");
+    }
+    MeasInfoForm->MI_WithInfoSelect->setChecked(true);
+    {
+        ravo::test::FileSizeLimit full(64);
+        EXPECT_FALSE(SetRulerDlg->SaveScaleFile());
+        MainForm->SaveMeasureTable(base);
+    }
+    EXPECT_EQ(readBytes(scale), scaleBefore);
+    EXPECT_EQ(readBytes(base + ".txt"), QByteArray("an earlier table"));
+    ASSERT_EQ(messages().size(), 2) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(scale));
+    EXPECT_TRUE(messages()[1].contains(base + ".txt"));
 }
 
 }  // namespace
