@@ -539,9 +539,13 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
-    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
+    const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+    if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
+    // The table's picture replaces the still: an unsaved one is offered for saving first.
+    MainForm->OfferToSaveModifiedStill();
+    if (jpg)
         MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
+    else
         MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
 }
 
