@@ -716,10 +716,12 @@ void TMainForm::VI_PasteClick() {
     if (ViewImage_RW->pixmap().isNull() || !clipboardHasImage()) return;
     const QImage picture = QGuiApplication::clipboard()->image();
     if (picture.isNull()) return;
-    SetStillPicture(paintable(picture));
+    // The pasted picture is the one the tools (and the fit's erasing of a selection
+    // outline) redraw from now. Like a quarter turn it may have another size than the
+    // earlier steps, so the ring starts again from it.
+    EditBackBitmap = paintable(picture);
+    SetStillPicture(EditBackBitmap);
     ImgBar_ZoomFitClick();
-    // The pasted picture is the one the tools redraw from now. Like a quarter turn it
-    // may have another size than the earlier steps, so the ring starts again from it.
     restartRingKeepingCount(this);
 }
 
