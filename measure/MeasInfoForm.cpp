@@ -20,6 +20,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "stills/ImageViewForm.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -543,10 +544,10 @@ void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
     // The table's picture replaces the still: an unsaved one is offered for saving first.
     MainForm->OfferToSaveModifiedStill();
-    if (jpg)
-        MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else
-        MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
+                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    // The picture of the table is shown in the image viewer window as well.
+    if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
 void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {

@@ -15,6 +15,7 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
+#include "measure/MeasInfoForm.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
@@ -351,6 +352,8 @@ void TMainForm::DeleteFile1Click() {
         ui::listPopupPath().clear();
     }
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    // The measurement window lists the tables of that folder, which may have just gone.
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(QFileInfo(path).absolutePath());
     FileList(tab);
 }
 
@@ -377,6 +380,7 @@ void TMainForm::DeleteAllFile1Click() {
     }
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(ui::listFolder(tab));
     FileList(tab);
 }
 

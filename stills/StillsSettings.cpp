@@ -4,8 +4,7 @@
 
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
+#include "camera/CameraTexts.h"
 #include "platform/system/UserEnvironment.h"
 
 namespace ravo::stills::ui {
@@ -49,28 +48,14 @@ constexpr MessageKey kMessages[] = {
     {"OpenFolderFailed_MsgBox", -1, "No program is set up to show folders. The files are in:"},
 };
 
-// A text of the language in use that no language-text record holds: read from the
-// language file by its key when the message is shown.
-QString languageFileText(const char* key) {
-    const std::string& language = CommonData.CurrentLanguage;
-    if (language.empty()) return {};
-    const QString section = QString::fromStdString(language);
-    const ravo::profile::ProfileFile file(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
-    return file.readString(section, QString::fromLatin1(key), QString());
-}
-
 }  // namespace
 
 QString messageText(const char* key) {
     for (const MessageKey& m : kMessages) {
         if (qstrcmp(m.key, key) != 0) continue;
         if (m.slot >= 0 && !MessgeBoxData[m.slot].isEmpty()) return MessgeBoxData[m.slot];
-        if (m.slot < 0) {
-            const QString text = languageFileText(m.key);
-            if (!text.isEmpty()) return text;
-        }
+        // Texts no record holds are read from the language file by their key.
+        if (m.slot < 0) return ravo::camera::languageText(m.key, m.text);
         return QString::fromUtf8(m.text);
     }
     return {};
