@@ -19,8 +19,7 @@ QString dialogDefaultSuffix(const FileDialogRequest& request) {
     // a bare file name gets.
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size()) {
         static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)"));
-        const QRegularExpressionMatch m =
-            pattern.match(request.filters[request.filterIndex - 1]);
+        const QRegularExpressionMatch m = pattern.match(request.filters[request.filterIndex - 1]);
         if (m.hasMatch()) return m.captured(1);
     }
     return request.defaultSuffix;
@@ -89,10 +88,9 @@ TrashOutcome moveFileToTrash(const QString& path) {
 }
 
 void tellFileAlreadyGone(const QString& path) {
-    TMessageBoxDlg::ShowMessageDlg(messageText("FileAlreadyGone_MsgBox") + QStringLiteral("\n") +
-                                       path,
-                                   messageText("AttentionTitle_MsgBox"), MsgBoxOK,
-                                   MsgIconInformation);
+    TMessageBoxDlg::ShowMessageDlg(
+        messageText("FileAlreadyGone_MsgBox") + QStringLiteral("\n") + path,
+        messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconInformation);
 }
 
 QImage toQImage(const Image24& picture) {

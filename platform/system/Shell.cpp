@@ -1,13 +1,13 @@
 #include "platform/system/Shell.h"
 
-#include "platform/system/Trash.h"
-
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
+
+#include "platform/system/Trash.h"
 
 namespace ravo::sys {
 namespace {
@@ -58,9 +58,8 @@ bool namesFolderProgram(const QString& table) {
 bool folderProgramRegistered() {
     const QString home = QDir::homePath();
     QStringList tables;
-    const QStringList config =
-        xdgFolders("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) +
-        xdgFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    const QStringList config = xdgFolders("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) +
+                               xdgFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
     for (const QString& d : config) tables << d + QStringLiteral("/mimeapps.list");
     const QStringList data =
         xdgFolders("XDG_DATA_HOME", home + QStringLiteral("/.local/share")) +
@@ -95,8 +94,8 @@ DeleteResult deleteFile(const QString& path, bool toTrash) {
     if (toTrash) {
         const TrashResult trashed = moveToHomeTrash(path);
         if (!trashed.ok)
-            return {false, QStringLiteral("cannot move to the trash: %1 (%2)")
-                               .arg(path, trashed.error)};
+            return {false,
+                    QStringLiteral("cannot move to the trash: %1 (%2)").arg(path, trashed.error)};
         return {true, {}};
     }
     QFile file(path);

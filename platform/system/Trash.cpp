@@ -69,8 +69,8 @@ bool copyInto(const QByteArray& source, const QByteArray& target, QString* error
         ::close(in);
         return false;
     }
-    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           st.st_mode & 07777);
+    const int out =
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
     if (out < 0) {
         *error = errnoText(errno);
         ::close(in);
@@ -172,7 +172,8 @@ TrashResult moveToHomeTrash(const QString& path) {
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            result.error = QStringLiteral("cannot write the trash record: %1").arg(errnoText(errno));
+            result.error =
+                QStringLiteral("cannot write the trash record: %1").arg(errnoText(errno));
             return result;
         }
         struct stat st {};

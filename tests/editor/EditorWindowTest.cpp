@@ -3,18 +3,17 @@
 // synthetic mouse events on the still, the clipboard commands and the filters'
 // keep and discard.
 #include <QApplication>
-#include <QFileInfo>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
-
 #include <functional>
 
 #include "camera/CameraTexts.h"
 #include "stills/ImageViewForm.h"
-#include "stills/core/PictureLoader.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
 
 namespace {
@@ -338,8 +337,8 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         ASSERT_EQ(Globals.UndoStepCount, 3);
         if (open) {
             const QString other = home.path() + "/other.bmp";
-            ASSERT_TRUE(ravo::stills::writeBmpFile(other.toStdString(),
-                                                   lists_test::pattern(50, 40, 9)));
+            ASSERT_TRUE(
+                ravo::stills::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
             ASSERT_TRUE(form->OpenBmpFileCom(other));
         } else {
             script().pushFile(home.path() + "/saved", 1);
@@ -402,8 +401,7 @@ TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
             TImageViewForm viewer(form.get());
             ImageViewForm = &viewer;
             form->ImageViewer_ToolClick();
-            EXPECT_EQ(viewer.ImageViewMap->pixmap().toImage().convertToFormat(
-                          QImage::Format_RGB32),
+            EXPECT_EQ(viewer.ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                       original);
             ImageViewForm = nullptr;
             form->ImageViewerOpen = false;
@@ -446,8 +444,7 @@ TEST_F(EditorTest, PopUpPasteAndCutArePicturesTheToolsDrawOn) {
     // Cut from the pop-up: the white still is what the next line is drawn on.
     const QImage lined = still();
     form->VI_CutClick();
-    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-              lined);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), lined);
     drag({2, 20}, {30, 20});
     EXPECT_EQ(at(16, 20), kRed);
     EXPECT_EQ(at(16, 12), 0xFFFFFFu);

@@ -138,13 +138,11 @@ TEST_F(ListsTest, SaveDialogWritesTheTypeChosenWithTheNameTyped) {
     const QString bmpDir = folder(0), jpgDir = folder(1);
     auto n = [&](int k) { return QString("%1_%2").arg(kDay).arg(k, 5, 10, QChar('0')); };
     const std::vector<Row> rows = {
-        {"JPG tab, proposed name, JPEG", 1, "", 2, jpgDir + "/Jpg_" + n(1) + ".jpg", "\xFF\xD8",
-         1},
+        {"JPG tab, proposed name, JPEG", 1, "", 2, jpgDir + "/Jpg_" + n(1) + ".jpg", "\xFF\xD8", 1},
         {"BMP tab, proposed name, Bitmaps", 0, "", 1, bmpDir + "/Bmp_" + n(1) + ".bmp", "BM", 0},
         // A type that does not belong to the folder: the picture goes to its own list folder.
         {"JPG tab, proposed name, Bitmaps", 1, "", 1, bmpDir + "/Bmp_" + n(2) + ".bmp", "BM", 0},
-        {"BMP tab, proposed name, JPEG", 0, "", 2, jpgDir + "/Jpg_" + n(2) + ".jpg", "\xFF\xD8",
-         1},
+        {"BMP tab, proposed name, JPEG", 0, "", 2, jpgDir + "/Jpg_" + n(2) + ".jpg", "\xFF\xD8", 1},
         {"a typed extension wins over the type", 1, home.path() + "/typed.bmp", 2,
          home.path() + "/typed.bmp", "BM", 0},
         {"a typed bare name, JPEG", 0, home.path() + "/plain", 2, home.path() + "/plain.jpg",
@@ -155,11 +153,9 @@ TEST_F(ListsTest, SaveDialogWritesTheTypeChosenWithTheNameTyped) {
         script().reset();
         form->PageControl1->setCurrentIndex(r.tab);
         showStill();
-        const QString proposed = (r.tab == 0 ? "Bmp_" : "Jpg_") +
-                                 QString("%1_%2").arg(kDay).arg(
-                                     (r.tab == 0 ? ui::photoCounters().BmpNumber
-                                                 : ui::photoCounters().JpgNumber) + 1,
-                                     5, 10, QChar('0'));
+        const auto counters = ui::photoCounters();
+        const int next = (r.tab == 0 ? counters.BmpNumber : counters.JpgNumber) + 1;
+        const QString proposed = (r.tab == 0 ? "Bmp_" : "Jpg_") + n(next);
         script().pushFile(r.typed.isEmpty() ? proposed : r.typed, r.type);
         ASSERT_TRUE(form->Save_ImageFile());
         ASSERT_EQ(script().asked().size(), 1u);

@@ -200,8 +200,9 @@ TEST(ShellTest, AFolderNoProgramTakesIsNotHandedToTheLauncher) {
     }
     QFile list(dir.filePath("XDG_CONFIG_HOME/mimeapps.list"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("[Removed Associations]\ninode/directory=files.desktop;\n"
-               "[Default Applications]\ntext/plain=editor.desktop;\n");
+    list.write(
+        "[Removed Associations]\ninode/directory=files.desktop;\n"
+        "[Default Applications]\ntext/plain=editor.desktop;\n");
     list.close();
     EXPECT_FALSE(ravo::sys::openInShell(dir.path()));
     EXPECT_FALSE(ravo::sys::openInShell(dir.filePath("missing")));
