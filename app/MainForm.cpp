@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPixmap>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -74,8 +74,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setScaledContents(true);
     {
         QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
-        if (logo.isNull()) ravo::log::append("Load Logo Error");
-        else Image->setPixmap(logo);
+        if (logo.isNull()) {
+            ravo::log::append("Load Logo Error");
+            NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        } else {
+            Image->setPixmap(logo);
+        }
     }
     Image->show();
     DeviceInfo_Lab = ravo::vcl::make<TTntLabel>(LogoPanel, "DeviceInfo_Lab");
@@ -161,9 +165,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainCameraView->EnumMonitorDevices();
 
     ravo::log::setSink([this](const std::string& line) {
-        if (Memo2) QMetaObject::invokeMethod(
-                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
-                       Qt::QueuedConnection);
+        if (Memo2)
+            QMetaObject::invokeMethod(
+                Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                Qt::QueuedConnection);
     });
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -232,8 +237,10 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates s = windowState();
         int type = 0;
-        if (s & Qt::WindowMinimized) type = 1;
-        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
+        if (s & Qt::WindowMinimized)
+            type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            type = 2;
         WMSize(type);
         FormResize();
     }
@@ -293,7 +300,9 @@ void TMainForm::TntFormActivate() {
 
 // ---- Exit and shut-down ----
 
-void TMainForm::ExitClick() { Exit_BtnClick(); }
+void TMainForm::ExitClick() {
+    Exit_BtnClick();
+}
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
@@ -355,7 +364,9 @@ void TMainForm::FormClose() {
     MainCameraView->DeleteTSysDevEnum();
 }
 
-void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
+void TMainForm::TrimProcessMemory() {
+    ravo::sys::trimWorkingSet();
+}
 
 void TMainForm::AppendLog(const QString& line) {
     if (Memo2) Memo2->appendPlainText(line);
