@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QMenuBar>
 #include <QPixmap>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -165,10 +165,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainCameraView->EnumMonitorDevices();
 
     ravo::log::setSink([this](const std::string& line) {
-        if (Memo2)
-            QMetaObject::invokeMethod(
-                Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
-                Qt::QueuedConnection);
+        if (Memo2) QMetaObject::invokeMethod(
+                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                       Qt::QueuedConnection);
     });
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -237,10 +236,8 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates s = windowState();
         int type = 0;
-        if (s & Qt::WindowMinimized)
-            type = 1;
-        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            type = 2;
+        if (s & Qt::WindowMinimized) type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
         WMSize(type);
         FormResize();
     }
@@ -300,9 +297,7 @@ void TMainForm::TntFormActivate() {
 
 // ---- Exit and shut-down ----
 
-void TMainForm::ExitClick() {
-    Exit_BtnClick();
-}
+void TMainForm::ExitClick() { Exit_BtnClick(); }
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
@@ -364,9 +359,7 @@ void TMainForm::FormClose() {
     MainCameraView->DeleteTSysDevEnum();
 }
 
-void TMainForm::TrimProcessMemory() {
-    ravo::sys::trimWorkingSet();
-}
+void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
 
 void TMainForm::AppendLog(const QString& line) {
     if (Memo2) Memo2->appendPlainText(line);
