@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -454,10 +454,9 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     if (mode == 1) {
         const QByteArray bytes = ravo::measure::measTableText(
             MainForm ? MainForm->FontCharset : 0, MI_MeasTable->font().family(), table_.cells());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            why = path + QStringLiteral("\n") + file.errorString();
+        const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+        if (!written) {
+            why = path + QStringLiteral("\n") + written.error;
         } else {
             FillFileList(QFileInfo(path).absolutePath());
             return true;
@@ -540,11 +539,12 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
-    bool opened = false;
-    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
-        opened = MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
-        opened = MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+    if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
+    // The table's picture replaces the still: an unsaved one is offered for saving first.
+    MainForm->OfferToSaveModifiedStill();
+    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
+                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.
     if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
