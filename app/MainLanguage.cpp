@@ -10,12 +10,12 @@
 #include <QTabWidget>
 #include <stdexcept>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
@@ -70,7 +70,7 @@ std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QStr
     const QString raw = ini.readString(section, QStringLiteral("Font->Charset"), QString());
     const std::optional<int> value = ravo::profile::toInteger(raw);
     if (!value && error)
-        *error = ravo::camera::languageText("LangFileUnusable_MsgBox",
+        *error = ravo::lang::languageText("LangFileUnusable_MsgBox",
                                             "The language file cannot be used:") +
                  QStringLiteral(" ") + ini.path() + QStringLiteral("\nFont->Charset: ") +
                  ravo::profile::integerConversionError(raw);

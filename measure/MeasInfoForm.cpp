@@ -15,7 +15,6 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
@@ -453,7 +452,7 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
 
 // The message for a table file beyond what the window loads; it names the file.
 static QString tableTooLargeText(const QString& path) {
-    return ravo::camera::languageText("TableTooLarge_MsgBox",
+    return ravo::lang::languageText("TableTooLarge_MsgBox",
                                       "The table is too large for the measurement window and "
                                       "was not loaded.") +
            QStringLiteral("\n") + path;

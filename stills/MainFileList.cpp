@@ -10,11 +10,11 @@
 #include <new>
 #include <set>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "measure/MeasInfoForm.h"
 #include "platform/media/MediaDetector.h"
@@ -86,7 +86,7 @@ QPixmap markedDamaged(const QImage& thumb) {
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(foot, Qt::AlignCenter,
-               ravo::camera::languageText("ThumbnailDamaged_Text", "Damaged"));
+               ravo::lang::languageText("ThumbnailDamaged_Text", "Damaged"));
     return QPixmap::fromImage(card);
 }
 

@@ -7,10 +7,10 @@
 #include <QPrinter>
 #include <exception>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -238,7 +238,7 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
     if (damaged) {
         ravo::log::append("Open Image Damaged: " + utf8(path));
         TMessageBoxDlg::ShowMessageDlg(
-            ravo::camera::languageText("PictureDamaged_MsgBox",
+            ravo::lang::languageText("PictureDamaged_MsgBox",
                                        "The picture file is damaged: parts of the picture may be "
                                        "missing or wrong.") +
                 QStringLiteral("\n") + path,
