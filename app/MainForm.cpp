@@ -131,6 +131,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("RAVO Viewer"));
     QApplication::setApplicationDisplayName(QString());
 
+    // The tool bars, their buttons and pop-up menus exist before the re-labelling walks
+    // the window, so every hint and item caption it sets is there from the first start.
+    BuildToolBars();
+    BuildDrawRulerToolBar();
+    BuildQZ32ToolBar();
+    BuildMediaPlayToolBar();
+    BuildVideoCtrlToolBar();
+    BuildOverlayToolBars();
+    BuildImageEditToolBars();
+
     // 14. Per-user folders, the settings file, the language and the re-labelling.
     LoadUserSettings();
 
@@ -141,14 +151,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ImageViewerOpen = false;
     Globals.StillTriggerPending = false;
 
-    // 18. Tool bars and their buttons.
+    // 18. Tool bars and their buttons in their start state (built above).
     BuildToolBars();
-    BuildDrawRulerToolBar();
-    BuildQZ32ToolBar();
-    BuildMediaPlayToolBar();
-    BuildVideoCtrlToolBar();
-    BuildOverlayToolBars();
-    BuildImageEditToolBars();
     QZ32_DevCtrl_ResetInterface();
 
     // 19.

@@ -31,6 +31,9 @@ class IdleHook;
 namespace ravo::devices {
 class DeviceMonitor;
 }
+namespace ravo::lang {
+class LanguageFile;
+}
 namespace ravo::profile {
 class ProfileFile;
 }
@@ -132,7 +135,7 @@ public:
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                        // the main window's font character set
-    ravo::profile::ProfileFile* LangIniFile = nullptr;  // open only while the re-labelling runs
+    ravo::lang::LanguageFile* LangIniFile = nullptr;  // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();

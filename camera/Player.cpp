@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
+#include "app/LanguageFile.h"
 #include "app/core/DefaultData.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/PlayerPipeline.h"
@@ -263,14 +264,11 @@ void applyLanguageHints(QWidget* bar) {
     const std::string& language = CommonData.CurrentLanguage;
     if (!bar || language.empty()) return;
     const QString section = QString::fromStdString(language);
-    const ravo::profile::ProfileFile file(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
+    const ravo::lang::LanguageFile file(section);
     for (QWidget* w : bar->findChildren<QWidget*>()) {
         const QByteArray cls = w->metaObject()->className();
         if ((cls == "TTntToolButton" || cls == "TTntTrackBar") && !w->objectName().isEmpty())
-            w->setToolTip(
-                file.readString(section, w->objectName() + QStringLiteral("->Hint"), QString()));
+            w->setToolTip(file.text(w->objectName() + QStringLiteral("->Hint")));
     }
 }
 

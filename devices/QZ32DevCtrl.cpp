@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -400,14 +401,13 @@ void TMainForm::BuildQZ32ToolBar() {
     ravo::camera::applyLanguageHints(bar);
     if (!CommonData.CurrentLanguage.empty()) {
         const QString section = QString::fromStdString(CommonData.CurrentLanguage);
-        const ravo::profile::ProfileFile file(
-            ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-            ravo::profile::ProfileFile::Mode::Snapshot);
+        const ravo::lang::LanguageFile file(section);
         for (QMenu* m : {TntPM_QZ32_DevCtrl_LensType, TntPM_QZ32_DevCtrl_Motor_AF,
                          TntPM_QZ32_DevCtrl_AF_Range})
-            for (QAction* a : m->actions())
-                a->setText(file.readString(section, a->objectName() + QStringLiteral("->Caption"),
-                                           a->text()));
+            for (QAction* a : m->actions()) {
+                const QString text = file.text(a->objectName() + QStringLiteral("->Caption"));
+                if (!text.isEmpty()) a->setText(text);
+            }
     }
 
     QZ32_Timer_DevCtrlTB = new QTimer(this);

@@ -551,7 +551,6 @@ void TMainForm::DrawRuler_ApplyDrawStyle() {
     if (!MainMeasure) return;
     const int tool = MainCameraView->DrawStyle;
     DrawRulerTB_DrawStyle->setIcon(toolIcon(tool));
-    DrawRulerTB_DrawStyle->setToolTip(QString::fromUtf8(kStyleItems[tool].caption).trimmed());
     const bool cross = MainMeasure->engine().ApplyDrawStyle(tool);
     MainCameraView->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
     DrawRuler_UpdateButtons();

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -666,13 +667,11 @@ void TMainForm::MeasureInfoDlg_InfoSet() {
     TMeasInfoForm* f = MeasInfoForm;
     QFont font = f->font();
     const QString section = QString::fromStdString(CommonData.CurrentLanguage);
-    const ravo::profile::ProfileFile lang(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
-    auto read = [&](const QString& key) { return lang.readString(section, key, QString()); };
+    const ravo::lang::LanguageFile lang(section);
+    auto read = [&](const QString& key) { return lang.text(key); };
     f->setWindowTitle(QString());
-    f->setWindowTitle(lang.readString(section, QStringLiteral("MeasInfoForm->Caption"),
-                                      QStringLiteral("Measurement Info")));
+    const QString caption = read(QStringLiteral("MeasInfoForm->Caption"));
+    f->setWindowTitle(caption.isEmpty() ? QStringLiteral("Measurement Info") : caption);
     // Components by exact class name: buttons, boxes and groups, and the menu items.
     for (QObject* c : f->findChildren<QObject*>()) {
         const QByteArray cls = c->metaObject()->className();

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <cstring>
 
+#include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
@@ -132,12 +133,8 @@ void showToolError(const char* key) {
 void loadCaptionsFromLanguageFile(QWidget* window) {
     const QString language = QString::fromStdString(CommonData.CurrentLanguage);
     if (language.isEmpty()) return;
-    const QString path =
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + language + QStringLiteral(".ini");
-    ravo::profile::ProfileFile ini(path, ravo::profile::ProfileFile::Mode::Snapshot);
-    auto read = [&](const QString& name) {
-        return ini.readString(language, name + QStringLiteral("->Caption"), QString());
-    };
+    const ravo::lang::LanguageFile ini(language);
+    auto read = [&](const QString& name) { return ini.text(name + QStringLiteral("->Caption")); };
     for (QObject* c : window->findChildren<QObject*>()) {
         if (c->objectName().isEmpty()) continue;
         const QString text = read(c->objectName());
