@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "platform/vcl/FitTexts.h"
 
 TAboutQZDlg* AboutQZDlg = nullptr;
 
@@ -121,4 +122,5 @@ void TMainForm::AboutDlg_InfoSet() {
         QStringLiteral("Copyright (C) RAVO Optics. All rights reserved."));
     setPointSize(dlg->CopyRightInfo_Lab, 8);
     dlg->OKBtn->setText(DialogButtonData[0]);
+    ravo::vcl::fitTexts(AboutQZDlg);
 }

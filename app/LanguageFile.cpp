@@ -57,6 +57,11 @@ const LanguageFile& current() {
 
 QString text(const char* key) { return current().text(QString::fromLatin1(key)); }
 
+QString textOr(const QString& key, const QString& fallback) {
+    const QString t = current().text(key);
+    return t.isEmpty() ? fallback : t;
+}
+
 QString text(const char* key, const QString& a1) { return text(key).arg(a1); }
 
 QString text(const char* key, const QString& a1, const QString& a2) {

@@ -45,6 +45,9 @@ private:
 // The text of key in the language in use (CommonData.CurrentLanguage), with the
 // English fallback; the files are read once per language.
 QString text(const char* key);
+// The text of key in the language in use or English, else fallback (for texts that
+// only some keys translate, such as encoder settings).
+QString textOr(const QString& key, const QString& fallback);
 // As text(), with %1, %2... replaced by the arguments.
 QString text(const char* key, const QString& a1);
 QString text(const char* key, const QString& a1, const QString& a2);

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTabBar>
 #include <functional>
 
 #include "app/MainForm.h"
@@ -226,6 +227,10 @@ void TMainForm::BuildComponents() {
     // List tabs.
     PageControl1 = make<TTntPageControl>(client, "PageControl1");
     PageControl1->setGeometry(0, 400, 801, 153);
+    // The tab row shares its line with the mode bar at x 277: narrow tab margins keep
+    // the three tab names of every language left of it.
+    PageControl1->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 2px 5px; margin-right: 1px; }"));
     BmpTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet1");
     JpgTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet2");
     AviTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet3");

@@ -21,6 +21,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/FitTexts.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -689,4 +690,5 @@ void TMainForm::MeasureInfoDlg_InfoSet() {
     f->ApplyHeaderTexts();
     for (int i = 0; i < 3; ++i)
         f->MI_OutputFormatItems[i]->setText(QString::fromLatin1(kExtensions[i]));
+    ravo::vcl::fitTexts(MeasInfoForm);
 }

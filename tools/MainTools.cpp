@@ -13,6 +13,7 @@
 #include "tools/ToolWidgets.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
+#include "platform/vcl/FitTexts.h"
 
 using namespace ravo::tools;
 using namespace ravo::tools::ui;
@@ -168,6 +169,7 @@ void TMainForm::TimingCapture_InfoSet() {
         d->TC_JPG_Quility_RG.box->setTitle(JPG_Quality->text());
         d->TC_JPG_Quility_RG.setItems({itemText(NHeight_Q), itemText(NMiddle_Q), itemText(NLow_Q)});
     }
+    ravo::vcl::fitTexts(TimingCapDlg);
 }
 
 void TMainForm::Video2ImageDlg_InfoSet() {
@@ -196,6 +198,7 @@ void TMainForm::Video2ImageDlg_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
     captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
+    ravo::vcl::fitTexts(Vid2ImgDlg);
 }
 
 void TMainForm::Image2VideoDlg_InfoSet() {
@@ -210,6 +213,7 @@ void TMainForm::Image2VideoDlg_InfoSet() {
     labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
     captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
     captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
+    ravo::vcl::fitTexts(Img2VidDlg);
 }
 
 void TMainForm::ToolInformation_InfoSet() {
@@ -242,6 +246,7 @@ void TMainForm::ToolInformation_InfoSet() {
         d->TIIV_StatusInfo_ST->setText(status);
     }
     d->UpdateFuncStatus();
+    ravo::vcl::fitTexts(ToolInfoDlg);
 }
 
 // ---- Shut-down ----

@@ -22,9 +22,9 @@ TTntLabeledEdit::TTntLabeledEdit(QWidget* parent) : QLineEdit(parent) {
     EditLabel = new QLabel(parent);
 }
 
-void TTntLabeledEdit::place(int x, int y, int w, int h) {
+void TTntLabeledEdit::place(int x, int y, int w, int h, int labelWidth) {
     setGeometry(x, y, w, h);
-    EditLabel->setGeometry(x, y - 17, w + 60, 16);
+    EditLabel->setGeometry(x, y - 17, labelWidth > 0 ? labelWidth : w, 16);
 }
 
 void TTntLabeledEdit::showEvent(QShowEvent* e) {

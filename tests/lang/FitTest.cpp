@@ -1,0 +1,240 @@
+// Every window of the program in every language, started fresh in that language: the
+// main window with each of its tool bars and list tabs, its menus and pop-up menus, and
+// every dialog with each of its tabs. A text that its widget (or a widget around it)
+// cuts, or that lies under another text or control, fails the test with its window,
+// widget, text and the room it has.
+//
+// With RAVO_SCREENS_DIR set, each window is also written there as a PNG
+// (scripts/screens runs this test for one language).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/AboutDlg.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
+#include "camera/FormatDialog.h"
+#include "camera/PropertyDialog.h"
+#include "camera/CompressorConfigDlg.h"
+#include "camera/SelectFilter.h"
+#include "camera/VideoCameraDS.h"
+#include "measure/CalibrateWindow.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/NewScaleNameDlg.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/ShowMeasureInfoDlg.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Devices.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/VirtualCamera.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/ImageViewForm.h"
+#include "tests/support/FitCheck.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/Vid2ImgDlg.h"
+
+namespace {
+
+using ravo::media::VirtualCamera;
+using ravo::test::FitCheck;
+using ravo::test::FitProblem;
+
+struct Language {
+    const char* name;
+    const char* locale;  // LANG of a fresh start in it; empty: reached by the re-labelling
+};
+
+const Language kLanguages[] = {
+    {"English", "en_US.UTF-8"},  {"ChineseTraditional", "zh_TW.UTF-8"},
+    {"ChineseSimplified", "zh_CN.UTF-8"}, {"Japanese", "ja_JP.UTF-8"},
+    {"German", "de_DE.UTF-8"},   {"Russian", "ru_RU.UTF-8"},
+    {"Korean", "ko_KR.UTF-8"},   {"Polish", "pl_PL.UTF-8"},
+    {"Spanish", "es_ES.UTF-8"},  {"French", "fr_FR.UTF-8"},
+    {"Portuguese", ""},
+};
+
+class FitTest : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        for (const char* v : {"USERPROFILE", "HOME", "LC_ALL", "LC_MESSAGES", "LANG"})
+            saved.emplace_back(v, qgetenv(v));
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("LC_ALL");
+        qunsetenv("LC_MESSAGES");
+        const Language& l = GetParam();
+        qputenv("LANG", *l.locale ? l.locale : "en_US.UTF-8");
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+        DefData = DefaultData{};
+        CommonData = TCommonData{};
+        resetGlobals();
+        ravo::lang::clearLangRecords();
+        screens = qEnvironmentVariable("RAVO_SCREENS_DIR");
+        if (!screens.isEmpty()) QDir().mkpath(screens);
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        for (const auto& [name, value] : saved) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+
+    // Looks at a shown window and keeps what is wrong with it.
+    void look(QWidget* window, const QString& name) {
+        QCoreApplication::processEvents();
+        if (MainForm) MainForm->UpdateActions();
+        for (const FitProblem& p : FitCheck::check(window, name)) problems << p.describe();
+        if (!screens.isEmpty()) {
+            QString file = name;
+            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            window->grab().save(QDir(screens).filePath(
+                QStringLiteral("%1_%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(file)));
+        }
+    }
+    void lookAtDialog(QWidget* dialog, const QString& name) {
+        ASSERT_NE(dialog, nullptr) << name.toStdString();
+        dialog->show();
+        look(dialog, name);
+        if (auto* tabs = dialog->findChild<QTabWidget*>()) {
+            for (int i = 1; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                look(dialog, name + " tab " + QString::number(i + 1));
+            }
+            tabs->setCurrentIndex(0);
+        }
+        // A dialog fits on a 1024 x 768 screen, the smallest the program's main window is
+        // made for (the test platform's own screen is 800 x 800).
+        const QRect screen(0, 0, 1024, 768);
+        if (dialog->frameGeometry().width() > screen.width() ||
+            dialog->frameGeometry().height() > screen.height())
+            problems << QStringLiteral("%1: %2 x %3 does not fit the screen %4 x %5")
+                            .arg(name)
+                            .arg(dialog->frameGeometry().width())
+                            .arg(dialog->frameGeometry().height())
+                            .arg(screen.width())
+                            .arg(screen.height());
+        dialog->hide();
+    }
+    void lookAtMenu(QMenu* menu, const QString& name) {
+        if (!menu) return;
+        emit menu->aboutToShow();
+        menu->popup(QPoint(0, 0));
+        look(menu, name);
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->isVisible()) lookAtMenu(a->menu(), name + " > " + a->text());
+        menu->hide();
+    }
+
+    QTemporaryDir home;
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    QString screens;
+    int shot = 0;
+    QStringList problems;
+};
+
+TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
+    const Language& l = GetParam();
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    if (!*l.locale) MainForm->UpdateInterface(l.name);
+    ASSERT_EQ(CommonData.CurrentLanguage, l.name);
+    MainForm->show();
+
+    // The main window before and after connecting, with each mode's tool bar.
+    look(MainForm, "main window");
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    look(MainForm, "main window, connected");
+    for (TTntToolButton* mode :
+         {MainForm->ChangeModeTB_Compare, MainForm->ChangeModeTB_Cross,
+          MainForm->ChangeModeTB_VideoCtrl, MainForm->ChangeModeTB_Draw,
+          MainForm->ChangeModeTB_DeviceCtrl}) {
+        mode->click();
+        look(MainForm, "main window, mode " + mode->objectName());
+    }
+    for (int tab = 0; tab < MainForm->PageControl1->count(); ++tab) {
+        MainForm->PageControl1->setCurrentIndex(tab);
+        look(MainForm, "main window, list tab " + QString::number(tab + 1));
+    }
+    for (QWidget* bar : {static_cast<QWidget*>(MainForm->ToolBar_ImageEdit1),
+                         static_cast<QWidget*>(MainForm->ToolBar_ImageEdit2),
+                         static_cast<QWidget*>(MainForm->ToolBar_ImageProcess)}) {
+        bar->show();
+        bar->raise();
+        for (const FitProblem& p : FitCheck::check(MainForm, "main window, " + bar->objectName()))
+            problems << p.describe();
+        bar->hide();
+    }
+
+    // The menus of the menu bar and the pop-up menus.
+    for (QAction* a : MainForm->menuBar()->actions())
+        if (a->menu() && a->isVisible()) lookAtMenu(a->menu(), "menu " + a->text());
+    for (QMenu* m : MainForm->findChildren<QMenu*>())
+        if (!m->objectName().isEmpty() && m->objectName().startsWith("TntPM"))
+            lookAtMenu(m, "pop-up " + m->objectName());
+
+    // Every dialog.
+    lookAtDialog(AboutQZDlg, "about");
+    lookAtDialog(CompressorFilterDlg, "compressor");
+    lookAtDialog(SetRulerDlg, "ruler scale");
+    lookAtDialog(NewScaleNameDlg, "new scale name");
+    lookAtDialog(ShowMeasureInfoDlg, "label settings");
+    MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherExitQZ], MessgeBoxData[MsgBox::AttentionTitle],
+                           3, 1);
+    lookAtDialog(MessageBoxDlg, "message box");
+    lookAtDialog(TimingCapDlg, "timed capture");
+    lookAtDialog(Vid2ImgDlg, "video to images");
+    lookAtDialog(Img2VidDlg, "images to video");
+    lookAtDialog(ToolInfoDlg, "tool status");
+    lookAtDialog(MeasInfoForm, "measurement window");
+    lookAtDialog(ImageViewForm, "image viewer");
+    {
+        const auto devices = ravo::media::listDevices();
+        ASSERT_FALSE(devices.empty());
+        TVideoFormatDlg format(ravo::media::deviceFormats(devices.front().devicePath),
+                               ravo::media::VideoFormat{}, MainForm);
+        lookAtDialog(&format, "video format");
+        TVideoSourceDlg source(devices.front().devicePath, MainForm);
+        lookAtDialog(&source, "video source");
+    }
+    for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors()) {
+        if (!ravo::media::encoderHasSettings(c.element)) continue;
+        TCompressorConfigDlg config(c.element, MainForm);
+        lookAtDialog(&config, "compressor settings " + c.element);
+    }
+    MainForm->Connect_BtnClick();
+    lookAtDialog(CalibrateWindow, "calibration");
+
+    EXPECT_TRUE(problems.isEmpty()) << l.name << ": " << problems.size() << " problems\n"
+                                    << problems.join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLanguages, FitTest, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
