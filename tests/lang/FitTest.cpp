@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QMenu>
+#include <QMap>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/AboutDlg.h"
@@ -37,6 +40,7 @@
 #include "platform/media/Devices.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/VirtualCamera.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
 #include "tests/support/FitCheck.h"
@@ -106,6 +110,12 @@ protected:
     void look(QWidget* window, const QString& name) {
         QCoreApplication::processEvents();
         if (MainForm) MainForm->UpdateActions();
+        if (words) {
+            QSet<QString> seen;
+            FitCheck::collectTexts(window, seen);
+            for (const QString& t : seen) (*words)[t] = name;
+            return;
+        }
         for (const FitProblem& p : FitCheck::check(window, name)) problems << p.describe();
         if (!screens.isEmpty()) {
             QString file = name;
@@ -148,15 +158,23 @@ protected:
         menu->hide();
     }
 
+    void openEverything(const Language& l, const QString& profile);
+    void closeEverything();
+
     QTemporaryDir home;
     std::vector<std::pair<const char*, QByteArray>> saved;
+    // While set, look() gathers the words each window shows (word -> window).
+    QMap<QString, QString>* words = nullptr;
     QString screens;
     int shot = 0;
     QStringList problems;
 };
 
-TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
-    const Language& l = GetParam();
+// Starts the program fresh in language l and opens every window, tab and menu.
+void FitTest::openEverything(const Language& l, const QString& profile) {
+    qputenv("USERPROFILE", profile.toUtf8());
+    qputenv("HOME", profile.toUtf8());
+    qputenv("LANG", *l.locale ? l.locale : "en_US.UTF-8");
     VirtualCamera::plug();
     ravo::app::createWindows();
     if (!*l.locale) MainForm->UpdateInterface(l.name);
@@ -184,8 +202,7 @@ TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
                          static_cast<QWidget*>(MainForm->ToolBar_ImageProcess)}) {
         bar->show();
         bar->raise();
-        for (const FitProblem& p : FitCheck::check(MainForm, "main window, " + bar->objectName()))
-            problems << p.describe();
+        look(MainForm, "main window, " + bar->objectName());
         bar->hide();
     }
 
@@ -227,9 +244,69 @@ TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
     }
     MainForm->Connect_BtnClick();
     lookAtDialog(CalibrateWindow, "calibration");
+}
 
+TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
+    const Language& l = GetParam();
+    openEverything(l, home.path());
     EXPECT_TRUE(problems.isEmpty()) << l.name << ": " << problems.size() << " problems\n"
                                     << problems.join("\n").toStdString();
+}
+
+void FitTest::closeEverything() {
+    if (MainForm) ravo::app::destroyWindows();
+    VirtualCamera::unplugAll();
+    DefData = DefaultData{};
+    CommonData = TCommonData{};
+    resetGlobals();
+    ravo::lang::clearLangRecords();
+}
+
+// A text a window shows in English and shows unchanged in another language is English
+// left over, unless that language's file has the same word (a name like "OK" or "BMP").
+TEST_P(FitTest, NoEnglishLeftInAnotherLanguage) {
+    const Language& l = GetParam();
+    if (QLatin1String(l.name) == QLatin1String("English")) GTEST_SKIP();
+    QMap<QString, QString> english, shown;
+    QTemporaryDir englishHome;
+    words = &english;
+    openEverything(kLanguages[0], englishHome.path());
+    closeEverything();
+    words = &shown;
+    openEverything(l, home.path());
+    words = nullptr;
+
+    QSet<QString> own;
+    const ravo::profile::ProfileFile file(ravo::lang::languageFilePath(l.name));
+    for (const QString& line : ravo::profile::decodeProfileText([&] {
+             QFile f(file.path());
+             f.open(QIODevice::ReadOnly);
+             return f.readAll();
+         }()).split(QRegularExpression("[\r\n]+"))) {
+        const int eq = line.indexOf('=');
+        if (eq > 0) own.insert(line.mid(eq + 1).remove('&').trimmed());
+    }
+    // Texts that are the same in every language: the fixed texts of the program (the
+    // title, the about box's version and copyright line, the table formats), the
+    // cameras' own names, and the encoders' own names of their settings.
+    QSet<QString> same{"RAVO Viewer", ".txt", ".xls", ".xlsx"};
+    for (const QString& t : english.keys())
+        if (t.startsWith("Version ") || t.startsWith("Copyright")) same.insert(t);
+    for (const auto& d : ravo::media::listDevices()) same.insert(d.friendlyName);
+    for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
+        for (const ravo::media::EncoderProperty& p : ravo::media::encoderProperties(c.element))
+            same.insert(p.nick.isEmpty() ? p.name : p.nick);
+    QStringList left;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
+        const QString& text = it.key();
+        if (!english.contains(text) || own.contains(text) || same.contains(text)) continue;
+        if (text.startsWith("USB") && text.contains(" # ")) continue;  // camera menu items
+        // Figures, units and names of formats and files are the same in every language.
+        if (!text.contains(QRegularExpression("[a-z]{3}"))) continue;
+        left << it.value() + ": \"" + text + "\"";
+    }
+    EXPECT_TRUE(left.isEmpty()) << l.name << ": " << left.size() << " English texts\n"
+                                << left.join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguages, FitTest, ::testing::ValuesIn(kLanguages),

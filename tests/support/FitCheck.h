@@ -13,6 +13,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -42,6 +44,27 @@ public:
         c.collect(top);
         c.compare();
         return c.problems_;
+    }
+
+    // The words a reader sees in the shown window: its title, labels, buttons, group
+    // titles, tabs and menu items (not the data in lists, boxes and edits).
+    static void collectTexts(QWidget* top, QSet<QString>& out) {
+        auto add = [&](const QString& t) {
+            const QString s = plain(t).trimmed();
+            if (!s.isEmpty()) out.insert(s);
+        };
+        add(top->windowTitle());
+        if (auto* menu = qobject_cast<QMenu*>(top))
+            for (QAction* a : menu->actions())
+                if (a->isVisible() && !a->isSeparator()) add(a->text());
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->window() != top) continue;
+            if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
+            else if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
+            else if (auto* g = qobject_cast<QGroupBox*>(w)) add(g->title());
+            else if (auto* t = qobject_cast<QTabBar*>(w))
+                for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
+        }
     }
 
 private:
