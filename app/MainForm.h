@@ -582,6 +582,9 @@ public:
     TTntComboBox* DrawRulerTB_PenStyle = nullptr;
     QMenu* TntPM_DrawStyle = nullptr;
     std::array<TTntMenuItem*, 16> DrawStyleItems{};  // ST_None .. ST_Polygon by DrawStyleCode
+    // The measuring engines of the main and calibration views take the tool captions and
+    // quantity words of the language in use (the words of every label and table row).
+    void DrawRuler_ApplyLanguageTexts();
 
     // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp) ----
     // Confirmed transactions of the head controller (the caller has selected the head).

@@ -357,6 +357,9 @@ void TMainForm::UpdateInterface(const std::string& name) {
         QZ32_DevCtrl_FovDistUpdate(1, QZ32_CurrentFovIndex());
     }
 
+    // The words of the measurement labels and table rows follow the language.
+    DrawRuler_ApplyLanguageTexts();
+
     // 18.
     if (mmMagniShow) mmMagniShow->setText(QString::fromStdString(Globals.MagnificationCaption));
 }

@@ -14,8 +14,10 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
 #include "measure/SetRulerDlg.h"
@@ -545,6 +547,20 @@ void TMainForm::ST_StyleClick(int tool) {
     if (tool < 0 || tool > 15) return;
     MainCameraView->DrawStyle = static_cast<std::uint8_t>(tool);
     DrawRuler_ApplyDrawStyle();
+}
+
+void TMainForm::DrawRuler_ApplyLanguageTexts() {
+    ravo::measure::MeasureTexts texts;
+    for (int code = 0; code < 16; ++code)
+        if (DrawStyleItems[code] && !DrawStyleItems[code]->text().isEmpty())
+            texts.toolCaptions[code] = DrawStyleItems[code]->text().toStdU16String();
+    // ShowDrawInfoDialogData slots 9 to 20 hold the words in the order of MeasureTexts.
+    for (int w = 0; w < ravo::measure::MeasureTexts::WordCount; ++w)
+        if (!ShowDrawInfoDialogData[9 + w].isEmpty())
+            texts.words[w] = ShowDrawInfoDialogData[9 + w].toStdU16String();
+    if (MainMeasure) MainMeasure->engine().setTexts(texts);
+    if (CalibrateWindow && CalibrateWindow->CalibrationMeasure)
+        CalibrateWindow->CalibrationMeasure->engine().setTexts(texts);
 }
 
 void TMainForm::DrawRuler_ApplyDrawStyle() {
