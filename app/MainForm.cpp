@@ -55,6 +55,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 4. Run-time controls.
     FullForm_Panel = ravo::vcl::make<TPanel>(client, "FullForm_Panel");
     FullForm_Panel->setGeometry(0, 0, client->width(), client->height());
+    // In the enlarged sizes it hides the still view and the list tabs: it paints itself
+    // black, as the area around a picture.
+    FullForm_Panel->setAutoFillBackground(true);
+    {
+        QPalette pal = FullForm_Panel->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        FullForm_Panel->setPalette(pal);
+    }
     FullForm_Panel->hide();
     MainCameraView = new TVideoCameraDS(client);
     MainCameraView->SetHandle(this);

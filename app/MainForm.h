@@ -362,7 +362,9 @@ public:
     void NBy_ResolutionClick();
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
-    void AdjustSingleWindowButton();  // the layout of every other size
+    void AdjustSingleWindowButton();
+    // Places the camera view's lens position bar clear of the ruler's "H=" label.
+    void PlaceLensPositionBar(int top);  // the layout of every other size
     void FormResize();                // after WMSize: maximise, minimise, restore
     void SettingCrossTB_Range();      // cross-hair bar: size ranges from the view's size
 
@@ -441,6 +443,7 @@ public:
     TVideoCameraDS* MainCameraView = nullptr;
     TPanel* Panel1 = nullptr;           // still view
     TImage* ViewImage_RW = nullptr;     // the still image
+    TImage* LogoImage_RW = nullptr;     // the still view's placeholder while it is empty
     TTntPageControl* PageControl1 = nullptr;
     TTntTabSheet* BmpTabSheet = nullptr;
     TTntTabSheet* JpgTabSheet = nullptr;

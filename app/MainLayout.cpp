@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "platform/system/ProgramFolder.h"
 
 using ravo::vcl::make;
 
@@ -220,6 +221,23 @@ void TMainForm::BuildComponents() {
     Panel1 = make<TPanel>(client, "Panel1");
     Panel1->setGeometry(400, 64, 400, 300);
     Panel1->setFrameShape(QFrame::StyledPanel);
+    // The placeholder of the empty still view: the program's logo, faded, under the still.
+    LogoImage_RW = make<TImage>(Panel1, "LogoImage_RW");
+    LogoImage_RW->setGeometry(0, 0, 400, 300);
+    LogoImage_RW->setAlignment(Qt::AlignCenter);
+    {
+        const QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        if (!logo.isNull()) {
+            QPixmap faded(logo.size());
+            faded.fill(Panel1->palette().color(QPalette::Window));
+            QPainter p(&faded);
+            p.setOpacity(0.35);
+            p.drawPixmap(0, 0, logo);
+            p.end();
+            LogoImage_RW->setPixmap(faded);
+            LogoImage_RW->setScaledContents(true);
+        }
+    }
     ViewImage_RW = make<TImage>(Panel1, "ViewImage_RW");
     ViewImage_RW->setGeometry(0, 0, 400, 300);
     ViewImage_RW->setAlignment(Qt::AlignCenter);

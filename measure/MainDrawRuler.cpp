@@ -539,6 +539,7 @@ void TMainForm::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
         MainMeasure->engine().DrawUndoRedo();
+    if (MainCameraView->dsLensPositionBar) PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
 }
 
 // ---- Tools, pen and history ----

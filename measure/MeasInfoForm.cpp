@@ -595,7 +595,9 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     QString error;
     const bool ok =
         outputFormat() == 0 ? TextFileIO(path, 2, &error) : SpreadsheetIO(path, 2, &error);
-    if (!ok) reportFailure(error);
+    if (!ok)
+        reportFailure(ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)) +
+                      QStringLiteral("\n") + error);
 }
 
 void TMeasInfoForm::OpenMeasureFile(const QString& path) {
@@ -659,7 +661,10 @@ void TMainForm::SaveMeasureTable(const QString& base) {
     QString error;
     if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
         ravo::log::append("Exception Error at SaveMeasureFile");
-        TMessageBoxDlg::ShowMessageDlg(error, MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::text("TableWriteFailed_MsgBox", QDir::toNativeSeparators(base)) +
+                QStringLiteral("\n") + error,
+            MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
     }
 }
 

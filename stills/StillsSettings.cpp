@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/LanguageFile.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
 #include "platform/system/UserEnvironment.h"
@@ -51,6 +52,8 @@ QString messageText(const char* key) {
     for (const MessageKey& m : kMessages) {
         if (qstrcmp(m.key, key) != 0) continue;
         if (m.slot >= 0 && !MessgeBoxData[m.slot].isEmpty()) return MessgeBoxData[m.slot];
+        // Messages outside the records come from the language file of the language in use.
+        if (m.slot < 0) return ravo::lang::textOr(QString::fromLatin1(m.key), QString::fromUtf8(m.text));
         return QString::fromUtf8(m.text);
     }
     return {};
