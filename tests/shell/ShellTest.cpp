@@ -2,6 +2,10 @@
 // about dialog and the hot keys, driven through the real handlers on a pretended screen.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
+#include <QTimer>
+
 #include "tests/support/Wait.h"
 
 #include <QAction>
@@ -19,6 +23,9 @@
 #include "app/AboutDlg.h"
 #include "app/MainDisplaySize.h"
 #include "app/MainForm.h"
+#include "tools/ToolInfoDlg.h"
+#include "platform/profile/ProfileFile.h"
+#include "app/LanguageFile.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -442,12 +449,53 @@ TEST_F(ShellTest, AboutShowsTheVersionAndTheLanguagesTexts) {
     EXPECT_FALSE(AboutQZDlg->Image1->pixmap().isNull());
 }
 
-TEST_F(ShellTest, ShellToolEntries) {
+// The Tools menu opens each tool window in the language in use, titled like its menu item
+// (the measurement and status windows by their own keys); the hidden motion-capture entry
+// opens nothing; Print Setup asks the printer set-up.
+TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
+    const QByteArray lang = qgetenv("LANG");
+    qputenv("LANG", "de_DE.UTF-8");
     createWindows();
+    if (lang.isNull()) qunsetenv("LANG"); else qputenv("LANG", lang);
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    const ravo::profile::ProfileFile german(ravo::lang::languageFilePath("German"));
+    auto de = [&](const char* key) { return german.readString("German", key, "<missing>"); };
+
     MainForm->MeasurementInfo_Tool->trigger();
     EXPECT_TRUE(MeasInfoForm->isVisible());
     EXPECT_FALSE(MeasInfoForm->isModal());
-    MainForm->MotionCapture_ToolClick();  // no effect
+    EXPECT_EQ(MeasInfoForm->windowTitle(), de("MeasInfoForm->Caption"));
+
+    MainForm->InfoStatus_Tool->trigger();
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->windowTitle(), de("ToolInfoDlg->Caption"));
+
+    // The conversion dialogs are modal: look at them while they wait, then cancel.
+    for (TTntMenuItem* item : {MainForm->Vid2Img_Tool, MainForm->Img2Vid_Tool}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                title = modal->windowTitle();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(title, item->text());
+        EXPECT_EQ(title, de((item->objectName() + "->Caption").toLatin1().constData()));
+    }
+
+    EXPECT_FALSE(MainForm->MotionCapture_Tool->isVisible());
+    auto shownWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible();
+        return n;
+    };
+    const int before = shownWindows();
+    MainForm->MotionCapture_ToolClick();
+    EXPECT_EQ(shownWindows(), before);
+    EXPECT_TRUE(script().asked().empty());
+
     MainForm->PrintSet->trigger();
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].kind, QStringLiteral("PrinterSetupDialog1"));
