@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/LanguageFile.h"
+#include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
 
 namespace ravo::camera {
@@ -40,6 +42,10 @@ QString compressDialogText(const char* key, const char* englishDefault) {
 }
 QString dialogButtonText(const char* key, const char* englishDefault) {
     return textOr("DialogButtonData", DialogButtonData, key, englishDefault);
+}
+
+QString languageText(const char* key, const char* englishDefault) {
+    return ravo::lang::textOr(QString::fromLatin1(key), QString::fromUtf8(englishDefault));
 }
 
 }  // namespace ravo::camera

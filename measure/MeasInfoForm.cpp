@@ -22,6 +22,7 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
+#include "stills/ImageViewForm.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -541,10 +542,14 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
-    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
-        MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
-        MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+    if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
+    // The table's picture replaces the still: an unsaved one is offered for saving first.
+    MainForm->OfferToSaveModifiedStill();
+    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
+                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    // The picture of the table is shown in the image viewer window as well.
+    if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
 void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
