@@ -217,6 +217,14 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     lookAtDialog(AboutQZDlg, "about");
     lookAtDialog(CompressorFilterDlg, "compressor");
     lookAtDialog(SetRulerDlg, "ruler scale");
+    // With the ratio locked the link picture joins the boxes; the widest size text of a
+    // scale (four digits, two decimals and the longest unit) stays clear of it.
+    SetRulerDlg->RulerRatio_RG.setItemIndex(1);
+    SetRulerDlg->RulerRatio_RGClick();
+    SetRulerDlg->hSize_Label->setText(QStringLiteral("1650.00 inch"));
+    lookAtDialog(SetRulerDlg, "ruler scale, ratio locked");
+    SetRulerDlg->RulerRatio_RG.setItemIndex(0);
+    SetRulerDlg->RulerRatio_RGClick();
     lookAtDialog(NewScaleNameDlg, "new scale name");
     lookAtDialog(ShowMeasureInfoDlg, "label settings");
     MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherExitQZ], MessgeBoxData[MsgBox::AttentionTitle],

@@ -23,6 +23,7 @@
 #include "app/AboutDlg.h"
 #include "app/MainDisplaySize.h"
 #include "app/MainForm.h"
+#include "measure/core/RulerScale.h"
 #include "tools/ToolInfoDlg.h"
 #include "platform/profile/ProfileFile.h"
 #include "app/LanguageFile.h"
@@ -697,4 +698,28 @@ TEST_F(ShellTest, FullScreenFourThirdsHidesTheListTabsBesideThePicture) {
     for (int y = 380; y < 560; y += 20)
         for (int x : {5, 15})
             EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+}
+
+// The head's lens position bar stands at the picture's edge away from the ruler's "H="
+// label: at the right while the label is at the left, at the left when a left vertical
+// ruler sends the label to the right.
+TEST_F(ShellTest, LensBarStandsClearOfTheRulerLabel) {
+    createWindows();
+    QWidget* bar = MainForm->MainCameraView->dsLensPositionBar;
+    const int right = MainForm->MainCameraView->width() - bar->width();
+    struct Case {
+        int horizontalPos, verticalPos, x;
+    };
+    for (const Case& c : {Case{1, 0, right}, Case{2, 2, right}, Case{1, 1, 0}, Case{0, 0, 0}}) {
+        CurrentRulerScale.HorizontalPos = c.horizontalPos;
+        CurrentRulerScale.VerticalPos = c.verticalPos;
+        MainForm->DrawRuler_RefreshScale();
+        EXPECT_EQ(bar->x(), c.x) << c.horizontalPos << " " << c.verticalPos;
+    }
+    MainForm->N640_480_ScreenClick();  // the bars go under the picture, the lens bar to its top
+    CurrentRulerScale.HorizontalPos = 1;
+    CurrentRulerScale.VerticalPos = 0;
+    MainForm->DrawRuler_RefreshScale();
+    EXPECT_EQ(bar->pos(), QPoint(640 - bar->width(), 0));
+    CurrentRulerScale = RulerScaleControl{};
 }
