@@ -248,7 +248,11 @@ void TMainForm::BuildComponents() {
     // The tab row shares its line with the mode bar at x 277: narrow tab margins keep
     // the three tab names of every language left of it.
     PageControl1->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { padding: 2px 5px; margin-right: 1px; }"));
+        QStringLiteral("QTabBar::tab { padding: 2px 5px; margin-right: 1px;"
+                       " border: 1px solid palette(mid); border-bottom: none;"
+                       " border-top-left-radius: 3px; border-top-right-radius: 3px;"
+                       " background: palette(button); }"
+                       "QTabBar::tab:selected { background: palette(base); }"));
     BmpTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet1");
     JpgTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet2");
     AviTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet3");
