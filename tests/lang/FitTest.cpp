@@ -8,11 +8,13 @@
 // (scripts/screens runs this test for one language).
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QMenu>
 #include <QMap>
+#include <QSet>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
@@ -135,6 +137,15 @@ protected:
             }
             tabs->setCurrentIndex(0);
         }
+        // Its pop-up menus, while it is shown (not the player menu of the calibration
+        // window's camera view, which plays no files).
+        for (QMenu* m : dialog->findChildren<QMenu*>()) {
+            bool inView = false;
+            for (QObject* p = m->parent(); p && p != dialog; p = p->parent())
+                inView = inView || p->inherits("TVideoCameraDS");
+            if (!inView && !m->actions().isEmpty())
+                lookAtMenu(m, name + " pop-up " + m->objectName());
+        }
         // A dialog fits on a 1024 x 768 screen, the smallest the program's main window is
         // made for (the test platform's own screen is 800 x 800).
         const QRect screen(0, 0, 1024, 768);
@@ -209,9 +220,19 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     // The menus of the menu bar and the pop-up menus.
     for (QAction* a : MainForm->menuBar()->actions())
         if (a->menu() && a->isVisible()) lookAtMenu(a->menu(), "menu " + a->text());
-    for (QMenu* m : MainForm->findChildren<QMenu*>())
-        if (!m->objectName().isEmpty() && m->objectName().startsWith("TntPM"))
-            lookAtMenu(m, "pop-up " + m->objectName());
+    // Every other menu: the pop-up menus of the main window, the camera view and the
+    // dialogs (the menu bar's own were looked at above).
+    QSet<QMenu*> barMenus;
+    for (QAction* a : MainForm->menuBar()->actions())
+        if (a->menu()) barMenus.insert(a->menu());
+    for (QMenu* m : MainForm->findChildren<QMenu*>()) {
+        bool inBar = false;
+        for (QMenu* b : barMenus) inBar = inBar || b == m || b->isAncestorOf(m);
+        bool inDialog = false;  // a dialog's pop-ups are looked at while it is shown
+        for (QObject* p = m->parent(); p; p = p->parent()) inDialog = inDialog || qobject_cast<QDialog*>(p);
+        if (inBar || inDialog || m->actions().isEmpty()) continue;
+        lookAtMenu(m, "pop-up " + (m->objectName().isEmpty() ? m->title() : m->objectName()));
+    }
 
     // Every dialog.
     lookAtDialog(AboutQZDlg, "about");
