@@ -1,7 +1,5 @@
 #include "camera/CompressorConfigDlg.h"
 
-#include <QScrollArea>
-#include <QStyle>
 
 #include "app/LanguageFile.h"
 #include "platform/vcl/FitTexts.h"
@@ -12,9 +10,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QSpinBox>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -31,15 +27,8 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
     setWindowTitle(ravo::lang::text("CompressorSettings_Dlg", element));
     // Encoders have from a few to some dozens of settings: they scroll, the buttons stay.
     auto* layout = new QVBoxLayout(this);
-    auto* area = new QScrollArea(this);
-    area->setObjectName(QStringLiteral("ScrollArea"));
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* contents = new QWidget(area);
+    QWidget* contents = ravo::vcl::addScrollArea(layout, this);
     auto* form = new QFormLayout(contents);
-    area->setWidget(contents);
-    layout->addWidget(area);
     for (const EncoderProperty& p : ravo::media::encoderProperties(element)) {
         QWidget* editor = nullptr;
         std::function<QVariant()> read;
@@ -97,10 +86,6 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // As wide as the settings need, as high as the screen allows.
-    area->setMinimumWidth(contents->sizeHint().width() +
-                          area->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void TCompressorConfigDlg::showEvent(QShowEvent* e) {

@@ -12,6 +12,7 @@
 #include "app/LanguageFile.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Devices.h"
+#include "platform/vcl/FitTexts.h"
 
 using ravo::media::ControlInfo;
 using ravo::media::ControlId;
@@ -52,39 +53,40 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
     : QDialog(parent), devicePath_(devicePath) {
     setObjectName(QStringLiteral("VideoSourceDlg"));
     setWindowTitle(ravo::lang::text("VideoSource->Caption"));
+    // A camera with many controls scrolls; the button stays.
     auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
+    QWidget* contents = ravo::vcl::addScrollArea(layout, this);
+    auto* grid = new QGridLayout(contents);
 
     int line = 0;
     for (const ControlInfo& c : ravo::media::deviceControls(devicePath_)) {
         Row row;
         row.info = c;
         const std::uint32_t key = c.key;
-        grid->addWidget(new QLabel(controlName(c), this), line, 0);
+        grid->addWidget(new QLabel(controlName(c), contents), line, 0);
         switch (c.type) {
             case ControlInfo::Type::Integer: {
-                auto* slider = new QSlider(Qt::Horizontal, this);
+                auto* slider = new QSlider(Qt::Horizontal, contents);
                 slider->setRange(c.minimum, c.maximum);
                 slider->setSingleStep(std::max(1, c.step));
                 slider->setMinimumWidth(200);
                 connect(slider, &QSlider::valueChanged, this,
                         [this, key](int v) { setValue(key, v); });
                 row.editor = slider;
-                row.valueLabel = new QLabel(this);
+                row.valueLabel = new QLabel(contents);
                 row.valueLabel->setMinimumWidth(48);
                 grid->addWidget(row.valueLabel, line, 2);
                 break;
             }
             case ControlInfo::Type::Boolean: {
-                auto* box = new QCheckBox(this);
+                auto* box = new QCheckBox(contents);
                 connect(box, &QCheckBox::toggled, this,
                         [this, key](bool on) { setValue(key, on ? 1 : 0); });
                 row.editor = box;
                 break;
             }
             case ControlInfo::Type::Menu: {
-                auto* combo = new QComboBox(this);
+                auto* combo = new QComboBox(contents);
                 for (int v = c.minimum; v <= c.maximum; ++v) {
                     const int i = v - c.minimum;
                     const QString text = i < c.menuItems.size() ? c.menuItems[i] : QString();
@@ -96,7 +98,7 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
                 break;
             }
             case ControlInfo::Type::Button: {
-                auto* button = new QPushButton(controlName(c), this);
+                auto* button = new QPushButton(controlName(c), contents);
                 connect(button, &QPushButton::clicked, this, [this, key] { setValue(key, 1); });
                 row.editor = button;
                 break;
@@ -104,7 +106,7 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
         }
         grid->addWidget(row.editor, line, 1);
         if (c.hasAuto) {
-            row.autoBox = new QCheckBox(ravo::lang::text("VideoSource_Auto"), this);
+            row.autoBox = new QCheckBox(ravo::lang::text("VideoSource_Auto"), contents);
             connect(row.autoBox, &QCheckBox::toggled, this,
                     [this, key](bool on) { setAuto(key, on); });
             grid->addWidget(row.autoBox, line, 3);
@@ -113,7 +115,7 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
         ++line;
     }
     if (rows_.empty())
-        grid->addWidget(new QLabel(ravo::lang::text("VideoSource_NoSettings"), this), 0, 0);
+        grid->addWidget(new QLabel(ravo::lang::text("VideoSource_NoSettings"), contents), 0, 0);
     for (Row& r : rows_) show(r);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -166,6 +168,11 @@ bool TVideoSourceDlg::setAuto(std::uint32_t key, bool automatic) {
     const bool ok = ravo::media::setControlAuto(devicePath_, r->info.id, automatic);
     refresh();
     return ok;
+}
+
+void TVideoSourceDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    ravo::vcl::capToScreen(this);
 }
 
 void TVideoSourceDlg::run() {

@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -246,17 +247,34 @@ void fitTexts(QWidget* window) {
     window->setProperty("ravoFittedSize", window->size());
 }
 
-QWidget* scrollableContents(QWidget* dialog) {
-    auto* area = new QScrollArea(dialog);
+namespace {
+// Keeps the scroll area as wide as its contents, so only the height scrolls.
+class WidthFollower : public QObject {
+public:
+    WidthFollower(QScrollArea* area) : QObject(area), area_(area) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show)
+            area_->setMinimumWidth(area_->widget()->sizeHint().width() +
+                                   area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        return false;
+    }
+
+private:
+    QScrollArea* area_;
+};
+}  // namespace
+
+QWidget* addScrollArea(QBoxLayout* layout, QWidget* owner) {
+    auto* area = new QScrollArea(owner);
     area->setObjectName(QStringLiteral("ScrollArea"));
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* contents = new QWidget(area);
     contents->setObjectName(QStringLiteral("ScrollContents"));
     area->setWidget(contents);
-    auto* outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(area);
+    contents->installEventFilter(new WidthFollower(area));
+    layout->addWidget(area);
     return contents;
 }
 

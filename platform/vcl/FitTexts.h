@@ -10,6 +10,7 @@
 // Controls placed by a Qt layout are left to that layout.
 #pragma once
 
+class QBoxLayout;
 class QWidget;
 
 namespace ravo::vcl {
@@ -21,8 +22,9 @@ void fitTexts(QWidget* window);
 // a scroll area made by scrollableContents).
 void capToScreen(QWidget* window);
 
-// Moves the widget's layout into a scroll area that fills the widget, so capToScreen
-// can shrink it; returns the widget that now holds the layout.
-QWidget* scrollableContents(QWidget* dialog);
+// A scroll area added to layout, for the part of a dialog that may be taller than the
+// screen (its buttons stay outside); returns the widget to put that part in. Scrolls up and
+// down only: it is as wide as its contents.
+QWidget* addScrollArea(QBoxLayout* layout, QWidget* owner);
 
 }  // namespace ravo::vcl
