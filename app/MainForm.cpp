@@ -82,8 +82,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setScaledContents(true);
     {
         QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
-        if (logo.isNull()) ravo::log::append("Load Logo Error");
-        else Image->setPixmap(logo);
+        if (logo.isNull()) {
+            ravo::log::append("Load Logo Error");
+            NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        } else {
+            Image->setPixmap(logo);
+        }
     }
     Image->show();
     DeviceInfo_Lab = ravo::vcl::make<TTntLabel>(LogoPanel, "DeviceInfo_Lab");
@@ -300,6 +304,7 @@ void TMainForm::TntFormActivate() {
                                        MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
                                        MsgIconAttention);
     }
+    ReportDamagedPictures();
 }
 
 // ---- Exit and shut-down ----
