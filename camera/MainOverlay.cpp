@@ -384,8 +384,6 @@ void TMainForm::BuildOverlayToolBars() {
     connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, this,
             [this] { ChangeModeTB_SceneCtrlClick(); });
 
-    ravo::camera::applyLanguageHints(Cross_ToolBar);
-    ravo::camera::applyLanguageHints(Compare_ToolBar);
 }
 
 // ---- Cross-hair bar ----

@@ -10,12 +10,8 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
-#include "app/LanguageFile.h"
-#include "app/core/DefaultData.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/PlayerPipeline.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::Image24;
@@ -259,18 +255,6 @@ void TVideoCameraDS::PopupVideoExitClick() {
 // ---- Helpers of the player's and the video-control tool bars ----
 
 namespace ravo::camera {
-
-void applyLanguageHints(QWidget* bar) {
-    const std::string& language = CommonData.CurrentLanguage;
-    if (!bar || language.empty()) return;
-    const QString section = QString::fromStdString(language);
-    const ravo::lang::LanguageFile file(section);
-    for (QWidget* w : bar->findChildren<QWidget*>()) {
-        const QByteArray cls = w->metaObject()->className();
-        if ((cls == "TTntToolButton" || cls == "TTntTrackBar") && !w->objectName().isEmpty())
-            w->setToolTip(file.text(w->objectName() + QStringLiteral("->Hint")));
-    }
-}
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
     QPixmap pm(20, 20);

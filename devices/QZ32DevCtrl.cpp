@@ -9,9 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/LanguageFile.h"
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/Player.h"
@@ -22,8 +20,6 @@
 #include "devices/core/QZ32Head.h"
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/BridgeLibrary.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 
 using namespace ravo::heads;
 
@@ -396,19 +392,6 @@ void TMainForm::BuildQZ32ToolBar() {
     hold(QZ32_DevCtrl_LightDec, &TMainForm::QZ32_DevCtrl_LightDecMouseDown,
          &TMainForm::QZ32_DevCtrl_LightDecMouseUp);
 
-    // The window was labelled before its tool bars were built: the bar takes its hints and
-    // item captions from the language in use now (the remote and light hints follow state).
-    ravo::camera::applyLanguageHints(bar);
-    if (!CommonData.CurrentLanguage.empty()) {
-        const QString section = QString::fromStdString(CommonData.CurrentLanguage);
-        const ravo::lang::LanguageFile file(section);
-        for (QMenu* m : {TntPM_QZ32_DevCtrl_LensType, TntPM_QZ32_DevCtrl_Motor_AF,
-                         TntPM_QZ32_DevCtrl_AF_Range})
-            for (QAction* a : m->actions()) {
-                const QString text = file.text(a->objectName() + QStringLiteral("->Caption"));
-                if (!text.isEmpty()) a->setText(text);
-            }
-    }
 
     QZ32_Timer_DevCtrlTB = new QTimer(this);
     QZ32_Timer_DevCtrlTB->setObjectName(QStringLiteral("QZ32_Timer_DevCtrlTB"));
