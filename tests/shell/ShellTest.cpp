@@ -2,6 +2,8 @@
 // about dialog and the hot keys, driven through the real handlers on a pretended screen.
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <QDialog>
 
 #include <QTimer>
@@ -722,4 +724,27 @@ TEST_F(ShellTest, LensBarStandsClearOfTheRulerLabel) {
     MainForm->DrawRuler_RefreshScale();
     EXPECT_EQ(bar->pos(), QPoint(640 - bar->width(), 0));
     CurrentRulerScale = RulerScaleControl{};
+}
+
+// The empty still view shows the placeholder picture; a still in the view hides it.
+TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
+    createWindows();
+    MainForm->UpdateActions();
+    ASSERT_NE(MainForm->LogoImage_RW, nullptr);
+    EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+    EXPECT_FALSE(MainForm->LogoImage_RW->pixmap().isNull());
+    // What the panel shows is a picture, not a blank panel.
+    const QImage empty = MainForm->Panel1->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < empty.height(); y += 3)
+        for (int x = 0; x < empty.width(); x += 3) colours.insert(empty.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    QPixmap still(400, 300);
+    still.fill(Qt::red);
+    MainForm->ViewImage_RW->setPixmap(still);
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->LogoImage_RW->isVisible());
+    MainForm->ViewImage_RW->clear();
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
 }
