@@ -8,8 +8,8 @@
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
-#include "platform/vcl/ScriptedAnswers.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/ScriptedAnswers.h"
 
 TAboutQZDlg* AboutQZDlg = nullptr;
 

@@ -21,12 +21,15 @@ LanguageFile::LanguageFile(const QString& language)
           languageFilePath(language), ravo::profile::ProfileFile::Mode::Snapshot)) {
     if (language != QLatin1String("English"))
         english_ = std::make_unique<ravo::profile::ProfileFile>(
-            languageFilePath(QStringLiteral("English")), ravo::profile::ProfileFile::Mode::Snapshot);
+            languageFilePath(QStringLiteral("English")),
+            ravo::profile::ProfileFile::Mode::Snapshot);
 }
 
 LanguageFile::~LanguageFile() = default;
 
-const QString& LanguageFile::path() const { return own_->path(); }
+const QString& LanguageFile::path() const {
+    return own_->path();
+}
 
 std::optional<QString> LanguageFile::value(const QString& key) const {
     return own_->value(language_, key);
@@ -55,20 +58,26 @@ const LanguageFile& current() {
 }
 }  // namespace
 
-QString text(const char* key) { return current().text(QString::fromLatin1(key)); }
+QString text(const char* key) {
+    return current().text(QString::fromLatin1(key));
+}
 
 QString textOr(const QString& key, const QString& fallback) {
     const QString t = current().text(key);
     return t.isEmpty() ? fallback : t;
 }
 
-QString text(const char* key, const QString& a1) { return text(key).arg(a1); }
+QString text(const char* key, const QString& a1) {
+    return text(key).arg(a1);
+}
 
 QString text(const char* key, const QString& a1, const QString& a2) {
     return text(key).arg(a1, a2);
 }
 
-void forgetCachedTexts() { cached().reset(); }
+void forgetCachedTexts() {
+    cached().reset();
+}
 
 void applyQtTranslation(const QString& language) {
     static QTranslator* installed = nullptr;
@@ -81,11 +90,16 @@ void applyQtTranslation(const QString& language) {
     static const struct {
         const char* language;
         const char* locale;
-    } kLocales[] = {{"ChineseTraditional", "zh_TW"}, {"ChineseSimplified", "zh_CN"},
-                    {"Japanese", "ja"},              {"German", "de"},
-                    {"Russian", "ru"},               {"Korean", "ko"},
-                    {"Polish", "pl"},                {"Spanish", "es"},
-                    {"French", "fr"},                {"Portuguese", "pt_BR"}};
+    } kLocales[] = {{"ChineseTraditional", "zh_TW"},
+                    {"ChineseSimplified", "zh_CN"},
+                    {"Japanese", "ja"},
+                    {"German", "de"},
+                    {"Russian", "ru"},
+                    {"Korean", "ko"},
+                    {"Polish", "pl"},
+                    {"Spanish", "es"},
+                    {"French", "fr"},
+                    {"Portuguese", "pt_BR"}};
     for (const auto& l : kLocales) {
         if (language != QLatin1String(l.language)) continue;
         auto* translator = new QTranslator(QCoreApplication::instance());

@@ -237,7 +237,7 @@ void centreWindow(TMainForm& f, const QSize& window) {
 int barRowUnderPicture(TMainForm& f, int clientWidth) {
     const int row = 6 * f.Connect_Btn->width();
     return std::abs(clientWidth - row) < f.Compare_ToolBar->width() ? f.ChangeMode_ToolBar->height()
-                                                                     : 0;
+                                                                    : 0;
 }
 
 // Maximised state; returns the client size. Restoring from a size chosen in the menu
@@ -414,9 +414,9 @@ void TMainForm::NBy_ResolutionClick() {
         const QSize fit =
             ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
         shown.video = QRect(plan.video.topLeft(), fit);
-        shown.client = QSize(plan.client.width() == plan.video.width() ? fit.width()
-                                                                       : plan.client.width(),
-                             fit.height() + 60 + bars);
+        shown.client =
+            QSize(plan.client.width() == plan.video.width() ? fit.width() : plan.client.width(),
+                  fit.height() + 60 + bars);
         shown.logo = QPoint((fit.width() - LogoPanel->width()) / 2,
                             (fit.height() - LogoPanel->height()) / 2 + 60);
     } else if (plan.client.height() > room.height() || plan.client.width() > room.width()) {
@@ -561,7 +561,8 @@ void TMainForm::AdjustSingleWindowButton() {
 void TMainForm::PlaceLensPositionBar(int top) {
     QWidget* bar = MainCameraView ? MainCameraView->dsLensPositionBar : nullptr;
     if (!bar) return;
-    const bool labelLeft = CurrentRulerScale.HorizontalPos != 0 && CurrentRulerScale.VerticalPos != 1;
+    const bool labelLeft =
+        CurrentRulerScale.HorizontalPos != 0 && CurrentRulerScale.VerticalPos != 1;
     bar->move(labelLeft ? MainCameraView->width() - bar->width() : 0, top);
 }
 

@@ -147,7 +147,7 @@ public:
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                        // the main window's font character set
-    ravo::lang::LanguageFile* LangIniFile = nullptr;  // open only while the re-labelling runs
+    ravo::lang::LanguageFile* LangIniFile = nullptr;     // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();

@@ -11,8 +11,8 @@
 #include <QTabWidget>
 #include <stdexcept>
 
-#include "app/MainForm.h"
 #include "app/LanguageFile.h"
+#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -72,10 +72,11 @@ std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QStr
     if (!value && error) {
         QString text = ravo::lang::text("LangFileCharsetBad_MsgBox");
         if (text.isEmpty())
-            text = QStringLiteral("The language file %1 cannot be used: its key \"%2\" holds "
-                                  "\"%3\", which is not a whole number.");
-        *error = text.arg(QDir::toNativeSeparators(ini.path()), QStringLiteral("Font->Charset"),
-                          raw);
+            text = QStringLiteral(
+                "The language file %1 cannot be used: its key \"%2\" holds "
+                "\"%3\", which is not a whole number.");
+        *error =
+            text.arg(QDir::toNativeSeparators(ini.path()), QStringLiteral("Font->Charset"), raw);
     }
     return value;
 }

@@ -1,9 +1,5 @@
 #include "camera/CompressorConfigDlg.h"
 
-
-#include "app/LanguageFile.h"
-#include "platform/vcl/FitTexts.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -383,7 +383,6 @@ void TMainForm::BuildOverlayToolBars() {
     connect(ChangeModeTB_Cross, &QToolButton::clicked, this, [this] { ChangeModeTB_CrossClick(); });
     connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, this,
             [this] { ChangeModeTB_SceneCtrlClick(); });
-
 }
 
 // ---- Cross-hair bar ----

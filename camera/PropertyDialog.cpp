@@ -14,8 +14,8 @@
 #include "platform/media/Devices.h"
 #include "platform/vcl/FitTexts.h"
 
-using ravo::media::ControlInfo;
 using ravo::media::ControlId;
+using ravo::media::ControlInfo;
 
 namespace {
 // The picture and camera controls every camera shares are named in the language in
@@ -43,8 +43,10 @@ QString controlName(const ControlInfo& c) {
 
 // The drivers' common menu words ("Disabled", "Auto"); frequencies and the like stay.
 QString menuItemName(const QString& item) {
-    if (item == QLatin1String("Disabled")) return ravo::lang::textOr(QStringLiteral("VideoSource_Disabled"), item);
-    if (item == QLatin1String("Auto")) return ravo::lang::textOr(QStringLiteral("VideoSource_Auto"), item);
+    if (item == QLatin1String("Disabled"))
+        return ravo::lang::textOr(QStringLiteral("VideoSource_Disabled"), item);
+    if (item == QLatin1String("Auto"))
+        return ravo::lang::textOr(QStringLiteral("VideoSource_Auto"), item);
     return item;
 }
 }  // namespace

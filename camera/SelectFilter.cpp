@@ -1,11 +1,10 @@
 #include "camera/SelectFilter.h"
 
-#include "app/LanguageFile.h"
-#include "app/MainForm.h"
-
 #include <QFrame>
 #include <QShowEvent>
 
+#include "app/LanguageFile.h"
+#include "app/MainForm.h"
 #include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Compressors.h"

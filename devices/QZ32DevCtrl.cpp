@@ -392,7 +392,6 @@ void TMainForm::BuildQZ32ToolBar() {
     hold(QZ32_DevCtrl_LightDec, &TMainForm::QZ32_DevCtrl_LightDecMouseDown,
          &TMainForm::QZ32_DevCtrl_LightDecMouseUp);
 
-
     QZ32_Timer_DevCtrlTB = new QTimer(this);
     QZ32_Timer_DevCtrlTB->setObjectName(QStringLiteral("QZ32_Timer_DevCtrlTB"));
     QZ32_Timer_DevCtrlTB->setInterval(160);

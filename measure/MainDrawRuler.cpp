@@ -21,9 +21,9 @@
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
 #include "measure/SetRulerDlg.h"
+#include "measure/ShowMeasureInfoDlg.h"
 #include "measure/core/MonitorSize.h"
 #include "measure/core/RulerScale.h"
-#include "measure/ShowMeasureInfoDlg.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/PenStyle.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -553,7 +553,8 @@ void TMainForm::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
         MainMeasure->engine().DrawUndoRedo();
-    if (MainCameraView->dsLensPositionBar) PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
+    if (MainCameraView->dsLensPositionBar)
+        PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
 }
 
 // ---- Tools, pen and history ----

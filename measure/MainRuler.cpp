@@ -4,8 +4,8 @@
 #include "measure/NewScaleNameDlg.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/RulerScale.h"
-#include "stills/core/CaptureFileNaming.h"
 #include "platform/vcl/FitTexts.h"
+#include "stills/core/CaptureFileNaming.h"
 
 void TMainForm::RulerScaleDlg_InfoSet() {
     if (!SetRulerDlg) return;

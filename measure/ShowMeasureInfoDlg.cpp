@@ -11,8 +11,8 @@
 #include "app/core/LangRecords.h"
 #include "core/Image24.h"
 #include "platform/vcl/ColourDialog.h"
-#include "platform/vcl/ScriptedAnswers.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/ScriptedAnswers.h"
 
 using ravo::vcl::make;
 

@@ -8,13 +8,13 @@
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "platform/vcl/FitTexts.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
-#include "platform/vcl/FitTexts.h"
 
 using namespace ravo::tools;
 using namespace ravo::tools::ui;

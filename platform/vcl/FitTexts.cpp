@@ -67,9 +67,10 @@ int textShortfall(QWidget* w) {
         QStyleOptionButton opt;
         opt.initFrom(b);
         opt.text = b->text();
-        const QRect room = b->style()->subElementRect(
-            qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents,
-            &opt, b);
+        const QRect room =
+            b->style()->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_RadioButtonContents,
+                                       &opt, b);
         return std::max(0, fm.horizontalAdvance(plain(b->text())) + 3 - room.width());
     }
     if (auto* b = qobject_cast<QPushButton*>(w)) {
@@ -89,8 +90,8 @@ int textShortfall(QWidget* w) {
         opt.text = group->title();
         opt.subControls = QStyle::SC_GroupBoxLabel;
         opt.lineWidth = 1;
-        const QRect label =
-            group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt,
+                                                           QStyle::SC_GroupBoxLabel, group);
         const int need = label.left() + fm.horizontalAdvance(plain(group->title())) + 8;
         return std::max(0, need - group->width());
     }
@@ -125,8 +126,8 @@ int reflow(QWidget* parent);
 int layoutWidth(QWidget* w) {
     auto* box = qobject_cast<QBoxLayout*>(w->layout());
     if (!box) return w->sizeHint().width();
-    const bool across = box->direction() == QBoxLayout::LeftToRight ||
-                        box->direction() == QBoxLayout::RightToLeft;
+    const bool across =
+        box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
     int content = 0, count = 0;
     for (int i = 0; i < box->count(); ++i) {
         QWidget* c = box->itemAt(i)->widget();
@@ -150,7 +151,8 @@ int growthOf(QWidget* w) {
         int bar = 0;
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->isTabVisible(i))
-                bar += tabs->tabBar()->fontMetrics().horizontalAdvance(plain(tabs->tabText(i))) + 26;
+                bar +=
+                    tabs->tabBar()->fontMetrics().horizontalAdvance(plain(tabs->tabText(i))) + 26;
         return std::max({grow, pages, bar + 4 - baseGeometry(w).width()});
     }
     // Containers hold fixed-placed controls of their own; Qt's compound controls place
@@ -207,7 +209,8 @@ int reflow(QWidget* parent) {
         for (std::size_t i = 0; i < j; ++i) {
             const Item& a = items[i];
             if (a.grow + a.shift == 0) continue;
-            const bool sameRows = a.base.top() <= b.base.bottom() && b.base.top() <= a.base.bottom();
+            const bool sameRows =
+                a.base.top() <= b.base.bottom() && b.base.top() <= a.base.bottom();
             if (sameRows && a.base.right() <= b.base.left() + 1)
                 b.shift = std::max(b.shift, a.shift + a.grow);
         }

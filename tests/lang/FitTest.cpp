@@ -11,26 +11,26 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
-#include <QMenu>
 #include <QMap>
-#include <QSet>
+#include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "app/AboutDlg.h"
 #include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
-#include "app/AboutDlg.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
-#include "camera/CompressorConfigDlg.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/CalibrateWindow.h"
@@ -39,8 +39,8 @@
 #include "measure/SetRulerDlg.h"
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
-#include "platform/media/Devices.h"
 #include "platform/media/Compressors.h"
+#include "platform/media/Devices.h"
 #include "platform/media/VirtualCamera.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -63,11 +63,16 @@ struct Language {
 };
 
 const Language kLanguages[] = {
-    {"English", "en_US.UTF-8"},  {"ChineseTraditional", "zh_TW.UTF-8"},
-    {"ChineseSimplified", "zh_CN.UTF-8"}, {"Japanese", "ja_JP.UTF-8"},
-    {"German", "de_DE.UTF-8"},   {"Russian", "ru_RU.UTF-8"},
-    {"Korean", "ko_KR.UTF-8"},   {"Polish", "pl_PL.UTF-8"},
-    {"Spanish", "es_ES.UTF-8"},  {"French", "fr_FR.UTF-8"},
+    {"English", "en_US.UTF-8"},
+    {"ChineseTraditional", "zh_TW.UTF-8"},
+    {"ChineseSimplified", "zh_CN.UTF-8"},
+    {"Japanese", "ja_JP.UTF-8"},
+    {"German", "de_DE.UTF-8"},
+    {"Russian", "ru_RU.UTF-8"},
+    {"Korean", "ko_KR.UTF-8"},
+    {"Polish", "pl_PL.UTF-8"},
+    {"Spanish", "es_ES.UTF-8"},
+    {"French", "fr_FR.UTF-8"},
     {"Portuguese", ""},
 };
 
@@ -121,7 +126,8 @@ protected:
         for (const FitProblem& p : FitCheck::check(window, name)) problems << p.describe();
         if (!screens.isEmpty()) {
             QString file = name;
-            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+            file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")),
+                         QStringLiteral("_"));
             window->grab().save(QDir(screens).filePath(
                 QStringLiteral("%1_%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(file)));
         }
@@ -197,10 +203,9 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     look(MainForm, "main window, connected");
-    for (TTntToolButton* mode :
-         {MainForm->ChangeModeTB_Compare, MainForm->ChangeModeTB_Cross,
-          MainForm->ChangeModeTB_VideoCtrl, MainForm->ChangeModeTB_Draw,
-          MainForm->ChangeModeTB_DeviceCtrl}) {
+    for (TTntToolButton* mode : {MainForm->ChangeModeTB_Compare, MainForm->ChangeModeTB_Cross,
+                                 MainForm->ChangeModeTB_VideoCtrl, MainForm->ChangeModeTB_Draw,
+                                 MainForm->ChangeModeTB_DeviceCtrl}) {
         mode->click();
         look(MainForm, "main window, mode " + mode->objectName());
     }
@@ -229,7 +234,8 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
         bool inBar = false;
         for (QMenu* b : barMenus) inBar = inBar || b == m || b->isAncestorOf(m);
         bool inDialog = false;  // a dialog's pop-ups are looked at while it is shown
-        for (QObject* p = m->parent(); p; p = p->parent()) inDialog = inDialog || qobject_cast<QDialog*>(p);
+        for (QObject* p = m->parent(); p; p = p->parent())
+            inDialog = inDialog || qobject_cast<QDialog*>(p);
         if (inBar || inDialog || m->actions().isEmpty()) continue;
         lookAtMenu(m, "pop-up " + (m->objectName().isEmpty() ? m->title() : m->objectName()));
     }
@@ -248,8 +254,8 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     SetRulerDlg->RulerRatio_RGClick();
     lookAtDialog(NewScaleNameDlg, "new scale name");
     lookAtDialog(ShowMeasureInfoDlg, "label settings");
-    MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherExitQZ], MessgeBoxData[MsgBox::AttentionTitle],
-                           3, 1);
+    MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherExitQZ],
+                           MessgeBoxData[MsgBox::AttentionTitle], 3, 1);
     lookAtDialog(MessageBoxDlg, "message box");
     lookAtDialog(TimingCapDlg, "timed capture");
     lookAtDialog(Vid2ImgDlg, "video to images");
@@ -308,10 +314,11 @@ TEST_P(FitTest, NoEnglishLeftInAnotherLanguage) {
     QSet<QString> own;
     const ravo::profile::ProfileFile file(ravo::lang::languageFilePath(l.name));
     for (const QString& line : ravo::profile::decodeProfileText([&] {
-             QFile f(file.path());
-             f.open(QIODevice::ReadOnly);
-             return f.readAll();
-         }()).split(QRegularExpression("[\r\n]+"))) {
+                                   QFile f(file.path());
+                                   f.open(QIODevice::ReadOnly);
+                                   return f.readAll();
+                               }())
+                                   .split(QRegularExpression("[\r\n]+"))) {
         const int eq = line.indexOf('=');
         if (eq > 0) own.insert(line.mid(eq + 1).remove('&').trimmed());
     }

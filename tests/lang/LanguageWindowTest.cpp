@@ -2,12 +2,12 @@
 // main window on the offscreen platform; the message box layout.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
-#include <QColorDialog>
 #include <QFontMetrics>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -276,7 +276,8 @@ TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndTakesEnglishForMissingKe
     EXPECT_EQ(MainForm->Connect_Btn->toolTip(), en("Connect_Btn"));
     for (QAction* a : MainForm->MainCameraView->findChildren<QAction*>()) {
         if (a->objectName() == "PopupVideoDash1") EXPECT_TRUE(a->isSeparator());
-        if (a->objectName() == "PopupVideoPlay") EXPECT_EQ(a->text(), en("PopupVideoPlay->Caption"));
+        if (a->objectName() == "PopupVideoPlay")
+            EXPECT_EQ(a->text(), en("PopupVideoPlay->Caption"));
     }
     EXPECT_EQ(MainForm->windowTitle(), "RAVO Viewer");
 }

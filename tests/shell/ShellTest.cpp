@@ -2,44 +2,40 @@
 // about dialog and the hot keys, driven through the real handlers on a pretended screen.
 #include <gtest/gtest.h>
 
-#include <QSet>
-
-#include <QDialog>
-
-#include <QTimer>
-
-#include "tests/support/Wait.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
 #include "app/AboutDlg.h"
+#include "app/LanguageFile.h"
 #include "app/MainDisplaySize.h"
 #include "app/MainForm.h"
-#include "measure/core/RulerScale.h"
-#include "tools/ToolInfoDlg.h"
-#include "platform/profile/ProfileFile.h"
-#include "app/LanguageFile.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/core/RulerScale.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/Wait.h"
+#include "tools/ToolInfoDlg.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
 using ravo::media::VirtualCamera;
@@ -459,7 +455,10 @@ TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
     const QByteArray lang = qgetenv("LANG");
     qputenv("LANG", "de_DE.UTF-8");
     createWindows();
-    if (lang.isNull()) qunsetenv("LANG"); else qputenv("LANG", lang);
+    if (lang.isNull())
+        qunsetenv("LANG");
+    else
+        qputenv("LANG", lang);
     ASSERT_EQ(CommonData.CurrentLanguage, "German");
     const ravo::profile::ProfileFile german(ravo::lang::languageFilePath("German"));
     auto de = [&](const char* key) { return german.readString("German", key, "<missing>"); };
@@ -678,7 +677,8 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
                              static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
                              static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar)})
             if (!MainForm->MainCameraView->WindowMoveEnable)
-                EXPECT_FALSE(bar->geometry().intersects(picture)) << bar->objectName().toStdString();
+                EXPECT_FALSE(bar->geometry().intersects(picture))
+                    << bar->objectName().toStdString();
         ravo::app::destroyWindows();
     }
     VideoWidth = VideoHeight = 0;
@@ -698,8 +698,7 @@ TEST_F(ShellTest, FullScreenFourThirdsHidesTheListTabsBesideThePicture) {
     // Where the Normal layout has its list tabs (y 400 to 553), left of the picture.
     ASSERT_GT(shot.height(), 560);
     for (int y = 380; y < 560; y += 20)
-        for (int x : {5, 15})
-            EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+        for (int x : {5, 15}) EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
 }
 
 // The head's lens position bar stands at the picture's edge away from the ruler's "H="

@@ -14,9 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSet>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -31,9 +31,7 @@ struct FitProblem {
     QString widget;
     QString text;
     QString what;
-    QString describe() const {
-        return window + " / " + widget + " \"" + text + "\": " + what;
-    }
+    QString describe() const { return window + " / " + widget + " \"" + text + "\": " + what; }
 };
 
 class FitCheck {
@@ -59,9 +57,12 @@ public:
                 if (a->isVisible() && !a->isSeparator()) add(a->text());
         for (QWidget* w : top->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->window() != top) continue;
-            if (auto* l = qobject_cast<QLabel*>(w)) add(l->text());
-            else if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text());
-            else if (auto* g = qobject_cast<QGroupBox*>(w)) add(g->title());
+            if (auto* l = qobject_cast<QLabel*>(w))
+                add(l->text());
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                add(b->text());
+            else if (auto* g = qobject_cast<QGroupBox*>(w))
+                add(g->title());
             else if (auto* t = qobject_cast<QTabBar*>(w))
                 for (int i = 0; i < t->count(); ++i) add(t->tabText(i));
         }
@@ -95,12 +96,13 @@ private:
     void textIn(QWidget* w, const QString& text, const QRect& room, QSize need) {
         if (text.trimmed().isEmpty()) return;
         if (need.width() > room.width() + 1)
-            problem(w, text,
-                    QStringLiteral("needs %1 px wide, shown %2").arg(need.width()).arg(room.width()));
+            problem(
+                w, text,
+                QStringLiteral("needs %1 px wide, shown %2").arg(need.width()).arg(room.width()));
         else if (need.height() > room.height() + 2)
-            problem(w, text, QStringLiteral("needs %1 px high, shown %2")
-                                 .arg(need.height())
-                                 .arg(room.height()));
+            problem(
+                w, text,
+                QStringLiteral("needs %1 px high, shown %2").arg(need.height()).arg(room.height()));
         QRect shown = QStyle::alignedRect(w->layoutDirection(), Qt::AlignCenter,
                                           need.boundedTo(room.size()), room);
         if (auto* label = qobject_cast<QLabel*>(w))
@@ -152,12 +154,14 @@ private:
                 need = doc.size().toSize();
                 textIn(w, doc.toPlainText(), room, need);
             } else {
-                const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
-                need = fm.boundingRect(QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
-                                       flags & ~(Qt::AlignRight | Qt::AlignHCenter | Qt::AlignBottom |
-                                                 Qt::AlignVCenter),
-                                       plain(label->text()))
-                           .size();
+                const int flags =
+                    int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+                need =
+                    fm.boundingRect(QRect(0, 0, label->wordWrap() ? room.width() : 100000, 100000),
+                                    flags & ~(Qt::AlignRight | Qt::AlignHCenter | Qt::AlignBottom |
+                                              Qt::AlignVCenter),
+                                    plain(label->text()))
+                        .size();
                 textIn(w, plain(label->text()), room, need);
             }
             return;
@@ -167,7 +171,8 @@ private:
             opt.initFrom(box);
             opt.text = box->text();
             const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
-            textIn(w, plain(box->text()), room, {fm.horizontalAdvance(plain(box->text())), fm.height()});
+            textIn(w, plain(box->text()), room,
+                   {fm.horizontalAdvance(plain(box->text())), fm.height()});
             return;
         }
         if (auto* radio = qobject_cast<QRadioButton*>(w)) {
@@ -185,7 +190,8 @@ private:
             QStyleOptionButton opt;
             opt.initFrom(button);
             opt.text = button->text();
-            QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+            QRect room =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
             int need = fm.horizontalAdvance(plain(button->text())) + 4;
             if (!button->icon().isNull()) need += button->iconSize().width() + 4;
             textIn(w, plain(button->text()), room, {need, fm.height()});
@@ -206,8 +212,9 @@ private:
             QStyleOptionGroupBox opt;
             opt.initFrom(group);
             opt.text = group->title();
-            opt.subControls = QStyle::SC_GroupBoxLabel |
-                              (group->isCheckable() ? QStyle::SC_GroupBoxCheckBox : QStyle::SC_None);
+            opt.subControls =
+                QStyle::SC_GroupBoxLabel |
+                (group->isCheckable() ? QStyle::SC_GroupBoxCheckBox : QStyle::SC_None);
             opt.lineWidth = 1;
             const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt,
                                                                QStyle::SC_GroupBoxLabel, group);
@@ -234,7 +241,8 @@ private:
         }
         if (auto* header = qobject_cast<QHeaderView*>(w)) {
             if (!header->model() || header->orientation() != Qt::Horizontal) return;
-            const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            const int margin =
+                header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
             for (int i = 0; i < header->count(); ++i) {
                 if (header->isSectionHidden(i)) continue;
                 const QString text =
@@ -242,9 +250,10 @@ private:
                 if (text.isEmpty()) continue;
                 const int need = fm.horizontalAdvance(text) + 2 * margin;
                 if (need > header->sectionSize(i) + 1)
-                    problem(w, text, QStringLiteral("needs %1 px wide, column %2")
-                                         .arg(need)
-                                         .arg(header->sectionSize(i)));
+                    problem(w, text,
+                            QStringLiteral("needs %1 px wide, column %2")
+                                .arg(need)
+                                .arg(header->sectionSize(i)));
             }
             return;
         }
@@ -325,7 +334,8 @@ private:
                 if (a.widget == b.widget || related(a.widget, b.widget)) continue;
                 const QRect both = a.rect.intersected(b.rect);
                 if (both.width() > 1 && both.height() > 1)
-                    problem(a.widget, a.text, QStringLiteral("overlaps \"%1\" of %2").arg(b.text, id(b.widget)));
+                    problem(a.widget, a.text,
+                            QStringLiteral("overlaps \"%1\" of %2").arg(b.text, id(b.widget)));
             }
             for (QWidget* w : all_) {
                 if (w == a.widget || related(w, a.widget) || !paintsOver(w) || !above(w, a.widget))

@@ -353,7 +353,10 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
     const QByteArray lang = qgetenv("LANG");
     qputenv("LANG", "de_DE.UTF-8");
     connectAndOpenBar();
-    if (lang.isNull()) qunsetenv("LANG"); else qputenv("LANG", lang);
+    if (lang.isNull())
+        qunsetenv("LANG");
+    else
+        qputenv("LANG", lang);
     ASSERT_EQ(CommonData.CurrentLanguage, "German");
     const QString circle = MainForm->DrawStyleItems[5]->text();
     const QString circumference = ShowDrawInfoDialogData[12];
@@ -367,7 +370,8 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
     click(280, 170);
     ASSERT_EQ(gridColumn(0), QStringList{"[01]"});
     EXPECT_EQ(gridColumn(1), QStringList{circle});
-    EXPECT_TRUE(gridColumn(2).value(0).startsWith(circumference)) << gridColumn(2).value(0).toStdString();
+    EXPECT_TRUE(gridColumn(2).value(0).startsWith(circumference))
+        << gridColumn(2).value(0).toStdString();
 
     for (int format : {0, 2}) {
         SCOPED_TRACE(format);
@@ -384,7 +388,8 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
             QString error;
             const auto cells = ravo::sheet::readSpreadsheet(base + ".xlsx", &error);
             ASSERT_TRUE(cells) << error.toStdString();
-            for (const auto& row : *cells) written += QStringList(row.begin(), row.end()).join('\t') + '\n';
+            for (const auto& row : *cells)
+                written += QStringList(row.begin(), row.end()).join('\t') + '\n';
         }
         EXPECT_TRUE(written.contains(circle)) << written.toStdString();
         EXPECT_TRUE(written.contains(circumference)) << written.toStdString();
