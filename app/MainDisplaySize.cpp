@@ -307,9 +307,14 @@ void applyDisplaySize(TMainForm& f, int mode) {
         const FixedSize& row = kFixedSizes[mode - 1];
         // The mode bars get a row of their own under the picture when they do not fit
         // beside the buttons; a window larger than the screen shows the picture smaller.
-        const int bars = barRowUnderPicture(f, row.videoWidth);
-        const QSize shown = ravo::app::fittedVideo(row.videoWidth, row.videoHeight, kButtonRow,
-                                                   bars, maxClientSize(f, row.videoWidth));
+        int bars = barRowUnderPicture(f, row.videoWidth);
+        QSize shown = ravo::app::fittedVideo(row.videoWidth, row.videoHeight, kButtonRow, bars,
+                                             maxClientSize(f, row.videoWidth));
+        if (barRowUnderPicture(f, shown.width()) != bars) {  // the smaller picture is narrower
+            bars = barRowUnderPicture(f, shown.width());
+            shown = ravo::app::fittedVideo(row.videoWidth, row.videoHeight, kButtonRow, bars,
+                                           maxClientSize(f, row.videoWidth));
+        }
         client = QSize(shown.width(), shown.height() + kButtonRow + bars);
         const QSize window = windowForClient(f, client);
         normalWindow(f, window);
@@ -410,9 +415,12 @@ void TMainForm::NBy_ResolutionClick() {
     const QSize room = maxClientSize(*this, plan.client.width());
     if (plan.kind == ravo::app::ByResolutionPlan::Kind::Fitting) {
         // A window larger than the available area shows the picture smaller.
-        const int bars = barRowUnderPicture(*this, plan.video.width());
-        const QSize fit =
-            ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
+        int bars = barRowUnderPicture(*this, plan.video.width());
+        QSize fit = ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
+        if (barRowUnderPicture(*this, fit.width()) != bars) {
+            bars = barRowUnderPicture(*this, fit.width());
+            fit = ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
+        }
         shown.video = QRect(plan.video.topLeft(), fit);
         shown.client =
             QSize(plan.client.width() == plan.video.width() ? fit.width() : plan.client.width(),
@@ -467,9 +475,10 @@ void TMainForm::NDevCtrlToolbarClick() {
 
 void TMainForm::AdjustBothWindowButton() {
     // 1. One mode bar at a time under the live view, the mode buttons beside it.
+    ModeBarPlace = DevCtrlBarPlace = QPoint(0, 364);
     for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
                           SceneControl_ToolBar, QZ32_DevCtrl_ToolBar, MideaPlay_ToolBar})
-        bar->move(0, 364);
+        bar->move(ModeBarPlace);
     ChangeMode_ToolBar->setGeometry(277, 392, 123, ChangeMode_ToolBar->height());
     PlaceLensPositionBar(0);
 
@@ -540,7 +549,9 @@ void TMainForm::AdjustSingleWindowButton() {
     PlaceLensPositionBar(bars.lensTop);
 
     // 5.
-    QZ32_DevCtrl_ToolBar->move(NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars);
+    ModeBarPlace = bars.bars;
+    DevCtrlBarPlace = NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars;
+    QZ32_DevCtrl_ToolBar->move(DevCtrlBarPlace);
     opaque(QZ32_DevCtrl_ToolBar);
     QZ32_DevCtrl_ToolBar->raise();
     QZ32_DevCtrl_ToolBar->update();

@@ -382,9 +382,12 @@ public:
     void NBy_ResolutionClick();
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
-    void AdjustSingleWindowButton();
+    void AdjustSingleWindowButton();  // the layout of every other size
     // Places the camera view's lens position bar clear of the ruler's "H=" label.
-    void PlaceLensPositionBar(int top);  // the layout of every other size
+    void PlaceLensPositionBar(int top);
+    // Where a mode's tool bar stands in the current layout (the head's bar may differ).
+    QPoint ModeBarPlace{0, 364};
+    QPoint DevCtrlBarPlace{0, 364};
     void FormResize();                // after WMSize: maximise, minimise, restore
     void SettingCrossTB_Range();      // cross-hair bar: size ranges from the view's size
 
