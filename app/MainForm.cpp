@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPixmap>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 

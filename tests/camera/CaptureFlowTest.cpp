@@ -334,7 +334,8 @@ TEST_F(CaptureFlowTest, ModeBarsKeepTheirPlaceAtEveryDisplaySize) {
             EXPECT_EQ(place, QPoint(0, 364));
         else
             // Beside the button row, or in their own row under the picture: never over it.
-            EXPECT_FALSE(QRect(place, MainForm->Compare_ToolBar->size()).intersects(view()->geometry()))
+            EXPECT_FALSE(
+                QRect(place, MainForm->Compare_ToolBar->size()).intersects(view()->geometry()))
                 << "over the picture";
         const struct {
             TTntToolButton* button;
