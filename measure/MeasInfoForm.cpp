@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/LanguageFile.h"
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -666,7 +667,9 @@ void TMainForm::SaveMeasureTable(const QString& base) {
     if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
         ravo::log::append("Exception Error at SaveMeasureFile");
         TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::text("TableWriteFailed_MsgBox", QDir::toNativeSeparators(base)) +
+            ravo::lang::languageText("MeasTableNotSaved_MsgBox",
+                                     "The measurement table could not be saved. A file of that "
+                                     "name keeps its earlier content:") +
                 QStringLiteral("\n") + error,
             MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
     }
