@@ -31,6 +31,9 @@ class IdleHook;
 namespace ravo::devices {
 class DeviceMonitor;
 }
+namespace ravo::lang {
+class LanguageFile;
+}
 namespace ravo::profile {
 class ProfileFile;
 }
@@ -144,7 +147,7 @@ public:
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                        // the main window's font character set
-    ravo::profile::ProfileFile* LangIniFile = nullptr;  // open only while the re-labelling runs
+    ravo::lang::LanguageFile* LangIniFile = nullptr;     // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();
@@ -385,6 +388,8 @@ public:
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
     void AdjustSingleWindowButton();  // the layout of every other size
+    // Places the camera view's lens position bar clear of the ruler's "H=" label.
+    void PlaceLensPositionBar(int top);
     // Where a mode's tool bar stands in the current layout (the head's bar may differ).
     QPoint ModeBarPlace{0, 364};
     QPoint DevCtrlBarPlace{0, 364};
@@ -466,6 +471,7 @@ public:
     TVideoCameraDS* MainCameraView = nullptr;
     TPanel* Panel1 = nullptr;           // still view
     TImage* ViewImage_RW = nullptr;     // the still image
+    TImage* LogoImage_RW = nullptr;     // the still view's placeholder while it is empty
     TTntPageControl* PageControl1 = nullptr;
     TTntTabSheet* BmpTabSheet = nullptr;
     TTntTabSheet* JpgTabSheet = nullptr;
@@ -607,6 +613,9 @@ public:
     TTntComboBox* DrawRulerTB_PenStyle = nullptr;
     QMenu* TntPM_DrawStyle = nullptr;
     std::array<TTntMenuItem*, 16> DrawStyleItems{};  // ST_None .. ST_Polygon by DrawStyleCode
+    // The measuring engines of the main and calibration views take the tool captions and
+    // quantity words of the language in use (the words of every label and table row).
+    void DrawRuler_ApplyLanguageTexts();
 
     // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp) ----
     // Confirmed transactions of the head controller (the caller has selected the head).

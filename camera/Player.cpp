@@ -10,11 +10,8 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
-#include "app/core/DefaultData.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/PlayerPipeline.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::Image24;
@@ -258,21 +255,6 @@ void TVideoCameraDS::PopupVideoExitClick() {
 // ---- Helpers of the player's and the video-control tool bars ----
 
 namespace ravo::camera {
-
-void applyLanguageHints(QWidget* bar) {
-    const std::string& language = CommonData.CurrentLanguage;
-    if (!bar || language.empty()) return;
-    const QString section = QString::fromStdString(language);
-    const ravo::profile::ProfileFile file(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
-    for (QWidget* w : bar->findChildren<QWidget*>()) {
-        const QByteArray cls = w->metaObject()->className();
-        if ((cls == "TTntToolButton" || cls == "TTntTrackBar") && !w->objectName().isEmpty())
-            w->setToolTip(
-                file.readString(section, w->objectName() + QStringLiteral("->Hint"), QString()));
-    }
-}
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
     QPixmap pm(20, 20);
