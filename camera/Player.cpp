@@ -12,6 +12,7 @@
 
 #include "app/core/DefaultData.h"
 #include "camera/VideoCameraDS.h"
+#include "platform/media/CapturePipeline.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
@@ -111,6 +112,7 @@ void TVideoCameraDS::RefreshPlayerStill() {
 void TVideoCameraDS::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dsPlayerSeekBar->setGeometry(0, height() - kSeekBarHeight, width(), kSeekBarHeight);
+    FilterGraph->setPreviewSize(width(), height());  // frames are decoded at the view's size
 }
 
 bool TVideoCameraDS::OpenPlayer(const QString& path) {
