@@ -142,6 +142,9 @@ public:
     // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
     // BMP or JPEG; true only when a file was written. The overload writes the still.
     bool Save_ImageFile(const QImage& graphic);
+    // The same for a picture the program holds as Image24 (a grabbed frame): written as
+    // it is, without a round trip through the still's pixmap.
+    bool Save_ImageFile(const ravo::Image24& picture);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -333,6 +336,9 @@ public:
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
     void CaptureImageCom();
+    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
+    // so the automatic save writes it directly; empty at any other time.
+    ravo::Image24 GrabbedStill;
     void RecordVideoCom();
     void StartRecordVideo();
     void StopRecordVideo();

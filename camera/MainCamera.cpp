@@ -25,7 +25,7 @@ using ravo::camera::messageText;
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
 void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
-    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toQImage(picture)));
+    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toPixmapImage(picture)));
     view->setScaledContents(true);
     const QRect room = panel->contentsRect();
     QSize fit(picture.width(), picture.height());
@@ -89,6 +89,7 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
             return;
         }
         showStill(Panel1, ViewImage_RW, still);
+        GrabbedStill = std::move(still);
     }
     CaptureImageCom();
 }
@@ -97,12 +98,21 @@ bool TMainForm::GrabStillButtonFrame() {
     ravo::Image24 still;
     if (!MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
     showStill(Panel1, ViewImage_RW, still);
+    GrabbedStill = std::move(still);
     return true;
 }
 
 void TMainForm::CaptureImageCom() {
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
-    if (automatic) Save_ImageFile();
+    // The frame just grabbed is the still's picture; written from it, not read back.
+    ravo::Image24 grabbed = std::move(GrabbedStill);
+    GrabbedStill = ravo::Image24();
+    if (automatic) {
+        if (grabbed.empty())
+            Save_ImageFile();
+        else
+            Save_ImageFile(grabbed);
+    }
     ViewImage_RW->setToolTip(QString());
     RestartUndoRing();
     ImaProToolBtn_Reset();

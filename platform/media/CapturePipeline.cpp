@@ -75,7 +75,7 @@ public:
         timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
         if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
         PixelSink sink(pixels_);
-        if (!stills::decodeJpegInto(map_.data, map_.size, viewWidth, viewHeight,
+        if (!stills::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
                                     stills::JpegPixelLayout::Bgrx, sink))
             return;
         width_ = sink.width;
@@ -102,7 +102,7 @@ public:
     // flipMode (VideoFlipMode coding) done while the rows arrive.
     bool decodeInto(Image24& out, int flipMode) const {
         StillSink sink(out, flipMode);
-        return stills::decodeJpegInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
+        return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
                                       sink);
     }
 
@@ -118,7 +118,7 @@ private:
         mapped_ = true;
         PixelSink sink(pixels_);
         data_ = nullptr;
-        if (!stills::decodeJpegInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgrx,
+        if (!stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgrx,
                                     sink))
             return;
         width_ = sink.width;

@@ -153,8 +153,9 @@ void renderVirtualFrame(std::uint8_t* bgrx, int w, int h, int stride, std::uint6
     put(0, h / 2, w / 2, h, 255, 0, 0);      // bottom-left blue
     put(w / 2, h / 2, w, h, 128, 128, 128);  // bottom-right grey
     if (detailed) {
-        // Grain of up to +-24 per channel from a hash of the position: no two neighbours
-        // alike, the quarters' colours unchanged on average.
+        // Fine structure as a specimen shows it: ripples a few pixels long in both
+        // directions and a weak grain from a hash of the position; the quarters keep
+        // their colours on average.
         for (int y = 0; y < h; ++y) {
             std::uint8_t* row = bgrx + static_cast<std::size_t>(y) * stride;
             for (int x = 0; x < w; ++x) {
@@ -162,9 +163,11 @@ void renderVirtualFrame(std::uint8_t* bgrx, int w, int h, int stride, std::uint6
                 k ^= k >> 15;
                 k *= 0x2C1B3C6Du;
                 k ^= k >> 12;
+                const int ripple = ((x * 5 + y * 3) % 23) - 11 + ((x * 2 - y * 7) % 17) - 8;
                 for (int c = 0; c < 3; ++c) {
-                    const int grain = int((k >> (8 * c)) % 49) - 24;
-                    row[x * 4 + c] = static_cast<std::uint8_t>(std::clamp(row[x * 4 + c] + grain, 0, 255));
+                    const int grain = int((k >> (8 * c)) % 7) - 3;
+                    row[x * 4 + c] = static_cast<std::uint8_t>(
+                        std::clamp(row[x * 4 + c] + ripple + grain, 0, 255));
                 }
             }
         }

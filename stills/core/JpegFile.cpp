@@ -100,7 +100,8 @@ using ScaleChooser = int (*)(int fullWidth, int fullHeight, int a, int b);
 // The one decode loop: header, scale (in eighths, 1..16), rows straight into the sink
 // in the sink's layout. CMYK pictures go through one converted row.
 bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose, int a, int b,
-                JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
+                JpegPixelLayout layout, JpegRowSink& sink, std::string* error,
+                bool cameraFrame = false) {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         setError(error, "not a JPEG file");
         return false;
@@ -132,6 +133,12 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
     const bool bgrx = layout == JpegPixelLayout::Bgrx;
     d.cinfo.out_color_space = cmyk ? JCS_CMYK : bgrx ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    if (cameraFrame) {
+        // A camera's video frame, decoded the way a video decoder does: the fast integer
+        // IDCT and plain chroma upsampling.
+        d.cinfo.dct_method = JDCT_IFAST;
+        d.cinfo.do_fancy_upsampling = FALSE;
+    }
     jpeg_calc_output_dimensions(&d.cinfo);
     const int width = static_cast<int>(d.cinfo.output_width);
     const int height = static_cast<int>(d.cinfo.output_height);
@@ -240,6 +247,13 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth,
                     JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
     return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
                       error);
+}
+
+bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
+                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
+                          std::string* error) {
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
+                      error, true);
 }
 
 int jpegScaledSide(int side, int denominator) {

@@ -68,6 +68,13 @@ int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight);
 bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
                     JpegPixelLayout layout, JpegRowSink& sink, std::string* error = nullptr);
 
+// The same for a frame of an MJPG video stream: decoded as a video decoder does, with the
+// fast integer IDCT and plain chroma upsampling (quicker; pictures differ from the
+// accurate decode by a level or two).
+bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
+                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
+                          std::string* error = nullptr);
+
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
