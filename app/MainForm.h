@@ -462,6 +462,7 @@ public:
     QMenu* PopupMenu_ListView = nullptr;
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
     TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
+    std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
     QString CurrentListPath;
     bool ListPagingBusy = false;
     std::uint8_t ConnectBusyTicks = 0;
