@@ -28,11 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
-#include "app/Startup.h"
-#include "app/core/Globalvar.h"
+#include "bench/support/BenchProgram.h"
 #include "camera/VideoCameraDS.h"
-#include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/Application.h"
 #include "stills/StillsSettings.h"
@@ -41,12 +38,7 @@
 namespace {
 
 using namespace ravo::media;
-
-void runEventsFor(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using ravo::bench::runEventsFor;
 
 // libjpeg-turbo from BGRx at quality 90, the bytes written durably.
 double referenceMs(const Frame& frame, const std::string& path) {
@@ -78,59 +70,21 @@ double referenceMs(const Frame& frame, const std::string& path) {
     return t.nsecsElapsed() / 1e6;
 }
 
-struct Figures {
-    std::vector<double> ours, ref, ratio;
-    void add(double o, double r) {
-        ours.push_back(o);
-        ref.push_back(r);
-        ratio.push_back(o / r);
-    }
-};
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void summary(const char* name, const char* reference, const Figures& f, double target) {
-    std::vector<double> r = f.ratio;
-    std::sort(r.begin(), r.end());
-    std::printf("%s  ours %.2f ms  vs %s  %.2f ms  ratio %.2f (target <= %.1f)   [ratio "
-                "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
-                name, median(f.ours), reference, median(f.ref), median(r), target, r.front(),
-                median(r), r.back(), r.size());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    qputenv("USERPROFILE", home.path().toUtf8());
-    qputenv("HOME", home.path().toUtf8());
+    ravo::bench::privateProfile(home);
     ravo::vcl::TApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    VirtualCameraSpec spec;
-    spec.detailed = true;
-    VirtualCamera camera = VirtualCamera::plug(spec);
-    ravo::app::createWindows();
-    MainForm->show();
-    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
-    MainForm->Connect_BtnClick();
-    if (!Globals.CameraConnected) {
-        std::fprintf(stderr, "still: the virtual camera did not connect\n");
-        return 1;
-    }
+    VirtualCamera camera;
+    if (!ravo::bench::startProgram(camera, true)) return 1;
     if (!MainForm->AutoSave->isChecked()) MainForm->AutoSave->trigger();
     TVideoCameraDS* view = MainForm->MainCameraView;
-    runEventsFor(2500);  // every picture of the camera's cycle encoded once
 
     const std::string refPath = home.filePath(QStringLiteral("reference.jpg")).toStdString();
     const QString viewPath = home.filePath(QStringLiteral("view.jpg"));
-    Figures capture, still;
+    ravo::bench::Pairs capture, still;
     const QString folder = ravo::stills::ui::listFolder(1);
     for (int i = 0; i < pairs; ++i) {
         runEventsFor(40);  // a new frame between presses, as between a user's clicks
@@ -152,7 +106,7 @@ int main(int argc, char** argv) {
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
     ravo::app::destroyWindows();
     std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
-    summary("capture-button-to-jpeg", "BGRx encode + durable write", capture, 1.5);
-    summary("still-grab-and-write", "BGRx encode + durable write", still, 1.2);
+    capture.print("capture-button-to-jpeg", "BGRx encode + durable write", 1.5);
+    still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
     return written == pairs ? 0 : 1;
 }
