@@ -281,6 +281,7 @@ public:
     void ImaPro_ScrollBarChange();
     void ImaPro_Exit_BtnClick();
     ravo::Image24 ProcessSourceBitmap;
+    ravo::Image24 ProcessResultBitmap;  // the last filter result; its memory serves the next run
     TTntToolButton *ImaPro_Original_Btn = nullptr, *ImaPro_GrayLevel_Btn = nullptr,
                    *ImaPro_EdgeDetection_Btn = nullptr, *ImaPro_HightPassFilter_Btn = nullptr,
                    *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,

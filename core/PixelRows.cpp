@@ -2,15 +2,6 @@
 
 namespace ravo::pixels {
 
-// A build for AVX2 processors beside the baseline one, picked when the program starts:
-// the byte shuffles of these loops need AVX2's (or SSSE3's) shuffle instruction to
-// become vector code, and the baseline x86-64 has neither.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define RAVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define RAVO_VECTOR_CLONES
-#endif
-
 RAVO_VECTOR_CLONES
 void bgrxToBgr(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, int width) {
     const int n = width;

@@ -9,6 +9,15 @@
 
 #include <cstdint>
 
+// A build of a function for AVX2 processors beside the baseline one, picked when the
+// program starts: byte shuffles (3-byte pixels) need AVX2's (or SSSE3's) shuffle
+// instruction to become vector code, and the baseline x86-64 has neither.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define RAVO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define RAVO_VECTOR_CLONES
+#endif
+
 namespace ravo::pixels {
 
 // BGRX -> BGR; mirrored writes the row right to left.
