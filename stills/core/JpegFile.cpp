@@ -343,10 +343,10 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing, std::string* error) {
+                   ExistingFile existing, std::string* error, Durability durability) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error);
+    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error) {

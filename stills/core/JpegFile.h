@@ -77,7 +77,8 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
+                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,
+                   Durability durability = Durability::Now);
 
 // Reads a JPEG file at full size.
 bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr);
