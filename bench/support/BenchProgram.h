@@ -72,7 +72,7 @@ struct Pairs {
         if (ratio.empty()) return;
         std::vector<double> r = ratio;
         std::sort(r.begin(), r.end());
-        std::printf("%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (target <= %.1f)   [ratio "
+        std::printf("%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (target <= %.3g)   [ratio "
                     "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
                     name, median(ours), reference, median(ref), median(r), target, r.front(),
                     median(r), r.back(), r.size());
