@@ -66,6 +66,12 @@ public:
     void LoadVideoCtlButtonIcon();
     void LoadSubMainButtonIcon();
     void SetButtonGlyph(TTntBitBtn* button, const char* file);
+    // A picture of the program that could not be loaded; ReportDamagedPictures tells the
+    // user about each such file once (at the first activation, later at once).
+    void NoteDamagedPicture(const QString& path);
+    void ReportDamagedPictures();
+    QStringList DamagedPicturesPending;
+    QStringList DamagedPicturesReported;
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
@@ -87,6 +93,9 @@ public:
     void PlayVideo_BtnClick();
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
+    // Before another picture replaces a modified still: asks whether to save it and
+    // saves on OK; either answer goes on.
+    void OfferToSaveModifiedStill();
 
     // ---- Settings, per-user folders and shell services (app/MainSettings.cpp) ----
     // LoadUserSettings (above) builds the folder tree, reads or creates the settings
@@ -95,6 +104,9 @@ public:
     bool DeleteImageFile(const QString& path, bool toRecycleBin);
     void SetImageViewerOpen(bool open);
     ravo::profile::ProfileFile* SysInfoIniFile = nullptr;  // open only while it is read or written
+    // Logs a failed settings write and tells the user, once until a write succeeds again.
+    void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
+    bool SettingsFailureShown = false;
 
     // ---- Language choice and re-labelling (app/MainLanguage.cpp) ----
     bool CheckLanguageExist(const std::string& name) const;
@@ -235,6 +247,13 @@ public:
     void ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
     QImage StillPicture() const;             // the still's picture (null when empty)
     void SetStillPicture(const QImage& picture);
+    // The still with a tool's marks drawn on it (selection outline, the frame of a paste
+    // being placed or of a text box being drawn, a shape following the mouse).
+    void ShowMarkedStill(const QImage& picture);
+    // The still without the editor's marks: what saving, printing, copying, the undo
+    // ring and the image viewer take.
+    QImage CleanStillPicture() const;
+    qint64 MarkedStillKey = 0;  // pixmap cache key of the still shown with marks
     ravo::stills::TUndoRedoBuffer UndoRedoBuffer;
     std::array<QImage, 4> UndoSlots;
     QImage EditBackBitmap;
@@ -349,6 +368,7 @@ public:
     void SetMJPGPreviewClick();
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
+    bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
 
     // ---- Display sizes and main-window layout (app/MainDisplaySize.cpp) ----
     // The Window menu's sizes 1 to 12 (NNormal_ScreenClick and GetScreenResoultion above

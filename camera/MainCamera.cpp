@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -14,10 +15,14 @@
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "platform/media/CapturePipeline.h"
+#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "tools/ToolWidgets.h"
+#include "tools/core/TimingSchedule.h"
 
 using ravo::camera::hintText;
 using ravo::camera::messageText;
@@ -61,14 +66,24 @@ void TMainForm::WireCameraHandlers() {
     });
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(MainCameraView, &TVideoCameraDS::recordingEnded, this,
-            [this](bool ok, const QString&, const QString& error) {
+            [this](bool ok, const QString& path, const QString& error) {
                 if (!Globals.VideoRecording) return;
+                const bool diskFull =
+                    MainCameraView->FilterGraph->lastError() == ravo::media::MediaError::DiskFull;
                 StopRecordVideo();
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
-                    TMessageBoxDlg::ShowMessageDlg(
-                        messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error,
-                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+                    // What was recorded before the disk filled up is kept as a finished clip.
+                    const QString text =
+                        diskFull ? ravo::lang::languageText(
+                                       "RecordDiskFull_MsgBox",
+                                       "The recording stopped because the disk is full. What "
+                                       "was recorded until then is kept in:") +
+                                       QStringLiteral("\n") + path
+                                 : messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                                       error;
+                    TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                                   MsgIconError);
                 }
             });
 }
@@ -108,7 +123,11 @@ void TMainForm::CaptureImageCom() {
     ravo::Image24 grabbed = std::move(GrabbedStill);
     GrabbedStill = ravo::Image24();
     if (automatic) {
-        if (grabbed.empty())
+        // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
+        // then written with the ruler and the figures burnt in and the scale in its name.
+        if (ravo::tools::TimingCapWork.SaveScale)
+            Save_ImageFileWithScale();
+        else if (grabbed.empty())
             Save_ImageFile();
         else
             Save_ImageFile(grabbed);
@@ -117,6 +136,10 @@ void TMainForm::CaptureImageCom() {
     RestartUndoRing();
     ImaProToolBtn_Reset();
     if (!automatic) Globals.UndoStepCount = 2;  // the still counts as modified and unsaved
+    // Outside the Normal display size the still view is not on screen: the image viewer
+    // window shows the capture.
+    if (NNormal_Screen && !NNormal_Screen->isChecked() && ImageViewForm)
+        ImageViewForm->ShowViewImage(TempImagePath, 1);
 }
 
 // ---- Recording ----
@@ -206,7 +229,18 @@ void TMainForm::VideoFormatClick() {
     } else {
         DrawRuler_ResumeLive();
     }
-    const bool ok = MainCameraView->VideoFormatDlg();
+    // A recording cannot run on across the restart of the graph: once a new format is
+    // chosen, the recording is finished (finalised, the button back to Record) and the
+    // user is told where the clip is, before the graph restarts.
+    const bool ok = MainCameraView->VideoFormatDlg([this] {
+        if (!Globals.VideoRecording) return;
+        const QString clip = SaveDialog1FileName;
+        StopRecordVideo();
+        TMessageBoxDlg::ShowMessageDlg(ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
+                                           .arg(QDir::toNativeSeparators(clip)),
+                                       messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconInformation);
+    });
     if (NBy_Resolution->isChecked() && CaptureSizeChanged) NBy_ResolutionClick();
     if (!ok && Globals.CameraConnected && !MainCameraView->Connected) {
         // Neither the new nor the previous format runs any more: disconnect cleanly.

@@ -11,9 +11,9 @@
 #include "camera/PropertyDialog.h"
 #include "core/Log.h"
 #include "measure/core/MonitorSize.h"
-#include "platform/monitors/MonitorEdid.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
+#include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
@@ -270,6 +270,8 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
     if (FilterGraph->open(DevicePath, options)) return true;
     const MediaError error = FilterGraph->lastError();
     ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
+    // The capture stream could not be built into a preview graph at all.
+    if (error == MediaError::Build && !restart) ravo::log::append("CAPTURE This graph cannot preview!");
     if (error == MediaError::Start || error == MediaError::Stream || error == MediaError::Build ||
         error == MediaError::DeviceLost)
         CheckFilterGraphIsPlay();
@@ -301,7 +303,8 @@ bool TVideoCameraDS::StartGraph() {
     PreviewRunning = true;
     CaptureOrPlayer = false;
     GetResolution();
-    if (GraphStartWidth != ImageWidth) {
+    const bool sizeChanged = GraphStartWidth != ImageWidth;
+    if (sizeChanged) {
         GraphStartWidth = ImageWidth;
         GraphStartHeight = ImageHeight;
         CaptureSizeChanged = true;
@@ -309,6 +312,9 @@ bool TVideoCameraDS::StartGraph() {
     SetFlipMode(FlipMode);
     GraphKind = 0;
     update();
+    // Figures drawn on pictures of the old width no longer fit: the measuring layers clear
+    // them and draw the ruler again for the new size.
+    if (sizeChanged) emit captureSizeChanged();
     return true;
 }
 
@@ -342,7 +348,7 @@ bool TVideoCameraDS::VMR9RepaintVideoAtWindowless() {
     return StopGraph() && BuilderGraph() && StartGraph();
 }
 
-bool TVideoCameraDS::VideoFormatDlg() {
+bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) {
     if (!Connected || !FilterGraph->isOpen() || DevicePath.isEmpty()) return false;
     const VideoFormat previous = FilterGraph->format();
     TVideoFormatDlg dialog(ravo::media::deviceFormats(DevicePath), previous,
@@ -351,6 +357,9 @@ bool TVideoCameraDS::VideoFormatDlg() {
     const VideoFormat chosen = dialog.selectedFormat();
     if (MJPGPreviewDefault && chosen.width != 1600 && chosen.height != 1200)
         MJPGPreviewDefault = false;
+    if (beforeRestart) beforeRestart();
+    // A recording the owner left running ends here, finalised, with the graph.
+    if (FilterGraph->isRecording()) VideoCaptureAviStop();
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;
@@ -448,10 +457,27 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
 // ---- Stills ----
 
 bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
-    if (CaptureOrPlayer) return GetStreamImage(bitmap);
+    if (CaptureOrPlayer) return GetStreamImage(bitmap) && (source != 1 || ComposeOverlay(bitmap));
     if (!Connected || !FilterGraph->isOpen()) return false;
-    if (source == 1) return GetStreamImage(bitmap);
+    if (source == 1) return GetStreamImage(bitmap) && ComposeOverlay(bitmap);
     return FilterGraph->grab(bitmap, FlipMode);
+}
+
+bool TVideoCameraDS::ComposeOverlay(Image24& bitmap) const {
+    if (overlay_.isNull() || bitmap.empty()) return true;
+    // The overlay covers the whole picture as it covers the whole panel: it is stretched
+    // to the picture's size and laid with the same alpha, its key colour left out.
+    QImage picture = QImage(bitmap.bits(), bitmap.width(), bitmap.height(), bitmap.stride(),
+                            QImage::Format_BGR888)
+                         .convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
+        painter.drawImage(picture.rect(), overlay_);
+    }
+    bitmap = toImage24(picture);
+    return true;
 }
 
 bool TVideoCameraDS::GetStreamImage(Image24& bitmap) {

@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/Image24.h"
@@ -32,7 +33,7 @@
 namespace ravo::media {
 class CapturePipeline;
 class PlayerPipeline;
-}
+}  // namespace ravo::media
 class QMenu;
 
 // Program-wide picture sizes written by the camera view (measuring and layout code read them).
@@ -121,7 +122,10 @@ public:
     bool GetResolution();
     bool SetFlipMode(int mode);
     bool VMR9RepaintVideoAtWindowless();
-    bool VideoFormatDlg();
+    // The capture format dialog; a format chosen with OK restarts the graph in it.
+    // beforeRestart runs between the choice and the restart (the owner finishes a
+    // running recording there).
+    bool VideoFormatDlg(const std::function<void()>& beforeRestart = {});
     bool VideoSourceDlg();
     void ResizeVideoWindow(int width, int height);
     void dsSetWindowMoveEnable(bool enable) { WindowMoveEnable = enable; }
@@ -157,10 +161,13 @@ public:
     // ---- Stills and recording ----
     bool GetCanSnapShot() const { return VMR9Available; }
     // The current frame into bitmap: source 1, or while recording or playing, the
-    // renderer's picture; otherwise the grabbed frame with the software flip of FlipMode
-    // (the same picture as shown).
+    // renderer's picture (with source 1 also the overlay laid over it); otherwise the
+    // grabbed frame with the software flip of FlipMode (the same picture as shown).
     bool VideoSnapShot(ravo::Image24& bitmap, int source);
     bool GetStreamImage(ravo::Image24& bitmap);
+    // Lays the overlay bitmap over a picture of the view as the view shows it (the
+    // renderer's picture with its mixer bitmap: blend, strip or figures).
+    bool ComposeOverlay(ravo::Image24& bitmap) const;
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
     bool VideoCaptureAvi(const QString& path);
@@ -201,9 +208,8 @@ public:
     bool PlayerRepeat = false;  // restart the file at its end
     ravo::media::PlayerPipeline* Player = nullptr;
     QMenu* PopupVideo = nullptr;
-    TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr,
-                 *PopupVideoStop = nullptr, *PopupVideoRePlay = nullptr,
-                 *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
+    TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr, *PopupVideoStop = nullptr,
+                 *PopupVideoRePlay = nullptr, *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
     // ==== end of AVI player ====
 
     // ==== Camera properties (camera/MainVideoCtrl.cpp) ====
@@ -241,6 +247,8 @@ signals:
     void recordingEnded(bool ok, const QString& path, const QString& error);
     // The camera's still button was pressed while previewing.
     void stillButtonPressed();
+    // A restart of the preview graph changed the capture width (ImageWidth is the new one).
+    void captureSizeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

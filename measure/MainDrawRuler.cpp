@@ -227,6 +227,18 @@ void TMainForm::BuildDrawRulerToolBar() {
             NFull_Screen_4_3->trigger();
         }
     };
+    // A graph restart at another capture width: the figures go and the ruler is drawn
+    // again; the cross-hair or compare overlay of those modes is laid again over it.
+    connect(MainCameraView, &TVideoCameraDS::captureSizeChanged, this, [this] {
+        MainMeasure->CaptureSizeChanged();
+        if (Globals.CrossCompareOverlay) {
+            const std::uint32_t key = MainCameraView->dsVMRColorKey;
+            MainCameraView->SetOverlayBitmap(
+                MainCameraView->dsVMRBitmap,
+                qRgb(ravo::colourRed(key), ravo::colourGreen(key), ravo::colourBlue(key)),
+                MainCameraView->OverlayAlpha);
+        }
+    });
 
     int x = 0;
     auto button = [&](TTntToolButton*& field, const char* name, const QIcon& icon, const char* hint,
@@ -470,13 +482,15 @@ bool TMainForm::Save_ImageFileWithScale() {
     Image24 output;
     if (!MainMeasure->SaveDrawImage(output)) return false;
     const QImage copy = ravo::measure::imageView(output).copy();
-    // The still shows the copy; it is a new picture until the save names it.
-    showInStillView(Panel1, ViewImage_RW, copy);
-    ViewImage_RW->setToolTip(QString());
     d.DrawToOutputImage = true;  // the save sees a picture with the scale burnt in
     const bool saved = Save_ImageFile(copy);
     d.DrawToOutputImage = false;
-    if (!saved) Globals.UndoStepCount = 2;  // unsaved: leaving it asks first
+    // Only a written copy takes the still's place (named by the save, the ring starting
+    // from it); a cancelled or failed save leaves the still, unsaved capture included.
+    if (saved) {
+        showInStillView(Panel1, ViewImage_RW, copy);
+        RestartUndoRing();
+    }
     return saved;
 }
 

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,11 +14,13 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "stills/ImageViewForm.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -453,10 +454,9 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     if (mode == 1) {
         const QByteArray bytes = ravo::measure::measTableText(
             MainForm ? MainForm->FontCharset : 0, MI_MeasTable->font().family(), table_.cells());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            why = path + QStringLiteral("\n") + file.errorString();
+        const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+        if (!written) {
+            why = path + QStringLiteral("\n") + written.error;
         } else {
             FillFileList(QFileInfo(path).absolutePath());
             return true;
@@ -539,10 +539,14 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
-    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
-        MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
-        MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+    if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
+    // The table's picture replaces the still: an unsaved one is offered for saving first.
+    MainForm->OfferToSaveModifiedStill();
+    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
+                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    // The picture of the table is shown in the image viewer window as well.
+    if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
 void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -230,8 +231,23 @@ void TSetRulerDlg::ApplyLanguage() {
 // ---- file ----
 
 bool TSetRulerDlg::SaveScaleFile() {
-    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines)) return true;
+    QString error;
+    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) {
+        saveFailureShown_ = false;
+        return true;
+    }
     ravo::log::append("Exception Error at SaveScaleFile");
+    // The file keeps its earlier records. Told once until a save succeeds again: the
+    // head's lens changes save the file without the user asking.
+    if (!saveFailureShown_) {
+        saveFailureShown_ = true;
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                     "The ruler scales could not be saved. The scale file "
+                                     "keeps its earlier content:") +
+                QStringLiteral("\n") + ScaleFilePath + QStringLiteral("\n") + error,
+            ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK, MsgIconError);
+    }
     return false;
 }
 

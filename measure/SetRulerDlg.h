@@ -129,6 +129,7 @@ private:
     bool defaultClearedByTest_ = false;
     bool ratioEcho_ = false;  // a size box written by the fixed ratio
     bool updating_ = false;   // controls written by the program, not the user
+    bool saveFailureShown_ = false;  // a failed save was reported; again only after a success
     bool activated_ = false;
 };
 

@@ -2,13 +2,12 @@
 // five, paging, the pop-up menu, the folder buttons and the 500 ms list timer.
 #include <sys/stat.h>
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QUrl>
 #include <exception>
 #include <map>
 #include <new>
@@ -19,10 +18,10 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
+#include "measure/MeasInfoForm.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
-#include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -370,12 +369,7 @@ void TMainForm::ListImageDblClick(int tab, int slot) {
         PlayerVideoCom(path);
         return;
     }
-    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                           MsgIconQuestion) == 1)
-            Save_ImageFile();
-    }
+    OfferToSaveModifiedStill();
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -398,12 +392,7 @@ void TMainForm::OpenFile1Click() {
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
-    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                           MsgIconQuestion) == 1)
-            Save_ImageFile();
-    }
+    OfferToSaveModifiedStill();
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -437,12 +426,17 @@ void TMainForm::DeleteFile1Click() {
                                        MsgIconInformation) != 1)
         return;
     std::set<QString> deleted;
-    if (ui::moveFileToTrash(path)) {
+    const ui::TrashOutcome outcome = ui::moveFileToTrash(path);
+    if (outcome != ui::TrashOutcome::Failed) {
+        // A file already gone is treated as deleted: the tab and the still drop it.
+        if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
         deleted.insert(path);
         trashMeasureTable(path);
         ui::listPopupPath().clear();
     }
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    // The measurement window lists the tables of that folder, which may have just gone.
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(QFileInfo(path).absolutePath());
     FileList(tab);
 }
 
@@ -459,7 +453,8 @@ void TMainForm::DeleteAllFile1Click() {
     std::set<QString> deleted;
     for (const std::string& f : files) {
         const QString path = fromUtf8(f);
-        if (!ui::moveFileToTrash(path)) {
+        // A file that went away since the listing is simply gone already.
+        if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) {
             ravo::log::append("Exception Error at DeleteAllFile1Click");
             break;
         }
@@ -468,6 +463,7 @@ void TMainForm::DeleteAllFile1Click() {
     }
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(ui::listFolder(tab));
     FileList(tab);
 }
 
@@ -489,12 +485,13 @@ void chooseListFolder(TMainForm* form, int tab) {
 
 void openFolder(int tab) {
     const QString folder = ui::listFolder(tab);
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("open"), folder, QString(), 0, 0});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (ravo::sys::openInShell(folder)) return;
+    // No file browser took it: the user at least learns where the files are.
+    ravo::log::append("Open Folder Error: " + utf8(folder));
+    TMessageBoxDlg::ShowMessageDlg(ui::messageText("OpenFolderFailed_MsgBox") +
+                                       QStringLiteral("\n") + QDir::toNativeSeparators(folder),
+                                   ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconInformation);
 }
 }  // namespace
 

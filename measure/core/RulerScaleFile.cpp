@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::ruler {
 
@@ -210,10 +211,8 @@ bool readScaleFile(const QString& path, QStringList& lines) {
     return true;
 }
 
-bool writeScaleFile(const QString& path, const QStringList& lines) {
+bool writeScaleFile(const QString& path, const QStringList& lines, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     QString text;
     for (const QString& l : lines) text += l + QStringLiteral("\r\n");
     QByteArray bytes("\xFF\xFE", 2);
@@ -222,11 +221,9 @@ bool writeScaleFile(const QString& path, const QStringList& lines) {
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const ravo::files::WriteResult result = ravo::files::replaceFile(path, bytes);
+    if (!result && error) *error = result.error;
+    return result.ok;
 }
 
 QString scaleFilePath(const QString& userDataDir) {

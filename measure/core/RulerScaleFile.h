@@ -75,8 +75,8 @@ public:
 // read; `lines` is then empty.
 bool readScaleFile(const QString& path, QStringList& lines);
 // Replaces the file atomically (the folder is created when missing). False, with the old file
-// untouched, when it could not be written.
-bool writeScaleFile(const QString& path, const QStringList& lines);
+// untouched and the reason in `error`, when it could not be written.
+bool writeScaleFile(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // "DATA/ScaleData_Temp.txt" under the per-user data folder (which ends with '/').
 QString scaleFilePath(const QString& userDataDir);

@@ -1,23 +1,23 @@
 #include "platform/media/CapturePipeline.h"
 
-#include <fcntl.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
-#include <linux/input.h>
-#include <unistd.h>
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QSocketNotifier>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "core/Log.h"
+#include "platform/avi/AviFinalise.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
+#include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
 #include "stills/core/JpegFile.h"
 
@@ -241,8 +241,8 @@ struct CapturePipeline::Impl {
     bool negotiationError = false;
     QString startErrorText;
 
-    int buttonFd = -1;
-    QSocketNotifier* buttonNotifier = nullptr;
+    SourceDescription source;
+    StillButton* button = nullptr;  // a real camera's still button, while open
 
     // Recording branch.
     GstElement* recBin = nullptr;
@@ -253,7 +253,9 @@ struct CapturePipeline::Impl {
     std::mutex recMutex;
     std::condition_variable recCv;
     bool recEos = false;
-    QString recError;  // first error posted by the recording branch
+    QString recError;                    // first error posted by the recording branch
+    bool recDiskFull = false;            // that error was a full disk (or the file-size limit)
+    std::atomic<bool> recFailed{false};  // the branch had an error and takes no more frames
 
     static GstBusSyncReply onBus(GstBus*, GstMessage* msg, gpointer self);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer self);
@@ -319,6 +321,12 @@ GstBusSyncReply CapturePipeline::Impl::onBus(GstBus*, GstMessage* msg, gpointer 
             const bool negotiation =
                 (err && err->domain == GST_STREAM_ERROR && err->code == GST_STREAM_ERROR_FORMAT) ||
                 (dbg && std::strstr(dbg, "not-negotiated"));
+            // A full disk, a quota or the file-size limit: the file sink says so in its
+            // error code or, for the limit, in the system's error text.
+            const bool diskFull = (resource && err->code == GST_RESOURCE_ERROR_NO_SPACE_LEFT) ||
+                                  (dbg && (std::strstr(dbg, std::strerror(EFBIG)) ||
+                                           std::strstr(dbg, std::strerror(ENOSPC)) ||
+                                           std::strstr(dbg, std::strerror(EDQUOT))));
             if (err) g_error_free(err);
             g_free(dbg);
             const quint64 rec = recordingBinOf(GST_MESSAGE_SRC(msg));
@@ -326,7 +334,11 @@ GstBusSyncReply CapturePipeline::Impl::onBus(GstBus*, GstMessage* msg, gpointer 
                 rec == 0 && g_strcmp0(GST_OBJECT_NAME(GST_MESSAGE_SRC(msg)), kSourceName) == 0;
             if (rec != 0) {
                 std::lock_guard lock(d->recMutex);
-                if (rec == d->recNumber && d->recError.isEmpty()) d->recError = text;
+                if (rec == d->recNumber && d->recError.isEmpty()) {
+                    d->recError = text;
+                    d->recDiskFull = diskFull;
+                    d->recFailed = true;
+                }
                 d->recCv.notify_all();
             } else {
                 std::lock_guard lock(d->waitMutex);
@@ -377,8 +389,12 @@ QString CapturePipeline::devicePath() const {
 VideoFormat CapturePipeline::format() const {
     return d->open ? d->format : VideoFormat{};
 }
+SourceDescription CapturePipeline::lastSource() const {
+    return d->source;
+}
+
 bool CapturePipeline::hasStillButton() const {
-    return d->virt ? d->stillListener != 0 : d->buttonFd >= 0;
+    return d->virt ? d->stillListener != 0 : d->button != nullptr;
 }
 
 FramePtr CapturePipeline::previewFrame() const {
@@ -475,6 +491,7 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     const std::vector<VideoFormat> offered = deviceFormats(devicePath);
     if (offered.empty()) {
         // Not a refused format: the node could not be opened or queried at all.
+        log::append("FindInterface Error");
         fail(MediaError::Start, QStringLiteral("The camera %1 cannot be opened").arg(dev->node));
         return false;
     }
@@ -516,6 +533,20 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     GstCaps* c = gst_caps_from_string(gstCapsFor(want).toUtf8().constData());
     g_object_set(d->caps, "caps", c, nullptr);
     gst_caps_unref(c);
+    {
+        // What was built, read back from the elements.
+        gchar* node = nullptr;
+        if (!virt) g_object_get(src, "device", &node, nullptr);
+        GstCaps* set = nullptr;
+        g_object_get(d->caps, "caps", &set, nullptr);
+        gchar* capsText = set ? gst_caps_to_string(set) : nullptr;
+        d->source = {QString::fromUtf8(GST_OBJECT_NAME(gst_element_get_factory(src))),
+                     QString::fromUtf8(node ? node : ""),
+                     QString::fromUtf8(capsText ? capsText : "")};
+        g_free(capsText);
+        if (set) gst_caps_unref(set);
+        g_free(node);
+    }
     g_object_set(d->tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
@@ -617,31 +648,19 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
             });
         }
     } else if (!dev->buttonNode.isEmpty()) {
-        d->buttonFd =
-            ::open(dev->buttonNode.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (d->buttonFd >= 0) {
-            d->buttonNotifier = new QSocketNotifier(d->buttonFd, QSocketNotifier::Read, this);
-            connect(d->buttonNotifier, &QSocketNotifier::activated, this, [this] {
-                input_event ev[16];
-                for (;;) {
-                    const ssize_t n = ::read(d->buttonFd, ev, sizeof ev);
-                    if (n <= 0) {
-                        if (n < 0 && errno != EAGAIN && errno != EINTR)
-                            d->buttonNotifier->setEnabled(false);
-                        return;
-                    }
-                    for (std::size_t i = 0; i < std::size_t(n) / sizeof(input_event); ++i) {
-                        if (ev[i].type == EV_KEY && ev[i].code == KEY_CAMERA && ev[i].value == 1) {
-                            {
-                                std::lock_guard lock(d->frameMutex);
-                                d->still = d->latest;
-                            }
-                            stillPending_ = true;
-                            emit stillButtonPressed();
-                        }
-                    }
+        d->button = new StillButton(this);
+        if (d->button->open(dev->buttonNode)) {
+            connect(d->button, &StillButton::pressed, this, [this] {
+                {
+                    std::lock_guard lock(d->frameMutex);
+                    d->still = d->latest;
                 }
+                stillPending_ = true;
+                emit stillButtonPressed();
             });
+        } else {
+            delete d->button;
+            d->button = nullptr;
         }
     }
     if (!hasStillButton() && options.logMissingStillButton) log::append("Still Pin Not To Found!");
@@ -656,10 +675,8 @@ void CapturePipeline::close() {
     if (recordState_ != RecordState::Idle) finishRecording(true, QString());
     if (d->stillListener && d->virt) d->virt->removeStillListener(d->stillListener);
     d->stillListener = 0;
-    delete d->buttonNotifier;
-    d->buttonNotifier = nullptr;
-    if (d->buttonFd >= 0) ::close(d->buttonFd);
-    d->buttonFd = -1;
+    delete d->button;
+    d->button = nullptr;
     if (d->vstream) d->vstream->stop();
     ++d->generation;  // queued bus calls of this pipeline are dropped from now on
     gst_element_set_state(d->pipeline, GST_STATE_NULL);
@@ -759,7 +776,11 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     gst_pad_add_probe(
         qsink, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad*, GstPadProbeInfo*, gpointer self) {
-            static_cast<Impl*>(self)->recFrames.fetch_add(1);
+            auto* di = static_cast<Impl*>(self);
+            // After a write error the branch only waits to be detached: its frames are
+            // dropped here, so its error never flows back into the tee and stops the preview.
+            if (di->recFailed.load()) return GST_PAD_PROBE_DROP;
+            di->recFrames.fetch_add(1);
             return GST_PAD_PROBE_OK;
         },
         d.get(), nullptr);
@@ -785,6 +806,8 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         d->recNumber = number;
         d->recEos = false;
         d->recError.clear();
+        d->recDiskFull = false;
+        d->recFailed = false;
     }
     d->recFrames = 0;
     d->recPath = path;
@@ -881,7 +904,20 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     d->recBin = nullptr;
     recordState_ = RecordState::Idle;
     const bool ok = error.isEmpty();
-    if (!ok) fail(MediaError::Write, error);
+    bool diskFull = false;
+    if (!ok) {
+        {
+            std::lock_guard lock(d->recMutex);
+            diskFull = d->recDiskFull;
+        }
+        // The multiplexer never wrote its index and sizes: what reached the disk is made
+        // a finished, playable clip.
+        const ravo::avi::FinaliseResult kept = ravo::avi::finaliseInterruptedAvi(d->recPath);
+        ravo::log::append(
+            "Record finalise " + d->recPath.toStdString() + ": " +
+            (kept.ok ? std::to_string(kept.frames) + " frames kept" : kept.error.toStdString()));
+    }
+    if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
     emit recordingFinished(ok, d->recPath, error);
     return ok;
 }

@@ -7,12 +7,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::sheet {
 
@@ -306,17 +307,15 @@ QByteArray compoundDocument(const QByteArray& stream) {
 // ---- Writing -----------------------------------------------------------------------------
 
 bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
-    // libxlsxwriter writes by name; it writes a temporary sibling that is then renamed over
-    // the target, so a failure leaves the old file.
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    // libxlsxwriter writes by name: it writes a scratch file in the temporary folder, whose
+    // bytes then replace the target through the program's checked atomic write, so a
+    // failure anywhere leaves the old file.
+    QTemporaryFile temp;
     if (!temp.open()) {
         if (error) *error = temp.errorString();
         return false;
     }
     const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
     lxw_workbook* book = workbook_new(tempName.constData());
     lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
     if (!sheet) {
@@ -334,12 +333,17 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
         return false;
     }
-    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    QFile scratch(temp.fileName());
+    const QByteArray bytes = scratch.open(QIODevice::ReadOnly) ? scratch.readAll() : QByteArray();
+    // A complete .xlsx ends with the zip directory's end record.
+    if (bytes.size() < 22 ||
+        !bytes.right(qMin<qsizetype>(bytes.size(), 65557)).contains("PK\x05\x06")) {
+        if (error) *error = QStringLiteral("The spreadsheet could not be written completely.");
         return false;
     }
-    temp.setAutoRemove(false);  // renamed away
-    return true;
+    const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+    if (!written && error) *error = written.error;
+    return written.ok;
 }
 
 bool writeXls(const QString& path, const Grid& cells, QString* error) {
@@ -348,12 +352,9 @@ bool writeXls(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QStringLiteral("The table is too large for a .xls file.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+    if (!written && error) *error = written.error;
+    return written.ok;
 }
 
 // ---- Reading -----------------------------------------------------------------------------

@@ -319,7 +319,7 @@ bool writeBmpFile(const std::string& path, const Image24& image, ExistingFile ex
     pieces.reserve(static_cast<std::size_t>(image.height()) + 1);
     pieces.push_back({header.data(), header.size()});
     for (int y = image.height() - 1; y >= 0; --y) pieces.push_back({image.row(y), stride});
-    return writeFileAtomically(path, pieces, existing, error, durability);
+    return writeFileAtomically(path, pieces, existing, error, nullptr, durability);
 }
 
 bool readBmpFile(const std::string& path, Image24& image, std::string* error) {

@@ -346,7 +346,7 @@ bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    ExistingFile existing, std::string* error, Durability durability) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, durability);
+    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr, durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error) {

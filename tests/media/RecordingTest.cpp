@@ -167,7 +167,7 @@ TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
     EXPECT_FALSE(finished.front().first);
     EXPECT_FALSE(finished.front().second.isEmpty());
     EXPECT_FALSE(pipe.isRecording());
-    EXPECT_EQ(pipe.lastError(), MediaError::Write);
+    EXPECT_EQ(pipe.lastError(), MediaError::DiskFull);  // /dev/full answers "no space left"
     const std::uint64_t mark = pipe.frameNumber();
     EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark + 2; }));
     // Recording works again afterwards.
@@ -232,26 +232,6 @@ TEST(CompressorTest, ListHoldsAviEncodersInStableOrder) {
     EXPECT_FALSE(std::any_of(a.begin(), a.end(), [](auto& c) { return c.element == "vorbisenc"; }));
     for (const ListedCompressor& l : listedCompressors())
         EXPECT_EQ(a[l.index - 1].element, l.info.element);
-}
-
-TEST(CompressorTest, NameFilter) {
-    const struct {
-        const char* name;
-        bool listed;
-    } rows[] = {
-        {"JPEG image encoder", true},
-        {"", false},
-        {"Microsoft Video 1", false},
-        {"Cinepak Codec by Radius", false},
-        {"My Microsoft-free codec", false},  // contains "Microsoft"
-        {"Some DMO wrapper", false},
-        {"H.264 Decoder", false},
-        {"microsoft video 1", true},  // case-sensitive: a different letter case is listed
-        {"dmo helper", true},
-        {"Sunplus Camera Codec", false},
-    };
-    for (const auto& r : rows) EXPECT_EQ(isCompressorListed(r.name), r.listed) << r.name;
-    EXPECT_EQ(excludedCompressorNames().size(), 17);
 }
 
 TEST(CompressorTest, EncoderPropertiesDescribeAndRememberValues) {

@@ -1,4 +1,4 @@
-#include "stills/core/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,23 +6,47 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-namespace ravo::stills {
+namespace ravo::files {
 
 namespace {
 
 void setError(std::string* error, const std::string& what, int err) {
     if (error) *error = what + ": " + std::strerror(err);
 }
+
+bool isDiskFull(int err) {
+    return err == ENOSPC || err == EFBIG || err == EDQUOT;
+}
+
+// A write past the file-size limit raises SIGXFSZ, whose default action ends the
+// program; the write's EFBIG error is what is reported instead.
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+std::mutex countMutex;
+std::map<std::string, unsigned long long> counts;
 
 // A name in the same folder that no listing picks up as a picture (it does
 // not end in the target's extension) and that no other writer uses.
@@ -78,7 +102,7 @@ bool renameNoReplace(const std::string& tmp, const std::string& path, std::strin
 }
 
 
-bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error) {
+bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error, int* failed) {
     // writev in batches; a short write continues inside the piece where it stopped.
     std::size_t next = 0, offset = 0;
     while (next < pieces.size()) {
@@ -93,6 +117,7 @@ bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error
         ssize_t n = ::writev(fd, iov, count);
         if (n < 0) {
             if (errno == EINTR) continue;
+            *failed = errno;
             setError(error, "write", errno);
             return false;
         }
@@ -110,9 +135,10 @@ bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         ExistingFile existing, std::string* error, Durability durability) {
+                         ExistingFile existing, std::string* error, bool* diskFull,
+                         Durability durability) {
     return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error,
-                               durability);
+                               diskFull, durability);
 }
 
 bool syncFolder(const std::string& folder, std::string* error) {
@@ -128,7 +154,17 @@ bool syncFolder(const std::string& folder, std::string* error) {
 }
 
 bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
-                         ExistingFile existing, std::string* error, Durability durability) {
+                         ExistingFile existing, std::string* error, bool* diskFull,
+                         Durability durability) {
+    ignoreFileSizeSignal();
+    int failed = 0;
+    struct Report {
+        int& failed;
+        bool* diskFull;
+        ~Report() {
+            if (diskFull) *diskFull = isDiskFull(failed);
+        }
+    } report{failed, diskFull};
     if (path.empty()) {
         if (error) *error = "empty path";
         return false;
@@ -148,6 +184,7 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
         // 0666 less the umask: the same rights a plain create would give.
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
+            failed = errno;
             setError(error, "create", errno);
             return false;
         }
@@ -164,12 +201,14 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
             (void)::fchmod(fd, st.st_mode & 07777);
     }
 
-    bool ok = writePieces(fd, pieces, error);
+    bool ok = writePieces(fd, pieces, error, &failed);
     if (ok && durability == Durability::Now && ::fsync(fd) != 0) {
+        failed = errno;
         setError(error, "fsync", errno);
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
+        failed = errno;
         setError(error, "close", errno);
         ok = false;
     }
@@ -183,8 +222,23 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
             ok = renameNoReplace(tmp, path, error);
         }
     }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here no longer endangers any content.
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    {
+        std::lock_guard lock(countMutex);
+        ++counts[path];
+    }
+    return true;
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
@@ -225,4 +279,35 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-}  // namespace ravo::stills
+WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
+    WriteResult r;
+    std::string why;
+    r.ok = writeFileAtomically(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(),
+                               bytes.constData(), std::size_t(bytes.size()), ExistingFile::Replace,
+                               &why, &r.diskFull);
+    if (!r.ok) r.error = QString::fromLocal8Bit(why.c_str());
+    return r;
+}
+
+unsigned long long replaceCount(const QString& path) {
+    const std::string key = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    std::lock_guard lock(countMutex);
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
+    for (int n = 1; n < 100; ++n) {
+        const QString copy =
+            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        std::string why;
+        if (writeFileAtomically(QFile::encodeName(copy).toStdString(), bytes.constData(),
+                                std::size_t(bytes.size()), ExistingFile::Keep, &why))
+            return copy;
+        if (QFileInfo::exists(copy)) continue;  // an earlier copy: the next name
+        return {};
+    }
+    return {};
+}
+
+}  // namespace ravo::files
