@@ -10,6 +10,7 @@
 // produced them and the view never painted them.
 //
 //   bench_preview_pipeline [pairs] [seconds]          the pairs and the summary line
+//   bench_preview_pipeline --frames FOLDER       only the reference's frames (and its command)
 //   bench_preview_pipeline --program-only SECONDS [PICTURE.png]
 //                                       the program alone, for whole-process timings against
 //                                       the printed command (and a picture of its window)
@@ -175,6 +176,24 @@ int main(int argc, char** argv) {
     double seconds = 4.0;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
+            // Only the reference's frames, into a folder of the caller's.
+            const QString folder = QString::fromLocal8Bit(argv[++i]);
+            QDir().mkpath(folder);
+            for (int n = 0; n < VirtualCamera::mjpgCycle; ++n) {
+                const std::vector<std::uint8_t> jpg = encodeFrame(std::uint64_t(n));
+                std::ofstream(QStringLiteral("%1/f%2.jpg")
+                                  .arg(folder)
+                                  .arg(n, 3, 10, QLatin1Char('0'))
+                                  .toStdString(),
+                              std::ios::binary)
+                    .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
+            }
+            std::string shown;
+            for (const std::string& a : referenceCommand(folder, 240)) shown += a + " ";
+            std::printf("%s\n", shown.c_str());
+            return 0;
+        }
         if (std::string(argv[i]) == "--program-only" && i + 1 < argc) {
             programOnly = true;
             seconds = std::atof(argv[++i]);
