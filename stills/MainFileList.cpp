@@ -7,7 +7,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <new>
@@ -153,6 +158,60 @@ QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
     }
     readable = true;
     return QPixmap::fromImage(ui::toQImage(thumb));
+}
+
+// Applies a listing's patch to a memo holding the list it was patched from: removed
+// lines first (from the last up, their places in the old list), then the added lines
+// at their places in the new list.
+void patchMemo(QPlainTextEdit* memo, const st::TabListing& now) {
+    const std::vector<std::string>& files = now.files;
+    auto countBelow = [](const std::vector<std::string>& v, const std::string& p) {
+        return static_cast<int>(std::count_if(
+            v.begin(), v.end(), [&](const std::string& q) { return st::fileListLess(q, p); }));
+    };
+    auto placeIn = [&](const std::string& p) {
+        return static_cast<int>(
+            std::lower_bound(files.begin(), files.end(), p, st::fileListLess) - files.begin());
+    };
+    QTextDocument* doc = memo->document();
+    std::vector<int> gone;
+    for (const std::string& r : now.removed)
+        gone.push_back(placeIn(r) - countBelow(now.added, r) + countBelow(now.removed, r));
+    std::sort(gone.rbegin(), gone.rend());
+    for (int line : gone) {
+        QTextBlock block = doc->findBlockByNumber(line);
+        if (!block.isValid()) continue;
+        QTextCursor c(block);
+        if (block.next().isValid()) {
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        } else if (block.previous().isValid()) {
+            c.movePosition(QTextCursor::PreviousBlock);
+            c.movePosition(QTextCursor::EndOfBlock);
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        } else {
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        }
+        c.removeSelectedText();
+    }
+    std::vector<std::pair<int, QString>> come;
+    for (const std::string& a : now.added) come.emplace_back(placeIn(a), fromUtf8(a));
+    std::sort(come.begin(), come.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [line, text] : come) {
+        const bool empty = doc->isEmpty();
+        QTextBlock block = doc->findBlockByNumber(line);
+        QTextCursor c(doc);
+        if (empty) {
+            c.insertText(text);
+        } else if (block.isValid()) {
+            c.setPosition(block.position());
+            c.insertText(text + QLatin1Char('\n'));
+        } else {
+            c.movePosition(QTextCursor::End);
+            c.insertText(QLatin1Char('\n') + text);
+        }
+    }
 }
 
 void showTab(TMainForm* form, int tab) {
@@ -307,7 +366,15 @@ void TMainForm::FileList(int tab) {
             image->setToolTip(fromUtf8(page[k]));
             image->update();
         }
-        // The hidden list memo is refilled only when the list is another one.
+        // The hidden list memo follows the list: patched line by line when it holds the
+        // list this one was patched from (a capture adds one line to thousands), refilled
+        // when it holds another, left alone when it holds this one.
+        if (Memo1Listing != listing->generation && Memo1Listing != 0 &&
+            Memo1Listing == listing->patchedFrom &&
+            listing->added.size() + listing->removed.size() <= 64) {
+            patchMemo(Memo1, *listing);
+            Memo1Listing = listing->generation;
+        }
         if (Memo1Listing != listing->generation) {
             QStringList lines;
             lines.reserve(static_cast<qsizetype>(files.size()));

@@ -342,6 +342,11 @@ private:
                 files.insert(at, std::move(path));
             }
         }
+        next->patchedFrom = next->generation;
+        next->added.clear();
+        next->removed.clear();
+        for (const std::string& name : added) next->added.push_back(state.prefix + name);
+        for (const std::string& name : removed) next->removed.push_back(state.prefix + name);
         next->generation = ++generations_;
         state.listing = std::move(next);
     }

@@ -58,6 +58,10 @@ void sortFileList(std::vector<std::string>& list);
 struct TabListing {
     std::vector<std::string> files;
     std::uint64_t generation = 0;
+    // The list this one was patched from (0: none) and the paths the patch added and
+    // removed, so a copy of that list can be patched the same way.
+    std::uint64_t patchedFrom = 0;
+    std::vector<std::string> added, removed;
 };
 std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder);
 std::vector<std::string> collectTabFiles(int tab, const std::string& folder);

@@ -70,6 +70,22 @@ TEST_F(ListsTest, ShownFilesAreCheckedAgainAtEveryRebuild) {
     EXPECT_EQ(form->ListImage[1][2]->toolTip(), folder(1) + "/" + name(3))
         << "the rewritten file left the tab";
     EXPECT_FALSE(form->Memo1->toPlainText().contains(name(2)));
+
+    // The memo, patched rather than refilled, holds exactly the sorted list after files
+    // come and go at its start, middle and end.
+    const struct {
+        const char* add;
+        const char* remove;
+    } steps[] = {{"a.jpg", nullptr}, {"p035.jpg", nullptr}, {"z.jpg", "a.jpg"},
+                 {nullptr, "z.jpg"}, {"b.jpg", "p00.jpg"},
+                 {nullptr, "p035.jpg"}};
+    for (const auto& step : steps) {
+        if (step.add) writeJpeg(folder(1) + "/" + step.add, 3);
+        if (step.remove) ASSERT_TRUE(QFile::remove(folder(1) + "/" + step.remove));
+        form->FileList(1);
+        EXPECT_EQ(form->Memo1->toPlainText(), files(1).join('\n'))
+            << (step.add ? step.add : "") << " " << (step.remove ? step.remove : "");
+    }
 }
 
 TEST_F(ListsTest, ThumbnailsSitCentredInTheirFramesClearOfEachOtherAndThePageControls) {
