@@ -55,11 +55,16 @@ void remap(Image24& bitmap, int width, int height, Map map) {
             for (int tx = 0; tx < width; tx += kTile) {
                 const int xEnd = std::min(width, tx + kTile);
                 for (int dy = ty; dy < yEnd; ++dy) {
+                    // Along a destination row the source walks down (or up) one column.
+                    int sx = 0, sy = 0, sx2 = 0, sy2 = 0;
+                    map(tx, dy, sx, sy);
+                    map(tx + 1, dy, sx2, sy2);
+                    const std::ptrdiff_t step =
+                        static_cast<std::ptrdiff_t>(sy2 - sy) * src.stride() + 3 * (sx2 - sx);
+                    const std::uint8_t* first = src.row(sy) + 3 * sx;
                     std::uint8_t* d = out.row(dy) + 3 * tx;
                     for (int dx = tx; dx < xEnd; ++dx, d += 3) {
-                        int sx = 0, sy = 0;
-                        map(dx, dy, sx, sy);
-                        const std::uint8_t* s = src.row(sy) + 3 * sx;
+                        const std::uint8_t* s = first + (dx - tx) * step;
                         d[0] = s[0];
                         d[1] = s[1];
                         d[2] = s[2];
