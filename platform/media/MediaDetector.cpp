@@ -175,9 +175,6 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);
         g_object_set(d->sink, "sync", FALSE, nullptr);
-        // The colour conversion of a large frame is split over the cores (0: as many
-        // threads as there are processors).
-        g_object_set(d->convert, "n-threads", 0u, nullptr);
         gst_bin_add_many(GST_BIN(d->pipeline), src, d->convert, filter, d->sink, nullptr);
         gst_element_link_many(d->convert, filter, d->sink, nullptr);
         g_signal_connect(src, "pad-added", G_CALLBACK(&Impl::onPad), d);
