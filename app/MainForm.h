@@ -157,6 +157,9 @@ public:
     // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
     // BMP or JPEG; true only when a file was written. The overload writes the still.
     bool Save_ImageFile(const QImage& graphic);
+    // The same for a picture the program holds as Image24 (a grabbed frame): written as
+    // it is, without a round trip through the still's pixmap.
+    bool Save_ImageFile(const ravo::Image24& picture);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -300,6 +303,7 @@ public:
     void ImaPro_ScrollBarChange();
     void ImaPro_Exit_BtnClick();
     ravo::Image24 ProcessSourceBitmap;
+    ravo::Image24 ProcessResultBitmap;  // the last filter result; its memory serves the next run
     TTntToolButton *ImaPro_Original_Btn = nullptr, *ImaPro_GrayLevel_Btn = nullptr,
                    *ImaPro_EdgeDetection_Btn = nullptr, *ImaPro_HightPassFilter_Btn = nullptr,
                    *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,
@@ -360,6 +364,9 @@ public:
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
     void CaptureImageCom();
+    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
+    // so the automatic save writes it directly; empty at any other time.
+    ravo::Image24 GrabbedStill;
     void RecordVideoCom();
     void StartRecordVideo();
     void StopRecordVideo();
@@ -490,6 +497,7 @@ public:
     QMenu* PopupMenu_ListView = nullptr;
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
     TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
+    std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
     QString CurrentListPath;
     bool ListPagingBusy = false;
     std::uint8_t ConnectBusyTicks = 0;

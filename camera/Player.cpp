@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 
 #include "camera/VideoCameraDS.h"
+#include "platform/media/CapturePipeline.h"
 #include "platform/media/PlayerPipeline.h"
 #include "stills/StillsDialogs.h"
 
@@ -108,6 +109,7 @@ void TVideoCameraDS::RefreshPlayerStill() {
 void TVideoCameraDS::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dsPlayerSeekBar->setGeometry(0, height() - kSeekBarHeight, width(), kSeekBarHeight);
+    FilterGraph->setPreviewSize(width(), height());  // frames are decoded at the view's size
 }
 
 bool TVideoCameraDS::OpenPlayer(const QString& path) {
