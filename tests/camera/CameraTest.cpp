@@ -277,7 +277,9 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     EXPECT_FALSE(view()->SetFlipMode(-1));
     EXPECT_EQ(view()->FlipMode, 1);
 
-    // The camera's still button: flagged once, the frame comes without the flip.
+    // The camera's still button: flagged once, the frame comes without the flip. The list
+    // timer, which takes the flagged still, is held so the test sees the flag first.
+    MainForm->ListImage_Timer->stop();
     cam.pressStillButton();
     cam.pressStillButton();
     ASSERT_TRUE(waitFor([] { return Globals.StillTriggerPending.load(); }));
