@@ -332,6 +332,7 @@ void TSetRulerDlg::FormCreate() {
     DefaultValue_CB->setChecked(false);
     defaultPresetsShown_ = false;
     defaultClearedByTest_ = false;
+    shownScale_ = CurrentRulerScale;
 }
 
 void TSetRulerDlg::LoadScaleFile() {

@@ -522,10 +522,12 @@ QByteArray workbookOf(const QByteArray& file) {
         const QByteArray d = sectorData(fatSectors[i]);
         for (qsizetype j = 0; j + 4 <= d.size(); j += 4) fat.push_back(get32(d, j));
     }
-    // A chain of sectors, ending at the end mark; a loop or a bad link ends it too.
+    // A chain of sectors, ending at the end mark; a loop or a bad link ends it too, and no
+    // stream is longer than the file.
     auto chain = [&](quint32 start, const std::vector<quint32>& table, auto&& piece) {
         QByteArray out;
-        for (quint32 n = 0, i = start; i < table.size() && n <= table.size(); ++n) {
+        for (quint32 n = 0, i = start;
+             i < table.size() && n <= table.size() && out.size() <= file.size(); ++n) {
             out += piece(i);
             i = table[i];
         }
