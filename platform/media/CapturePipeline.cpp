@@ -1,15 +1,11 @@
 #include "platform/media/CapturePipeline.h"
 
-#include <fcntl.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
-#include <linux/input.h>
-#include <unistd.h>
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +14,7 @@
 #include "platform/media/Compressors.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
+#include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
 
 namespace ravo::media {
@@ -121,8 +118,8 @@ struct CapturePipeline::Impl {
     bool negotiationError = false;
     QString startErrorText;
 
-    int buttonFd = -1;
-    QSocketNotifier* buttonNotifier = nullptr;
+    SourceDescription source;
+    StillButton* button = nullptr;  // a real camera's still button, while open
 
     // Recording branch.
     GstElement* recBin = nullptr;
@@ -249,8 +246,12 @@ QString CapturePipeline::devicePath() const {
 VideoFormat CapturePipeline::format() const {
     return d->open ? d->format : VideoFormat{};
 }
+SourceDescription CapturePipeline::lastSource() const {
+    return d->source;
+}
+
 bool CapturePipeline::hasStillButton() const {
-    return d->virt ? d->stillListener != 0 : d->buttonFd >= 0;
+    return d->virt ? d->stillListener != 0 : d->button != nullptr;
 }
 
 FramePtr CapturePipeline::latestFrame() const {
@@ -365,6 +366,19 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     GstCaps* c = gst_caps_from_string(gstCapsFor(want).toUtf8().constData());
     g_object_set(d->caps, "caps", c, nullptr);
     gst_caps_unref(c);
+    {
+        // What was built, read back from the elements.
+        gchar* node = nullptr;
+        if (!virt) g_object_get(src, "device", &node, nullptr);
+        GstCaps* set = nullptr;
+        g_object_get(d->caps, "caps", &set, nullptr);
+        gchar* capsText = set ? gst_caps_to_string(set) : nullptr;
+        d->source = {QString::fromUtf8(GST_OBJECT_NAME(gst_element_get_factory(src))),
+                     QString::fromUtf8(node ? node : ""), QString::fromUtf8(capsText ? capsText : "")};
+        g_free(capsText);
+        if (set) gst_caps_unref(set);
+        g_free(node);
+    }
     g_object_set(d->tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
@@ -466,31 +480,19 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
             });
         }
     } else if (!dev->buttonNode.isEmpty()) {
-        d->buttonFd =
-            ::open(dev->buttonNode.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (d->buttonFd >= 0) {
-            d->buttonNotifier = new QSocketNotifier(d->buttonFd, QSocketNotifier::Read, this);
-            connect(d->buttonNotifier, &QSocketNotifier::activated, this, [this] {
-                input_event ev[16];
-                for (;;) {
-                    const ssize_t n = ::read(d->buttonFd, ev, sizeof ev);
-                    if (n <= 0) {
-                        if (n < 0 && errno != EAGAIN && errno != EINTR)
-                            d->buttonNotifier->setEnabled(false);
-                        return;
-                    }
-                    for (std::size_t i = 0; i < std::size_t(n) / sizeof(input_event); ++i) {
-                        if (ev[i].type == EV_KEY && ev[i].code == KEY_CAMERA && ev[i].value == 1) {
-                            {
-                                std::lock_guard lock(d->frameMutex);
-                                d->still = d->latest;
-                            }
-                            stillPending_ = true;
-                            emit stillButtonPressed();
-                        }
-                    }
+        d->button = new StillButton(this);
+        if (d->button->open(dev->buttonNode)) {
+            connect(d->button, &StillButton::pressed, this, [this] {
+                {
+                    std::lock_guard lock(d->frameMutex);
+                    d->still = d->latest;
                 }
+                stillPending_ = true;
+                emit stillButtonPressed();
             });
+        } else {
+            delete d->button;
+            d->button = nullptr;
         }
     }
     if (!hasStillButton() && options.logMissingStillButton) log::append("Still Pin Not To Found!");
@@ -505,10 +507,8 @@ void CapturePipeline::close() {
     if (recordState_ != RecordState::Idle) finishRecording(true, QString());
     if (d->stillListener && d->virt) d->virt->removeStillListener(d->stillListener);
     d->stillListener = 0;
-    delete d->buttonNotifier;
-    d->buttonNotifier = nullptr;
-    if (d->buttonFd >= 0) ::close(d->buttonFd);
-    d->buttonFd = -1;
+    delete d->button;
+    d->button = nullptr;
     if (d->vstream) d->vstream->stop();
     ++d->generation;  // queued bus calls of this pipeline are dropped from now on
     gst_element_set_state(d->pipeline, GST_STATE_NULL);

@@ -55,6 +55,15 @@ struct PreviewOptions {
     int firstFrameTimeoutMs = 5000;
 };
 
+// The source of the last capture pipeline built: its element, the device node it reads
+// (empty for the virtual camera's appsrc) and the caps asked of the camera. Kept after a
+// failed start so the failure can be told apart from a wrong description.
+struct SourceDescription {
+    QString element;
+    QString device;
+    QString caps;
+};
+
 // The recording's life: Idle -> Recording -> Finishing -> Idle (recordingFinished sent).
 enum class RecordState { Idle, Recording, Finishing };
 
@@ -75,6 +84,7 @@ public:
     // The negotiated capture format (fourcc, width, height, rate); empty when not open.
     VideoFormat format() const;
     bool hasStillButton() const;
+    SourceDescription lastSource() const;
 
     // --- frames (any thread) ---
     FramePtr latestFrame() const;

@@ -30,7 +30,9 @@ int xioctl(int fd, unsigned long req, void* arg) {
     return r;
 }
 
-// Opens a node for ioctls and closes it when done.
+// Opens a node for ioctls and closes it when done. Remembers when a call found the
+// device gone (ENODEV: unplugged between two calls), so that a list read half way is
+// not taken for the device's whole list.
 class Node {
 public:
     explicit Node(const QString& path)
@@ -40,16 +42,23 @@ public:
     }
     bool ok() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    int ioctl(unsigned long request, void* arg) {
+        const int r = xioctl(fd_, request, arg);
+        if (r != 0 && (errno == ENODEV || errno == EIO)) gone_ = true;
+        return r;
+    }
+    bool gone() const { return gone_; }
 
 private:
     int fd_;
+    bool gone_ = false;
 };
 
 bool capturesVideo(const QString& node) {
     Node n(node);
     if (!n.ok()) return false;
     v4l2_capability cap{};
-    if (xioctl(n.fd(), VIDIOC_QUERYCAP, &cap) != 0) return false;
+    if (n.ioctl(VIDIOC_QUERYCAP, &cap) != 0) return false;
     const std::uint32_t caps =
         (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     return (caps & V4L2_CAP_VIDEO_CAPTURE) != 0;
@@ -138,13 +147,13 @@ std::vector<DeviceInfo> listRealDevices() {
     return out;
 }
 
-std::vector<VideoFormat::Rate> frameRates(int fd, std::uint32_t pixfmt, int w, int h) {
+std::vector<VideoFormat::Rate> frameRates(Node& n, std::uint32_t pixfmt, int w, int h) {
     std::vector<VideoFormat::Rate> rates;
     v4l2_frmivalenum iv{};
     iv.pixel_format = pixfmt;
     iv.width = w;
     iv.height = h;
-    for (iv.index = 0; xioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &iv) == 0; ++iv.index) {
+    for (iv.index = 0; n.ioctl(VIDIOC_ENUM_FRAMEINTERVALS, &iv) == 0; ++iv.index) {
         if (iv.type == V4L2_FRMIVAL_TYPE_DISCRETE) {
             if (iv.discrete.numerator)
                 rates.push_back({int(iv.discrete.denominator), int(iv.discrete.numerator)});
@@ -168,29 +177,30 @@ std::vector<VideoFormat> v4l2Formats(const QString& node) {
     if (!n.ok()) return out;
     v4l2_fmtdesc fd{};
     fd.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (fd.index = 0; xioctl(n.fd(), VIDIOC_ENUM_FMT, &fd) == 0; ++fd.index) {
+    for (fd.index = 0; n.ioctl(VIDIOC_ENUM_FMT, &fd) == 0; ++fd.index) {
         v4l2_frmsizeenum fs{};
         fs.pixel_format = fd.pixelformat;
-        for (fs.index = 0; xioctl(n.fd(), VIDIOC_ENUM_FRAMESIZES, &fs) == 0; ++fs.index) {
+        for (fs.index = 0; n.ioctl(VIDIOC_ENUM_FRAMESIZES, &fs) == 0; ++fs.index) {
             if (fs.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
                 VideoFormat f{fourccText(fd.pixelformat),
                               int(fs.discrete.width),
                               int(fs.discrete.height),
                               {}};
-                f.rates = frameRates(n.fd(), fd.pixelformat, f.width, f.height);
+                f.rates = frameRates(n, fd.pixelformat, f.width, f.height);
                 out.push_back(f);
             } else {
                 // A range: list its smallest and largest size.
                 for (auto [w, h] : {std::pair{fs.stepwise.min_width, fs.stepwise.min_height},
                                     std::pair{fs.stepwise.max_width, fs.stepwise.max_height}}) {
                     VideoFormat f{fourccText(fd.pixelformat), int(w), int(h), {}};
-                    f.rates = frameRates(n.fd(), fd.pixelformat, f.width, f.height);
+                    f.rates = frameRates(n, fd.pixelformat, f.width, f.height);
                     out.push_back(f);
                 }
                 break;
             }
         }
     }
+    if (n.gone()) return {};
     return out;
 }
 
@@ -232,19 +242,19 @@ bool isAutoId(std::uint32_t id) {
     return false;
 }
 
-bool getValue(int fd, std::uint32_t id, int& value) {
+bool getValue(Node& n, std::uint32_t id, int& value) {
     v4l2_control c{};
     c.id = id;
-    if (xioctl(fd, VIDIOC_G_CTRL, &c) != 0) return false;
+    if (n.ioctl(VIDIOC_G_CTRL, &c) != 0) return false;
     value = c.value;
     return true;
 }
 
-bool setValue(int fd, std::uint32_t id, int value) {
+bool setValue(Node& n, std::uint32_t id, int value) {
     v4l2_control c{};
     c.id = id;
     c.value = value;
-    return xioctl(fd, VIDIOC_S_CTRL, &c) == 0;
+    return n.ioctl(VIDIOC_S_CTRL, &c) == 0;
 }
 
 // The automatic setting of an auto control: exposure's is a menu (1 = manual, others automatic).
@@ -252,12 +262,12 @@ bool autoIsOn(std::uint32_t autoId, int v) {
     return autoId == V4L2_CID_EXPOSURE_AUTO ? v != V4L2_EXPOSURE_MANUAL : v != 0;
 }
 
-bool setAuto(int fd, std::uint32_t autoId, bool on) {
-    if (autoId != V4L2_CID_EXPOSURE_AUTO) return setValue(fd, autoId, on ? 1 : 0);
-    if (!on) return setValue(fd, autoId, V4L2_EXPOSURE_MANUAL);
+bool setAuto(Node& n, std::uint32_t autoId, bool on) {
+    if (autoId != V4L2_CID_EXPOSURE_AUTO) return setValue(n, autoId, on ? 1 : 0);
+    if (!on) return setValue(n, autoId, V4L2_EXPOSURE_MANUAL);
     // Cameras offer different automatic modes; UVC ones usually aperture priority.
-    return setValue(fd, autoId, V4L2_EXPOSURE_APERTURE_PRIORITY) ||
-           setValue(fd, autoId, V4L2_EXPOSURE_AUTO);
+    return setValue(n, autoId, V4L2_EXPOSURE_APERTURE_PRIORITY) ||
+           setValue(n, autoId, V4L2_EXPOSURE_AUTO);
 }
 
 std::vector<ControlInfo> v4l2Controls(const QString& node) {
@@ -266,7 +276,7 @@ std::vector<ControlInfo> v4l2Controls(const QString& node) {
     if (!n.ok()) return out;
     v4l2_queryctrl q{};
     q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-    while (xioctl(n.fd(), VIDIOC_QUERYCTRL, &q) == 0) {
+    while (n.ioctl(VIDIOC_QUERYCTRL, &q) == 0) {
         const std::uint32_t id = q.id;
         q.id |= V4L2_CTRL_FLAG_NEXT_CTRL;
         if (q.flags & V4L2_CTRL_FLAG_DISABLED) continue;
@@ -297,24 +307,25 @@ std::vector<ControlInfo> v4l2Controls(const QString& node) {
         c.step = std::max(1, q.step);
         c.defaultValue = q.default_value;
         c.readOnly = (q.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_INACTIVE)) != 0;
-        if (c.type != ControlInfo::Type::Button) getValue(n.fd(), id, c.value);
+        if (c.type != ControlInfo::Type::Button) getValue(n, id, c.value);
         if (c.type == ControlInfo::Type::Menu) {
             for (int i = q.minimum; i <= q.maximum; ++i) {
                 v4l2_querymenu m{};
                 m.id = id;
                 m.index = i;
-                c.menuItems.append(xioctl(n.fd(), VIDIOC_QUERYMENU, &m) == 0
+                c.menuItems.append(n.ioctl(VIDIOC_QUERYMENU, &m) == 0
                                        ? QString::fromUtf8(reinterpret_cast<const char*>(m.name))
                                        : QString());
             }
         }
         int a = 0;
-        if (named && named->autoId && getValue(n.fd(), named->autoId, a)) {
+        if (named && named->autoId && getValue(n, named->autoId, a)) {
             c.hasAuto = true;
             c.automatic = autoIsOn(named->autoId, a);
         }
         out.push_back(c);
     }
+    if (n.gone()) return {};
     return out;
 }
 
@@ -360,12 +371,12 @@ std::optional<VideoFormat> currentFormat(const QString& devicePath) {
     if (!n.ok()) return std::nullopt;
     v4l2_format f{};
     f.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(n.fd(), VIDIOC_G_FMT, &f) != 0) return std::nullopt;
+    if (n.ioctl(VIDIOC_G_FMT, &f) != 0) return std::nullopt;
     VideoFormat out{
         fourccText(f.fmt.pix.pixelformat), int(f.fmt.pix.width), int(f.fmt.pix.height), {}};
     v4l2_streamparm p{};
     p.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    if (xioctl(n.fd(), VIDIOC_G_PARM, &p) == 0 && p.parm.capture.timeperframe.numerator)
+    if (n.ioctl(VIDIOC_G_PARM, &p) == 0 && p.parm.capture.timeperframe.numerator)
         out.rates.push_back({int(p.parm.capture.timeperframe.denominator),
                              int(p.parm.capture.timeperframe.numerator)});
     return out;
@@ -397,9 +408,9 @@ bool setControlValue(const QString& devicePath, std::uint32_t key, int value) {
     if (!n.ok()) return false;
     const Named* named = namedByValue(key);
     int a = 0;
-    if (named && named->autoId && getValue(n.fd(), named->autoId, a) && autoIsOn(named->autoId, a))
-        setAuto(n.fd(), named->autoId, false);
-    return setValue(n.fd(), key, value);
+    if (named && named->autoId && getValue(n, named->autoId, a) && autoIsOn(named->autoId, a))
+        setAuto(n, named->autoId, false);
+    return setValue(n, key, value);
 }
 
 bool setControlValue(const QString& devicePath, ControlId id, int value) {
@@ -414,7 +425,7 @@ bool setControlAuto(const QString& devicePath, ControlId id, bool automatic) {
     auto d = findDevice(devicePath);
     if (!d) return false;
     Node n(d->node);
-    return n.ok() && setAuto(n.fd(), named->autoId, automatic);
+    return n.ok() && setAuto(n, named->autoId, automatic);
 }
 
 }  // namespace ravo::media
