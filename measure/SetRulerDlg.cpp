@@ -292,6 +292,8 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     const QString copy = bytes.isEmpty() ? QString() : keepDamagedCopy(ScaleFilePath, bytes);
     const int kept = ScaleData_Memo.appendRecovered(lines);
     refillList(0);
+    // What could be rebuilt is saved before the user is told, so nothing waits on the answer.
+    SaveScaleFile();
     QString text = languageText("ScaleFileDamaged_MsgBox",
                                 "The ruler-scale file could not be read whole:\n%1\nThe "
                                 "built-in scales were restored, with %2 of your own scales.",
@@ -322,7 +324,7 @@ void TSetRulerDlg::FormCreate() {
     DefScaleMarkerPath = defScaleMarkerPath(ravo::sys::programFolder());
     bool damaged = false;
     // A missing file gets the six presets; a damaged one the presets and what can be read of it.
-    if (!readFileIntoMemo(&damaged)) SaveScaleFile();
+    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile();
     CurrentRulerScale.RecordNumber = ScaleData_Memo.recordCount();
     refillList(0);
     ScaleRecordCommand(2);
@@ -342,7 +344,7 @@ void TSetRulerDlg::LoadScaleFile() {
     bool damaged = false;
     if (readFileIntoMemo(&damaged))
         refillList(keep);
-    else
+    else if (!damaged)
         SaveScaleFile();
     ScaleRecordCommand(2);
 }

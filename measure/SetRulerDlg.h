@@ -132,7 +132,8 @@ private:
     // Reads the scale file into the memo. A file that exists but cannot be read whole or is
     // shorter than the six presets is damaged: it is kept as a copy beside it, the presets are
     // rebuilt with every record of the user's own that can still be read, and the user is told.
-    // False when the file is missing or damaged (the memo then holds what was rebuilt, unsaved).
+    // False when the file is missing (the memo then holds the presets, unsaved) or damaged (what
+    // was rebuilt is saved before the user is told).
     bool readFileIntoMemo(bool* damaged);
     // The memo, the list and the current scale as they were before an operation whose file write
     // failed: only what the file holds stays listed.
