@@ -376,7 +376,10 @@ void TSetRulerDlg::SetLensPresetScale(bool keepSelection, int lensType, int widt
     ScaleData_Memo.lines[first] = lensPresetName(lensType, distance, presetWords());
     ScaleData_Memo.lines[first + 3] = QString::number(width);
     ScaleData_Memo.lines[first + 4] = QString::number(height);
-    SaveScaleFile(false);  // the head's read-out runs on its own; a failure is logged
+    // The head rewrites the preset on its own, at every lens range: a failed write is told once,
+    // then only logged until a write succeeds again.
+    const bool written = SaveScaleFile(!lensSaveFailureTold_);
+    lensSaveFailureTold_ = !written;
     const int select = keepSelection ? ScaleFile_CB->currentIndex() : kLensPresetIndex;
     refillList(select);
     CurrentRulerScale.RecordNumber = ScaleFile_CB->currentIndex() + 1;

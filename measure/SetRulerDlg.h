@@ -151,6 +151,7 @@ private:
     bool updating_ = false;   // controls written by the program, not the user
     bool activated_ = false;
     bool loading_ = false;          // a record is being loaded into the controls
+    bool lensSaveFailureTold_ = false;
     RulerScaleControl shownScale_;  // the scale in force when the dialog was shown
 };
 

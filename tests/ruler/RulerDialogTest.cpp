@@ -428,6 +428,14 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     EXPECT_TRUE(told());
     EXPECT_EQ(listItems().size(), 7);
     EXPECT_EQ(listItems()[6], "user 7");
+
+    // The head rewrites its lens preset at every lens range: told once, not at every range.
+    script().reset();
+    script().enable(true);
+    d.SetLensPresetScale(true, 1, 120, 90, 6.6f);
+    d.SetLensPresetScale(true, 1, 130, 97, 6.2f);
+    EXPECT_EQ(script().asked().size(), 1u);
+    EXPECT_TRUE(told());
 }
 
 // A damaged file is kept beside the new one, the user is told where, and every scale of the
