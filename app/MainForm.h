@@ -342,6 +342,7 @@ public:
     void SetMJPGPreviewClick();
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
+    bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
 
     // ---- Display sizes and main-window layout (app/MainDisplaySize.cpp) ----
     // The Window menu's sizes 1 to 12 (NNormal_ScreenClick and GetScreenResoultion above

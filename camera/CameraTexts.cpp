@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/ProgramFolder.h"
 
 namespace ravo::camera {
 namespace {
@@ -40,6 +43,19 @@ QString compressDialogText(const char* key, const char* englishDefault) {
 }
 QString dialogButtonText(const char* key, const char* englishDefault) {
     return textOr("DialogButtonData", DialogButtonData, key, englishDefault);
+}
+
+QString languageText(const char* key, const char* englishDefault) {
+    const QString language = QString::fromStdString(CommonData.CurrentLanguage);
+    QString text;
+    if (!language.isEmpty()) {
+        const ravo::profile::ProfileFile file(
+            ravo::sys::programFolder() + QStringLiteral("Lang/") + language +
+                QStringLiteral(".ini"),
+            ravo::profile::ProfileFile::Mode::Snapshot);
+        text = file.readString(language, QString::fromLatin1(key), QString());
+    }
+    return text.isEmpty() ? QString::fromUtf8(englishDefault) : text;
 }
 
 }  // namespace ravo::camera

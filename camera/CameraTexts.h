@@ -17,5 +17,8 @@ QString hintText(const char* key);
 QString labelText(const char* key, const char* englishDefault);
 QString compressDialogText(const char* key, const char* englishDefault);
 QString dialogButtonText(const char* key, const char* englishDefault);
+// A text key of the language in use that no record holds (read from its language file
+// when asked); the English default stands in while the file has no text for it.
+QString languageText(const char* key, const char* englishDefault);
 
 }  // namespace ravo::camera

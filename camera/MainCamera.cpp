@@ -14,10 +14,12 @@
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "tools/core/TimingSchedule.h"
 
 using ravo::camera::hintText;
 using ravo::camera::messageText;
@@ -102,11 +104,22 @@ bool TMainForm::GrabStillButtonFrame() {
 
 void TMainForm::CaptureImageCom() {
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
-    if (automatic) Save_ImageFile();
+    if (automatic) {
+        // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
+        // then written with the ruler and the figures burnt in and the scale in its name.
+        if (ravo::tools::TimingCapWork.SaveScale)
+            Save_ImageFileWithScale();
+        else
+            Save_ImageFile();
+    }
     ViewImage_RW->setToolTip(QString());
     RestartUndoRing();
     ImaProToolBtn_Reset();
     if (!automatic) Globals.UndoStepCount = 2;  // the still counts as modified and unsaved
+    // Outside the Normal display size the still view is not on screen: the image viewer
+    // window shows the capture.
+    if (NNormal_Screen && !NNormal_Screen->isChecked() && ImageViewForm)
+        ImageViewForm->ShowViewImage(TempImagePath, 1);
 }
 
 // ---- Recording ----

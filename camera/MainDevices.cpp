@@ -11,7 +11,9 @@
 #include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "measure/CalibrateWindow.h"
 #include "measure/SetRulerDlg.h"
+#include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/devices/DeviceMonitor.h"
 #include "platform/media/Devices.h"
@@ -125,11 +127,20 @@ void TMainForm::WMDeviceChange() {
         DeviceInfo_Lab->setText(labelText("DeviceNotToFound_Lab", "Device not found"));
         removed = true;
     }
+    // While the calibration window is at work the camera connected is its own view's.
+    const bool calibrating = CurrentRulerScale.CalibrationMode && CalibrateWindow;
+    const QString connectedPath = calibrating
+                                      ? CalibrateWindow->CalibrationCameraView->DevicePath
+                                      : MainCameraView->DevicePath;
     // The connected camera is gone (also when another supported camera is still there).
     if (!removed && Globals.CameraConnected && !ConnectBusy &&
-        !ravo::media::findDevice(MainCameraView->DevicePath))
+        !ravo::media::findDevice(connectedPath))
         removed = true;
-    if (removed && Globals.CameraConnected) Connect_BtnClick();  // disconnects
+    if (removed && Globals.CameraConnected) {
+        Connect_BtnClick();  // disconnects
+        // The calibration window cannot go on without its camera.
+        if (calibrating && CurrentRulerScale.CalibrationMode) CalibrateWindow->CloseWindow();
+    }
 }
 
 void TMainForm::Connect_BtnClick() {
@@ -174,10 +185,20 @@ void TMainForm::Connect_BtnClick() {
             } else {
                 BRLIB_Close();
                 if (!BRLIB_Open()) {
+                    // No bridge library serves this camera here, so its head cannot be
+                    // controlled (rights have nothing to do with it). Live video works; the
+                    // user is told once per session, the log says it at every connect.
                     ChangeModeTB_DeviceCtrl->setEnabled(false);
-                    TMessageBoxDlg::ShowMessageDlg(messageText("UsingAdminPower_MsgBox"),
-                                                   messageText("AttentionTitle_MsgBox"), MsgBoxOK,
-                                                   MsgIconAttention);
+                    ravo::log::append("Device Control Not Available");
+                    if (!DeviceCtrlNoticeShown) {
+                        DeviceCtrlNoticeShown = true;
+                        TMessageBoxDlg::ShowMessageDlg(
+                            ravo::camera::languageText(
+                                "DeviceCtrlNotAvailable_MsgBox",
+                                "Device control is not available for this camera. Live video "
+                                "works; the camera head cannot be controlled."),
+                            messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+                    }
                 }
             }
             // Head firmware and settings, sensor id and lens-correction table, for every camera.
@@ -199,6 +220,11 @@ void TMainForm::Connect_BtnClick() {
 }
 
 void TMainForm::DisconnectCom() {
+    // Overlap mode ends with the connection: its history belongs to this picture.
+    if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked()) {
+        DrawRulerTB_Overlap->setChecked(false);
+        DrawRulerTB_OverlapClick();
+    }
     if (Globals.AppClosing) QZ32_DevCtrl_HandBack();  // the head leaves remote mode
     LogoPanel->show();
     LogoPanel->raise();

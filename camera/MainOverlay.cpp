@@ -4,6 +4,7 @@
 // scene-control buttons with the tidy-up every mode change runs first.
 #include "camera/MainOverlay.h"
 
+#include <QButtonGroup>
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -366,6 +367,15 @@ void TMainForm::BuildOverlayToolBars() {
             [this] { CompareTB_knockoutColorClick(); });
     connect(CompareTB_CombineNone, &QToolButton::clicked, this,
             [this] { CompareTB_CombineNoneClick(); });
+
+    // The six mode buttons are one group: exactly one mode is chosen once any is, and a
+    // click on the chosen one keeps it (its handler runs again).
+    auto* modes = new QButtonGroup(ChangeMode_ToolBar);
+    modes->setObjectName(QStringLiteral("ChangeMode_Group"));
+    modes->setExclusive(true);
+    for (TTntToolButton* b : {ChangeModeTB_Compare, ChangeModeTB_Cross, ChangeModeTB_VideoCtrl,
+                              ChangeModeTB_Draw, ChangeModeTB_SceneCtrl, ChangeModeTB_DeviceCtrl})
+        if (b) modes->addButton(b);
 
     // Mode bar buttons of this file.
     connect(ChangeModeTB_Compare, &QToolButton::clicked, this,

@@ -269,6 +269,8 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
     if (FilterGraph->open(DevicePath, options)) return true;
     const MediaError error = FilterGraph->lastError();
     ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
+    // The capture stream could not be built into a preview graph at all.
+    if (error == MediaError::Build && !restart) ravo::log::append("CAPTURE This graph cannot preview!");
     if (error == MediaError::Start || error == MediaError::Stream || error == MediaError::Build ||
         error == MediaError::DeviceLost)
         CheckFilterGraphIsPlay();
@@ -300,7 +302,8 @@ bool TVideoCameraDS::StartGraph() {
     PreviewRunning = true;
     CaptureOrPlayer = false;
     GetResolution();
-    if (GraphStartWidth != ImageWidth) {
+    const bool sizeChanged = GraphStartWidth != ImageWidth;
+    if (sizeChanged) {
         GraphStartWidth = ImageWidth;
         GraphStartHeight = ImageHeight;
         CaptureSizeChanged = true;
@@ -308,6 +311,9 @@ bool TVideoCameraDS::StartGraph() {
     SetFlipMode(FlipMode);
     GraphKind = 0;
     update();
+    // Figures drawn on pictures of the old width no longer fit: the measuring layers clear
+    // them and draw the ruler again for the new size.
+    if (sizeChanged) emit captureSizeChanged();
     return true;
 }
 
@@ -445,10 +451,27 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
 // ---- Stills ----
 
 bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
-    if (CaptureOrPlayer) return GetStreamImage(bitmap);
+    if (CaptureOrPlayer) return GetStreamImage(bitmap) && (source != 1 || ComposeOverlay(bitmap));
     if (!Connected || !FilterGraph->isOpen()) return false;
-    if (source == 1) return GetStreamImage(bitmap);
+    if (source == 1) return GetStreamImage(bitmap) && ComposeOverlay(bitmap);
     return FilterGraph->grab(bitmap, FlipMode);
+}
+
+bool TVideoCameraDS::ComposeOverlay(Image24& bitmap) const {
+    if (overlay_.isNull() || bitmap.empty()) return true;
+    // The overlay covers the whole picture as it covers the whole panel: it is stretched
+    // to the picture's size and laid with the same alpha, its key colour left out.
+    QImage picture = QImage(bitmap.bits(), bitmap.width(), bitmap.height(), bitmap.stride(),
+                            QImage::Format_BGR888)
+                         .convertToFormat(QImage::Format_RGB32);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
+        painter.drawImage(picture.rect(), overlay_);
+    }
+    bitmap = toImage24(picture);
+    return true;
 }
 
 bool TVideoCameraDS::GetStreamImage(Image24& bitmap) {

@@ -157,10 +157,13 @@ public:
     // ---- Stills and recording ----
     bool GetCanSnapShot() const { return VMR9Available; }
     // The current frame into bitmap: source 1, or while recording or playing, the
-    // renderer's picture; otherwise the grabbed frame with the software flip of FlipMode
-    // (the same picture as shown).
+    // renderer's picture (with source 1 also the overlay laid over it); otherwise the
+    // grabbed frame with the software flip of FlipMode (the same picture as shown).
     bool VideoSnapShot(ravo::Image24& bitmap, int source);
     bool GetStreamImage(ravo::Image24& bitmap);
+    // Lays the overlay bitmap over a picture of the view as the view shows it (the
+    // renderer's picture with its mixer bitmap: blend, strip or figures).
+    bool ComposeOverlay(ravo::Image24& bitmap) const;
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
     bool VideoCaptureAvi(const QString& path);
@@ -241,6 +244,8 @@ signals:
     void recordingEnded(bool ok, const QString& path, const QString& error);
     // The camera's still button was pressed while previewing.
     void stillButtonPressed();
+    // A restart of the preview graph changed the capture width (ImageWidth is the new one).
+    void captureSizeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -325,6 +325,10 @@ void TCalibrateWindow::CB_DisplayRulerClick() {
     MeasureRecords& r = ravo::measure::sharedRecords();
     r.DrawObject.RulerHidden = !CB_DisplayRuler->isChecked();
     r.DrawObjectBackup.RulerHidden = !CB_DisplayRuler->isChecked();
+    // Over a frozen frame the ruler drawn with the line lies in the drawing layer: that
+    // layer is blanked. The ruler layer (shown over the frozen frame too) is drawn again, or
+    // left empty while the ruler is hidden.
+    if (CalibrationFrozen) CalibrationMeasure->engine().StartDrawScale(4);
     CalibrationMeasure->RefreshRuler();
 }
 

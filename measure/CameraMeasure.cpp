@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QToolTip>
 
 #include "camera/VideoCameraDS.h"
 #include "app/core/Globalvar.h"
@@ -198,7 +199,12 @@ void TCameraMeasure::clearOverlay() {
     if (frozen_) view_->DrawImage->clear();
 }
 
-void TCameraMeasure::showHint(bool) {}
+void TCameraMeasure::showHint(bool on) {
+    // The video window's tool tip: while off, the view's tool-tip requests are dropped (the
+    // event filter below), so no hint covers the picture being measured.
+    hintShown_ = on;
+    if (!on) QToolTip::hideText();
+}
 
 // ---- Ruler layer ----
 
@@ -244,6 +250,13 @@ void TCameraMeasure::redrawRulerLayer() {
         view_->ScaleImage->clear();
         view_->SetOverlayBitmap(imageView(rulerLayer_), 0xFFFFFFFFu, view_->OverlayAlpha);
     }
+}
+
+void TCameraMeasure::CaptureSizeChanged() {
+    if (!view_) return;
+    syncState();
+    engine_.ClearData(1);
+    if (onStateChanged) onStateChanged();
 }
 
 void TCameraMeasure::RefreshRuler() {
@@ -295,9 +308,12 @@ bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {
         if (view_->size() == viewSize_) return false;
         viewSize_ = view_->size();
         syncState();
-        if (measuring_) engine_.ChangeWindows();
+        // The figures follow the new size, except while the cross-hair or compare overlay
+        // owns the overlay bitmap (the figures are laid out again when drawing resumes).
+        if (measuring_ && !Globals.CrossCompareOverlay) engine_.ChangeWindows();
         return false;
     }
+    if (type == QEvent::ToolTip) return !hintShown_;
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
         type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return false;

@@ -57,6 +57,7 @@ public:
     // 1 stopped, 2 paused (frozen), 3 running.
     int GetFilterGraphState() const;
     bool frozen() const { return frozen_; }
+    bool hintShown() const { return hintShown_; }  // the video window's hint is on
     const ravo::Image24& stillPicture() const { return still_; }
 
     // A full-resolution copy of the shown frame (or the frozen still) with the ruler and the
@@ -78,6 +79,10 @@ public:
     // freeze or release the picture.
     std::function<void(float)> onCalibrationDistance;
     std::function<void()> onCalibrationFreeze;
+
+    // The capture size changed under running video: all figures go (ClearData 1) and the
+    // ruler is drawn again for the new picture size.
+    void CaptureSizeChanged();
 
     // The ruler scale changed: the engine measures in CurrentRulerScale and the ruler layer is
     // drawn again (pushed onto the overlay over running video).
@@ -110,6 +115,7 @@ private:
     ravo::Image24 still_;
     bool frozen_ = false;
     bool measuring_ = false;
+    bool hintShown_ = true;  // the video window shows its hint (tool tip)
     QSize viewSize_;  // the view size the figures were last laid out for
     std::vector<MeasureRowTexts> rows_;
     ravo::Image24 rulerLayer_;  // ScaleImage's picture

@@ -227,6 +227,18 @@ void TMainForm::BuildDrawRulerToolBar() {
             NFull_Screen_4_3->trigger();
         }
     };
+    // A graph restart at another capture width: the figures go and the ruler is drawn
+    // again; the cross-hair or compare overlay of those modes is laid again over it.
+    connect(MainCameraView, &TVideoCameraDS::captureSizeChanged, this, [this] {
+        MainMeasure->CaptureSizeChanged();
+        if (Globals.CrossCompareOverlay) {
+            const std::uint32_t key = MainCameraView->dsVMRColorKey;
+            MainCameraView->SetOverlayBitmap(
+                MainCameraView->dsVMRBitmap,
+                qRgb(ravo::colourRed(key), ravo::colourGreen(key), ravo::colourBlue(key)),
+                MainCameraView->OverlayAlpha);
+        }
+    });
 
     int x = 0;
     auto button = [&](TTntToolButton*& field, const char* name, const QIcon& icon, const char* hint,

@@ -20,6 +20,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "stills/ImageViewForm.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -539,10 +540,13 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
+    bool opened = false;
     if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
-        MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
+        opened = MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
     else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
-        MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+        opened = MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    // The picture of the table is shown in the image viewer window as well.
+    if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
 void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {

@@ -16,6 +16,7 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
+#include "measure/MeasInfoForm.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
@@ -360,6 +361,8 @@ void TMainForm::DeleteFile1Click() {
         ui::listPopupPath().clear();
     }
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    // The measurement window lists the tables of that folder, which may have just gone.
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(QFileInfo(path).absolutePath());
     FileList(tab);
 }
 
@@ -385,6 +388,7 @@ void TMainForm::DeleteAllFile1Click() {
     }
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(ui::listFolder(tab));
     FileList(tab);
 }
 

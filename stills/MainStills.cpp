@@ -180,8 +180,11 @@ void TMainForm::SaveFileClick() {
 }
 
 void TMainForm::SaveImage_BtnClick() {
-    if (ToolBar_ImageProcess && ToolBar_ImageProcess->isVisible()) {
-        // A pending filter result is kept before it is saved.
+    if (ToolBar_ImageProcess && !ToolBar_ImageProcess->isHidden()) {
+        // A pending filter result is kept before it is saved: it becomes the picture the
+        // next filter starts from.
+        if (!ViewImage_RW->pixmap().isNull())
+            ProcessSourceBitmap = ui::toImage24(StillPicture());
         ui::imageProcessPending() = false;
         ImaProToolBtn_Reset();
     }

@@ -137,6 +137,11 @@ void MeasureEngine::StartDrawScale(int mode) {
         case 3:
             host_.pushOverlay(layer_);
             break;
+        case 4:
+            // The drawing layer is blanked and shown so (also over a frozen picture).
+            resetLayer(false);
+            host_.drawingLayerChanged(layer_);
+            break;
         case 5:
             host_.resetRulerLayer();
             break;

@@ -214,13 +214,17 @@ public:
     void DataReadFromTemp();
     void RecordUndoRedoData();
 
+    // Layer operation: 0 reset the drawing layer (from the overlap backup in overlap mode),
+    // 1 blank it and copy it to the backup, 2 redraw the ruler layer, 3 push the drawing
+    // layer onto the overlay, 4 blank the drawing layer, 5 blank the ruler layer.
+    void StartDrawScale(int mode);
+
 private:
     DrawObjectData& d() { return rec_.DrawObject; }
     MeasureInfoData& info() { return rec_.MeasureInfo; }
 
     void layerSize(int& w, int& h) const;
     void resetLayer(bool fromBackup);  // drawing layer blank, or the overlap backup
-    void StartDrawScale(int mode);
     void prepareSurface(Canvas& c) const;
     void publishLayer();
     void resetFigureInProgress();

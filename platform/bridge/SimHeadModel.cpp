@@ -39,7 +39,10 @@ void SimQZ32HeadModel::advance() {
     }
     if (zoomDir_) {
         exact_ += zoomDir_ * speed_ * double(dt);
-        if (exact_ <= 0 || exact_ >= routeLength) zoomDir_ = 0;
+        // A zoom stops at the end it runs towards; leaving the other end needs no time to
+        // have passed yet (a zoom out from position 0 starts moving at the next reading).
+        if ((zoomDir_ < 0 && exact_ <= 0) || (zoomDir_ > 0 && exact_ >= routeLength))
+            zoomDir_ = 0;
     } else if (moveTarget_ >= 0) {
         const double step = speed_ * double(dt);
         if (std::abs(moveTarget_ - exact_) <= step) {

@@ -327,6 +327,7 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     const std::vector<VideoFormat> offered = deviceFormats(devicePath);
     if (offered.empty()) {
         // Not a refused format: the node could not be opened or queried at all.
+        log::append("FindInterface Error");
         fail(MediaError::Start, QStringLiteral("The camera %1 cannot be opened").arg(dev->node));
         return false;
     }

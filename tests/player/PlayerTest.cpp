@@ -510,8 +510,11 @@ TEST_F(PlayerTest, ModeButtonShowsTheVideoControlBarAndItsFlipsTurnTheLivePictur
         EXPECT_EQ(topLeft(still), r.corner);
     }
 
-    MainForm->ChangeModeTB_VideoCtrl->click();  // released: the bar goes
-    EXPECT_TRUE(MainForm->VideoCtrl_ToolBar->isHidden());
+    // The mode bar always has one mode: a click on the chosen one keeps it and its bar.
+    MainForm->ChangeModeTB_VideoCtrl->click();
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->ChangeModeTB_VideoCtrl->isChecked());
+    EXPECT_FALSE(MainForm->VideoCtrl_ToolBar->isHidden());
 }
 
 }  // namespace
