@@ -94,6 +94,7 @@ void TMainForm::UpdateActions() {
     enableIf(MotionCapture_Tool, connected && vmr9);
     enableIf(TimingCapture_Tool, connected && vmr9 && !Globals.TimingCapWorkRunning);
     enableIf(Vid2Img_Tool, !Globals.Vid2ImgRunning);
+    enableIf(Img2Vid_Tool, !Globals.Img2VidRunning);
     enableIf(SetMJPGPreview, !connected);
     if (!(connected && vmr9)) {
         Globals.TimingCapStillRunning = false;

@@ -19,6 +19,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "tools/ToolWidgets.h"
 #include "tools/core/TimingSchedule.h"
 
 using ravo::camera::hintText;
@@ -209,7 +210,18 @@ void TMainForm::VideoFormatClick() {
     } else {
         DrawRuler_ResumeLive();
     }
-    const bool ok = MainCameraView->VideoFormatDlg();
+    // A recording cannot run on across the restart of the graph: once a new format is
+    // chosen, the recording is finished (finalised, the button back to Record) and the
+    // user is told where the clip is, before the graph restarts.
+    const bool ok = MainCameraView->VideoFormatDlg([this] {
+        if (!Globals.VideoRecording) return;
+        const QString clip = SaveDialog1FileName;
+        StopRecordVideo();
+        TMessageBoxDlg::ShowMessageDlg(ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
+                                           .arg(QDir::toNativeSeparators(clip)),
+                                       messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconInformation);
+    });
     if (NBy_Resolution->isChecked() && CaptureSizeChanged) NBy_ResolutionClick();
     if (!ok && Globals.CameraConnected && !MainCameraView->Connected) {
         // Neither the new nor the previous format runs any more: disconnect cleanly.

@@ -11,9 +11,9 @@
 #include "camera/PropertyDialog.h"
 #include "core/Log.h"
 #include "measure/core/MonitorSize.h"
-#include "platform/monitors/MonitorEdid.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
+#include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
@@ -347,7 +347,7 @@ bool TVideoCameraDS::VMR9RepaintVideoAtWindowless() {
     return StopGraph() && BuilderGraph() && StartGraph();
 }
 
-bool TVideoCameraDS::VideoFormatDlg() {
+bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) {
     if (!Connected || !FilterGraph->isOpen() || DevicePath.isEmpty()) return false;
     const VideoFormat previous = FilterGraph->format();
     TVideoFormatDlg dialog(ravo::media::deviceFormats(DevicePath), previous,
@@ -356,6 +356,9 @@ bool TVideoCameraDS::VideoFormatDlg() {
     const VideoFormat chosen = dialog.selectedFormat();
     if (MJPGPreviewDefault && chosen.width != 1600 && chosen.height != 1200)
         MJPGPreviewDefault = false;
+    if (beforeRestart) beforeRestart();
+    // A recording the owner left running ends here, finalised, with the graph.
+    if (FilterGraph->isRecording()) VideoCaptureAviStop();
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;

@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/Image24.h"
@@ -32,7 +33,7 @@
 namespace ravo::media {
 class CapturePipeline;
 class PlayerPipeline;
-}
+}  // namespace ravo::media
 class QMenu;
 
 // Program-wide picture sizes written by the camera view (measuring and layout code read them).
@@ -121,7 +122,10 @@ public:
     bool GetResolution();
     bool SetFlipMode(int mode);
     bool VMR9RepaintVideoAtWindowless();
-    bool VideoFormatDlg();
+    // The capture format dialog; a format chosen with OK restarts the graph in it.
+    // beforeRestart runs between the choice and the restart (the owner finishes a
+    // running recording there).
+    bool VideoFormatDlg(const std::function<void()>& beforeRestart = {});
     bool VideoSourceDlg();
     void ResizeVideoWindow(int width, int height);
     void dsSetWindowMoveEnable(bool enable) { WindowMoveEnable = enable; }
@@ -204,9 +208,8 @@ public:
     bool PlayerRepeat = false;  // restart the file at its end
     ravo::media::PlayerPipeline* Player = nullptr;
     QMenu* PopupVideo = nullptr;
-    TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr,
-                 *PopupVideoStop = nullptr, *PopupVideoRePlay = nullptr,
-                 *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
+    TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr, *PopupVideoStop = nullptr,
+                 *PopupVideoRePlay = nullptr, *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
     // ==== end of AVI player ====
 
     // ==== Camera properties (camera/MainVideoCtrl.cpp) ====

@@ -615,6 +615,9 @@ void TMainForm::QZ32_DevCtrl_SetLensType(int type, const QString& caption) {
     QZ32_DevCtrlTB_AF_Range_InfoSet();
     QZ32_DevCtrl_AF_RangeClick();
     QZ32_DevCtrl_CheckLensItem(type);
+    // The field of view of the lens position belongs to the objective: the read-out,
+    // the lens preset and the ruler follow the new one at once, not at the next area.
+    if (S().FovIndex <= 14) QZ32_DevCtrl_FovDistUpdate(0, S().FovIndex);
 }
 
 void TMainForm::QZ32_DevCtrl_CheckLensItem(int type) {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -180,7 +181,7 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     connect(I2V_Execute_Btn, &QPushButton::clicked, this, [this] {
         if (I2V_Execute_BtnClick())
             accept();
-        else
+        else if (!keepOpen_)
             reject();
     });
     connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] {
@@ -475,9 +476,29 @@ bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
 }
 
 bool TImg2VidDlg::I2V_Execute_BtnClick() {
+    keepOpen_ = false;
+    if (Info.Running) return true;  // one conversion at a time
     if (PreviewState != 2) I2V_PreviewStop();
-    if (SelFileList_LB->count() == 0) return true;
-    if (Info.Running) return true;
+    if (SelFileList_LB->count() == 0) {
+        TMessageBoxDlg::ShowMessageDlg(toolMessage("NoPicturesSelected_MsgBox"),
+                                       toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconAttention);
+        keepOpen_ = true;
+        return false;
+    }
+    // The job's own list: full paths in the order they are written.
+    QStringList files;
+    for (int i = 0; i < SelFileList_LB->count(); ++i)
+        files << joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(i)->text());
+    if (I2V_Direction_RG.itemIndex() == 1) std::reverse(files.begin(), files.end());
+    // With compression the first picture sets the compressor up: it is checked before
+    // anything on disk is touched.
+    ravo::Image24 first;
+    if (I2V_Compression_RG.itemIndex() == 1 &&
+        (!QFileInfo::exists(files.front()) || !I2V_LoadFrameBitmap(files.front(), first))) {
+        I2V_ListRefresh();
+        return false;
+    }
     QString save = QString::fromStdString(Info.SaveFolder);
     if (!makeFolder(save)) {
         save = videoFolder();
@@ -491,10 +512,29 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     }
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
+    // Every conversion gets a name of its own: the automatic name is stamped now, and a
+    // name that is taken moves on to the next free one, as stills do. No earlier video
+    // is replaced.
+    if (I2V_FileGenerateMode_RG.itemIndex() == 0) I2V_FileNameSet();
+    const QString stem = Info.FileName.chopped(4);
+    const auto free = ravo::stills::firstFreeNumber(
+        0,
+        [&](std::int32_t n) {
+            return joinPath(save,
+                            n == 0 ? Info.FileName : QStringLiteral("%1_%2.avi").arg(stem).arg(n))
+                .toStdString();
+        },
+        ravo::stills::pathExists);
+    if (!free) {
+        TMessageBoxDlg::ShowMessageDlg(
+            sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") + save,
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return false;
+    }
+    if (*free != 0) Info.FileName = QStringLiteral("%1_%2.avi").arg(stem).arg(*free);
     const QString path = joinPath(save, Info.FileName);
-    if (QFileInfo::exists(path)) QFile::remove(path);
     Info.Direction = I2V_Direction_RG.itemIndex();
-    Info.CurrentIndex = Info.Direction == 1 ? SelFileList_LB->count() - 1 : 0;
+    Info.CurrentIndex = 0;
     if (Info.FramePeriod <= 0) I2V_FrameRateSet();
     I2VWriter = AviWriter_Open(path.toStdString(), static_cast<std::uint32_t>(Info.FramePeriod));
     if (!I2VWriter) {
@@ -504,28 +544,21 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         return false;
     }
     if (I2V_Compression_RG.itemIndex() == 1) {
-        const QString first =
-            joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(Info.CurrentIndex)->text());
-        ravo::Image24 bitmap;
-        if (!QFileInfo::exists(first) || !I2V_LoadFrameBitmap(first, bitmap)) {
-            AviWriter_Close(I2VWriter);
-            I2VWriter = nullptr;
-            I2V_ListRefresh();
-            return false;
-        }
         AviCompressOptions options;
         std::memcpy(options.fccHandler, "MJPG", 4);
         options.quality = Globals.JpegQuality;
-        AviWriter_SetCompression(I2VWriter, &bitmap, &options, true, this);
+        AviWriter_SetCompression(I2VWriter, &first, &options, true, this);
     }
+    JobFiles = files;
     if (ToolInfoDlg) {
-        ToolInfoDlg->TIIV_SetProgressRange(SelFileList_LB->count() - 1, 0);
+        ToolInfoDlg->TIIV_SetProgressRange(int(JobFiles.size()) - 1, 0);
         ToolInfoDlg->TIIV_SetProgress(0);
     }
     LastFrame = 0;
     Info.FramesWritten = 0;
     Info.Running = 1;
     Globals.Img2VidRunning = true;
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     ConvertMode = 1;
     if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
     TickPeriod = 16;
@@ -576,7 +609,7 @@ int TImg2VidDlg::I2V_TimerStep() {
         return 1;
     }
     if (!Info.Running) return 1;
-    const int count = SelFileList_LB->count();
+    const int count = int(JobFiles.size());
     auto status = [&](const char* key) {
         if (ToolInfoDlg)
             ToolInfoDlg->TIIV_SetStatus(QStringLiteral("%1 %2(%3/%4)")
@@ -605,13 +638,10 @@ int TImg2VidDlg::I2V_TimerStep() {
         LastFrame = 1;
         return 1;
     }
-    const QString file =
-        joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(Info.CurrentIndex)->text());
+    const QString file = JobFiles[Info.CurrentIndex];
     if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Info.FramesWritten);
-    const int percent =
-        count > 1 ? static_cast<int>(std::ceil(double(Info.FramesWritten) / (count - 1) * 100.0))
-                  : 100;
-    PercentText = QString::number(percent) + QStringLiteral("%");
+    PercentText =
+        QString::number(progressPercent(Info.FramesWritten, count - 1)) + QStringLiteral("%");
     status("TCOM_Processing");
     ravo::Image24 bitmap;
     if (I2V_LoadFrameBitmap(file, bitmap)) {
@@ -622,17 +652,11 @@ int TImg2VidDlg::I2V_TimerStep() {
             return 1;
         }
     }
-    if (Info.Direction == 1) {
-        if (Info.CurrentIndex == 0)
-            LastFrame = 1;
-        else
-            --Info.CurrentIndex;
-    } else {
-        if (Info.CurrentIndex >= count - 1)
-            LastFrame = 1;
-        else
-            ++Info.CurrentIndex;
-    }
+    // JobFiles is already in writing order (reversed for REV).
+    if (Info.CurrentIndex >= count - 1)
+        LastFrame = 1;
+    else
+        ++Info.CurrentIndex;
     ++Info.FramesWritten;
     ravo::log::append("I2V Convert" + std::to_string(Info.FramesWritten));
     return 1;

@@ -63,12 +63,16 @@ public:
     void I2V_FileType_RGClick();
     void I2V_FileGenerateMode_RGClick();
     void I2V_FileName_LEChange();
-    // false when nothing was started (the dialog then closes as cancelled).
+    // false when nothing was started: the dialog then closes as cancelled, or stays open
+    // after telling why (no picture selected).
     bool I2V_Execute_BtnClick();
     // Sets the picture folder (the folder picker's result; tests call it directly).
     void I2V_SetSourceFolder(const QString& folder);
 
     IMAGE2VIDEO_INFO Info;
+    // The pictures of the running conversion, in the order of the selected list at
+    // Execute: the job reads only these, so the dialog's lists may change under it.
+    QStringList JobFiles;
     AviWriterHandle* I2VWriter = nullptr;
     std::uint8_t PreviewState = 2;  // 0 playing, 1 paused, 2 stopped
     std::uint8_t ConvertMode = 0;   // 0 the ticks drive the preview, 1 the conversion
@@ -107,6 +111,7 @@ private:
     void armTick();
     void showPicture(const QString& path);
     bool editing_ = false;
+    bool keepOpen_ = false;  // the last Execute told the user why it did not start
 };
 
 extern TImg2VidDlg* Img2VidDlg;

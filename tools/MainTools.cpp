@@ -72,7 +72,7 @@ void TMainForm::TimingCapture_ToolClick() {
 }
 
 void TMainForm::Vid2Img_ToolClick() {
-    if (!Vid2ImgDlg) return;
+    if (!Vid2ImgDlg || Globals.Vid2ImgRunning) return;
     if (Vid2ImgDlg->exec() != QDialog::Accepted) return;
     if (ToolInfoDlg) {
         ToolInfoDlg->ShowInfoForm();
@@ -81,7 +81,8 @@ void TMainForm::Vid2Img_ToolClick() {
 }
 
 void TMainForm::Img2Vid_ToolClick() {
-    if (!Img2VidDlg) return;
+    // One conversion at a time; the item is disabled while one runs.
+    if (!Img2VidDlg || Globals.Img2VidRunning) return;
     if (Img2VidDlg->exec() != QDialog::Accepted) return;
     if (ToolInfoDlg) {
         ToolInfoDlg->ShowInfoForm();
@@ -125,10 +126,15 @@ void TMainForm::TimingCapture_TimerTimer() {
         const int k = TimingCapDlg->TC_TimerTick();
         if (k >= 0 && k <= 2) {
             if (PageControl1) PageControl1->setCurrentIndex(k);
-            if (k == 2)
-                RecordVideoCom();
-            else
+            if (k == 2) {
+                // The schedule says whether a clip starts (recording state) or ends; a
+                // clip that already ended by itself (a format change, a write error) is
+                // not started again by what should end it.
+                const bool clipStarts = TimingCapDlg->Clock.ScheduleState == 3;
+                if (clipStarts != Globals.VideoRecording) RecordVideoCom();
+            } else {
                 SnapShotCom(false);
+            }
         }
     }
     if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
@@ -143,6 +149,9 @@ void TMainForm::ToolActions_Update() {
     const bool shown = ToolInfoDlg && ToolInfoDlg->InfoShown;
     enableIf(InfoStatus_Tool, !shown);
     if (shown) {
+        // The buttons show the action they take, also for a tool started while the
+        // window was open.
+        ToolInfoDlg->UpdateFuncStatus();
         enableIf(ToolInfoDlg->TITC_Enable_Btn, Globals.CameraConnected);
         enableIf(ToolInfoDlg->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
         enableIf(ToolInfoDlg->TIIV_EnDis_Btn, Globals.Img2VidRunning);

@@ -128,10 +128,11 @@ TTimingCapDlg::TTimingCapDlg(QWidget* parent) : QDialog(parent) {
     connect(TC_FolderGenerateMode_RG.group, &QButtonGroup::idClicked, this,
             [this] { TC_FolderGenerateMode_RGClick(); });
     connect(TC_FolderName_LE, &QLineEdit::textChanged, this, [this] { TC_FolderName_LEChange(); });
+    connect(TC_FolderName_LE, &QLineEdit::editingFinished, this,
+            [this] { TC_FolderName_LEExit(); });
     connect(TC_SavePath_Btn, &QPushButton::clicked, this, [this] { TC_SavePath_BtnClick(); });
     connect(TC_Execute_Btn, &QPushButton::clicked, this, [this] {
-        TC_Execute_BtnClick();
-        accept();
+        if (TC_Execute_BtnClick()) accept();
     });
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
@@ -280,14 +281,25 @@ void TTimingCapDlg::TC_FolderName_LEChange() {
         return;
     }
     if (TC_FolderGenerateMode_RG.itemIndex() != 1) return;
+    // While the name is being typed nothing pops up; a name that would leave the default
+    // folder never becomes the saving path.
+    if (!isPlainFolderName(name)) return;
     const int type = TC_FileType_RG.itemIndex();
     const QString path = joinPath(sui::defaultListFolder(type), name);
     TC_SavePath_LE->setText(path);
     TimingCapSettings.SavePath = path.toStdString();
-    if (name.trimmed() != prefixOf(type) && folderExists(path))
-        TMessageBoxDlg::ShowMessageDlg(
-            QLatin1Char('"') + name + QLatin1Char('"') + toolMessage("FolderNameExisted_MsgBox"),
-            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+}
+
+void TTimingCapDlg::TC_FolderName_LEExit() {
+    if (editing_ || TC_FolderGenerateMode_RG.itemIndex() != 1) return;
+    if (TC_FolderName_LE->text().isEmpty()) return;  // told while editing
+    checkTypedFolderName(true);
+}
+
+bool TTimingCapDlg::checkTypedFolderName(bool leaving) {
+    const int type = TC_FileType_RG.itemIndex();
+    return ravo::tools::ui::checkTypedFolderName(
+        TC_FolderName_LE->text(), sui::defaultListFolder(type), prefixOf(type), leaving, toldName_);
 }
 
 void TTimingCapDlg::TC_SavePath_BtnClick() {
@@ -302,8 +314,9 @@ void TTimingCapDlg::TC_SavePath_BtnClick() {
     }
 }
 
-void TTimingCapDlg::TC_Execute_BtnClick() {
-    if (TC_FolderName_LE->text().isEmpty()) return;
+bool TTimingCapDlg::TC_Execute_BtnClick() {
+    if (TC_FolderName_LE->text().isEmpty()) return true;
+    if (TC_FolderGenerateMode_RG.itemIndex() == 1 && !checkTypedFolderName(false)) return false;
     const int type = TC_FileType_RG.itemIndex();
     QString path = QString::fromStdString(TimingCapSettings.SavePath);
     if (!makeFolder(path)) {
@@ -319,4 +332,5 @@ void TTimingCapDlg::TC_Execute_BtnClick() {
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
     TimingCapSettings.Running = 1;
     TC_LoadCountdown(0);
+    return true;
 }

@@ -31,8 +31,12 @@ public:
     void TC_Compression_BtnClick();
     void TC_FolderGenerateMode_RGClick();
     void TC_FolderName_LEChange();
+    // Leaving the folder-name edit (or pressing Return in it): a refused name is
+    // explained, an existing folder announced.
+    void TC_FolderName_LEExit();
     void TC_SavePath_BtnClick();
-    void TC_Execute_BtnClick();
+    // false when the dialog must stay open (a typed folder name that is refused).
+    bool TC_Execute_BtnClick();
 
     ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
 
@@ -53,7 +57,11 @@ protected:
 private:
     QString fallbackOf(TTntLabeledEdit* edit) const;
     void storeValues();
+    // Key in: true when the typed name may be used; explains a refused name and
+    // announces an existing folder (leaving: the field was left, else Start).
+    bool checkTypedFolderName(bool leaving);
     bool editing_ = false;
+    QString toldName_;  // the name the last leaving of the field told about
 };
 
 extern TTimingCapDlg* TimingCapDlg;

@@ -153,11 +153,19 @@ void TToolInfoDlg::HideInfoForm() {
 }
 
 void TToolInfoDlg::UpdateFuncStatus() {
+    // Only changed texts are written: the main window's idle update runs this too. The
+    // status field shows the state ("Enabled"), a button the action it takes ("Disable").
+    auto put = [](auto* w, const QString& text) {
+        if (w->text() != text) w->setText(text);
+    };
+    auto action = [](bool running) {
+        return toolMessage(running ? "ToolDisable_Btn" : "ToolEnable_Btn");
+    };
     const bool tc = TimingCapWork.Running != 0;
-    TITC_FuncStatus_LE->setText(toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
-    TITC_Enable_Btn->setText(toolText(tc ? "TCOM_Disable" : "TCOM_Enable"));
-    TIVI_EnDis_Btn->setText(toolText(Globals.Vid2ImgRunning ? "TCOM_Disable" : "TCOM_Enable"));
-    TIIV_EnDis_Btn->setText(toolText(Globals.Img2VidRunning ? "TCOM_Disable" : "TCOM_Enable"));
+    put(TITC_FuncStatus_LE, toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
+    put(TITC_Enable_Btn, action(tc));
+    put(TIVI_EnDis_Btn, action(Globals.Vid2ImgRunning));
+    put(TIIV_EnDis_Btn, action(Globals.Img2VidRunning));
 }
 
 void TToolInfoDlg::TITC_InfoUpdate() {
@@ -188,9 +196,19 @@ void TToolInfoDlg::TIVI_SetProgressRange(std::int32_t maximum, std::int32_t mini
     TIVI_ConvertStatus_PB->setMaximum(maximum);
     TIVI_ConvertStatus_PB->setMinimum(minimum);
 }
+namespace {
+// The bar shows the percentage the status label shows (rounded up), not its own.
+void setBarPosition(QProgressBar* bar, std::int32_t position) {
+    bar->setValue(position);
+    bar->setFormat(QString::number(progressPercent(qint64(bar->value()) - bar->minimum(),
+                                                   qint64(bar->maximum()) - bar->minimum())) +
+                   QStringLiteral("%"));
+    bar->repaint();
+}
+}  // namespace
+
 void TToolInfoDlg::TIVI_SetProgress(std::int32_t position) {
-    TIVI_ConvertStatus_PB->setValue(position);
-    TIVI_ConvertStatus_PB->repaint();
+    setBarPosition(TIVI_ConvertStatus_PB, position);
 }
 void TToolInfoDlg::TIVI_SetStatus(const QString& text) {
     TIVI_Status_Lab->setText(text);
@@ -200,8 +218,7 @@ void TToolInfoDlg::TIIV_SetProgressRange(std::int32_t maximum, std::int32_t mini
     TIIV_ConvertStatus_PB->setMinimum(minimum);
 }
 void TToolInfoDlg::TIIV_SetProgress(std::int32_t position) {
-    TIIV_ConvertStatus_PB->setValue(position);
-    TIIV_ConvertStatus_PB->repaint();
+    setBarPosition(TIIV_ConvertStatus_PB, position);
 }
 void TToolInfoDlg::TIIV_SetStatus(const QString& text) {
     TIIV_Status_Lab->setText(text);

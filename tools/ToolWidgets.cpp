@@ -9,11 +9,13 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 #include <cstring>
 
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraTexts.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 
@@ -121,12 +123,46 @@ QString toolMessage(const char* key) {
                 !MessgeBoxData[slot].isEmpty())
                 return MessgeBoxData[slot];
     }
-    return k;  // without a language file the key tells the messages apart
+    // A message outside the record comes from the language file in use; without a
+    // language file the key tells the messages apart.
+    return ravo::camera::languageText(key, key);
+}
+
+int progressPercent(qint64 done, qint64 total) {
+    if (total <= 0) return 100;
+    return static_cast<int>(std::ceil(double(done) / double(total) * 100.0));
 }
 
 void showToolError(const char* key) {
     TMessageBoxDlg::ShowMessageDlg(toolMessage(key), toolMessage("ErrorTitle_MsgBox"), MsgBoxOK,
                                    MsgIconError);
+}
+
+bool isPlainFolderName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String(".") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1String(".."));
+}
+
+bool checkTypedFolderName(const QString& name, const QString& base, const QString& prefix,
+                          bool leaving, QString& toldName) {
+    // Pressing Start moves the focus first: what leaving the field told is not told twice.
+    const bool told = !leaving && toldName == name;
+    toldName = leaving ? name : QString();
+    if (!isPlainFolderName(name)) {
+        if (!told)
+            TMessageBoxDlg::ShowMessageDlg(toolMessage("FolderNameInvalid_MsgBox").arg(name),
+                                           toolMessage("ErrorTitle_MsgBox"), MsgBoxOK,
+                                           MsgIconError);
+        return false;
+    }
+    const QString path = QDir(base).filePath(name);
+    if (!told && name.trimmed() != prefix && folderExists(path))
+        TMessageBoxDlg::ShowMessageDlg(
+            QLatin1Char('"') + name + QLatin1Char('"') + toolMessage("FolderNameExisted_MsgBox"),
+            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+    return true;
 }
 
 void loadCaptionsFromLanguageFile(QWidget* window) {

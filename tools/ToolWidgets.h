@@ -41,10 +41,25 @@ RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& capt
 // A ToolCommonLang text by key ("TCOM_SS"...); the English word while no language
 // file was read.
 QString toolText(const char* key);
-// MessgeBoxData text by key, for the tools' message boxes.
+// MessgeBoxData text by key, for the tools' message boxes; a key outside the record is
+// read from the language file in use.
 QString toolMessage(const char* key);
+// The percentage a conversion shows after done of total steps, rounded up (100 when
+// there is no step to make); the status label and the progress bar both show it.
+int progressPercent(qint64 done, qint64 total);
+
 // Shows the error box with "PleaseInputNumber_MsgBox" or "PleaseInputFolderName_MsgBox".
 void showToolError(const char* key);
+
+// A typed folder name must name one folder right under the tool's default folder: no
+// separator, no "..", not "." (such a name could reach any folder of the disk).
+bool isPlainFolderName(const QString& name);
+// Key in mode: the typed folder name under base, checked when the user leaves the field
+// (leaving) or presses Start. A refused name is explained and false returned; an
+// existing folder other than the tool's own prefix folder is announced and used. Start
+// does not tell again what leaving the field has just told (toldName remembers it).
+bool checkTypedFolderName(const QString& name, const QString& base, const QString& prefix,
+                          bool leaving, QString& toldName);
 
 // Puts "<name>->Caption" of the language in use on each named component of window:
 // buttons, check boxes, radio groups, labelled edits and tab sheets. A key the file

@@ -1,5 +1,6 @@
 #include "tools/Vid2ImgDlg.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <cmath>
@@ -131,10 +132,12 @@ TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     connect(V2I_FolderName_LE, &QLineEdit::textChanged, this,
             [this] { V2I_FolderName_LEChange(); });
     connect(V2I_SavePath_Btn, &QPushButton::clicked, this, [this] { V2I_SavePath_BtnClick(); });
+    connect(V2I_FolderName_LE, &QLineEdit::editingFinished, this,
+            [this] { V2I_FolderName_LEExit(); });
     connect(V2I_Execute_Btn, &QPushButton::clicked, this, [this] {
         if (V2I_Execute_BtnClick())
             accept();
-        else
+        else if (!keepOpen_)
             reject();
     });
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
@@ -360,14 +363,21 @@ void TVid2ImgDlg::V2I_FolderName_LEChange() {
         return;
     }
     if (V2I_FolderGenerateMode_RG.itemIndex() != 1) return;
+    // Nothing pops up while the name is typed; a name that would leave the default folder
+    // never becomes the saving folder.
+    if (!isPlainFolderName(name)) return;
     const int type = V2I_FileType_RG.itemIndex();
     const QString path = joinPath(sui::defaultListFolder(type), name);
     V2I_SavePath_LE->setText(path);
     Info.SaveFolder = path.toStdString();
-    if (name.trimmed() != prefixOf(type) && folderExists(path))
-        TMessageBoxDlg::ShowMessageDlg(
-            QLatin1Char('"') + name + QLatin1Char('"') + toolMessage("FolderNameExisted_MsgBox"),
-            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+}
+
+void TVid2ImgDlg::V2I_FolderName_LEExit() {
+    if (editing_ || V2I_FolderGenerateMode_RG.itemIndex() != 1) return;
+    if (V2I_FolderName_LE->text().isEmpty()) return;  // told while editing
+    const int type = V2I_FileType_RG.itemIndex();
+    checkTypedFolderName(V2I_FolderName_LE->text(), sui::defaultListFolder(type), prefixOf(type),
+                         true, toldName_);
 }
 
 void TVid2ImgDlg::V2I_SavePath_BtnClick() {
@@ -387,11 +397,25 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         setVideoControls(false);
         return false;
     }
+    keepOpen_ = false;
     if (V2I_FolderName_LE->text().isEmpty()) return true;
-    // A conversion of no pictures (no length, or no usable interval) is not started.
-    if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) return false;
     if (Info.Running) return true;  // one conversion at a time
+    // A conversion of no pictures (no length, or no usable interval) is not started; the
+    // user is told why and can choose another video or interval.
+    if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) {
+        TMessageBoxDlg::ShowMessageDlg(
+            toolMessage("NoPicturesFromVideo_MsgBox").arg(QDir::toNativeSeparators(Info.VideoPath)),
+            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+        keepOpen_ = true;
+        return false;
+    }
     const int type = V2I_FileType_RG.itemIndex();
+    if (V2I_FolderGenerateMode_RG.itemIndex() == 1 &&
+        !checkTypedFolderName(V2I_FolderName_LE->text(), sui::defaultListFolder(type),
+                              prefixOf(type), false, toldName_)) {
+        keepOpen_ = true;
+        return false;
+    }
     Info.FileType = type;
     QString save = QString::fromStdString(Info.SaveFolder);
     if (!makeFolder(save)) {
@@ -407,6 +431,7 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
     Info.Running = 1;
     Globals.Vid2ImgRunning = true;
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
     TickPeriod = 16;
     TickTimer->start(TickPeriod);
@@ -504,9 +529,8 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         ++CurrentFile;
         Info.FailCount = 0;
         if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgress(CurrentFile);
-        PercentText = QString::number(static_cast<int>(
-                          std::ceil(double(CurrentFile) / Info.TotalFiles * 100.0))) +
-                      QStringLiteral("%");
+        PercentText =
+            QString::number(progressPercent(CurrentFile, Info.TotalFiles)) + QStringLiteral("%");
         showStatus("TCOM_Processing");
         logLine("V2I File Count" + std::to_string(CurrentFile));
         return 1;

@@ -58,8 +58,12 @@ public:
     void V2I_JPG_Quility_RGClick();
     void V2I_FolderGenerateMode_RGClick();
     void V2I_FolderName_LEChange();
+    // Leaving the folder-name edit: a refused name is explained, an existing folder
+    // announced.
+    void V2I_FolderName_LEExit();
     void V2I_SavePath_BtnClick();
-    // false when nothing was started (the dialog then closes as cancelled).
+    // false when nothing was started: the dialog then closes as cancelled, or stays open
+    // after telling why (a refused folder name, a video that gives no pictures).
     bool V2I_Execute_BtnClick();
 
     VIDEO2IMAGE_INFO Info;
@@ -89,6 +93,8 @@ private:
     void setVideoControls(bool enabled);
     void showStatus(const char* wordKey);
     bool editing_ = false;
+    bool keepOpen_ = false;  // the last Execute told the user why it did not start
+    QString toldName_;       // the folder name the last leaving of the field told about
 };
 
 extern TVid2ImgDlg* Vid2ImgDlg;

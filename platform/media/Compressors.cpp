@@ -2,10 +2,14 @@
 
 #include <gst/gst.h>
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "platform/media/MediaSystem.h"
 
@@ -131,6 +135,79 @@ bool describe(GParamSpec* p, const GValue* current, EncoderProperty& e) {
     }
 }
 
+// True when some decoder in the registry takes the encoder's AVI output type.
+bool decoderRegistered(const QString& outputCaps) {
+    GstCaps* caps = gst_caps_from_string(outputCaps.toUtf8().constData());
+    if (!caps) return false;
+    GList* decoders =
+        gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_MARGINAL);
+    GList* taking = gst_element_factory_list_filter(decoders, caps, GST_PAD_SINK, FALSE);
+    const bool found = taking != nullptr;
+    gst_plugin_feature_list_free(taking);
+    gst_plugin_feature_list_free(decoders);
+    gst_caps_unref(caps);
+    return found;
+}
+
+// Runs a pipeline description to its end; false on an error or after the time limit.
+// When the description has an element named "out", it must have received a buffer too
+// (a decoder that drops every frame it cannot read still reaches the end).
+bool runToEnd(const QString& description) {
+    GError* error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (error) g_error_free(error);
+    if (!pipeline) return false;
+    std::atomic<int> buffers{0};
+    bool needBuffers = false;
+    if (GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out")) {
+        needBuffers = true;
+        GstPad* pad = gst_element_get_static_pad(out, "sink");
+        gst_pad_add_probe(
+            pad, GST_PAD_PROBE_TYPE_BUFFER,
+            [](GstPad*, GstPadProbeInfo*, gpointer count) {
+                static_cast<std::atomic<int>*>(count)->fetch_add(1);
+                return GST_PAD_PROBE_OK;
+            },
+            &buffers, nullptr);
+        gst_object_unref(pad);
+        gst_object_unref(out);
+    }
+    bool ended = false;
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* m = gst_bus_timed_pop_filtered(
+            bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        ended = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+        if (m) gst_message_unref(m);
+        gst_object_unref(bus);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ended && (!needBuffers || buffers > 0);
+}
+
+// Records a few camera-sized frames through the encoder into a scratch AVI and plays
+// them back through decodebin, the way the player and the list thumbnails read a clip.
+// An encoder that needs hardware or fixed picture sizes, or whose stream no installed
+// decoder reads out of an AVI, fails here.
+bool roundTripPlays(const QString& element, const QString& folder) {
+    const QString clip = QDir(folder).filePath(element + QStringLiteral(".avi"));
+    const QString record =
+        QStringLiteral(
+            "videotestsrc num-buffers=3 ! video/x-raw,format=YUY2,width=640,height=480,"
+            "framerate=30/1 ! videoconvert ! %1 ! avimux ! filesink location=\"%2\"")
+            .arg(element, clip);
+    if (!runToEnd(record)) return false;
+    const QString play = QStringLiteral(
+                             "filesrc location=\"%1\" ! decodebin ! videoconvert ! "
+                             "video/x-raw,format=BGRx ! fakesink name=out")
+                             .arg(clip);
+    return runToEnd(play);
+}
+
+std::mutex playableMutex;
+std::map<QString, bool> playableKnown;
+
 bool configurable(GParamSpec* p) {
     if (!(p->flags & G_PARAM_WRITABLE) || !(p->flags & G_PARAM_READABLE)) return false;
     if (p->flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)) return false;
@@ -229,11 +306,39 @@ bool isCompressorListed(const QString& friendlyName) {
     return true;
 }
 
+void checkPlayable(const std::vector<CompressorInfo>& compressors) {
+    std::vector<const CompressorInfo*> unknown;
+    {
+        std::lock_guard lock(playableMutex);
+        for (const CompressorInfo& c : compressors)
+            if (!playableKnown.count(c.element)) unknown.push_back(&c);
+    }
+    if (unknown.empty()) return;
+    QTemporaryDir scratch;
+    std::vector<std::thread> probes;
+    std::vector<char> results(unknown.size(), 0);
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        if (!scratch.isValid() || !decoderRegistered(unknown[i]->outputCaps)) continue;
+        probes.emplace_back(
+            [&, i] { results[i] = roundTripPlays(unknown[i]->element, scratch.path()) ? 1 : 0; });
+    }
+    for (std::thread& t : probes) t.join();
+    std::lock_guard lock(playableMutex);
+    for (std::size_t i = 0; i < unknown.size(); ++i)
+        playableKnown[unknown[i]->element] = results[i] != 0;
+}
+
 std::vector<ListedCompressor> listedCompressors() {
     std::vector<ListedCompressor> out;
     const std::vector<CompressorInfo> all = allCompressors();
+    std::vector<CompressorInfo> named;
+    for (const CompressorInfo& c : all)
+        if (isCompressorListed(c.friendlyName)) named.push_back(c);
+    checkPlayable(named);
+    std::lock_guard lock(playableMutex);
     for (std::size_t i = 0; i < all.size(); ++i)
-        if (isCompressorListed(all[i].friendlyName)) out.push_back({int(i) + 1, all[i]});
+        if (isCompressorListed(all[i].friendlyName) && playableKnown[all[i].element])
+            out.push_back({int(i) + 1, all[i]});
     return out;
 }
 

@@ -4,7 +4,8 @@
 //
 // Index coding as the recording uses it: 0 means no compressor, n the (n-1)-th entry
 // of allCompressors(). The compressor dialog lists only the entries that
-// isCompressorListed() accepts, remembering each one's index.
+// isCompressorListed() accepts and whose clips the program can play, remembering each
+// one's index.
 #pragma once
 
 #include <QString>
@@ -28,7 +29,11 @@ std::vector<CompressorInfo> allCompressors();
 bool isCompressorListed(const QString& friendlyName);
 const QStringList& excludedCompressorNames();
 
-// The listed compressors with their recording index (position in allCompressors() + 1).
+// The compressors the dialog offers, with their recording index (position in
+// allCompressors() + 1): those whose name passes the filter and whose clips play back
+// in this program: a decoder for the encoder's output is registered, and a short clip
+// made with it is read back the way the player and the list thumbnails read one
+// (worked out once per encoder per run).
 struct ListedCompressor {
     int index = 0;
     CompressorInfo info;

@@ -3,10 +3,9 @@
 // stills and their flips, the still button, recording, compressors and formats.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -25,9 +24,12 @@
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/media/PlayerPipeline.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/Wait.h"
+#include "tools/ToolWidgets.h"
 
 using ravo::camera::hintText;
 using ravo::camera::labelText;
@@ -355,6 +357,54 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     EXPECT_TRUE(info.open(automatic)) << info.errorText().toStdString();
 }
 
+// The compressor dialog offers only what the program can play back: a clip recorded
+// through each listed compressor gets a picture (not the placeholder) on the AVI list
+// tab, and a double-click on that thumbnail plays it.
+TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThumbnails) {
+    VirtualCamera::plug();
+    createWindows();
+    const auto listed = ravo::media::listedCompressors();
+    ASSERT_FALSE(listed.empty());
+    Globals.AutoSaveEnabled = true;  // automatic names, no dialogs
+    for (const auto& c : listed) {
+        SCOPED_TRACE(c.info.element.toStdString());
+        if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        script().pushText(c.info.friendlyName);
+        MainForm->VideoCompressClick();
+        ASSERT_EQ(view()->CompressorIndex, c.index);
+
+        MainForm->RecordVideo_BtnClick();
+        ASSERT_TRUE(Globals.VideoRecording);
+        const QString clip = MainForm->SaveDialog1FileName;
+        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
+        MainForm->RecordVideo_BtnClick();
+        ASSERT_FALSE(Globals.VideoRecording);
+
+        // The list tab shows the new clip with its picture: red top-left like the camera's.
+        int slot = 0;
+        for (int k = 1; k <= 5 && !slot; ++k)
+            if (MainForm->ListImage[CaptureAvi][k - 1]->toolTip() == clip) slot = k;
+        ASSERT_NE(slot, 0) << clip.toStdString();
+        const QImage thumb = MainForm->ListImage[CaptureAvi][slot - 1]->pixmap().toImage();
+        ASSERT_FALSE(thumb.isNull());
+        const QRgb corner = thumb.pixel(thumb.width() / 8, thumb.height() / 8);
+        EXPECT_GT(qRed(corner), 150);
+        EXPECT_LT(qGreen(corner), 100);
+        EXPECT_LT(qBlue(corner), 100);
+
+        // A double-click on it plays it.
+        script().reset();
+        script().enable(true);
+        MainForm->ListImageDblClick(CaptureAvi, slot);
+        EXPECT_FALSE(asked(QStringLiteral("message"), messageText("CannotPlayVideo_MsgBox")));
+        ASSERT_TRUE(Globals.VideoPlaying);
+        ravo::Image24 shown;
+        EXPECT_TRUE(waitFor([&] { return view()->Player->grab(shown); }));
+        MainForm->ExitMediaPlayer();
+    }
+}
+
 TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) {
     VirtualCamera cam = VirtualCamera::plug();
     createWindows();
@@ -395,6 +445,47 @@ TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) 
     MainForm->VideoFormatClick();
     EXPECT_FALSE(Globals.CameraConnected);
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
+}
+
+// A new format while recording: the recording is finished first (a finalised clip, the
+// button back to Record, the user told where the clip is), then the graph restarts.
+TEST_F(CameraTest, FormatChangeWhileRecordingFinishesTheRecordingFirst) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    const QString clip = home.filePath(QStringLiteral("before format.avi"));
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
+
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    EXPECT_FALSE(Globals.VideoRecording);
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), hintText("RecordVideo_Btn"));
+    EXPECT_FALSE(view()->FilterGraph->isRecording());
+    EXPECT_EQ(view()->GraphKind, 0);
+    EXPECT_TRUE(asked(QStringLiteral("message"),
+                      ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
+                          .arg(QDir::toNativeSeparators(clip))));
+    EXPECT_EQ(view()->FilterGraph->format().describe(), QStringLiteral("MJPG 1600x1200"));
+    ASSERT_TRUE(framesFlow());
+
+    ravo::media::MediaDetector info;
+    ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
+    EXPECT_EQ(info.width(), 640);
+    EXPECT_GE(info.frameCount(), 10);
+
+    // The next recording starts in the new format.
+    const QString next = home.filePath(QStringLiteral("after format.avi"));
+    script().pushText(next);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(info.open(next)) << info.errorText().toStdString();
+    EXPECT_EQ(info.width(), 1600);
 }
 
 TEST_F(CameraTest, StillsAreWrittenAsBmpAndJpegWithoutChannelSwap) {

@@ -4,8 +4,6 @@
 // are driven by hand.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,6 +29,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/Wait.h"
 
 using namespace ravo::heads;
 using ravo::bridge::BridgeCall;
@@ -496,6 +495,36 @@ TEST_F(HeadsTest, CalibrationAndAreaChoice) {
     EXPECT_EQ(f().QZ32_AreaItems[0]->text(),
               QZ32_DeviceControlTBText[3] + QStringLiteral(" 6.64mm ") +
                   QZ32_DeviceControlTBText[2] + QStringLiteral(" 0.67mm "));
+}
+
+// Measurements follow the objective: a lens change recomputes the field of view of the
+// lens position and rewrites the lens preset at once, in both directions.
+TEST_F(HeadsTest, LensChangeRecomputesTheFieldOfViewAtOnce) {
+    remoteOn();
+    tick();
+    ASSERT_EQ(st().FovIndex, 8);
+    ASSERT_EQ(f().mmFovDistInfo->text(), QStringLiteral("DIST:4.46cm FOV:5.18mm "));
+    const struct {
+        void (TMainForm::*choose)();
+        int lens;
+        const char* caption;
+        int width, height;
+    } rows[] = {
+        {&TMainForm::QZ32_DevCtrlPM_LensType_10XClick, 1, "DIST:7.88mm FOV:0.96mm ", 96, 72},
+        {&TMainForm::QZ32_DevCtrlPM_LensType_4XClick, 0, "DIST:4.46cm FOV:5.18mm ", 518, 388},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lens);
+        presets.clear();
+        (f().*row.choose)();
+        EXPECT_EQ(head->lensType, row.lens);
+        EXPECT_EQ(f().mmFovDistInfo->text(), QString::fromUtf8(row.caption));
+        ASSERT_EQ(presets.size(), 1u);
+        EXPECT_FALSE(presets[0].keep);
+        EXPECT_EQ(presets[0].lens, row.lens);
+        EXPECT_EQ(presets[0].width, row.width);
+        EXPECT_EQ(presets[0].height, row.height);
+    }
 }
 
 TEST_F(HeadsTest, LensTypesShowTheirControls) {

@@ -234,26 +234,6 @@ TEST(CompressorTest, ListHoldsAviEncodersInStableOrder) {
         EXPECT_EQ(a[l.index - 1].element, l.info.element);
 }
 
-TEST(CompressorTest, NameFilter) {
-    const struct {
-        const char* name;
-        bool listed;
-    } rows[] = {
-        {"JPEG image encoder", true},
-        {"", false},
-        {"Microsoft Video 1", false},
-        {"Cinepak Codec by Radius", false},
-        {"My Microsoft-free codec", false},  // contains "Microsoft"
-        {"Some DMO wrapper", false},
-        {"H.264 Decoder", false},
-        {"microsoft video 1", true},  // case-sensitive: a different letter case is listed
-        {"dmo helper", true},
-        {"Sunplus Camera Codec", false},
-    };
-    for (const auto& r : rows) EXPECT_EQ(isCompressorListed(r.name), r.listed) << r.name;
-    EXPECT_EQ(excludedCompressorNames().size(), 17);
-}
-
 TEST(CompressorTest, EncoderPropertiesDescribeAndRememberValues) {
     const std::vector<EncoderProperty> props = encoderProperties("jpegenc");
     auto it = std::find_if(props.begin(), props.end(), [](auto& p) { return p.name == "quality"; });

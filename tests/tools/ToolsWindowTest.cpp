@@ -2,11 +2,10 @@
 // camera, video to pictures and pictures to video, with time driven tick by tick.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
+#include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -546,6 +546,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     QDir().mkpath(jpgBase + "/Plants");
     d->TC_FolderName_LE->setText("Plants");
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
+    d->TC_FolderName_LEExit();  // leaving the field
     EXPECT_TRUE(asked("\"Plants\"" + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
     d->TC_FolderName_LE->setText("");
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")));
@@ -564,6 +565,235 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), chosen);
     d->TC_Execute_BtnClick();
     EXPECT_EQ(ravo::stills::ui::listFolder(1), chosen);
+}
+
+}  // namespace
+
+namespace {
+
+// A typed folder name stays under the default folder: separators and ".." are refused
+// with a message when the field is left or Start is pressed, and nothing pops up while
+// the name is being typed.
+TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
+    ravo::app::createWindows();
+    TTimingCapDlg* d = TimingCapDlg;
+    const QString jpgBase = ravo::stills::ui::defaultListFolder(1);
+    d->TC_FolderGenerateMode_RG.setItemIndex(1);
+    d->TC_FolderGenerateMode_RGClick();
+    const QString before = QString::fromStdString(TimingCapSettings.SavePath);
+    const QString refused = ravo::tools::ui::toolMessage("FolderNameInvalid_MsgBox");
+    ASSERT_FALSE(refused.isEmpty());
+
+    for (const QString name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
+                               QStringLiteral("a\\b"), QStringLiteral(".")}) {
+        SCOPED_TRACE(name.toStdString());
+        d->show();
+        script().reset();
+        script().enable(true);
+        // Typed key by key: no box steals the input, the saving path keeps a safe folder.
+        d->TC_FolderName_LE->clear();
+        for (int i = 1; i <= name.size(); ++i) d->TC_FolderName_LE->setText(name.left(i));
+        EXPECT_TRUE(script().asked().empty() ||
+                    (script().asked().size() == 1 &&
+                     script().asked()[0].text ==
+                         ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")))
+            << "only the cleared field is told";
+        EXPECT_TRUE(QString::fromStdString(TimingCapSettings.SavePath).startsWith(jpgBase + "/"));
+        EXPECT_FALSE(QString::fromStdString(TimingCapSettings.SavePath).contains(".."));
+
+        // Start refuses it, tells why, and keeps the dialog for a better name.
+        script().reset();
+        script().enable(true);
+        d->TC_Execute_Btn->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(TimingCapSettings.Running, 0);
+        EXPECT_TRUE(asked(refused.arg(name)));
+        d->hide();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.filePath("esc")));
+    EXPECT_EQ(before, jpgBase + "/TCjpg");
+
+    // A plain name that exists: announced once when the field is left, not again on Start.
+    QDir().mkpath(jpgBase + "/Roots");
+    d->TC_FolderName_LE->setText("Roots");
+    script().reset();
+    script().enable(true);
+    d->TC_FolderName_LEExit();
+    ASSERT_TRUE(d->TC_Execute_BtnClick());
+    EXPECT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Roots");
+    EXPECT_EQ(TimingCapSettings.Running, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// count JPEG pictures p00.jpg ... in a folder "pics" of the home folder.
+QString writePictures(const QString& home, int count) {
+    const QString pics = home + "/pics";
+    QDir().mkpath(pics);
+    for (int k = 0; k < count; ++k)
+        EXPECT_TRUE(ravo::stills::writeJpegFile(
+            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k, 2, 10, QLatin1Char('0')).toStdString(),
+            numbered(16, 12, k % 12), 90));
+    return pics;
+}
+
+// A second Tools › Pictures to Video while a conversion runs: the item is disabled, and
+// showing the dialog leaves the running job alone: every picture is written.
+TEST_F(ToolsWindowTest, PicturesToVideoIsNotCutShortByShowingTheDialogAgain) {
+    ravo::app::createWindows();
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(writePictures(home.path(), 12));
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();  // the test is the clock
+    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->Img2Vid_Tool->isEnabled());
+    d->show();  // the dialog shown again refreshes its lists
+    d->hide();
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(12/12)"))
+        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    MediaDetector det;
+    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    EXPECT_EQ(det.frameCount(), 12);
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->Img2Vid_Tool->isEnabled());
+}
+
+// No conversion replaces or deletes a video: a refused Execute touches nothing, and
+// every conversion gets a name of its own, in both name modes.
+TEST_F(ToolsWindowTest, PicturesToVideoNeverReplacesAnEarlierVideo) {
+    ravo::app::createWindows();
+    TImg2VidDlg* d = Img2VidDlg;
+    const QString pics = writePictures(home.path(), 3);
+    d->I2V_SetSourceFolder(pics);
+    auto convert = [&] {
+        d->I2V_SelectAll_BitBtnClick();
+        if (!d->I2V_Execute_BtnClick()) return QString();
+        d->TickTimer->stop();
+        runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+        return d->Info.FileName;
+    };
+    const QString first = convert();
+    ASSERT_EQ(first, "I2Vvid_20260304-050607.avi");
+    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const qint64 firstSize = QFileInfo(save + "/" + first).size();
+    ASSERT_GT(firstSize, 0);
+
+    // With compression, a first picture that is gone cancels before anything is deleted.
+    d->I2V_Compression_RG.setItemIndex(1);
+    d->I2V_SelectAll_BitBtnClick();
+    QFile::remove(pics + "/p00.jpg");
+    EXPECT_FALSE(d->I2V_Execute_BtnClick());
+    EXPECT_EQ(QFileInfo(save + "/" + first).size(), firstSize);
+    d->I2V_Compression_RG.setItemIndex(0);
+
+    // The same automatic time and a typed name that is taken: the next free names.
+    const QString second = convert();
+    EXPECT_EQ(second, "I2Vvid_20260304-050607_1.avi");
+    d->I2V_FileGenerateMode_RG.setItemIndex(1);
+    d->I2V_FileGenerateMode_RGClick();
+    d->I2V_FileName_LE->setText("Growth");
+    QFile other(save + "/Growth.avi");
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("keep me");
+    other.close();
+    EXPECT_EQ(convert(), "Growth_1.avi");
+    EXPECT_EQ(QFileInfo(save + "/" + first).size(), firstSize);
+    EXPECT_TRUE(QFileInfo::exists(save + "/" + second));
+    QFile kept(save + "/Growth.avi");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+}
+
+// A conversion that would make nothing says why, and the dialog stays open for another
+// choice.
+TEST_F(ToolsWindowTest, PicturesToVideoOfNoPicturesSaysWhy) {
+    ravo::app::createWindows();
+    TImg2VidDlg* i2v = Img2VidDlg;
+    i2v->I2V_SetSourceFolder(writePictures(home.path(), 2));
+    i2v->show();
+    i2v->I2V_Execute_BtnClick();  // Return on the default button: nothing is selected
+    EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("NoPicturesSelected_MsgBox")));
+    EXPECT_EQ(i2v->Info.Running, 0);
+    i2v->I2V_SelectAll_BitBtnClick();
+    i2v->I2V_UnselectAll_BitBtnClick();
+    i2v->I2V_Execute_Btn->setEnabled(true);
+    i2v->I2V_Execute_Btn->click();
+    EXPECT_TRUE(i2v->isVisible());
+    i2v->hide();
+}
+
+// The status window already open as a conversion starts: its button offers to stop the
+// running conversion, and the bar shows the percentage of the label.
+TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
+    ravo::app::createWindows();
+    ToolInfoDlg->ShowInfoForm();
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(writePictures(home.path(), 8));
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();
+    MainForm->UpdateActions();
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolDisable_Btn"));
+    EXPECT_TRUE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
+    for (int step = 0; step < 7; ++step) {
+        d->I2V_TimerStep();
+        const QString bar = ToolInfoDlg->TIIV_ConvertStatus_PB->text();
+        EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().contains(" " + bar + "("))
+            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString() << " / " << bar.toStdString();
+    }
+    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    MainForm->UpdateActions();
+    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolEnable_Btn"));
+    EXPECT_FALSE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+// A timed clip that ended early (a format change finishes the recording) is not
+// restarted by the tick that should end it; the next clip starts on time.
+TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->show();
+    d->TC_StartTime_LE->setText("0");
+    d->TC_FilesNumber_LE->setText("2");
+    d->TC_FileType_RG.setItemIndex(2);
+    d->TC_FileType_RGClick();
+    d->TC_RecordTime_LE->setText("2");
+    d->TC_IntervalTime_LE->setText("1");
+    d->TC_Execute_Btn->click();
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+
+    MainForm->TimingCapture_TimerTimer();  // tick 1: the first clip starts
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(
+        waitFor([] { return MainForm->MainCameraView->FilterGraph->recordedFrames() > 3; }));
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    ASSERT_FALSE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 3: the end of the first clip
+    EXPECT_FALSE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();  // tick 4: the second clip starts
+    EXPECT_TRUE(Globals.VideoRecording);
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 6: it ends
+    EXPECT_FALSE(Globals.VideoRecording);
+    const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
+    EXPECT_EQ(filesIn(folder, "*.avi").size(), 2);
 }
 
 }  // namespace
