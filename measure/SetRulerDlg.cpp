@@ -16,12 +16,12 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraTexts.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/NewScaleNameDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/MeasureTypes.h"
-#include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
@@ -61,20 +61,11 @@ RadioGroupItems makeGroup(QWidget* parent, const char* name, int x, int y, int w
 
 const char* const kUnits[] = {"mm", "inch", "um", "mil"};
 
-// A message of the language in use by key, with %1, %2 filled in. The English file's text, then
-// the English text given here, stand in while the language's file has none.
-QString languageText(const char* key, const char* english, const QString& a1,
+// A message of the language in use by key, with %1, %2 filled in; a backslash and an "n" in
+// the language file's text make a line break.
+QString scaleMessage(const char* key, const char* english, const QString& a1,
                      const QString& a2 = QString()) {
-    const QString name = QString::fromStdString(CommonData.CurrentLanguage);
-    QString text;
-    for (const QString& language : {name, QStringLiteral("English")}) {
-        if (language.isEmpty() || !text.isEmpty()) continue;
-        const ravo::profile::ProfileFile file(ravo::sys::programFolder() + QStringLiteral("Lang/") +
-                                                  language + QStringLiteral(".ini"),
-                                              ravo::profile::ProfileFile::Mode::Snapshot);
-        text = file.readString(language, QString::fromLatin1(key), QString());
-    }
-    if (text.isEmpty()) text = QString::fromUtf8(english);
+    QString text = ravo::camera::languageText(key, english);
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return a2.isNull() ? text.arg(a1) : text.arg(a1, a2);
 }
@@ -257,7 +248,7 @@ bool TSetRulerDlg::SaveScaleFile(bool tell) {
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
     if (tell)
-        tellError(languageText("ScaleFileNotSaved_MsgBox",
+        tellError(scaleMessage("ScaleFileNotSaved_MsgBox",
                                "The ruler scales could not be saved to this file:\n%1",
                                QDir::toNativeSeparators(ScaleFilePath)));
     return false;
@@ -294,12 +285,12 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     refillList(0);
     // What could be rebuilt is saved before the user is told, so nothing waits on the answer.
     SaveScaleFile();
-    QString text = languageText("ScaleFileDamaged_MsgBox",
+    QString text = scaleMessage("ScaleFileDamaged_MsgBox",
                                 "The ruler-scale file could not be read whole:\n%1\nThe "
                                 "built-in scales were restored, with %2 of your own scales.",
                                 QDir::toNativeSeparators(ScaleFilePath), QString::number(kept));
     if (!copy.isEmpty())
-        text += QStringLiteral("\n") + languageText("ScaleFileCopyKept_MsgBox",
+        text += QStringLiteral("\n") + scaleMessage("ScaleFileCopyKept_MsgBox",
                                                     "A copy of the damaged file was kept:\n%1",
                                                     QDir::toNativeSeparators(copy));
     tellError(text);

@@ -403,9 +403,15 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
         return false;
     };
 
+    // Told in the language in use.
+    CommonData.CurrentLanguage = "German";
     script().pushText("Probe");
     d.NewBtnClick();
+    CommonData.CurrentLanguage.clear();
     EXPECT_TRUE(told());
+    ASSERT_FALSE(script().asked().empty());
+    EXPECT_TRUE(script().asked().back().text.startsWith(
+        QString::fromUtf8("Die Maßstäbe konnten nicht in diese Datei gespeichert werden:\n")));
     EXPECT_EQ(listItems().size(), 7);
     EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 0);
     EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);
