@@ -87,6 +87,9 @@ public:
     void PlayVideo_BtnClick();
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
+    // Before another picture replaces a modified still: asks whether to save it and
+    // saves on OK; either answer goes on.
+    void OfferToSaveModifiedStill();
 
     // ---- Settings, per-user folders and shell services (app/MainSettings.cpp) ----
     // LoadUserSettings (above) builds the folder tree, reads or creates the settings
@@ -232,6 +235,13 @@ public:
     void ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
     QImage StillPicture() const;             // the still's picture (null when empty)
     void SetStillPicture(const QImage& picture);
+    // The still with a tool's marks drawn on it (selection outline, the frame of a paste
+    // being placed or of a text box being drawn, a shape following the mouse).
+    void ShowMarkedStill(const QImage& picture);
+    // The still without the editor's marks: what saving, printing, copying, the undo
+    // ring and the image viewer take.
+    QImage CleanStillPicture() const;
+    qint64 MarkedStillKey = 0;  // pixmap cache key of the still shown with marks
     ravo::stills::TUndoRedoBuffer UndoRedoBuffer;
     std::array<QImage, 4> UndoSlots;
     QImage EditBackBitmap;

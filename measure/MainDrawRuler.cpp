@@ -482,13 +482,15 @@ bool TMainForm::Save_ImageFileWithScale() {
     Image24 output;
     if (!MainMeasure->SaveDrawImage(output)) return false;
     const QImage copy = ravo::measure::imageView(output).copy();
-    // The still shows the copy; it is a new picture until the save names it.
-    showInStillView(Panel1, ViewImage_RW, copy);
-    ViewImage_RW->setToolTip(QString());
     d.DrawToOutputImage = true;  // the save sees a picture with the scale burnt in
     const bool saved = Save_ImageFile(copy);
     d.DrawToOutputImage = false;
-    if (!saved) Globals.UndoStepCount = 2;  // unsaved: leaving it asks first
+    // Only a written copy takes the still's place (named by the save, the ring starting
+    // from it); a cancelled or failed save leaves the still, unsaved capture included.
+    if (saved) {
+        showInStillView(Panel1, ViewImage_RW, copy);
+        RestartUndoRing();
+    }
     return saved;
 }
 

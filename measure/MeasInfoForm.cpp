@@ -540,11 +540,12 @@ void TMeasInfoForm::clearFiguresBeforeLoad() {
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!MainForm) return;
     const QString base = tableBase(tablePath);
-    bool opened = false;
-    if (QFileInfo(base + QStringLiteral(".jpg")).isFile())
-        opened = MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"));
-    else if (QFileInfo(base + QStringLiteral(".bmp")).isFile())
-        opened = MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+    if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
+    // The table's picture replaces the still: an unsaved one is offered for saving first.
+    MainForm->OfferToSaveModifiedStill();
+    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
+                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.
     if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }

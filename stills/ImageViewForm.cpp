@@ -93,7 +93,7 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
     if (!MainForm || MainForm->ViewImage_RW->pixmap().isNull()) return;
     if (QFile::exists(path)) QFile::remove(path);
     std::string error;
-    const ravo::Image24 picture = ravo::stills::ui::toImage24(MainForm->StillPicture());
+    const ravo::Image24 picture = ravo::stills::ui::toImage24(MainForm->CleanStillPicture());
     if (!ravo::stills::writeBmpFile(path.toStdString(), picture,
                                     ravo::stills::ExistingFile::Replace, &error)) {
         ravo::log::append("Exception Error at LoadViewImage");

@@ -203,6 +203,22 @@ void TMainForm::SetStillPicture(const QImage& picture) {
     ViewImage_RW->setScaledContents(true);
 }
 
+void TMainForm::ShowMarkedStill(const QImage& picture) {
+    SetStillPicture(picture);
+    MarkedStillKey = ViewImage_RW->pixmap().cacheKey();
+}
+
+QImage TMainForm::CleanStillPicture() const {
+    // While the still shows the picture a tool marked, EditBackBitmap is that picture
+    // without the marks. Any other picture put on the still (a capture, a loaded file)
+    // has another cache key and is taken as it is.
+    const QPixmap shown = ViewImage_RW->pixmap();
+    if (Globals.ImageEditMode && !EditBackBitmap.isNull() && !shown.isNull() &&
+        shown.cacheKey() == MarkedStillKey)
+        return EditBackBitmap;
+    return shown.toImage();
+}
+
 // ---- Undo ring ---------------------------------------------------------------
 
 void TMainForm::DeleteImageMemory() {
@@ -217,7 +233,7 @@ void TMainForm::UndoRedoRecrod() {
     try {
         UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
         const int slot = st::recordUndoStep(UndoRedoBuffer);
-        UndoSlots[slot] = paintable(StillPicture());
+        UndoSlots[slot] = paintable(CleanStillPicture());
         Globals.UndoStepCount = UndoRedoBuffer.UndoStepCount;
         EditBackBitmap = UndoSlots[slot];
     } catch (const std::exception&) {
@@ -233,7 +249,7 @@ void TMainForm::RestartUndoRing() {
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
     if (!CommonData.ImageProcessPending && !ViewImage_RW->pixmap().isNull())
-        ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+        ProcessSourceBitmap = st::ui::toImage24(CleanStillPicture());
 }
 
 void TMainForm::ImgBar_UndoClick() {
@@ -312,17 +328,11 @@ int panBound(int pos, int still, int panel) {
 }
 }  // namespace
 
-static void applyZoom(TMainForm* f, bool acted) {
+// Gives the still the size w x h after an acting zoom step.
+static void placeZoomed(TMainForm* f, int w, int h) {
     TImage* v = f->ViewImage_RW;
     const int pw = f->Panel1->width(), ph = f->Panel1->height();
-    if (!acted) {
-        const QSize own = v->pixmap().size();
-        v->resize(own);
-        return;
-    }
-    const int oldW = v->width(), oldH = v->height();
-    const int w = static_cast<int>(f->ViewFitWidth / f->ViewImageZoom);
-    const int h = static_cast<int>(f->ViewFitHeight / f->ViewImageZoom);
+    const int oldW = std::max(1, v->width()), oldH = std::max(1, v->height());
     if (f->ImgBar_Move && f->ImgBar_Move->Down()) {
         // The picture point at the panel centre stays there.
         const int left = static_cast<int>(static_cast<double>(v->x() - pw / 2) / oldW * w + pw / 2);
@@ -332,6 +342,17 @@ static void applyZoom(TMainForm* f, bool acted) {
         v->setGeometry((pw - w) / 2, (ph - h) / 2, w, h);
         f->EditToolMode = ToolNone;
     }
+}
+
+static void applyZoom(TMainForm* f, bool acted) {
+    TImage* v = f->ViewImage_RW;
+    if (!acted) {
+        const QSize own = v->pixmap().size();
+        v->resize(own);
+        return;
+    }
+    placeZoomed(f, static_cast<int>(f->ViewFitWidth / f->ViewImageZoom),
+                static_cast<int>(f->ViewFitHeight / f->ViewImageZoom));
 }
 
 void TMainForm::ImgBar_ZoomInClick() {
@@ -344,9 +365,19 @@ void TMainForm::ImgBar_ZoomInClick() {
         applyZoom(this, false);
         return;
     }
-    // The zoom never reaches 0: the still would have no size.
-    if (ViewImageZoom - 0.1 < kMinViewZoom - 1e-6) return;
-    ViewImageZoom -= 0.1;
+    const double next = ViewImageZoom - 0.1;
+    const int w = static_cast<int>(ViewFitWidth / next);
+    const int h = static_cast<int>(ViewFitHeight / next);
+    // The step that reaches the picture's own size (the division truncates it to one
+    // pixel short), or would pass it or the smallest zoom, shows the picture at its
+    // own size, where the drawing tools work; zooming out goes on from there.
+    if (next < kMinViewZoom - 1e-6 || w + 1 >= own.width() || h + 1 >= own.height()) {
+        ViewImageZoom = std::min(static_cast<double>(ViewFitWidth) / own.width(),
+                                 static_cast<double>(ViewFitHeight) / own.height());
+        placeZoomed(this, own.width(), own.height());
+        return;
+    }
+    ViewImageZoom = next;
     applyZoom(this, true);
 }
 
@@ -379,6 +410,16 @@ void TMainForm::ImgBar_OriginalFitClick() {
 // ---- Quarter turns and a new picture -------------------------------------------
 
 namespace {
+// The ring starts again from the still as its one step, while the count goes on (the
+// still stays as modified as it was, plus this edit).
+void restartRingKeepingCount(TMainForm* f) {
+    const std::int32_t steps = Globals.UndoStepCount;
+    f->DeleteImageMemory();
+    st::zeroUndoRing(f->UndoRedoBuffer);
+    Globals.UndoStepCount = steps;
+    f->UndoRedoRecrod();
+}
+
 void turnStill(TMainForm* f, void (*turn)(ravo::Image24&)) {
     if (f->ViewImage_RW->pixmap().isNull()) return;
     f->EraseSelectionOutline();
@@ -386,11 +427,7 @@ void turnStill(TMainForm* f, void (*turn)(ravo::Image24&)) {
     turn(picture);
     f->SetStillPicture(st::ui::toQImage(picture));
     // Older steps are gone (they have the other orientation); the count goes on.
-    const std::int32_t steps = Globals.UndoStepCount;
-    f->DeleteImageMemory();
-    st::zeroUndoRing(f->UndoRedoBuffer);
-    Globals.UndoStepCount = steps;
-    f->UndoRedoRecrod();
+    restartRingKeepingCount(f);
     f->Initial_ViewImageParameter();
     f->EditBackBitmap = paintable(f->StillPicture());
 }
@@ -637,7 +674,7 @@ void TMainForm::ImgBar_SelectSaveClick() {
     EraseSelectionOutline();
     const QRect sel = normalisedSelection(EditSelectRect);
     if (sel.isEmpty()) return;
-    if (Save_ImageFile(StillPicture().copy(sel))) EraseSelectionOutline();
+    if (Save_ImageFile(CleanStillPicture().copy(sel))) EraseSelectionOutline();
 }
 
 void TMainForm::ImgBar_PasteClick() {
@@ -654,30 +691,38 @@ void TMainForm::ImgBar_PasteClick() {
         p.drawImage(PastePos, PasteBitmap);
         dottedFrame(p, QRect(PastePos, PasteBitmap.size()));
     }
-    SetStillPicture(picture);
+    ShowMarkedStill(picture);
     ViewImage_RW->setCursor(Qt::SizeAllCursor);
     EditToolMode = ToolPaste;
 }
 
 void TMainForm::VI_CopyClick() {
     if (ViewImage_RW->pixmap().isNull()) return;
-    QGuiApplication::clipboard()->setImage(StillPicture());
+    QGuiApplication::clipboard()->setImage(CleanStillPicture());
 }
 
 void TMainForm::VI_CutClick() {
     if (ViewImage_RW->pixmap().isNull()) return;
-    QImage picture = paintable(StillPicture());
+    QImage picture = paintable(CleanStillPicture());
     QGuiApplication::clipboard()->setImage(picture);
     picture.fill(Qt::white);
     SetStillPicture(picture);
+    // The white picture is the one the tools redraw from now, and one edit step.
+    EditBackBitmap = picture;
+    UndoRedoRecrod();
 }
 
 void TMainForm::VI_PasteClick() {
     if (ViewImage_RW->pixmap().isNull() || !clipboardHasImage()) return;
     const QImage picture = QGuiApplication::clipboard()->image();
     if (picture.isNull()) return;
-    SetStillPicture(paintable(picture));
+    // The pasted picture is the one the tools (and the fit's erasing of a selection
+    // outline) redraw from now. Like a quarter turn it may have another size than the
+    // earlier steps, so the ring starts again from it.
+    EditBackBitmap = paintable(picture);
+    SetStillPicture(EditBackBitmap);
     ImgBar_ZoomFitClick();
+    restartRingKeepingCount(this);
 }
 
 // ---- Mouse tools -------------------------------------------------------------------
@@ -857,7 +902,7 @@ void TMainForm::ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
                 dottedFrame(p, QRect(QPoint(std::min(x1, end.x()), std::min(y1, end.y())),
                                      QPoint(std::max(x1, end.x()), std::max(y1, end.y()))));
             }
-            SetStillPicture(picture);
+            ShowMarkedStill(picture);
             if (EditMousePhase == PhaseSelecting && end.x() != x1 && end.y() != y1) {
                 ImgBar_SelectSave->setEnabled(true);
                 ImgBar_Copy->setEnabled(true);
@@ -888,7 +933,7 @@ void TMainForm::ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
                 p.drawImage(PastePos, PasteBitmap);
                 dottedFrame(p, QRect(PastePos, PasteBitmap.size()));
             }
-            SetStillPicture(picture);
+            ShowMarkedStill(picture);
             break;
         }
         case PhaseDrawing: {
@@ -921,7 +966,7 @@ void TMainForm::ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
                 }
             }
             EditMovePoint = {end.x(), end.y()};
-            SetStillPicture(picture);
+            ShowMarkedStill(picture);
             break;
         }
         case PhasePanning: {

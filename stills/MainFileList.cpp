@@ -1,12 +1,11 @@
 // The three list tabs (BMP, JPG, AVI): thumbnails of the tab's folder in pages of
 // five, paging, the pop-up menu, the folder buttons and the 500 ms list timer.
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QUrl>
 #include <exception>
 #include <new>
 #include <set>
@@ -20,7 +19,6 @@
 #include "platform/media/MediaDetector.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
-#include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -288,12 +286,7 @@ void TMainForm::ListImageDblClick(int tab, int slot) {
         PlayerVideoCom(path);
         return;
     }
-    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                           MsgIconQuestion) == 1)
-            Save_ImageFile();
-    }
+    OfferToSaveModifiedStill();
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -316,12 +309,7 @@ void TMainForm::OpenFile1Click() {
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
-    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                           MsgIconQuestion) == 1)
-            Save_ImageFile();
-    }
+    OfferToSaveModifiedStill();
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -355,7 +343,10 @@ void TMainForm::DeleteFile1Click() {
                                        MsgIconInformation) != 1)
         return;
     std::set<QString> deleted;
-    if (ui::moveFileToTrash(path)) {
+    const ui::TrashOutcome outcome = ui::moveFileToTrash(path);
+    if (outcome != ui::TrashOutcome::Failed) {
+        // A file already gone is treated as deleted: the tab and the still drop it.
+        if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
         deleted.insert(path);
         trashMeasureTable(path);
         ui::listPopupPath().clear();
@@ -379,7 +370,8 @@ void TMainForm::DeleteAllFile1Click() {
     std::set<QString> deleted;
     for (const std::string& f : files) {
         const QString path = fromUtf8(f);
-        if (!ui::moveFileToTrash(path)) {
+        // A file that went away since the listing is simply gone already.
+        if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) {
             ravo::log::append("Exception Error at DeleteAllFile1Click");
             break;
         }
@@ -410,12 +402,13 @@ void chooseListFolder(TMainForm* form, int tab) {
 
 void openFolder(int tab) {
     const QString folder = ui::listFolder(tab);
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("open"), folder, QString(), 0, 0});
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    if (ravo::sys::openInShell(folder)) return;
+    // No file browser took it: the user at least learns where the files are.
+    ravo::log::append("Open Folder Error: " + utf8(folder));
+    TMessageBoxDlg::ShowMessageDlg(ui::messageText("OpenFolderFailed_MsgBox") +
+                                       QStringLiteral("\n") + QDir::toNativeSeparators(folder),
+                                   ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconInformation);
 }
 }  // namespace
 

@@ -67,7 +67,8 @@ QString TMainForm::GetPhotoNumber(int kind) {
 // ---- Saving ----------------------------------------------------------------
 
 bool TMainForm::Save_ImageFile() {
-    return Save_ImageFile(ViewImage_RW->pixmap().toImage());
+    // The picture, never the marks of the editor's tool in use.
+    return Save_ImageFile(CleanStillPicture());
 }
 
 bool TMainForm::Save_ImageFile(const QImage& graphic) {
@@ -126,7 +127,6 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
             dialog.fileName = fromUtf8(names.proposedName);
             dialog.filters = kPictureFilters;
             dialog.filterIndex = names.filterIndex;
-            dialog.defaultSuffix = QStringLiteral("bmp");
             dialog.typeChanged = [this](int index) { SavePictureDialog1TypeChange(index); };
             const QString chosen = ui::askFileName(this, dialog);
             if (chosen.isEmpty()) return false;
@@ -205,6 +205,14 @@ void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
 
 // ---- Opening ---------------------------------------------------------------
 
+void TMainForm::OfferToSaveModifiedStill() {
+    if (ViewImage_RW->pixmap().isNull() || !stillModified()) return;
+    if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
+                                       ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
+                                       MsgIconQuestion) == 1)
+        Save_ImageFile();
+}
+
 namespace {
 // Loads path into the still; the decoder follows the file's content, the hint
 // only decides for a file that is neither BMP nor JPEG.
@@ -250,12 +258,7 @@ void TMainForm::OpenFileClick() {
         if (!chosen.isEmpty()) PlayerVideoCom(chosen);
         return;
     }
-    if (!ViewImage_RW->pixmap().isNull() && stillModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                           MsgIconQuestion) == 1)
-            Save_ImageFile();
-    }
+    OfferToSaveModifiedStill();
     const bool bmpTab = Globals.ActiveListTab == 0;
     dialog.folder = ui::userDataDir() + (bmpTab ? QStringLiteral("DATA/Image/Bmp/")
                                                 : QStringLiteral("DATA/Image/Jpg/"));
@@ -279,7 +282,7 @@ void TMainForm::PrinterImage_BtnClick() {
 }
 
 void TMainForm::PrintImageCom() {
-    const QImage picture = ViewImage_RW->pixmap().toImage();
+    const QImage picture = CleanStillPicture();
     if (picture.isNull()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);  // the picture sits at the paper's corner, no margins
@@ -319,7 +322,12 @@ void TMainForm::DeleteImage() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    if (!path.isEmpty() && !ui::moveFileToTrash(path)) return;  // still and file stay as they were
+    if (!path.isEmpty()) {
+        const ui::TrashOutcome outcome = ui::moveFileToTrash(path);
+        if (outcome == ui::TrashOutcome::Failed) return;  // still and file stay as they were
+        // A file removed behind the program's back: the still and the tabs still go.
+        if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
+    }
     ui::imageProcessPending() = false;
     Globals.UndoStepCount = 1;
     ClearStillImage();

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -200,11 +201,38 @@ void TMainForm::OpenTextBox(int x1, int y1, int x2, int y2) {
     }
 }
 
+namespace {
+// The width one line of the box takes in the box's own font as it is drawn (the font
+// the system actually found, tabs expanded as the box expands them), plus the room
+// of the text cursor after the last letter.
+int lineWidthInBox(const TMemo* box, const QString& line) {
+    QTextLayout layout(line, box->font());
+    QTextOption option;
+    option.setTabStopDistance(box->tabStopDistance());
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine text = layout.createLine();
+    qreal width = 0;
+    if (text.isValid()) {
+        text.setLineWidth(1e6);
+        width = text.naturalTextWidth();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(width)) + box->cursorWidth() + 1;
+}
+}  // namespace
+
 void TMainForm::RichEdit_TextOutChange() {
     const int p = TextFontPixels;
     const QStringList lines = RichEdit_TextOut->toPlainText().split(QLatin1Char('\n'));
     for (const QString& line : lines) {
-        const double estimated = (p - 0.5) * 0.5 * line.size();
+        // A rough width of (P - 0.5) / 2 per letter, but never less than the line
+        // really takes: a narrower box scrolls its first letters out of sight and the
+        // burnt text would run past its background.
+        const double estimated =
+            std::max((p - 0.5) * 0.5 * line.size(),
+                     static_cast<double>(lineWidthInBox(RichEdit_TextOut, line)));
         if (RichEdit_TextOut->width() < estimated) {
             RichEdit_TextOut->resize(static_cast<int>(estimated), RichEdit_TextOut->height());
             SetDragSpotPos();

@@ -1,6 +1,9 @@
 #include "stills/StillsDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <cstring>
 
 #include "app/MessageBox.h"
@@ -11,11 +14,42 @@
 
 namespace ravo::stills::ui {
 
+QString dialogDefaultSuffix(const FileDialogRequest& request) {
+    // "JPEG Image File (*.jpg)" -> "jpg": the type the user picked names the extension
+    // a bare file name gets.
+    if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size()) {
+        static const QRegularExpression pattern(QStringLiteral("\\(\\*\\.([A-Za-z0-9]+)"));
+        const QRegularExpressionMatch m = pattern.match(request.filters[request.filterIndex - 1]);
+        if (m.hasMatch()) return m.captured(1);
+    }
+    return request.defaultSuffix;
+}
+
+static QString dialogChosenPath(const FileDialogRequest& request, const QString& typed) {
+    if (typed.isEmpty()) return {};
+    QString path = QDir::isAbsolutePath(typed) ? typed : QDir(request.folder).filePath(typed);
+    // As the dialog does: a name without any dot gets the suffix of the chosen type.
+    const QString suffix = dialogDefaultSuffix(request);
+    if (!suffix.isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')) &&
+        !QFileInfo(path).isDir())
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
 QString askFileName(QWidget* owner, FileDialogRequest& request) {
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
         script.record({QStringLiteral("file"), request.folder + QLatin1Char('|') + request.fileName,
                        request.title, request.filterIndex, request.save ? 1 : 0});
+        if (auto answer = script.takeFile()) {
+            // The type is picked first, then the name is typed and the dialog accepted.
+            if (answer->type >= 1 && answer->type <= request.filters.size() &&
+                answer->type != request.filterIndex) {
+                request.filterIndex = answer->type;
+                if (request.typeChanged) request.typeChanged(request.filterIndex);
+            }
+            return dialogChosenPath(request, answer->name);
+        }
         return script.takeText().value_or(QString());
     }
     QFileDialog dialog(owner, request.title, request.folder);
@@ -24,10 +58,12 @@ QString askFileName(QWidget* owner, FileDialogRequest& request) {
     dialog.setNameFilters(request.filters);
     if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
         dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
-    if (!request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    dialog.setDefaultSuffix(dialogDefaultSuffix(request));
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
         request.filterIndex = static_cast<int>(request.filters.indexOf(filter)) + 1;
+        // The extension added to a bare name follows the type now chosen.
+        dialog.setDefaultSuffix(dialogDefaultSuffix(request));
         if (request.typeChanged) request.typeChanged(request.filterIndex);
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
@@ -42,13 +78,19 @@ void showError(const char* key, const QString& detail) {
     TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
 }
 
-bool moveFileToTrash(const QString& path) {
+TrashOutcome moveFileToTrash(const QString& path) {
     const ravo::sys::DeleteResult r = ravo::sys::deleteFile(path, true);
-    if (!r.ok) {
-        ravo::log::append("Delete File Error: " + r.error.toStdString());
-        showError("DeleteFileFailed_MsgBox", r.error);
-    }
-    return r.ok;
+    if (r.ok) return TrashOutcome::Trashed;
+    if (r.missing) return TrashOutcome::AlreadyGone;
+    ravo::log::append("Delete File Error: " + r.error.toStdString());
+    showError("DeleteFileFailed_MsgBox", r.error);
+    return TrashOutcome::Failed;
+}
+
+void tellFileAlreadyGone(const QString& path) {
+    TMessageBoxDlg::ShowMessageDlg(
+        messageText("FileAlreadyGone_MsgBox") + QStringLiteral("\n") + path,
+        messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconInformation);
 }
 
 QImage toQImage(const Image24& picture) {

@@ -21,21 +21,33 @@ struct FileDialogRequest {
     QString fileName;       // proposed name (save)
     QStringList filters;    // "Bitmaps (*.bmp)", ...
     int filterIndex = 1;    // 1-based, in and out
-    QString defaultSuffix;  // "bmp"
+    QString defaultSuffix;  // for a type whose pattern names no extension
     // Called when the user picks another file type while the dialog is open.
     std::function<void(int filterIndex)> typeChanged;
 };
 
-// Shows the dialog; the chosen full path, or an empty text for a cancel. In the
-// scripted test mode the next scripted text answers (no answer is a cancel).
+// Shows the dialog; the chosen full path, or an empty text for a cancel. A name
+// typed without an extension gets the one of the type chosen in the dialog. In the
+// scripted test mode a scripted file answer (a typed name and a picked type) answers
+// as the user would, else the next scripted text is taken as the whole path (no
+// answer is a cancel).
 QString askFileName(QWidget* owner, FileDialogRequest& request);
+
+// The extension the dialog adds to a bare name: that of the chosen type's pattern
+// ("JPEG Image File (*.jpg)" gives "jpg"), else request.defaultSuffix.
+QString dialogDefaultSuffix(const FileDialogRequest& request);
 
 // Shows an error: the language text of key, then detail on its own line.
 void showError(const char* key, const QString& detail);
 
+enum class TrashOutcome { Trashed, AlreadyGone, Failed };
+
 // Moves one file to the trash. A failed trash leaves the file where it is: it is
-// logged and shown, never turned into a permanent delete.
-bool moveFileToTrash(const QString& path);
+// logged and shown, never turned into a permanent delete. A file that is no longer
+// there gives AlreadyGone without a message; the caller tells the user where the
+// still or a list showed it (tellFileAlreadyGone).
+TrashOutcome moveFileToTrash(const QString& path);
+void tellFileAlreadyGone(const QString& path);
 
 // Conversions: a 24-bit QImage (BGR888) and Image24 share the row layout.
 QImage toQImage(const Image24& picture);

@@ -4,6 +4,7 @@
 
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraTexts.h"
 #include "platform/system/UserEnvironment.h"
 
 namespace ravo::stills::ui {
@@ -43,6 +44,8 @@ constexpr MessageKey kMessages[] = {
     {"OpenImageFailed_MsgBox", -1, "The picture could not be opened."},
     {"DeleteFileFailed_MsgBox", -1, "The file could not be moved to the trash."},
     {"PrintFailed_MsgBox", -1, "The picture could not be printed."},
+    {"FileAlreadyGone_MsgBox", -1, "The file was already gone:"},
+    {"OpenFolderFailed_MsgBox", -1, "No program is set up to show folders. The files are in:"},
 };
 
 }  // namespace
@@ -51,6 +54,8 @@ QString messageText(const char* key) {
     for (const MessageKey& m : kMessages) {
         if (qstrcmp(m.key, key) != 0) continue;
         if (m.slot >= 0 && !MessgeBoxData[m.slot].isEmpty()) return MessgeBoxData[m.slot];
+        // Texts no record holds are read from the language file by their key.
+        if (m.slot < 0) return ravo::camera::languageText(m.key, m.text);
         return QString::fromUtf8(m.text);
     }
     return {};

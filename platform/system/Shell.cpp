@@ -1,33 +1,104 @@
 #include "platform/system/Shell.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QUrl>
+
+#include "platform/system/Trash.h"
 
 namespace ravo::sys {
 namespace {
 FolderPicker testPicker;
-}
+ShellOpener testOpener;
+}  // namespace
 
 void setFolderPickerForTests(FolderPicker picker) {
     testPicker = std::move(picker);
 }
 
+void setShellOpenerForTests(ShellOpener opener) {
+    testOpener = std::move(opener);
+}
+
+namespace {
+
+// The folders of one XDG base-directory variable, or its default.
+QStringList xdgFolders(const char* variable, const QString& fallback) {
+    const QString value = qEnvironmentVariable(variable);
+    QStringList out;
+    for (const QString& d : (value.isEmpty() ? fallback : value).split(QLatin1Char(':')))
+        if (QDir::isAbsolutePath(d)) out << d;
+    return out;
+}
+
+// Whether one of the desktop's association tables (mimeapps.list, defaults.list,
+// mimeinfo.cache) names a program for folders (inode/directory).
+bool namesFolderProgram(const QString& table) {
+    QFile file(table);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    bool removed = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            removed = line == QLatin1String("[Removed Associations]");
+            continue;
+        }
+        static const QLatin1String key("inode/directory=");
+        if (removed || !line.startsWith(key)) continue;
+        if (!line.mid(key.size()).remove(QLatin1Char(';')).trimmed().isEmpty()) return true;
+    }
+    return false;
+}
+
+// A launcher such as xdg-open starts even when no program takes folders, and then
+// fails where nobody sees it; the desktop's own tables tell beforehand.
+bool folderProgramRegistered() {
+    const QString home = QDir::homePath();
+    QStringList tables;
+    const QStringList config = xdgFolders("XDG_CONFIG_HOME", home + QStringLiteral("/.config")) +
+                               xdgFolders("XDG_CONFIG_DIRS", QStringLiteral("/etc/xdg"));
+    for (const QString& d : config) tables << d + QStringLiteral("/mimeapps.list");
+    const QStringList data =
+        xdgFolders("XDG_DATA_HOME", home + QStringLiteral("/.local/share")) +
+        xdgFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& d : data)
+        for (const char* name : {"mimeapps.list", "defaults.list", "mimeinfo.cache"})
+            tables << d + QStringLiteral("/applications/") + QLatin1String(name);
+    for (const QString& t : tables)
+        if (namesFolderProgram(t)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool openInShell(const QString& path) {
+    if (testOpener) return testOpener(path);
+    const QFileInfo info(path);
+    if (!info.exists()) return false;
+    if (info.isDir() && !folderProgramRegistered()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 DeleteResult deleteFile(const QString& path, bool toTrash) {
     const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        return {false, QStringLiteral("no such file: %1").arg(path)};
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
+        DeleteResult gone{false, QStringLiteral("no such file: %1").arg(path)};
+        gone.missing = !path.isEmpty();
+        return gone;
+    }
     if (info.isDir() && !info.isSymLink())
         return {false, QStringLiteral("not a file: %1").arg(path)};
-    QFile file(path);
     if (toTrash) {
-        if (!file.moveToTrash())
-            return {
-                false,
-                QStringLiteral("cannot move to the trash: %1 (%2)").arg(path, file.errorString())};
+        const TrashResult trashed = moveToHomeTrash(path);
+        if (!trashed.ok)
+            return {false,
+                    QStringLiteral("cannot move to the trash: %1 (%2)").arg(path, trashed.error)};
         return {true, {}};
     }
+    QFile file(path);
     if (!file.remove())
         return {false, QStringLiteral("cannot delete %1: %2").arg(path, file.errorString())};
     return {true, {}};

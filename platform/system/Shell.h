@@ -23,14 +23,26 @@ namespace ravo::sys {
 using FolderPicker = std::function<QString(const QString& title, const QString& initialFolder)>;
 void setFolderPickerForTests(FolderPicker picker);
 
+// Opens a file or folder with the program the desktop associates with it (a folder
+// in the file browser). False when no program took it, so the caller can say where
+// the file or folder is instead.
+bool openInShell(const QString& path);
+
+// Replaces the desktop's opener for tests: the function gets the path and answers
+// whether a program took it. An empty function restores the desktop's.
+using ShellOpener = std::function<bool(const QString& path)>;
+void setShellOpenerForTests(ShellOpener opener);
+
 struct DeleteResult {
     bool ok = false;
-    QString error;  // why it failed, for the caller's message or log line
+    QString error;         // why it failed, for the caller's message or log line
+    bool missing = false;  // nothing was there any more
 };
 
 // Deletes exactly the file at `path` (no wildcards, no folders), without asking.
-// With `toTrash` it goes to the user's trash; when that is impossible the file stays
-// where it is and the failure is reported (it is never deleted for good instead).
+// With `toTrash` it goes to the user's freedesktop home trash (moveToHomeTrash); when
+// that is impossible the file stays where it is and the failure is reported (it is
+// never deleted for good instead).
 DeleteResult deleteFile(const QString& path, bool toTrash);
 
 }  // namespace ravo::sys

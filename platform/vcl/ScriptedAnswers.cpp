@@ -21,6 +21,13 @@ std::optional<QString> ScriptedAnswers::takeText() {
     return t;
 }
 
+std::optional<ScriptedAnswers::FileAnswer> ScriptedAnswers::takeFile() {
+    if (files_.empty()) return std::nullopt;
+    FileAnswer f = files_.front();
+    files_.pop_front();
+    return f;
+}
+
 QStringList ScriptedAnswers::askedTexts() const {
     QStringList out;
     for (const auto& q : asked_) out << q.text;
@@ -30,6 +37,7 @@ QStringList ScriptedAnswers::askedTexts() const {
 void ScriptedAnswers::reset() {
     answers_.clear();
     texts_.clear();
+    files_.clear();
     asked_.clear();
 }
 

@@ -32,6 +32,16 @@ public:
 
     void push(int answer) { answers_.push_back(answer); }
     void pushText(const QString& text) { texts_.push_back(text); }
+    // A file dialog answered as a person answers it: a file name typed into the
+    // name box (with or without a folder and an extension) and the file type picked
+    // from the type list (1-based). The dialog turns it into a path as it would for
+    // the user. File dialogs take these answers before plain texts.
+    struct FileAnswer {
+        QString name;
+        int type = 0;  // 0 keeps the type the dialog proposed
+    };
+    void pushFile(const QString& name, int type = 0) { files_.push_back({name, type}); }
+    std::optional<FileAnswer> takeFile();
     int take(int fallback = 2);
     std::optional<QString> takeText();
 
@@ -44,6 +54,7 @@ private:
     bool enabled_ = false;
     std::deque<int> answers_;
     std::deque<QString> texts_;
+    std::deque<FileAnswer> files_;
     std::vector<AskedQuestion> asked_;
 };
 

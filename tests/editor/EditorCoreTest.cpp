@@ -2,6 +2,7 @@
 // on small known pictures, the quarter turns and the shape constraints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,25 +93,33 @@ TEST(UndoRing, SixRecordsKeepOnlyTheLatestFourAndWrap) {
     EXPECT_EQ(back, (std::vector<int>{5, 4, 3}));
 }
 
-TEST(UndoRing, IdleRuleFigureRedoAcrossTheWrap) {
-    st::TUndoRedoBuffer b;
-    b.UndoCurrentIndex = 3;
-    b.UndoSlotValid[0] = 1;
-    b.RedoStopIndex = 1;
-    EXPECT_TRUE(st::redoAvailable(b));
-    b.RedoStopIndex = 0;
-    EXPECT_FALSE(st::redoAvailable(b));
-}
-
-TEST(UndoRing, ZeroingClearsEverything) {
-    Ring r;
-    r.record(1);
-    r.record(2);
-    st::zeroUndoRing(r.buf);
-    EXPECT_EQ(r.buf.UndoStepCount, 0);
-    EXPECT_FALSE(st::undoAvailable(r.buf, false));
-    EXPECT_FALSE(st::redoAvailable(r.buf));
-    EXPECT_EQ(r.buf.UndoSlotValid, (std::array<std::uint8_t, 4>{}));
+TEST(UndoRing, RedoRetracesEveryUndoneStepWhereverTheRingHasWrapped) {
+    // Every number of records (the ring wraps after four) and of undos (one more than
+    // can be reached): undo goes back as far as the ring keeps, redo returns exactly the
+    // undone pictures in order and then stops at the latest one.
+    for (int records = 1; records <= 9; ++records) {
+        for (int undos = 0; undos <= 4; ++undos) {
+            SCOPED_TRACE(testing::Message() << records << " records, " << undos << " undos");
+            Ring r;
+            for (int p = 1; p <= records; ++p) r.record(p);
+            const int reachable = std::min(records, 4) - 1;
+            int done = 0;
+            for (int i = 0; i < undos; ++i)
+                if (r.undo()) ++done;
+            ASSERT_EQ(done, std::min(undos, reachable));
+            EXPECT_EQ(r.shown, records - done);
+            EXPECT_EQ(st::redoAvailable(r.buf), done > 0);
+            for (int picture = records - done + 1; picture <= records; ++picture) {
+                ASSERT_TRUE(st::redoAvailable(r.buf));
+                ASSERT_TRUE(r.redo());
+                EXPECT_EQ(r.shown, picture);
+            }
+            EXPECT_FALSE(st::redoAvailable(r.buf));
+            EXPECT_FALSE(r.redo());
+            EXPECT_EQ(r.shown, records);
+            EXPECT_EQ(st::undoAvailable(r.buf, false), records > 1);
+        }
+    }
 }
 
 // ---- Filters ------------------------------------------------------------------

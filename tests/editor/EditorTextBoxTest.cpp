@@ -1,7 +1,9 @@
 // The still editor's text box: opening it from a drawn frame, growing with the
 // text, moving it by the right button, and burning it in as one undo step.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "stills/StillsDialogs.h"
 #include "tests/lists/ListsTestSupport.h"
@@ -109,6 +111,32 @@ TEST_F(TextBoxTest, TwentyCharactersWidenTheBox) {
     frame({10, 10}, {40, 40});
     box()->setPlainText(QString(20, QLatin1Char('x')));
     EXPECT_GE(box()->width(), 115);
+}
+
+TEST_F(TextBoxTest, TypedTextStaysInSightAndBurnsInsideItsBackground) {
+    // Wide letters in the smallest size: the box must take the width the font in use
+    // really needs, not a guess per letter.
+    form->show();                  // the box lays out its text as on screen
+    form->TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
+    frame({10, 10}, {40, 40});
+    ASSERT_TRUE(box()->isVisible());
+    const QString text(12, QLatin1Char('W'));
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ShiftModifier, QString(c));
+        QApplication::sendEvent(box(), &press);
+    }
+    ASSERT_EQ(box()->toPlainText(), text);
+    EXPECT_EQ(box()->horizontalScrollBar()->value(), 0) << "the first letter stays in sight";
+    const int boxRight = 10 + box()->width();
+    commit();
+    // Black letters up to near the box's right edge, none past the yellow background.
+    int lastInk = -1;
+    for (int x = 10; x < 200; ++x)
+        if (bandHas(10, 30, x, x + 1, 0x000000)) lastInk = x;
+    ASSERT_GT(lastInk, 10);
+    EXPECT_LT(lastInk, boxRight);
+    EXPECT_TRUE(bandHas(12, 14, lastInk + 1, boxRight, 0xFFFF00));
+    EXPECT_FALSE(bandHas(10, 40, boxRight, 200, 0xFFFF00));
 }
 
 TEST_F(TextBoxTest, BackgroundFilledOrTransparent) {

@@ -4,12 +4,16 @@
 // keep and discard.
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <functional>
 
 #include "camera/CameraTexts.h"
+#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
 
 namespace {
@@ -319,6 +323,163 @@ TEST_F(EditorTest, NewBlankPictureAsksForAModifiedStill) {
     EXPECT_EQ(at(320, 240), 0xFFFFFFu);
     EXPECT_EQ(Globals.UndoStepCount, 1);
     EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty());
+}
+
+TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
+    for (const bool open : {false, true}) {
+        SCOPED_TRACE(open ? "open" : "save");
+        script().reset();
+        loadStill();
+        enterEditor();
+        chooseTool(3);
+        drag({2, 5}, {60, 5});
+        drag({2, 15}, {60, 15});
+        ASSERT_EQ(Globals.UndoStepCount, 3);
+        if (open) {
+            const QString other = home.path() + "/other.bmp";
+            ASSERT_TRUE(
+                ravo::stills::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
+            ASSERT_TRUE(form->OpenBmpFileCom(other));
+        } else {
+            script().pushFile(home.path() + "/saved", 1);
+            form->ImgBar_SaveClick();
+            ASSERT_TRUE(QFileInfo::exists(home.path() + "/saved.bmp"));
+        }
+        const QImage now = still();
+        EXPECT_EQ(Globals.UndoStepCount, 1);
+        EXPECT_FALSE(form->StillImageModified());
+        idle();
+        EXPECT_FALSE(form->ImgBar_Undo->isEnabled());
+        EXPECT_FALSE(form->ImgBar_Redo->isEnabled());
+        form->ImgBar_UndoClick();
+        EXPECT_EQ(still(), now) << "nothing of the earlier picture comes back";
+        // An edit made now undoes to exactly this picture, and no further.
+        form->ImgBar_RedoClick();
+        drag({2, 25}, {40, 25});
+        form->ImgBar_UndoClick();
+        EXPECT_EQ(still(), now);
+        idle();
+        EXPECT_FALSE(form->ImgBar_Undo->isEnabled());
+        script().push(2);
+        form->EditorImage_BtnClick();
+    }
+}
+
+TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
+    struct Case {
+        const char* name;
+        std::function<void()> mark;  // leaves a mark of the tool on the still
+        std::function<void()> save;
+    };
+    auto outline = [&] {
+        form->ImgBar_SelectRang->setDown(true);
+        form->ImgBar_SelectRangClick();
+        drag({4, 6}, {40, 30});
+    };
+    auto textFrame = [&] {  // the frame of a text box still being drawn
+        form->ImgBar_Text->setDown(true);
+        form->ImgBar_TextClick();
+        mouse(QEvent::MouseButtonPress, {5, 5});
+        mouse(QEvent::MouseMove, {50, 40});
+    };
+    const Case cases[] = {
+        {"selection outline, File > Save File", outline, [&] { form->SaveFileClick(); }},
+        {"selection outline, main save button", outline, [&] { form->SaveImage_BtnClick(); }},
+        {"text-box frame, File > Save File", textFrame, [&] { form->SaveFileClick(); }},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script().reset();
+        loadStill();
+        enterEditor();
+        c.mark();
+        ASSERT_NE(still(), original) << "the mark is on the still";
+
+        // The image viewer shows the picture without the mark.
+        {
+            TImageViewForm viewer(form.get());
+            ImageViewForm = &viewer;
+            form->ImageViewer_ToolClick();
+            EXPECT_EQ(viewer.ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                      original);
+            ImageViewForm = nullptr;
+            form->ImageViewerOpen = false;
+        }
+
+        const QString path = home.path() + QString("/saved%1").arg(++i);
+        script().pushFile(path, 1);  // Bitmaps: the saved pixels compare exactly
+        c.save();
+        ravo::Image24 saved;
+        ASSERT_TRUE(ravo::stills::loadPicture((path + ".bmp").toStdString(),
+                                              ravo::stills::PictureFormat::Bmp, saved));
+        EXPECT_EQ(saved, ui::toImage24(original));
+        EXPECT_EQ(form->EditBackBitmap, original) << "the tools go on from the clean picture";
+        mouse(QEvent::MouseButtonRelease, {50, 40});
+        form->EditorImage_BtnClick();
+    }
+}
+
+TEST_F(EditorTest, PopUpPasteAndCutArePicturesTheToolsDrawOn) {
+    QGuiApplication::clipboard()->clear();
+    loadStill(64, 48);
+    enterEditor();
+    form->ImgBar_SelectRang->setDown(true);
+    form->ImgBar_SelectRangClick();
+    drag({4, 6}, {36, 30});
+    form->ImgBar_CopyClick();
+    const QImage part = original.copy(4, 6, 32, 24);
+
+    // Paste from the still's pop-up (the select-range tool still down): the still is
+    // the pasted picture, and a line drawn on it keeps it.
+    form->VI_PasteClick();
+    ASSERT_EQ(still(), part);
+    EXPECT_TRUE(form->StillImageModified());
+    chooseTool(3);
+    drag({2, 12}, {30, 12});
+    ASSERT_EQ(still().size(), QSize(32, 24));
+    EXPECT_EQ(at(16, 12), kRed);
+    EXPECT_EQ(still().copy(0, 0, 32, 10), part.copy(0, 0, 32, 10));
+
+    // Cut from the pop-up: the white still is what the next line is drawn on.
+    const QImage lined = still();
+    form->VI_CutClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), lined);
+    drag({2, 20}, {30, 20});
+    EXPECT_EQ(at(16, 20), kRed);
+    EXPECT_EQ(at(16, 12), 0xFFFFFFu);
+    EXPECT_EQ(at(5, 5), 0xFFFFFFu);
+    // Both are edit steps: undo walks back through the white still to the lined paste.
+    form->ImgBar_UndoClick();
+    EXPECT_EQ(at(16, 20), 0xFFFFFFu);
+    form->ImgBar_UndoClick();
+    EXPECT_EQ(still(), lined);
+}
+
+TEST_F(EditorTest, ZoomingInEndsAtThePicturesOwnSizeWithTheDrawingToolsOn) {
+    // 4000 x 3000 reaches the smallest zoom step exactly at its own size; 4400 x 330 is
+    // more than ten times its fitted width.
+    for (const QSize size : {QSize(4000, 3000), QSize(4400, 330)}) {
+        SCOPED_TRACE(size.width());
+        loadStill(size.width(), size.height());
+        enterEditor();
+        QSize last;
+        for (int i = 0; i < 40 && form->ViewImage_RW->size() != last; ++i) {
+            last = form->ViewImage_RW->size();
+            form->ImgBar_ZoomInClick();
+        }
+        EXPECT_EQ(form->ViewImage_RW->size(), size);
+        idle();
+        EXPECT_TRUE(form->ImgBar_DrawStyle->isEnabled());
+        EXPECT_TRUE(form->ImgBar_SelectRang->isEnabled());
+        EXPECT_TRUE(form->ImgBar_Text->isEnabled());
+        EXPECT_FALSE(form->ImgBar_ZoomIn->isEnabled());
+        // And back out again.
+        form->ImgBar_ZoomOutClick();
+        EXPECT_LT(form->ViewImage_RW->width(), size.width());
+        EXPECT_GT(form->ViewImage_RW->width(), 400);
+        form->EditorImage_BtnClick();
+    }
 }
 
 // ---- Image-process mode ------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "ListsTestSupport.h"
+#include "stills/ListTabs.h"
 
 using namespace lists_test;
 
@@ -40,6 +41,33 @@ TEST_F(ListsTest, ElevenFilesGiveThreePagesAndAnEmptyFolderOnePage) {
     for (int i = 5; i < 11; ++i) QFile::remove(folder(1) + "/" + name(i));
     form->FileList(1);
     EXPECT_EQ(label(1), "001/001");
+}
+
+TEST_F(ListsTest, ThumbnailsSitCentredInTheirFramesClearOfEachOtherAndThePageControls) {
+    for (int i = 0; i < 5; ++i) writeJpeg(folder(1) + "/" + name(i), i, 300, 40);
+    form->FileList(1);
+    for (int t = 0; t < 3; ++t) {
+        const QWidget* controls[] = {form->ListNumLabel[t], form->ListUpDown[t],
+                                     form->ListPathBtn[t]};
+        for (int k = 0; k < 5; ++k) {
+            SCOPED_TRACE(testing::Message() << "tab " << t << ", slot " << k + 1);
+            const QRect frame = form->ListBevel[t][k]->geometry();
+            const QRect thumb = form->ListImage[t][k]->geometry();
+            EXPECT_EQ(thumb.size(), QSize(128, 96));
+            EXPECT_TRUE(frame.contains(thumb, /*proper=*/true));
+            EXPECT_EQ(thumb.center(), frame.center());
+            EXPECT_GE(frame.left(), 0);
+            if (k > 0) {
+                const QRect before = form->ListBevel[t][k - 1]->geometry();
+                EXPECT_FALSE(frame.intersects(before));
+                EXPECT_GT(frame.left(), before.right()) << "slots run left to right";
+            }
+            for (const QWidget* c : controls) EXPECT_FALSE(frame.intersects(c->geometry()));
+        }
+    }
+    // The shown pictures keep their slot after a rebuild, whatever their shape.
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(form->ListImage[1][k]->geometry(), form->ListImage[0][k]->geometry()) << k;
 }
 
 TEST_F(ListsTest, UnreadablePicturesShowAPlaceholderAndTheListGoesOn) {

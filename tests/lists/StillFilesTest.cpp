@@ -1,6 +1,8 @@
 // Saving, opening, printing and deleting the still through the main window's handlers.
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include "ListsTestSupport.h"
 #include "platform/profile/ProfileFile.h"
@@ -121,6 +123,51 @@ TEST_F(ListsTest, SaveDialogDecisionsFollowTheChosenExtension) {
     }
 }
 
+TEST_F(ListsTest, SaveDialogWritesTheTypeChosenWithTheNameTyped) {
+    // The user types a name (or keeps the proposed one) and picks a file type; a bare
+    // name takes the extension of the type picked, and the format follows the extension.
+    struct Row {
+        const char* name;
+        int tab;          // list tab when saving
+        QString typed;    // "" = keep the proposed name
+        int type;         // 1 Bitmaps, 2 JPEG
+        QString written;  // full path
+        const char* magic;
+        int tabAfter;
+    };
+    const QString bmpDir = folder(0), jpgDir = folder(1);
+    auto n = [&](int k) { return QString("%1_%2").arg(kDay).arg(k, 5, 10, QChar('0')); };
+    const std::vector<Row> rows = {
+        {"JPG tab, proposed name, JPEG", 1, "", 2, jpgDir + "/Jpg_" + n(1) + ".jpg", "\xFF\xD8", 1},
+        {"BMP tab, proposed name, Bitmaps", 0, "", 1, bmpDir + "/Bmp_" + n(1) + ".bmp", "BM", 0},
+        // A type that does not belong to the folder: the picture goes to its own list folder.
+        {"JPG tab, proposed name, Bitmaps", 1, "", 1, bmpDir + "/Bmp_" + n(2) + ".bmp", "BM", 0},
+        {"BMP tab, proposed name, JPEG", 0, "", 2, jpgDir + "/Jpg_" + n(2) + ".jpg", "\xFF\xD8", 1},
+        {"a typed extension wins over the type", 1, home.path() + "/typed.bmp", 2,
+         home.path() + "/typed.bmp", "BM", 0},
+        {"a typed bare name, JPEG", 0, home.path() + "/plain", 2, home.path() + "/plain.jpg",
+         "\xFF\xD8", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        script().reset();
+        form->PageControl1->setCurrentIndex(r.tab);
+        showStill();
+        const auto counters = ui::photoCounters();
+        const int next = (r.tab == 0 ? counters.BmpNumber : counters.JpgNumber) + 1;
+        const QString proposed = (r.tab == 0 ? "Bmp_" : "Jpg_") + n(next);
+        script().pushFile(r.typed.isEmpty() ? proposed : r.typed, r.type);
+        ASSERT_TRUE(form->Save_ImageFile());
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_TRUE(script().asked()[0].text.endsWith("|" + proposed));
+        EXPECT_EQ(form->ViewImage_RW->toolTip(), r.written);
+        EXPECT_TRUE(readAll(r.written).startsWith(r.magic));
+        EXPECT_EQ(Globals.ActiveListTab, r.tabAfter);
+        EXPECT_EQ(form->PageControl1->currentIndex(), r.tabAfter);
+        QFile::remove(r.written);  // each row proposes the next free number of its tab
+    }
+}
+
 TEST_F(ListsTest, OpenChoosesTheDecoderByContentAndSetsTheFileOnlyAfterItLoaded) {
     const QString misnamed = folder(1) + "/really_a_bitmap.jpg";
     writeBmp(misnamed, 3, 30, 20);
@@ -196,6 +243,104 @@ TEST_F(ListsTest, DeletingTheShownStillTrashesExactlyThatFile) {
     EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
     EXPECT_EQ(Globals.UndoStepCount, 1);
     EXPECT_EQ(form->Memo1->toPlainText(), b) << "the JPG tab was rebuilt last";
+}
+
+TEST_F(ListsTest, DeleteUsesTheHomeTrashOfAFreshProfileAndNeverTheWorkingFolder) {
+    // A fresh profile: no XDG_DATA_HOME and no ~/.local/share yet.
+    qunsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(QFileInfo::exists(home.path() + "/.local"));
+    QTemporaryDir work;
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const QString trash = home.path() + "/.local/share/Trash";
+
+    const QString a = folder(1) + "/a.jpg";
+    for (int round = 1; round <= 2; ++round) {  // the same name twice: both are kept
+        SCOPED_TRACE(round);
+        writeJpeg(a, round);
+        const QByteArray bytes = readAll(a);
+        ASSERT_TRUE(form->OpenJpgFileCom(a));
+        script().push(1);
+        form->DelViewVideo_BtnClick();
+        EXPECT_FALSE(QFileInfo::exists(a));
+        const QString name = round == 1 ? QString("a.jpg") : QString("a (2).jpg");
+        EXPECT_EQ(readAll(trash + "/files/" + name), bytes);
+        const QByteArray info = readAll(trash + "/info/" + name + ".trashinfo");
+        EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.constData();
+        EXPECT_TRUE(info.contains("\nPath=" + QUrl::toPercentEncoding(a, "/") + "\n"))
+            << info.constData();
+        EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.constData();
+        EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
+    }
+    EXPECT_TRUE(QDir(work.path()).isEmpty()) << "nothing lands in the working folder";
+
+    // A trash that cannot be made: the file stays, the still stays, the user is told.
+    ASSERT_TRUE(QDir(trash).removeRecursively());
+    writeBytes(trash, "in the way");
+    writeJpeg(a, 3);
+    ASSERT_TRUE(form->OpenJpgFileCom(a));
+    script().reset();
+    script().push(1);
+    form->DelViewVideo_BtnClick();
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), a);
+    EXPECT_FALSE(form->ViewImage_RW->pixmap().isNull());
+    ASSERT_EQ(script().asked().size(), 2u);
+    EXPECT_EQ(script().asked()[1].icon, MsgIconError);
+    EXPECT_TRUE(script().asked()[1].text.contains(a));
+    EXPECT_TRUE(QDir(work.path()).isEmpty());
+    QDir::setCurrent(startedIn);
+}
+
+TEST_F(ListsTest, DeletingAFileThatVanishedClearsItsStillAndSaysItWasGone) {
+    // From the delete button and from the list's pop-up: the file went away behind the
+    // program's back while the still and the tab still show it.
+    for (const bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "list pop-up" : "delete button");
+        script().reset();
+        const QString a = folder(1) + "/a.jpg", b = folder(1) + "/b.jpg";
+        writeJpeg(a, 1);
+        writeJpeg(b, 2);
+        form->PageControl1->setCurrentIndex(1);
+        form->FileList(1);
+        ASSERT_TRUE(form->OpenJpgFileCom(a));
+        ASSERT_EQ(form->ListImage[1][0]->toolTip(), a);
+        ASSERT_TRUE(QFile::remove(a));
+        script().push(1);  // delete: OK
+        script().push(1);  // the notice
+        if (popup) {
+            form->ListImageContextPopup(1, 1);
+            form->DeleteFile1Click();
+        } else {
+            form->DelViewVideo_BtnClick();
+        }
+        EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
+        EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty());
+        EXPECT_EQ(form->ListImage[1][0]->toolTip(), b) << "the tab was rebuilt without it";
+        ASSERT_EQ(script().asked().size(), 2u);
+        EXPECT_EQ(script().asked()[1].text, ui::messageText("FileAlreadyGone_MsgBox") + "\n" + a);
+        EXPECT_TRUE(QFileInfo::exists(b));
+        QFile::remove(b);
+    }
+}
+
+TEST_F(ListsTest, OpenFolderWithoutAFileBrowserSaysWhereTheFolderIs) {
+    QStringList opened;
+    bool browser = false;
+    ravo::sys::setShellOpenerForTests([&](const QString& path) {
+        opened << path;
+        return browser;
+    });
+    form->JpgDirClick();
+    ASSERT_EQ(opened, QStringList{folder(1)});
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].text, ui::messageText("OpenFolderFailed_MsgBox") + "\n" +
+                                            QDir::toNativeSeparators(folder(1)));
+    browser = true;
+    form->AviDirClick();
+    EXPECT_EQ(opened.last(), folder(2));
+    EXPECT_EQ(script().asked().size(), 1u) << "a browser that opens it needs no words";
+    ravo::sys::setShellOpenerForTests(nullptr);
 }
 
 TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -415,6 +416,40 @@ TEST_F(DrawRulerTest, SaveBurnsTheFiguresIntoTheFullResolutionFrame) {
     ASSERT_EQ(saved.width(), 1600);
     EXPECT_EQ(saved.pixel(880, 900), 0x00FF00u);   // left edge of the rectangle
     EXPECT_EQ(saved.pixel(1200, 680), 0x00FF00u);  // top edge
+}
+
+TEST_F(DrawRulerTest, SaveImageWritesTheTypeChosenAndACancelKeepsTheCapture) {
+    connectAndOpenBar();
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("Jpg"))));
+    ASSERT_EQ(Globals.ActiveListTab, CaptureJpg);
+    ASSERT_FALSE(Globals.AutoSaveEnabled);
+    MainForm->CaptureImage_BtnClick();
+    const QImage capture = MainForm->ViewImage_RW->pixmap().toImage();
+    ASSERT_FALSE(capture.isNull());
+    ASSERT_TRUE(MainForm->StillImageModified());
+    draw(1, {{100, 150}, {300, 150}});
+
+    // Escape in the save dialog: nothing written, the unsaved capture stays as it was.
+    MainForm->DrawRulerTB_SaveImage->click();
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].kind, "file");
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().toImage(), capture);
+    EXPECT_TRUE(MainForm->ViewImage_RW->toolTip().isEmpty());
+    EXPECT_TRUE(MainForm->StillImageModified());
+    EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Jpg"))).isEmpty());
+
+    // A name typed without extension and the JPEG type: a JPEG of that name, which the
+    // still then shows as its saved file.
+    script().pushFile(QStringLiteral("measured"), 2);
+    MainForm->DrawRulerTB_SaveImage->click();
+    const QString jpg = home.filePath(QStringLiteral("Jpg/measured.jpg"));
+    QFile written(jpg);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(2) == QByteArray("\xFF\xD8", 2));
+    EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), jpg);
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), LiveImageWidth);
+    EXPECT_NE(MainForm->ViewImage_RW->pixmap().toImage(), capture) << "the burnt-in copy";
+    EXPECT_FALSE(MainForm->StillImageModified());
 }
 
 TEST_F(DrawRulerTest, DisconnectLeavesTheFrozenPictureAndClearsTheFigures) {

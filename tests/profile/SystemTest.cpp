@@ -189,6 +189,25 @@ TEST(ShellTest, DeleteToTrashKeepsTheFileInTheTrash) {
     EXPECT_TRUE(found);
 }
 
+TEST(ShellTest, AFolderNoProgramTakesIsNotHandedToTheLauncher) {
+    // Desktop tables that name no program for folders (only a removed association):
+    // opening reports failure instead of starting a launcher that fails unseen.
+    QTemporaryDir dir;
+    EnvGuard env;
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"}) {
+        QDir(dir.path()).mkpath(QString::fromLatin1(v) + "/applications");
+        env.set(v, dir.filePath(QString::fromLatin1(v)).toUtf8().constData());
+    }
+    QFile list(dir.filePath("XDG_CONFIG_HOME/mimeapps.list"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(
+        "[Removed Associations]\ninode/directory=files.desktop;\n"
+        "[Default Applications]\ntext/plain=editor.desktop;\n");
+    list.close();
+    EXPECT_FALSE(ravo::sys::openInShell(dir.path()));
+    EXPECT_FALSE(ravo::sys::openInShell(dir.filePath("missing")));
+}
+
 TEST(ShellTest, BrowseForFolderKeepsCallerFolderOnCancelOrNonFolder) {
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("Chosen");

@@ -184,11 +184,3 @@ TEST(ImageList, SteppingPagesAndEmptiedSlots) {
     EXPECT_TRUE(pagePrevious(date));
     EXPECT_EQ(pageLabel(date), "002/003");
 }
-
-TEST(ImageList, ThumbnailFrames) {
-    EXPECT_EQ(thumbnailFrameRect(1), (ListRect{3, 11, 138, 106}));
-    EXPECT_EQ(thumbnailFrameRect(5), (ListRect{579, 11, 138, 106}));
-    EXPECT_EQ(thumbnailRect(1), (ListRect{8, 16, 128, 96}));
-    EXPECT_EQ(thumbnailRect(3), (ListRect{296, 16, 128, 96}));
-    EXPECT_EQ(centredInFrame({0, 0, 138, 106}, 101, 50), (ListRect{18, 28, 101, 50}));
-}

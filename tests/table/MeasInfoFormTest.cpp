@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThread>
@@ -276,6 +277,40 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
     MainForm->DeleteFile1Click();
     EXPECT_FALSE(QFileInfo::exists(listed));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("Bmp/listed.txt"))));
+}
+
+TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCapture) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    const QString picture = home.filePath(QStringLiteral("m.bmp"));
+    script().pushText(picture);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+    const QString question = ravo::stills::ui::messageText("WhetherSaveImage_MsgBox");
+
+    // Cancel: the capture is let go, the table's picture comes in.
+    // OK: the capture is saved first (here as a bitmap named by the user).
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        click(10, 10);
+        MainForm->CaptureImage_BtnClick();
+        ASSERT_TRUE(MainForm->StillImageModified());
+        const QSize captured = MainForm->ViewImage_RW->pixmap().size();
+        script().reset();
+        script().push(answer);
+        if (answer == 1) script().pushFile(home.filePath(QStringLiteral("kept")), 1);
+        win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+        win()->MI_FileListTableDblClick();
+        ASSERT_FALSE(script().asked().empty());
+        EXPECT_EQ(script().asked()[0].text, question);
+        EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), picture);
+        EXPECT_FALSE(MainForm->StillImageModified());
+        if (answer == 1) {
+            const QImage kept(home.filePath(QStringLiteral("kept.bmp")));
+            EXPECT_EQ(kept.size(), captured);
+        }
+    }
 }
 
 TEST_F(MeasInfoFormTest, LabelSettingsReachTheLabelsOfTheNextFigures) {
