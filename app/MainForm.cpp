@@ -74,8 +74,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setScaledContents(true);
     {
         QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
-        if (logo.isNull()) ravo::log::append("Load Logo Error");
-        else Image->setPixmap(logo);
+        if (logo.isNull()) {
+            ravo::log::append("Load Logo Error");
+            NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        } else {
+            Image->setPixmap(logo);
+        }
     }
     Image->show();
     DeviceInfo_Lab = ravo::vcl::make<TTntLabel>(LogoPanel, "DeviceInfo_Lab");
@@ -288,6 +292,7 @@ void TMainForm::TntFormActivate() {
                                        MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
                                        MsgIconAttention);
     }
+    ReportDamagedPictures();
 }
 
 // ---- Exit and shut-down ----

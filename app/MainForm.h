@@ -66,6 +66,12 @@ public:
     void LoadVideoCtlButtonIcon();
     void LoadSubMainButtonIcon();
     void SetButtonGlyph(TTntBitBtn* button, const char* file);
+    // A picture of the program that could not be loaded; ReportDamagedPictures tells the
+    // user about each such file once (at the first activation, later at once).
+    void NoteDamagedPicture(const QString& path);
+    void ReportDamagedPictures();
+    QStringList DamagedPicturesPending;
+    QStringList DamagedPicturesReported;
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
@@ -98,6 +104,9 @@ public:
     bool DeleteImageFile(const QString& path, bool toRecycleBin);
     void SetImageViewerOpen(bool open);
     ravo::profile::ProfileFile* SysInfoIniFile = nullptr;  // open only while it is read or written
+    // Logs a failed settings write and tells the user, once until a write succeeds again.
+    void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
+    bool SettingsFailureShown = false;
 
     // ---- Language choice and re-labelling (app/MainLanguage.cpp) ----
     bool CheckLanguageExist(const std::string& name) const;

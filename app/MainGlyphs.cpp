@@ -1,14 +1,21 @@
 // Glyphs of the main buttons and their grey twins, from Bitmap/MainButton/.
 #include <QPixmap>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/core/LangRecords.h"
 #include "core/Log.h"
 
 namespace {
-// Loads one glyph file; a missing or unreadable file is logged and gives no picture.
-QPixmap loadGlyph(const QString& dir, const char* file) {
+// Loads one glyph file; a missing or unreadable file is logged, noted for the user and
+// gives no picture (the button then shows its hint text instead, see TTntBitBtn).
+QPixmap loadGlyph(TMainForm& form, const QString& dir, const char* file) {
     QPixmap pix(dir + QString::fromLatin1(file));
-    if (pix.isNull()) ravo::log::append(std::string("Load Glyph Error: ") + file);
+    if (pix.isNull()) {
+        ravo::log::append(std::string("Load Glyph Error: ") + file);
+        form.NoteDamagedPicture(dir + QString::fromLatin1(file));
+    }
     return pix;
 }
 
@@ -17,6 +24,24 @@ void setButtonGlyph(TTntBitBtn* button, const QPixmap& pix) {
     button->setIconSize(QSize(80, 60));
 }
 }  // namespace
+
+void TMainForm::NoteDamagedPicture(const QString& path) {
+    if (!DamagedPicturesPending.contains(path) && !DamagedPicturesReported.contains(path))
+        DamagedPicturesPending.append(path);
+}
+
+void TMainForm::ReportDamagedPictures() {
+    if (DamagedPicturesPending.isEmpty()) return;
+    const QStringList files = DamagedPicturesPending;
+    DamagedPicturesReported += files;
+    DamagedPicturesPending.clear();
+    TMessageBoxDlg::ShowMessageDlg(
+        ravo::lang::languageText("DamagedPicture_MsgBox",
+                                 "A picture of the program is damaged or missing; the buttons "
+                                 "concerned show their names instead:") +
+            QStringLiteral("\n") + files.join(QStringLiteral("\n")),
+        MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK, MsgIconAttention);
+}
 
 void TMainForm::LoadMainButtonIcon() {
     struct Row {
@@ -37,19 +62,20 @@ void TMainForm::LoadMainButtonIcon() {
         {Exit_Btn, "exit.bmp", "exit_Gray.bmp"},
     };
     for (int i = 0; i < 10; ++i) {
-        setButtonGlyph(rows[i].button, loadGlyph(MainButtonDir, rows[i].glyph));
-        ImageBitbtn[i]->setPixmap(loadGlyph(MainButtonDir, rows[i].grey));
+        setButtonGlyph(rows[i].button, loadGlyph(*this, MainButtonDir, rows[i].glyph));
+        ImageBitbtn[i]->setPixmap(loadGlyph(*this, MainButtonDir, rows[i].grey));
     }
 }
 
 void TMainForm::LoadVideoCtlButtonIcon() {}
 
 void TMainForm::LoadSubMainButtonIcon() {
-    setButtonGlyph(ReturnMain_Btn, loadGlyph(MainButtonDir, "returntomain.bmp"));
-    ReturnMain_Image->setPixmap(loadGlyph(MainButtonDir, "returntomain_Gray.bmp"));
+    setButtonGlyph(ReturnMain_Btn, loadGlyph(*this, MainButtonDir, "returntomain.bmp"));
+    ReturnMain_Image->setPixmap(loadGlyph(*this, MainButtonDir, "returntomain_Gray.bmp"));
 }
 
 // Replaces a button's glyph from the glyph folder (mode switches swap in state glyphs).
 void TMainForm::SetButtonGlyph(TTntBitBtn* button, const char* file) {
-    setButtonGlyph(button, loadGlyph(MainButtonDir, file));
+    setButtonGlyph(button, loadGlyph(*this, MainButtonDir, file));
+    if (isVisible()) ReportDamagedPictures();
 }

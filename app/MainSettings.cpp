@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <stdexcept>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
@@ -29,6 +31,10 @@ void createUserFolders() {
 
 void logWriteFailure(const ravo::profile::ProfileFile& file) {
     ravo::log::append("SysInfoUserSet failed: " + file.lastError().toStdString());
+}
+
+QString settingsMessage(const char* key, const char* english, const QString& detail) {
+    return ravo::lang::languageText(key, english) + QStringLiteral("\n") + detail;
 }
 
 // The start-up re-labelling. A language file whose character set cannot be read does
@@ -84,9 +90,20 @@ void TMainForm::LoadUserSettings() {
     createUserFolders();
     SysInfoPath = (UserDataDir + QStringLiteral("UserSysInfo.ini")).toStdString();
 
-    ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath));
+    // One read of the file for every key, and one write for the keys changed below.
+    ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
+                                    ravo::profile::ProfileFile::Mode::Batch);
     SysInfoIniFile = &file;
     Store ini(file);
+
+    const auto found = file.state();
+    if (found == ravo::profile::ProfileFile::State::Damaged) {
+        // Whatever could be read is used; the file itself is kept as a copy before the
+        // first write replaces it, so nothing the user had is lost.
+        ravo::log::append("SysInfoUserSet damaged file: " + SysInfoPath);
+    } else if (found == ravo::profile::ProfileFile::State::Unreadable) {
+        ravo::log::append("SysInfoUserSet cannot read: " + file.readError().toStdString());
+    }
 
     if (file.exists()) {
         ravo::settings::readSettingsKeys(ini, DefData);
@@ -95,9 +112,9 @@ void TMainForm::LoadUserSettings() {
     } else {
         ravo::settings::setFirstRunValues(DefData, profile);
         CheckPhotoDate();
-        SysInfoIniFile = nullptr;
-        SysInfoUserSet();
-        SysInfoIniFile = &file;
+        if (found == ravo::profile::ProfileFile::State::Missing &&
+            !ravo::settings::writeAllSettings(ini, DefData, ListPath))
+            logWriteFailure(file);
     }
 
     if (AutoSave) {
@@ -111,18 +128,16 @@ void TMainForm::LoadUserSettings() {
     if (profile != DefData.User) {
         DefData.Init = false;
         DefData.User = profile;
-        if (!ini.writeBool(ravo::settings::keys::Init, false) ||
-            !ini.writeString(ravo::settings::keys::User, profile))
-            logWriteFailure(file);
+        ini.writeBool(ravo::settings::keys::Init, false);
+        ini.writeString(ravo::settings::keys::User, profile);
     }
 
     if (DefData.Init) {
         ListPath = {DefData.BmpPath, DefData.JpgPath, DefData.AviPath};
         if (!CheckLanguageExist(DefData.Language)) {
             DefData.Language = GetLocaleLanguage();
-            if (!ini.writeString(ravo::settings::keys::Language,
-                                 QString::fromStdString(DefData.Language)))
-                logWriteFailure(file);
+            ini.writeString(ravo::settings::keys::Language,
+                            QString::fromStdString(DefData.Language));
         }
         CommonData.CurrentLanguage = DefData.Language;
         applyStartLanguage(*this);
@@ -131,21 +146,70 @@ void TMainForm::LoadUserSettings() {
         CommonData.CurrentLanguage = DefData.Language;
         applyStartLanguage(*this);
         DefData.Init = true;
-        if (!ini.writeBool(ravo::settings::keys::Init, true) ||
-            !ini.writeString(ravo::settings::keys::Language,
-                             QString::fromStdString(DefData.Language)))
-            logWriteFailure(file);
+        ini.writeBool(ravo::settings::keys::Init, true);
+        ini.writeString(ravo::settings::keys::Language, QString::fromStdString(DefData.Language));
     }
+    // A damaged file is rewritten whole at once (its copy is kept first), so the next
+    // read finds every key again.
+    const bool written = found == ravo::profile::ProfileFile::State::Unreadable ? false
+                         : found == ravo::profile::ProfileFile::State::Damaged
+                             ? ravo::settings::writeAllSettings(ini, DefData, ListPath)
+                             : ini.commit();
     SysInfoIniFile = nullptr;
+
+    // The user hears of a damaged or unreadable file once, in the language just chosen.
+    const QString path = QString::fromStdString(SysInfoPath);
+    if (found == ravo::profile::ProfileFile::State::Unreadable) {
+        SettingsFailureShown = true;
+        TMessageBoxDlg::ShowMessageDlg(
+            settingsMessage("SettingsUnreadable_MsgBox",
+                            "The settings file cannot be read. The program uses its default "
+                            "settings and leaves the file as it is:",
+                            path + QStringLiteral("\n") + file.readError()),
+            ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK, MsgIconError);
+    } else if (found == ravo::profile::ProfileFile::State::Damaged) {
+        const QString copy = file.damagedCopy();
+        TMessageBoxDlg::ShowMessageDlg(
+            settingsMessage("SettingsDamaged_MsgBox",
+                            "The settings file could not be read whole; settings missing from "
+                            "it start from their default values. The damaged file was kept as:",
+                            copy.isEmpty() ? path : copy),
+            ravo::lang::languageText("AttentionTitle_MsgBox", "Attention"), MsgBoxOK,
+            MsgIconAttention);
+    }
+    if (!written && found != ravo::profile::ProfileFile::State::Unreadable)
+        ReportSettingsWriteFailure(file);
 }
 
 void TMainForm::SysInfoUserSet() {
     if (SysInfoPath.empty()) return;
-    ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath));
+    ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
+                                    ravo::profile::ProfileFile::Mode::Batch);
     SysInfoIniFile = &file;
     Store ini(file);
-    if (!ravo::settings::writeAllSettings(ini, DefData, ListPath)) logWriteFailure(file);
+    const bool ok = ravo::settings::writeAllSettings(ini, DefData, ListPath);
     SysInfoIniFile = nullptr;
+    if (ok) {
+        SettingsFailureShown = false;
+        return;
+    }
+    ReportSettingsWriteFailure(file);
+}
+
+void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file) {
+    logWriteFailure(file);
+    // Once until a write succeeds again: a full disk must not bring one box per capture.
+    if (SettingsFailureShown) return;
+    SettingsFailureShown = true;
+    const char* key = file.diskFull() ? "SettingsDiskFull_MsgBox" : "SettingsNotSaved_MsgBox";
+    const char* english = file.diskFull()
+                              ? "The settings could not be saved because the disk is full. "
+                                "The settings file keeps its earlier content:"
+                              : "The settings could not be saved. The settings file keeps its "
+                                "earlier content:";
+    TMessageBoxDlg::ShowMessageDlg(settingsMessage(key, english, file.lastError()),
+                                   ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK,
+                                   MsgIconError);
 }
 
 bool TMainForm::DeleteImageFile(const QString& path, bool toRecycleBin) {

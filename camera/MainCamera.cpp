@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -14,6 +15,7 @@
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "platform/media/CapturePipeline.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -64,14 +66,24 @@ void TMainForm::WireCameraHandlers() {
     });
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(MainCameraView, &TVideoCameraDS::recordingEnded, this,
-            [this](bool ok, const QString&, const QString& error) {
+            [this](bool ok, const QString& path, const QString& error) {
                 if (!Globals.VideoRecording) return;
+                const bool diskFull =
+                    MainCameraView->FilterGraph->lastError() == ravo::media::MediaError::DiskFull;
                 StopRecordVideo();
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
-                    TMessageBoxDlg::ShowMessageDlg(
-                        messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error,
-                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+                    // What was recorded before the disk filled up is kept as a finished clip.
+                    const QString text =
+                        diskFull ? ravo::lang::languageText(
+                                       "RecordDiskFull_MsgBox",
+                                       "The recording stopped because the disk is full. What "
+                                       "was recorded until then is kept in:") +
+                                       QStringLiteral("\n") + path
+                                 : messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                                       error;
+                    TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                                   MsgIconError);
                 }
             });
 }

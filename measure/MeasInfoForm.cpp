@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
@@ -454,10 +454,9 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     if (mode == 1) {
         const QByteArray bytes = ravo::measure::measTableText(
             MainForm ? MainForm->FontCharset : 0, MI_MeasTable->font().family(), table_.cells());
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
-            !file.commit()) {
-            why = path + QStringLiteral("\n") + file.errorString();
+        const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+        if (!written) {
+            why = path + QStringLiteral("\n") + written.error;
         } else {
             FillFileList(QFileInfo(path).absolutePath());
             return true;

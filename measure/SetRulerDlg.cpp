@@ -11,12 +11,13 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/NewScaleNameDlg.h"
@@ -65,7 +66,7 @@ const char* const kUnits[] = {"mm", "inch", "um", "mil"};
 // the language file's text make a line break.
 QString scaleMessage(const char* key, const char* english, const QString& a1,
                      const QString& a2 = QString()) {
-    QString text = ravo::camera::languageText(key, english);
+    QString text = ravo::lang::languageText(key, english);
     text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return a2.isNull() ? text.arg(a1) : text.arg(a1, a2);
 }
@@ -245,12 +246,16 @@ void TSetRulerDlg::ApplyLanguage() {
 // ---- file ----
 
 bool TSetRulerDlg::SaveScaleFile(bool tell) {
-    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines)) return true;
+    QString error;
+    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
+    // The file keeps its earlier records.
     if (tell)
-        tellError(scaleMessage("ScaleFileNotSaved_MsgBox",
-                               "The ruler scales could not be saved to this file:\n%1",
-                               QDir::toNativeSeparators(ScaleFilePath)));
+        tellError(ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                           "The ruler scales could not be saved. The scale file "
+                                           "keeps its earlier content:") +
+                  QStringLiteral("\n") + QDir::toNativeSeparators(ScaleFilePath) +
+                  QStringLiteral("\n") + error);
     return false;
 }
 
@@ -280,7 +285,8 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     // The file is there but not whole: nothing of it may be lost.
     *damaged = true;
     ravo::log::append("Lines Count error");
-    const QString copy = bytes.isEmpty() ? QString() : keepDamagedCopy(ScaleFilePath, bytes);
+    const QString copy =
+        bytes.isEmpty() ? QString() : ravo::files::keepCopyBeside(ScaleFilePath, bytes);
     const int kept = ScaleData_Memo.appendRecovered(lines);
     refillList(0);
     // What could be rebuilt is saved before the user is told, so nothing waits on the answer.

@@ -127,6 +127,7 @@ bool writeAllSettings(SettingsStore& ini, const DefaultData& d,
     ok &= ini.writeBool(keys::CSD_AutoScan, d.CSD_AutoScan);
     ok &= ini.writeInteger(keys::CSD_ComportIndex, d.CSD_ComportIndex);
     ok &= ini.writeInteger(keys::CSD_ReadDelayIndex, d.CSD_ReadDelayIndex);
+    ok &= ini.commit();
     return ok;
 }
 

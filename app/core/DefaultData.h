@@ -100,6 +100,8 @@ public:
     virtual bool writeString(const SettingsKey& k, const QString& value) = 0;
     virtual bool writeInteger(const SettingsKey& k, int value) = 0;
     virtual bool writeBool(const SettingsKey& k, bool value) = 0;
+    // Makes the writes so far reach the file (a store may collect them); false on failure.
+    virtual bool commit() = 0;
 };
 
 // Adapts any profile-file type with readString/readInteger/readBool/write* taking
@@ -127,6 +129,7 @@ public:
     bool writeBool(const SettingsKey& k, bool v) override {
         return p_.writeBool(QString::fromLatin1(k.section), QString::fromLatin1(k.key), v);
     }
+    bool commit() override { return p_.commit(); }
 
 private:
     Profile& p_;
@@ -145,8 +148,9 @@ void readSettingsKeys(const SettingsStore& ini, DefaultData& d);
 void readPhotoNumbers(const SettingsStore& ini, DefaultData& d);
 // The values of a freshly written settings file (first run), photo numbers untouched.
 void setFirstRunValues(DefaultData& d, const QString& profileFolder);
-// Writes all 19 keys in file order: the list folders from `listPath`, the rest from d.
-// Every key is attempted; false when any write failed.
+// Writes all 19 keys in file order: the list folders from `listPath`, the rest from d,
+// then commits them (a batching store writes the file once). Every key is attempted;
+// false when any write or the commit failed.
 bool writeAllSettings(SettingsStore& ini, const DefaultData& d,
                       const std::array<QString, 3>& listPath);
 

@@ -3,9 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::ruler {
 
@@ -279,10 +280,8 @@ QList<QStringList> readableUserRecords(const QStringList& lines) {
     return out;
 }
 
-bool writeScaleFile(const QString& path, const QStringList& lines) {
+bool writeScaleFile(const QString& path, const QStringList& lines, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
     QString text;
     for (const QString& l : lines) text += l + QStringLiteral("\r\n");
     QByteArray bytes("\xFF\xFE", 2);
@@ -291,29 +290,9 @@ bool writeScaleFile(const QString& path, const QStringList& lines) {
         bytes.append(static_cast<char>(u & 0xFF));
         bytes.append(static_cast<char>(u >> 8));
     }
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
-QString keepDamagedCopy(const QString& path, const QByteArray& bytes) {
-    for (int n = 1; n < 1000; ++n) {
-        const QString copy =
-            path + QStringLiteral(".damaged") + (n == 1 ? QString() : QStringLiteral("-%1").arg(n));
-        if (QFileInfo::exists(copy)) continue;
-        QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
-        if (f.write(bytes) != bytes.size() || !f.flush()) {
-            f.close();
-            f.remove();
-            return {};
-        }
-        f.close();
-        return copy;
-    }
-    return {};
+    const ravo::files::WriteResult result = ravo::files::replaceFile(path, bytes);
+    if (!result && error) *error = result.error;
+    return result.ok;
 }
 
 QString scaleFilePath(const QString& userDataDir) {

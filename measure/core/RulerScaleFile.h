@@ -90,13 +90,8 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullpt
 // Presets ("@" names) are left out: they are rebuilt from the program's own values.
 QList<QStringList> readableUserRecords(const QStringList& lines);
 // Replaces the file atomically (the folder is created when missing). False, with the old file
-// untouched, when it could not be written.
-bool writeScaleFile(const QString& path, const QStringList& lines);
-
-// Keeps the bytes of a damaged file as "<name>.damaged" beside it ("<name>.damaged-2", ... when
-// that is taken; an earlier copy is never replaced). The copy's path, or empty when none could
-// be written.
-QString keepDamagedCopy(const QString& path, const QByteArray& bytes);
+// untouched and the reason in `error`, when it could not be written.
+bool writeScaleFile(const QString& path, const QStringList& lines, QString* error = nullptr);
 
 // "DATA/ScaleData_Temp.txt" under the per-user data folder (which ends with '/').
 QString scaleFilePath(const QString& userDataDir);

@@ -6,11 +6,14 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 
 #include "core/Log.h"
+#include "platform/avi/AviFinalise.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
@@ -130,7 +133,9 @@ struct CapturePipeline::Impl {
     std::mutex recMutex;
     std::condition_variable recCv;
     bool recEos = false;
-    QString recError;  // first error posted by the recording branch
+    QString recError;                    // first error posted by the recording branch
+    bool recDiskFull = false;            // that error was a full disk (or the file-size limit)
+    std::atomic<bool> recFailed{false};  // the branch had an error and takes no more frames
 
     static GstBusSyncReply onBus(GstBus*, GstMessage* msg, gpointer self);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer self);
@@ -188,6 +193,12 @@ GstBusSyncReply CapturePipeline::Impl::onBus(GstBus*, GstMessage* msg, gpointer 
             const bool negotiation =
                 (err && err->domain == GST_STREAM_ERROR && err->code == GST_STREAM_ERROR_FORMAT) ||
                 (dbg && std::strstr(dbg, "not-negotiated"));
+            // A full disk, a quota or the file-size limit: the file sink says so in its
+            // error code or, for the limit, in the system's error text.
+            const bool diskFull = (resource && err->code == GST_RESOURCE_ERROR_NO_SPACE_LEFT) ||
+                                  (dbg && (std::strstr(dbg, std::strerror(EFBIG)) ||
+                                           std::strstr(dbg, std::strerror(ENOSPC)) ||
+                                           std::strstr(dbg, std::strerror(EDQUOT))));
             if (err) g_error_free(err);
             g_free(dbg);
             const quint64 rec = recordingBinOf(GST_MESSAGE_SRC(msg));
@@ -195,7 +206,11 @@ GstBusSyncReply CapturePipeline::Impl::onBus(GstBus*, GstMessage* msg, gpointer 
                 rec == 0 && g_strcmp0(GST_OBJECT_NAME(GST_MESSAGE_SRC(msg)), kSourceName) == 0;
             if (rec != 0) {
                 std::lock_guard lock(d->recMutex);
-                if (rec == d->recNumber && d->recError.isEmpty()) d->recError = text;
+                if (rec == d->recNumber && d->recError.isEmpty()) {
+                    d->recError = text;
+                    d->recDiskFull = diskFull;
+                    d->recFailed = true;
+                }
                 d->recCv.notify_all();
             } else {
                 std::lock_guard lock(d->waitMutex);
@@ -375,7 +390,8 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
         g_object_get(d->caps, "caps", &set, nullptr);
         gchar* capsText = set ? gst_caps_to_string(set) : nullptr;
         d->source = {QString::fromUtf8(GST_OBJECT_NAME(gst_element_get_factory(src))),
-                     QString::fromUtf8(node ? node : ""), QString::fromUtf8(capsText ? capsText : "")};
+                     QString::fromUtf8(node ? node : ""),
+                     QString::fromUtf8(capsText ? capsText : "")};
         g_free(capsText);
         if (set) gst_caps_unref(set);
         g_free(node);
@@ -605,7 +621,11 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     gst_pad_add_probe(
         qsink, GST_PAD_PROBE_TYPE_BUFFER,
         [](GstPad*, GstPadProbeInfo*, gpointer self) {
-            static_cast<Impl*>(self)->recFrames.fetch_add(1);
+            auto* di = static_cast<Impl*>(self);
+            // After a write error the branch only waits to be detached: its frames are
+            // dropped here, so its error never flows back into the tee and stops the preview.
+            if (di->recFailed.load()) return GST_PAD_PROBE_DROP;
+            di->recFrames.fetch_add(1);
             return GST_PAD_PROBE_OK;
         },
         d.get(), nullptr);
@@ -631,6 +651,8 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         d->recNumber = number;
         d->recEos = false;
         d->recError.clear();
+        d->recDiskFull = false;
+        d->recFailed = false;
     }
     d->recFrames = 0;
     d->recPath = path;
@@ -727,7 +749,20 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     d->recBin = nullptr;
     recordState_ = RecordState::Idle;
     const bool ok = error.isEmpty();
-    if (!ok) fail(MediaError::Write, error);
+    bool diskFull = false;
+    if (!ok) {
+        {
+            std::lock_guard lock(d->recMutex);
+            diskFull = d->recDiskFull;
+        }
+        // The multiplexer never wrote its index and sizes: what reached the disk is made
+        // a finished, playable clip.
+        const ravo::avi::FinaliseResult kept = ravo::avi::finaliseInterruptedAvi(d->recPath);
+        ravo::log::append(
+            "Record finalise " + d->recPath.toStdString() + ": " +
+            (kept.ok ? std::to_string(kept.frames) + " frames kept" : kept.error.toStdString()));
+    }
+    if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
     emit recordingFinished(ok, d->recPath, error);
     return ok;
 }

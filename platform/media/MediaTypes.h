@@ -102,6 +102,7 @@ enum class MediaError {
     Busy,            // e.g. a recording is already running
     NotRunning,      // the operation needs a running preview
     Write,           // the output file could not be opened or written
+    DiskFull,        // the output file could not be written: the disk is full
     Compressor,      // the chosen compressor could not be created or linked
     File,            // a media file is missing, corrupt or has no video
 };

@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cstdint>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::profile {
 namespace {
@@ -128,22 +130,56 @@ QString integerConversionError(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-QString decodeProfileText(const QByteArray& bytes) {
+namespace {
+
+// BOM-less UTF-16: the ASCII characters of a profile file (brackets, key names, '=',
+// line ends) have one zero byte each, before the letter in big-endian order and after it
+// in little-endian order. UTF-8 and Latin-1 text never holds zero bytes.
+std::optional<QStringDecoder::Encoding> utf16WithoutBom(const QByteArray& bytes) {
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096);
+    qsizetype evenZeros = 0, oddZeros = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (bytes[i] == '\0') ++(i % 2 == 0 ? evenZeros : oddZeros);
+    // Key names and line ends make up most of a profile file, so at least a quarter of
+    // the characters carry their zero byte on the same side; stray zeros in a damaged
+    // 8-bit file do not.
+    const qsizetype most = std::max(evenZeros, oddZeros);
+    if (most * 8 < n || std::min(evenZeros, oddZeros) * 4 > most) return std::nullopt;
+    return evenZeros > oddZeros ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE;
+}
+
+}  // namespace
+
+QString decodeProfileText(const QByteArray& bytes, bool* whole) {
+    QString text;
+    bool complete = true;
+    auto utf16 = [&](QStringDecoder::Encoding e, qsizetype skip) {
+        const qsizetype size = bytes.size() - skip;
+        complete = size % 2 == 0;
+        QStringDecoder dec(e);
+        text = dec(bytes.mid(skip, size & ~qsizetype(1)));
+        complete = complete && !dec.hasError();
+    };
     if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder dec(QStringDecoder::Utf16LE);
-        return dec(bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1)));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder dec(QStringDecoder::Utf16BE);
-        return dec(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        utf16(QStringDecoder::Utf16LE, 2);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        utf16(QStringDecoder::Utf16BE, 2);
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         QStringDecoder dec(QStringDecoder::Utf8);
-        return dec(bytes.mid(3));
+        text = dec(bytes.mid(3));
+    } else if (auto e = utf16WithoutBom(bytes)) {
+        utf16(*e, 0);
+    } else {
+        QStringDecoder dec(QStringDecoder::Utf8);
+        text = dec(bytes);
+        if (dec.hasError()) text = QString::fromLatin1(bytes);
     }
-    QStringDecoder dec(QStringDecoder::Utf8);
-    QString text = dec(bytes);
-    if (dec.hasError()) return QString::fromLatin1(bytes);
+    if (whole) {
+        // A file cut short loses its last line end (every writer ends each line); zero
+        // characters come from blocks a crash left unwritten.
+        const bool ended = text.isEmpty() || text.back() == u'\n' || text.back() == u'\r';
+        *whole = complete && !text.isEmpty() && ended && !text.contains(QChar(0));
+    }
     return text;
 }
 
@@ -153,34 +189,78 @@ bool ProfileFile::exists() const {
     return loadLines().has_value();
 }
 
+ProfileFile::State ProfileFile::state() const {
+    loadLines();
+    return state_;
+}
+
 std::optional<QStringList> ProfileFile::loadLines() const {
-    if (mode_ == Mode::Snapshot && loaded_) return snapshot_;
+    if (mode_ != Mode::Direct && loaded_) return snapshot_;
     std::optional<QStringList> lines;
-    QFile file(path_);
-    if (QFileInfo(path_).isFile() && file.open(QIODevice::ReadOnly))
-        lines = splitLines(decodeProfileText(file.readAll()));
-    if (mode_ == Mode::Snapshot) {
+    damagedBytes_.clear();
+    readError_.clear();
+    const QFileInfo info(path_);
+    if (!info.exists()) {
+        state_ = State::Missing;
+    } else {
+        QFile file(path_);
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            state_ = State::Unreadable;
+            readError_ = info.isFile() ? file.errorString() : QStringLiteral("not a file");
+        } else {
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError) {
+                // Nothing of a file that fails half-way is trusted, nor written over.
+                state_ = State::Unreadable;
+                readError_ = file.errorString();
+            } else {
+                bool whole = false;
+                QString text = decodeProfileText(bytes, &whole);
+                text.remove(QChar(0));  // blocks a crash left unwritten hold no lines
+                lines = splitLines(text);
+                state_ = whole ? State::Whole : State::Damaged;
+                if (!whole) damagedBytes_ = bytes;
+            }
+        }
+    }
+    if (mode_ != Mode::Direct) {
         snapshot_ = lines;
         loaded_ = true;
+        indexed_ = false;
     }
     return lines;
+}
+
+ProfileFile::SectionIndex ProfileFile::indexSections(const QStringList& lines) {
+    SectionIndex index;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (auto name = sectionName(lines[i])) index.emplace_back(i, name->toString());
+    return index;
+}
+
+const ProfileFile::SectionIndex& ProfileFile::keptIndex() const {
+    if (!indexed_) {
+        index_ = snapshot_ ? indexSections(*snapshot_) : SectionIndex{};
+        indexed_ = true;
+    }
+    return index_;
 }
 
 std::optional<QString> ProfileFile::value(const QString& section, const QString& key) const {
     const std::optional<QStringList> lines = loadLines();
     if (!lines) return std::nullopt;
-    bool inSection = false;
-    bool sectionSeen = false;
-    for (const QString& line : *lines) {
-        if (auto name = sectionName(line)) {
-            if (inSection) return std::nullopt;  // only the first matching section counts
-            inSection = !sectionSeen && sameName(*name, section);
-            sectionSeen = sectionSeen || inSection;
-            continue;
+    SectionIndex local;
+    const SectionIndex& index =
+        mode_ == Mode::Direct ? (local = indexSections(*lines)) : keptIndex();
+    // Only the first matching section counts; it ends at the next header.
+    for (std::size_t s = 0; s < index.size(); ++s) {
+        if (!sameName(index[s].second, section)) continue;
+        const qsizetype end = s + 1 < index.size() ? index[s + 1].first : lines->size();
+        for (qsizetype i = index[s].first + 1; i < end; ++i) {
+            QStringView raw;
+            if (auto k = keyOf((*lines)[i], &raw); k && sameName(*k, key)) return cleanValue(raw);
         }
-        if (!inSection) continue;
-        QStringView raw;
-        if (auto k = keyOf(line, &raw); k && sameName(*k, key)) return cleanValue(raw);
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -200,61 +280,91 @@ bool ProfileFile::readBool(const QString& section, const QString& key, bool def)
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    lastError_.clear();
-    QStringList lines;
-    if (QFileInfo::exists(path_)) {
-        // Never replace a file we could not read: its other lines would be lost.
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            lastError_ = QStringLiteral("cannot read %1: %2").arg(path_, file.errorString());
-            return false;
-        }
-        lines = splitLines(decodeProfileText(file.readAll()));
-    }
-
+void ProfileFile::setValue(QStringList& lines, SectionIndex& index, const QString& section,
+                           const QString& key, const QString& value) {
     const QString newLine = key + u'=' + oneLine(value);
-    qsizetype sectionAt = -1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (auto name = sectionName(lines[i]); name && sameName(*name, section)) {
-            sectionAt = i;
-            break;
-        }
-    }
-    if (sectionAt < 0) {
+    std::size_t s = 0;
+    while (s < index.size() && !sameName(index[s].second, section)) ++s;
+    if (s == index.size()) {
+        index.emplace_back(lines.size(), section);
         lines.append(u'[' + section + u']');
         lines.append(newLine);
-    } else {
-        qsizetype lastContent = sectionAt;
-        qsizetype found = -1;
-        for (qsizetype i = sectionAt + 1; i < lines.size(); ++i) {
-            if (sectionName(lines[i])) break;
-            if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
-                found = i;
-                break;
-            }
-            if (!trimmed(lines[i]).isEmpty()) lastContent = i;
-        }
-        if (found >= 0)
-            lines[found] = newLine;
-        else
-            lines.insert(lastContent + 1, newLine);
+        return;
     }
+    const qsizetype sectionAt = index[s].first;
+    const qsizetype end = s + 1 < index.size() ? index[s + 1].first : lines.size();
+    qsizetype lastContent = sectionAt;
+    for (qsizetype i = sectionAt + 1; i < end; ++i) {
+        if (auto k = keyOf(lines[i]); k && sameName(*k, key)) {
+            lines[i] = newLine;
+            return;
+        }
+        if (!trimmed(lines[i]).isEmpty()) lastContent = i;
+    }
+    lines.insert(lastContent + 1, newLine);
+    for (std::size_t later = s + 1; later < index.size(); ++later) ++index[later].first;
+}
 
+bool ProfileFile::replaceWith(const QStringList& lines) {
+    if (state_ == State::Damaged && damagedCopy_.isEmpty()) {
+        damagedCopy_ = ravo::files::keepCopyBeside(path_, damagedBytes_);
+        if (damagedCopy_.isEmpty()) {
+            lastError_ = QStringLiteral("cannot keep a copy of the damaged file %1").arg(path_);
+            return false;
+        }
+    }
     QString text = lines.join(QStringLiteral("\r\n"));
     text += QStringLiteral("\r\n");
     QStringEncoder enc(QStringEncoder::Utf16LE);
     QByteArray bytes("\xFF\xFE", 2);
     bytes.append(QByteArray(enc(text)));
-
-    QSaveFile out(path_);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        lastError_ = QStringLiteral("cannot write %1: %2").arg(path_, out.errorString());
-        out.cancelWriting();
+    const ravo::files::WriteResult result = ravo::files::replaceFile(path_, bytes);
+    if (!result) {
+        lastError_ = QStringLiteral("cannot write %1: %2").arg(path_, result.error);
+        diskFull_ = result.diskFull;
         return false;
     }
+    state_ = State::Whole;
+    damagedBytes_.clear();
+    return true;
+}
+
+bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
+    lastError_.clear();
+    diskFull_ = false;
+    std::optional<QStringList> lines = loadLines();
+    // Never replace a file we could not read: its other lines would be lost.
+    if (state_ == State::Unreadable) {
+        lastError_ = QStringLiteral("cannot read %1: %2").arg(path_, readError_);
+        return false;
+    }
+    if (mode_ == Mode::Batch) {
+        lines.reset();  // the kept copy is changed in place, not copied
+        if (!snapshot_) snapshot_.emplace();
+        keptIndex();
+        setValue(*snapshot_, index_, section, key, value);
+        dirty_ = true;
+        return true;
+    }
+    if (!lines) lines.emplace();
+    SectionIndex index = indexSections(*lines);
+    setValue(*lines, index, section, key, value);
+    if (!replaceWith(*lines)) return false;
     loaded_ = false;
+    indexed_ = false;
     snapshot_.reset();
+    return true;
+}
+
+bool ProfileFile::commit() {
+    if (!dirty_) return true;
+    lastError_.clear();
+    diskFull_ = false;
+    if (!snapshot_ || !replaceWith(*snapshot_)) {
+        if (lastError_.isEmpty()) lastError_ = QStringLiteral("cannot read %1").arg(path_);
+        return false;
+    }
+    dirty_ = false;
     return true;
 }
 

@@ -7,23 +7,34 @@
 //  - a value is trimmed, one pair of surrounding quotes (" or ') is removed and the
 //    result is cut to 2047 UTF-16 units;
 //  - a missing file, section or key gives the caller's default;
-//  - files are accepted as UTF-16LE with BOM, UTF-8 with BOM, and without a BOM as
-//    UTF-8 (falling back to Latin-1 when the bytes are not valid UTF-8).
+//  - files are accepted as UTF-16 with BOM in either byte order, UTF-16 without BOM in
+//    either byte order (told apart by where the zero bytes of the ASCII characters lie),
+//    UTF-8 with BOM, and without a BOM as UTF-8 (falling back to Latin-1 when the bytes
+//    are not valid UTF-8).
 //
 // Writing always produces UTF-16LE with BOM and CR LF line ends. A key is updated in
 // place, otherwise appended to its section, otherwise the section is appended; every
-// other line is kept as it was. The file is replaced atomically, so a failed write
-// leaves the previous file untouched and is reported through the result.
+// other line is kept as it was. The file is replaced atomically (core/AtomicFile), so a
+// failed write leaves the previous file untouched and is reported through the result.
+//
+// A file that exists but cannot be read whole (cut short, half a UTF-16 character, zero
+// bytes in the text) is never silently overwritten: before the first write replaces it,
+// its bytes are kept as a copy beside it (damagedCopy() names the copy). A file that
+// cannot be read at all is never replaced.
 //
 // By default every read goes to the file (nothing is cached between calls). A
 // snapshot object parses the file once, on its first read, and answers every later
 // read from that copy; the re-labelling uses one for its few hundred reads of a file
-// the program never writes.
+// the program never writes. A batch object also reads the file once, applies its writes
+// to that copy and replaces the file once, at commit(): a read-and-write sequence of
+// many keys costs one read and one write of the file, however large it is.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace ravo::profile {
 
@@ -40,12 +51,17 @@ std::optional<int> toInteger(QStringView text);
 // The class library's error text for a failed conversion: "'abc' is not a valid integer value".
 QString integerConversionError(const QString& text);
 
-// Decodes the bytes of a profile file (BOM detection as described above).
-QString decodeProfileText(const QByteArray& bytes);
+// Decodes the bytes of a profile file (BOM detection as described above). `whole`, when
+// given, is set false when the bytes do not hold a complete text: an odd number of bytes
+// in UTF-16, zero characters in the text, or a last line without its line end.
+QString decodeProfileText(const QByteArray& bytes, bool* whole = nullptr);
 
 class ProfileFile {
 public:
-    enum class Mode { Direct, Snapshot };
+    enum class Mode { Direct, Snapshot, Batch };
+
+    // How the last read found the file.
+    enum class State { Missing, Whole, Damaged, Unreadable };
 
     explicit ProfileFile(QString path, Mode mode = Mode::Direct);
 
@@ -53,6 +69,10 @@ public:
 
     // True when the file exists and could be read.
     bool exists() const;
+    // Reads the file (in Direct mode again) and tells how it was found.
+    State state() const;
+    // The reason a file could not be read, for State::Unreadable.
+    QString readError() const { return readError_; }
 
     // The raw (trimmed, unquoted, length-limited) value, or nothing when the file,
     // section or key is missing.
@@ -65,22 +85,49 @@ public:
     bool readBool(const QString& section, const QString& key, bool def) const;
 
     // Each write returns false (and leaves the file as it was) when the file could not
-    // be replaced. lastError() then describes why.
+    // be replaced. lastError() then describes why. In Batch mode a write only changes the
+    // copy in memory (false when the file could not be read) and commit() writes.
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
 
+    // Batch mode: replaces the file once with every write made since the last commit.
+    // True when there was nothing to write or the file was replaced.
+    bool commit();
+
     QString lastError() const { return lastError_; }
+    // True when the last failed write failed for a full disk or a file-size limit.
+    bool diskFull() const { return diskFull_; }
+    // The copy kept of a damaged file before it was first replaced; empty when none.
+    QString damagedCopy() const { return damagedCopy_; }
 
 private:
     // Lines of the file, or nothing when it cannot be read.
     std::optional<QStringList> loadLines() const;
+    // Where each section starts: header line number and section name, in file order.
+    using SectionIndex = std::vector<std::pair<qsizetype, QString>>;
+    static SectionIndex indexSections(const QStringList& lines);
+    // The index of the kept copy (Snapshot and Batch), made once per load.
+    const SectionIndex& keptIndex() const;
+    // Changes `lines` (and its index) so that the key holds the value.
+    static void setValue(QStringList& lines, SectionIndex& index, const QString& section,
+                         const QString& key, const QString& value);
+    // Keeps a damaged file's copy (once), then replaces the file with `lines`.
+    bool replaceWith(const QStringList& lines);
 
     QString path_;
     Mode mode_;
     mutable bool loaded_ = false;
     mutable std::optional<QStringList> snapshot_;
+    mutable SectionIndex index_;
+    mutable bool indexed_ = false;
+    mutable State state_ = State::Missing;
+    mutable QByteArray damagedBytes_;
+    mutable QString readError_;
+    bool dirty_ = false;
+    bool diskFull_ = false;
     QString lastError_;
+    QString damagedCopy_;
 };
 
 }  // namespace ravo::profile

@@ -2,18 +2,18 @@
 
 #include <freexl.h>
 #include <minizip/unzip.h>
-#include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <cstdio>
 #include <cstring>
 #include <map>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::sheet {
 
@@ -392,17 +392,15 @@ QByteArray compoundDocument(const QByteArray& stream) {
 // ---- Writing -----------------------------------------------------------------------------
 
 bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
-    // libxlsxwriter writes by name; it writes a temporary sibling that is then renamed over
-    // the target, so a failure leaves the old file.
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
+    // libxlsxwriter writes by name: it writes a scratch file in the temporary folder, whose
+    // bytes then replace the target through the program's checked atomic write, so a
+    // failure anywhere leaves the old file.
+    QTemporaryFile temp;
     if (!temp.open()) {
         if (error) *error = temp.errorString();
         return false;
     }
     const QByteArray tempName = QFile::encodeName(temp.fileName());
-    temp.close();
     lxw_workbook* book = workbook_new(tempName.constData());
     lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
     if (!sheet) {
@@ -435,21 +433,17 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
         return false;
     }
-    // The temporary file was made private; the table gets the permissions a file written by the
-    // user gets (those of the file it replaces, else what the umask leaves of rw-rw-rw-).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    struct stat old;
-    const mode_t mode = ::stat(QFile::encodeName(path).constData(), &old) == 0
-                            ? (old.st_mode & 07777)
-                            : (0666 & ~mask);
-    ::chmod(tempName.constData(), mode);
-    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    QFile scratch(temp.fileName());
+    const QByteArray bytes = scratch.open(QIODevice::ReadOnly) ? scratch.readAll() : QByteArray();
+    // A complete .xlsx ends with the zip directory's end record.
+    if (bytes.size() < 22 ||
+        !bytes.right(qMin<qsizetype>(bytes.size(), 65557)).contains("PK\x05\x06")) {
+        if (error) *error = QStringLiteral("The spreadsheet could not be written completely.");
         return false;
     }
-    temp.setAutoRemove(false);  // renamed away
-    return true;
+    const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+    if (!written && error) *error = written.error;
+    return written.ok;
 }
 
 bool writeXls(const QString& path, const Grid& cells, QString* error) {
@@ -458,12 +452,9 @@ bool writeXls(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QStringLiteral("The table is too large for a .xls file.");
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
+    if (!written && error) *error = written.error;
+    return written.ok;
 }
 
 // ---- Reading -----------------------------------------------------------------------------

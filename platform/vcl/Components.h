@@ -37,6 +37,11 @@ class TTntBitBtn : public QPushButton {
     Q_OBJECT
 public:
     explicit TTntBitBtn(QWidget* parent = nullptr) : QPushButton(parent) {}
+
+protected:
+    // A glyph-only button whose glyph could not be loaded still says what it is: with
+    // neither glyph nor caption, its hint text is drawn in the caption's place.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Plain button of the dialogs.

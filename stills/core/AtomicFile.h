@@ -1,34 +1,10 @@
-// Whole-file writes that either land completely or leave the target as it was.
-//
-// The bytes go to a temporary file in the target's own folder (same file
-// system, so the final rename is atomic), are flushed to the disk, and only
-// then is the temporary file renamed onto the target. A full disk, an
-// unwritable folder or any other error removes the temporary file and
-// reports false with a short English reason; an existing target is never
-// truncated or lost on the way.
+// The stills' name for the program's one atomic file writer (core/AtomicFile.h).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "core/AtomicFile.h"
 
 namespace ravo::stills {
-
-enum class ExistingFile {
-    Replace,  // an existing target is replaced (after the new bytes are safely on disk)
-    Keep,     // an existing target is left alone and the write fails
-};
-
-// Writes size bytes to path as described above. error (optional) receives the
-// reason of a failure, for example "No space left on device".
-bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         ExistingFile existing = ExistingFile::Replace,
-                         std::string* error = nullptr);
-
-// Reads a whole regular file into bytes. Fails (false, reason in error) for a
-// missing or unreadable file, a folder, or a file larger than maxBytes.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                   std::string* error = nullptr);
-
+using ravo::files::ExistingFile;
+using ravo::files::readWholeFile;
+using ravo::files::writeFileAtomically;
 }  // namespace ravo::stills

@@ -167,7 +167,7 @@ TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
     EXPECT_FALSE(finished.front().first);
     EXPECT_FALSE(finished.front().second.isEmpty());
     EXPECT_FALSE(pipe.isRecording());
-    EXPECT_EQ(pipe.lastError(), MediaError::Write);
+    EXPECT_EQ(pipe.lastError(), MediaError::DiskFull);  // /dev/full answers "no space left"
     const std::uint64_t mark = pipe.frameNumber();
     EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark + 2; }));
     // Recording works again afterwards.

@@ -411,7 +411,7 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     EXPECT_TRUE(told());
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(script().asked().back().text.startsWith(
-        QString::fromUtf8("Die Maßstäbe konnten nicht in diese Datei gespeichert werden:\n")));
+        QString::fromUtf8("Die Maßstäbe konnten nicht gespeichert werden.")));
     EXPECT_EQ(listItems().size(), 7);
     EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 0);
     EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);

@@ -1,27 +1,51 @@
-#include "stills/core/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-namespace ravo::stills {
+namespace ravo::files {
 
 namespace {
 
 void setError(std::string* error, const std::string& what, int err) {
     if (error) *error = what + ": " + std::strerror(err);
 }
+
+bool isDiskFull(int err) {
+    return err == ENOSPC || err == EFBIG || err == EDQUOT;
+}
+
+// A write past the file-size limit raises SIGXFSZ, whose default action ends the
+// program; the write's EFBIG error is what is reported instead.
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction old {};
+        if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
+}
+
+std::mutex countMutex;
+std::map<std::string, unsigned long long> counts;
 
 // A name in the same folder that no listing picks up as a picture (it does
 // not end in the target's extension) and that no other writer uses.
@@ -39,12 +63,13 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
     return folder + "." + name + suffix;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size, std::string* error) {
+bool writeAll(int fd, const void* data, std::size_t size, std::string* error, int* failed) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
+            *failed = errno;
             setError(error, "write", errno);
             return false;
         }
@@ -94,7 +119,16 @@ bool renameNoReplace(const std::string& tmp, const std::string& path, std::strin
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         ExistingFile existing, std::string* error) {
+                         ExistingFile existing, std::string* error, bool* diskFull) {
+    ignoreFileSizeSignal();
+    int failed = 0;
+    struct Report {
+        int& failed;
+        bool* diskFull;
+        ~Report() {
+            if (diskFull) *diskFull = isDiskFull(failed);
+        }
+    } report{failed, diskFull};
     if (path.empty()) {
         if (error) *error = "empty path";
         return false;
@@ -114,6 +148,7 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
         // 0666 less the umask: the same rights a plain create would give.
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
+            failed = errno;
             setError(error, "create", errno);
             return false;
         }
@@ -130,12 +165,14 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
             (void)::fchmod(fd, st.st_mode & 07777);
     }
 
-    bool ok = writeAll(fd, data, size, error);
+    bool ok = writeAll(fd, data, size, error, &failed);
     if (ok && ::fsync(fd) != 0) {
+        failed = errno;
         setError(error, "fsync", errno);
         ok = false;
     }
     if (::close(fd) != 0 && ok) {
+        failed = errno;
         setError(error, "close", errno);
         ok = false;
     }
@@ -149,8 +186,23 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
             ok = renameNoReplace(tmp, path, error);
         }
     }
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here no longer endangers any content.
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        (void)::fsync(dir);
+        ::close(dir);
+    }
+    {
+        std::lock_guard lock(countMutex);
+        ++counts[path];
+    }
+    return true;
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
@@ -191,4 +243,35 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-}  // namespace ravo::stills
+WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
+    WriteResult r;
+    std::string why;
+    r.ok = writeFileAtomically(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(),
+                               bytes.constData(), std::size_t(bytes.size()), ExistingFile::Replace,
+                               &why, &r.diskFull);
+    if (!r.ok) r.error = QString::fromLocal8Bit(why.c_str());
+    return r;
+}
+
+unsigned long long replaceCount(const QString& path) {
+    const std::string key = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    std::lock_guard lock(countMutex);
+    const auto it = counts.find(key);
+    return it == counts.end() ? 0 : it->second;
+}
+
+QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
+    for (int n = 1; n < 100; ++n) {
+        const QString copy =
+            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        std::string why;
+        if (writeFileAtomically(QFile::encodeName(copy).toStdString(), bytes.constData(),
+                                std::size_t(bytes.size()), ExistingFile::Keep, &why))
+            return copy;
+        if (QFileInfo::exists(copy)) continue;  // an earlier copy: the next name
+        return {};
+    }
+    return {};
+}
+
+}  // namespace ravo::files

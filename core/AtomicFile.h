@@ -1,0 +1,63 @@
+// Whole-file writes that either land completely or leave the target as it was: the one
+// way the program replaces a file it owns (settings, scale file, measurement tables,
+// spreadsheets, stills).
+//
+// The bytes go to a temporary file in the target's own folder (same file system, so the
+// final rename is atomic). Every write, the flush to the disk (fsync) and the close are
+// checked, and only then is the temporary file renamed onto the target. A full disk, a
+// file-size limit, an unwritable folder or any other error removes the temporary file
+// and reports the failure with a short English reason; an existing target is never
+// truncated or lost on the way.
+//
+// Qt's buffered QSaveFile is not used on purpose: its commit() can report success after
+// the final flush failed, renaming an empty file over the old one.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ravo::files {
+
+enum class ExistingFile {
+    Replace,  // an existing target is replaced (after the new bytes are safely on disk)
+    Keep,     // an existing target is left alone and the write fails
+};
+
+// Writes size bytes to path as described above. error (optional) receives the reason of
+// a failure, for example "write: No space left on device"; diskFull (optional) is set
+// when the failure was a full disk, a quota or the file-size limit.
+bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
+                         ExistingFile existing = ExistingFile::Replace,
+                         std::string* error = nullptr, bool* diskFull = nullptr);
+
+// Reads a whole regular file into bytes. Fails (false, reason in error) for a missing or
+// unreadable file, a folder, or a file larger than maxBytes.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                   std::string* error = nullptr);
+
+struct WriteResult {
+    bool ok = false;
+    // Why the write failed, empty on success.
+    QString error;
+    // True when the failure was a full disk or a file-size limit.
+    bool diskFull = false;
+    explicit operator bool() const { return ok; }
+};
+
+// Replaces (or creates) `path` with `bytes` through writeFileAtomically.
+WriteResult replaceFile(const QString& path, const QByteArray& bytes);
+
+// How often `path` has been written through this helper since the program started (for
+// the benchmarks and tests that check how often a command writes a file).
+unsigned long long replaceCount(const QString& path);
+
+// Puts a copy of `path` beside it, named "<name>.damaged" (or "<name>.damaged-2", ...,
+// never replacing an earlier copy). Returns the copy's path, or empty when no copy
+// could be made.
+QString keepCopyBeside(const QString& path, const QByteArray& bytes);
+
+}  // namespace ravo::files

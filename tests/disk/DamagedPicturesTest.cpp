@@ -1,0 +1,87 @@
+// Damaged pictures of the program: a main button whose glyph cannot be loaded still shows
+// what it is, and one message names the damaged file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/system/ProgramFolder.h"
+#include "platform/vcl/ScriptedAnswers.h"
+
+namespace {
+
+// A copy of the program's own files, so one picture can be damaged without touching
+// the files the other tests use.
+void copyTree(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(file, target);
+    }
+}
+
+int darkPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += qGray(image.pixel(x, y)) < 110;
+    return n;
+}
+
+TEST(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTheFile) {
+    QTemporaryDir home, program;
+    ASSERT_TRUE(home.isValid() && program.isValid());
+    qputenv("USERPROFILE", home.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    const QString original = ravo::sys::programFolder();
+    for (const char* sub : {"Lang", "Bitmap", "Sys"})
+        copyTree(original + sub, program.path() + "/" + sub);
+    const QString damaged = program.path() + "/Bitmap/MainButton/capture.bmp";
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("BM\x10\0\0\0garbage", 15);
+    }
+    ravo::sys::setProgramFolderForTests(program.path() + "/");
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    script.reset();
+    script.enable(true);
+    ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    ravo::app::createWindows();
+    LogoForm->LogoTimer->stop();
+
+    MainForm->TntFormActivate();
+    MainForm->TntFormActivate();
+    int naming = 0;
+    for (const QString& text : script.askedTexts()) naming += text.contains(damaged);
+    EXPECT_EQ(naming, 1) << script.askedTexts().join('\n').toStdString();
+
+    // The button has its hint but no glyph: the hint is drawn where the glyph would be.
+    TTntBitBtn* button = MainForm->CaptureImage_Btn;
+    EXPECT_TRUE(button->icon().isNull());
+    EXPECT_FALSE(button->toolTip().isEmpty());
+    TTntBitBtn blank;
+    blank.resize(button->size());
+    const int text = darkPixels(button->grab().toImage());
+    const int none = darkPixels(blank.grab().toImage());
+    EXPECT_GT(text, none + 40) << text << " dark pixels against " << none;
+    // Buttons whose glyphs loaded show only their glyphs.
+    EXPECT_FALSE(MainForm->Exit_Btn->icon().isNull());
+
+    ravo::app::destroyWindows();
+    ravo::bridge::setBridgeLibrary(nullptr);
+    ravo::sys::setProgramFolderForTests(QString());
+    script.enable(false);
+    script.reset();
+}
+
+}  // namespace

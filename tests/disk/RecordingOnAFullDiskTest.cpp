@@ -1,0 +1,85 @@
+// A recording that runs into a full disk: what was recorded stays a finished clip that
+// the program plays, and the user is told that the disk is full.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "platform/avi/AviFinalise.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Wait.h"
+
+namespace {
+
+using ravo::media::VirtualCamera;
+using ravo::test::waitFor;
+
+class RecordingOnAFullDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
+        ravo::bridge::setBridgeLibrary(bridge);
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+};
+
+TEST_F(RecordingOnAFullDiskTest, TheClipIsFinishedAndTheMessageSaysTheDiskIsFull) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_Btn->click();
+    ASSERT_TRUE(Globals.CameraConnected);
+
+    const QString clip = home.filePath(QStringLiteral("clip.avi"));
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    auto* graph = MainForm->MainCameraView->FilterGraph;
+    ASSERT_TRUE(waitFor([&] { return graph->recordedFrames() >= 5; }));
+    {
+        // The disk fills up a few frames later.
+        ravo::test::FileSizeLimit full(QFileInfo(clip).size() + 1500 * 1000);
+        ASSERT_TRUE(waitFor([&] { return !Globals.VideoRecording; }, 20000));
+    }
+    EXPECT_TRUE(Globals.CameraConnected);
+    ASSERT_EQ(script().asked().size(), 2u) << script().askedTexts().join('\n').toStdString();
+    const QString message = script().asked()[1].text;
+    EXPECT_TRUE(message.contains(QStringLiteral("disk is full"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(clip)) << message.toStdString();
+
+    // A finished clip: an index, a length, and every frame in it readable.
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_GE(det.frameCount(), 5);
+    EXPECT_GT(det.lengthSeconds(), 0.0);
+    const ravo::avi::FinaliseResult again = ravo::avi::finaliseInterruptedAvi(clip);
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.frames, det.frameCount());
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// The settings file as the user meets it: quitting on a full disk, starting with a file
+// that was cut short or written in another encoding, and capturing stills with a large file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "core/AtomicFile.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/SetRulerDlg.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/FileSizeLimit.h"
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SettingsOnDiskTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
+        ravo::bridge::setBridgeLibrary(bridge);
+        QDir().mkpath(dataDir());
+    }
+    void TearDown() override {
+        if (started) ravo::app::destroyWindows();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+    }
+    void start() {
+        ravo::app::createWindows();
+        started = true;
+        LogoForm->LogoTimer->stop();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    QString dataDir() const { return home.path() + "/Microscope/RAVO/"; }
+    QString settingsPath() const { return dataDir() + "UserSysInfo.ini"; }
+    // A settings file of this user, as the program writes it, with the given extra lines.
+    QString settingsText(const QString& extra) const {
+        return "[Initial]\r\nDefData.Init=1\r\n[Language]\r\nDefData.Language=German\r\n"
+               "[User]\r\nDefData.User=" +
+               home.path() +
+               "\r\n[Setting]\r\nDefData.AutoSave=1\r\nDefData.MJPG_2M=1\r\n[PhotoDate]\r\n"
+               "DefData.TodayDate=" +
+               QString::fromStdString(DefData.TodayDate) + "\r\n" + extra;
+    }
+    QStringList messages() const { return script().askedTexts(); }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+    bool started = false;
+};
+
+TEST_F(SettingsOnDiskTest, QuittingOnAFullDiskKeepsTheSettingsAndSaysSo) {
+    start();
+    const QByteArray before = readBytes(settingsPath());
+    ASSERT_GT(before.size(), 500);
+    DefData.AutoSave = !DefData.AutoSave;
+    {
+        ravo::test::FileSizeLimit full(100);
+        MainForm->close();
+    }
+    EXPECT_TRUE(MainForm->MainFormClosed);
+    EXPECT_EQ(readBytes(settingsPath()), before);
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains("disk is full")) << messages()[0].toStdString();
+    EXPECT_TRUE(messages()[0].contains(settingsPath()));
+    // Told once: the next failed write only goes to the log.
+    {
+        ravo::test::FileSizeLimit full(100);
+        MainForm->SysInfoUserSet();
+    }
+    EXPECT_EQ(messages().size(), 1);
+}
+
+TEST_F(SettingsOnDiskTest, AFileCutShortIsKeptAsACopyAndTheUserIsToldOnce) {
+    // Today's counters, then the file ends in the middle of a line.
+    DefData.TodayDate.clear();
+    start();  // a first run, for today's date text
+    const std::string today = DefData.TodayDate;
+    ravo::app::destroyWindows();
+    started = false;
+    script().reset();
+    script().enable(true);
+    DefData = DefaultData{};
+    DefData.TodayDate = today;
+    QStringEncoder enc(QStringEncoder::Utf16LE);
+    QByteArray bytes = QByteArray("\xFF\xFE", 2) +
+                       QByteArray(enc(settingsText("[PhotoNumber]\r\nDefData.BmpNumber=41\r\n"
+                                                   "DefData.JpgNumber=1234\r\n")));
+    bytes.chop(9);  // "34\r\n" and one byte of the last character
+    QFile::remove(settingsPath());
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    start();
+    EXPECT_TRUE(MainForm->AutoSave->isChecked());
+    EXPECT_EQ(DefData.BmpNumber, 41);
+    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(readBytes(settingsPath() + ".damaged"), bytes);
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(settingsPath() + ".damaged"));
+    // The file itself is whole again: the next start reads it without a word.
+    ravo::app::destroyWindows();
+    started = false;
+    script().reset();
+    script().enable(true);
+    start();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_TRUE(MainForm->AutoSave->isChecked());
+    EXPECT_EQ(DefData.BmpNumber, 41);
+}
+
+TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues) {
+    start();
+    const std::string today = DefData.TodayDate;
+    ravo::app::destroyWindows();
+    started = false;
+    DefData = DefaultData{};
+    DefData.TodayDate = today;
+    QStringEncoder enc(QStringEncoder::Utf16BE);
+    const QByteArray bytes(enc(settingsText("[PhotoNumber]\r\nDefData.JpgNumber=1234\r\n")));
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    script().reset();
+    script().enable(true);
+    start();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_TRUE(MainForm->AutoSave->isChecked());
+    EXPECT_TRUE(MainForm->SetMJPGPreview->isChecked());
+    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(DefData.JpgNumber, 1234);
+}
+
+// Each capture stores its new counter: one write of the settings file, however many keys.
+TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnce) {
+    start();
+    Globals.AutoSaveEnabled = true;
+    QImage still(64, 48, QImage::Format_RGB888);
+    still.fill(Qt::darkCyan);
+    const auto before = ravo::files::replaceCount(settingsPath());
+    const std::int32_t number = DefData.JpgNumber;
+    ASSERT_TRUE(MainForm->Save_ImageFile(still));
+    EXPECT_EQ(ravo::files::replaceCount(settingsPath()), before + 1);
+    EXPECT_EQ(DefData.JpgNumber, number + 1);
+}
+
+// The scale file and a measurement table saved on a full disk: the old files keep every
+// byte and the user is told, naming the file.
+TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
+    start();
+    const QString scale = SetRulerDlg->ScaleFilePath;
+    const QByteArray scaleBefore = readBytes(scale);
+    ASSERT_GT(scaleBefore.size(), 500);
+    const QString base = home.filePath("table");
+    {
+        QFile f(base + ".txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("an earlier table");
+    }
+    MeasInfoForm->MI_WithInfoSelect->setChecked(true);
+    {
+        ravo::test::FileSizeLimit full(64);
+        EXPECT_FALSE(SetRulerDlg->SaveScaleFile());
+        MainForm->SaveMeasureTable(base);
+    }
+    EXPECT_EQ(readBytes(scale), scaleBefore);
+    EXPECT_EQ(readBytes(base + ".txt"), QByteArray("an earlier table"));
+    ASSERT_EQ(messages().size(), 2) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(scale));
+    EXPECT_TRUE(messages()[1].contains(base + ".txt"));
+}
+
+}  // namespace
