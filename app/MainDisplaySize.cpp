@@ -386,9 +386,10 @@ void TMainForm::NDevCtrlToolbarClick() {
 
 void TMainForm::AdjustBothWindowButton() {
     // 1. One mode bar at a time under the live view, the mode buttons beside it.
+    ModeBarPlace = DevCtrlBarPlace = QPoint(0, 364);
     for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar, DrawRuler_ToolBar,
                           SceneControl_ToolBar, QZ32_DevCtrl_ToolBar, MideaPlay_ToolBar})
-        bar->move(0, 364);
+        bar->move(ModeBarPlace);
     ChangeMode_ToolBar->setGeometry(277, 392, 123, ChangeMode_ToolBar->height());
     if (MainCameraView->dsLensPositionBar)
         MainCameraView->dsLensPositionBar->move(MainCameraView->dsLensPositionBar->x(), 0);
@@ -452,7 +453,9 @@ void TMainForm::AdjustSingleWindowButton() {
                                                 bars.lensTop);
 
     // 5.
-    QZ32_DevCtrl_ToolBar->move(NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars);
+    ModeBarPlace = bars.bars;
+    DevCtrlBarPlace = NDevCtrlToolbar->isChecked() ? QPoint(0, 0) : bars.bars;
+    QZ32_DevCtrl_ToolBar->move(DevCtrlBarPlace);
     opaque(QZ32_DevCtrl_ToolBar);
     QZ32_DevCtrl_ToolBar->raise();
     QZ32_DevCtrl_ToolBar->update();

@@ -380,6 +380,9 @@ public:
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
     void AdjustSingleWindowButton();  // the layout of every other size
+    // Where a mode's tool bar stands in the current layout (the head's bar may differ).
+    QPoint ModeBarPlace{0, 364};
+    QPoint DevCtrlBarPlace{0, 364};
     void FormResize();                // after WMSize: maximise, minimise, restore
     void SettingCrossTB_Range();      // cross-hair bar: size ranges from the view's size
 

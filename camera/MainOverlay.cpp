@@ -666,7 +666,7 @@ void showMode(TMainForm* f, TTntToolButton* pressed, TToolBar* bar) {
     for (TToolBar* t : {f->Compare_ToolBar, f->Cross_ToolBar, f->VideoCtrl_ToolBar,
                         f->DrawRuler_ToolBar, f->SceneControl_ToolBar, f->QZ32_DevCtrl_ToolBar})
         if (t && t != bar) t->hide();
-    bar->move(0, 364);
+    bar->move(bar == f->QZ32_DevCtrl_ToolBar ? f->DevCtrlBarPlace : f->ModeBarPlace);
     bar->show();
     bar->raise();
 }

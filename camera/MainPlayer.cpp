@@ -151,7 +151,7 @@ void TMainForm::PlayerVideoCom(const QString& path) {
     }
     LogoPanel->hide();
     MainCameraView->show();
-    MideaPlay_ToolBar->move(0, 364);
+    MideaPlay_ToolBar->move(ModeBarPlace);
     MideaPlay_ToolBar->show();
     MideaPlay_ToolBar->raise();
     SetButtonGlyph(PlayVideo_Btn, "stopplay.bmp");

@@ -321,7 +321,7 @@ void TMainForm::ChangeModeTB_VideoCtrlClick() {
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})
             if (bar) bar->hide();
         if (MainCameraView) MainCameraView->DrawModeOn = false;
-        VideoCtrl_ToolBar->move(0, 364);
+        VideoCtrl_ToolBar->move(ModeBarPlace);
         VideoCtrl_ToolBar->show();
         VideoCtrl_ToolBar->raise();
     } else {
@@ -342,7 +342,7 @@ void TMainForm::ChangeModeTB_DeviceCtrlClick() {
                               SceneControl_ToolBar})
             if (bar) bar->hide();
         if (MainCameraView) MainCameraView->DrawModeOn = false;
-        QZ32_DevCtrl_ToolBar->move(0, 364);
+        QZ32_DevCtrl_ToolBar->move(DevCtrlBarPlace);
         QZ32_DevCtrl_ToolBar->show();
         QZ32_DevCtrl_ToolBar->raise();
     } else {

@@ -396,7 +396,7 @@ void TMainForm::ChangeModeTB_DrawClick() {
         for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar,
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})
             if (bar) bar->hide();
-        DrawRuler_ToolBar->move(0, 364);
+        DrawRuler_ToolBar->move(ModeBarPlace);
         DrawRuler_ToolBar->show();
         DrawRuler_ToolBar->raise();
     } else {

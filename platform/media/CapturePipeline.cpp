@@ -28,6 +28,45 @@ GstElement* createConfiguredEncoder(const QString& element);
 namespace {
 
 constexpr const char* kSourceName = "camsrc";
+
+// Whether an encoder records pictures of this size: one test picture is encoded on its
+// own first. Some encoders take only a few sizes (their caps say so, or they fail when
+// they open); fed another in the recording branch, the refusal travels up the tee to the
+// camera source and stops the live picture with it.
+bool encoderTakesSize(const QString& encoder, int width, int height) {
+    if (width <= 0 || height <= 0) return true;
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* enc = createConfiguredEncoder(encoder);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !src || !filter || !convert || !enc || !sink) {
+        for (GstElement* e : {pipeline, src, filter, convert, enc, sink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return true;  // cannot tell here; the recording itself reports a failure
+    }
+    g_object_set(src, "num-buffers", 1, nullptr);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
+                                        G_TYPE_INT, height, nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(pipeline), src, filter, convert, enc, sink, nullptr);
+    bool takes = gst_element_link_many(src, filter, convert, enc, sink, nullptr);
+    if (takes && gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        takes = false;
+    if (takes) {
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* m = gst_bus_timed_pop_filtered(
+            bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        takes = !m || GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+        if (m) gst_message_unref(m);
+        gst_object_unref(bus);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return takes;
+}
 constexpr int kFinaliseTimeoutMs = 10000;
 
 // A decoded appsink sample, mapped for reading for as long as the frame lives.
@@ -589,6 +628,18 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_object_unref(gst_object_ref_sink(bin));
         fail(encoderName.isEmpty() ? MediaError::Build : MediaError::Compressor,
              QStringLiteral("Could not create the recording elements %1").arg(encoderName));
+        return false;
+    }
+    // Refused before anything is written: no empty file, and the live picture goes on.
+    if (!encoderName.isEmpty() &&
+        !encoderTakesSize(encoderName, d->format.width, d->format.height)) {
+        for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(MediaError::Compressor,
+             QStringLiteral("The compressor %1 cannot record pictures of %2x%3")
+                 .arg(encoderName)
+                 .arg(d->format.width)
+                 .arg(d->format.height));
         return false;
     }
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",

@@ -405,6 +405,54 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
     }
 }
 
+// A compressor that cannot take the camera's picture size (H.263+ stops at 2048x1152; the
+// camera gives 1600x1200) is refused at Record: no empty clip, and the live picture runs on.
+// Another compressor then records a playable clip at that size.
+TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePictureRunsOn) {
+    VirtualCamera::plug();
+    createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    script().pushText(QStringLiteral("MJPG 1600x1200"));
+    MainForm->VideoFormatClick();
+    ASSERT_EQ(ImageWidth, 1600);
+    const auto listed = ravo::media::listedCompressors();
+    auto named = [&](const char* element) -> const ravo::media::ListedCompressor* {
+        for (const auto& c : listed)
+            if (c.info.element == QLatin1String(element)) return &c;
+        return nullptr;
+    };
+    const auto* narrow = named("avenc_h263p");
+    const auto* wide = named("jpegenc");
+    if (!narrow || !wide) GTEST_SKIP() << "the H.263+ or JPEG encoder is not installed";
+    Globals.AutoSaveEnabled = true;  // automatic names, no dialogs
+    const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
+
+    script().pushText(narrow->info.friendlyName);
+    MainForm->VideoCompressClick();
+    MainForm->RecordVideo_BtnClick();
+    EXPECT_FALSE(Globals.VideoRecording);
+    EXPECT_TRUE(asked(QStringLiteral("message"), messageText("CannotRecordVideo_MsgBox")));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files).isEmpty())
+        << "no empty clip is left behind";
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_TRUE(framesFlow()) << "the live picture runs on";
+    EXPECT_EQ(ImageWidth, 1600);
+
+    script().pushText(wide->info.friendlyName);
+    MainForm->VideoCompressClick();
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_FALSE(Globals.VideoRecording);
+    ravo::media::MediaDetector clipInfo;
+    ASSERT_TRUE(clipInfo.open(clip)) << clipInfo.errorText().toStdString();
+    EXPECT_EQ(clipInfo.width(), 1600);
+    EXPECT_EQ(clipInfo.height(), 1200);
+}
+
 TEST_F(CameraTest, RefusedFormatFailsTheConnectCleanlyAndTheProgramStaysUsable) {
     VirtualCamera cam = VirtualCamera::plug();
     createWindows();

@@ -315,6 +315,42 @@ TEST_F(CaptureFlowTest, TheModeBarAlwaysKeepsOneModeChosen) {
     }
 }
 
+// Outside the Normal size the mode bars stand where that size's layout put them (beside or
+// under the button row), whichever mode is chosen, not over the middle of the live picture.
+TEST_F(CaptureFlowTest, ModeBarsKeepTheirPlaceAtEveryDisplaySize) {
+    connectCamera();
+    MainForm->show();
+    const struct {
+        const char* size;
+        void (TMainForm::*click)();
+    } sizes[] = {{"800*600", &TMainForm::N800_600_ScreenClick},
+                 {"1280*960", &TMainForm::N1280_960_ScreenClick},
+                 {"Normal", &TMainForm::NNormal_ScreenClick}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.size);
+        (MainForm->*s.click)();
+        const QPoint place = MainForm->Compare_ToolBar->pos();
+        if (std::string(s.size) == "Normal")
+            EXPECT_EQ(place, QPoint(0, 364));
+        else
+            EXPECT_LT(place.y(), view()->y() + view()->height() / 4) << "over the picture's top";
+        const struct {
+            TTntToolButton* button;
+            TToolBar* bar;
+        } modes[] = {{MainForm->ChangeModeTB_Draw, MainForm->DrawRuler_ToolBar},
+                     {MainForm->ChangeModeTB_VideoCtrl, MainForm->VideoCtrl_ToolBar},
+                     {MainForm->ChangeModeTB_Compare, MainForm->Compare_ToolBar},
+                     {MainForm->ChangeModeTB_Cross, MainForm->Cross_ToolBar},
+                     {MainForm->ChangeModeTB_DeviceCtrl, MainForm->QZ32_DevCtrl_ToolBar}};
+        for (const auto& m : modes) {
+            SCOPED_TRACE(m.button->objectName().toStdString());
+            m.button->click();
+            ASSERT_FALSE(m.bar->isHidden());
+            EXPECT_EQ(m.bar->pos(), place);
+        }
+    }
+}
+
 TEST_F(CaptureFlowTest, ACaptureWidthChangeClearsTheFiguresAndRedrawsTheRuler) {
     connectCamera();
     openDrawBar();
