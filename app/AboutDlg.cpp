@@ -38,9 +38,12 @@ TAboutQZDlg::TAboutQZDlg(QWidget* parent) : QDialog(parent) {
     Image1->setGeometry(0, 0, 300, 350);
     Image1->setScaledContents(true);
     QPixmap picture(ravo::sys::programFolder() + QStringLiteral("Bitmap/About.bmp"));
-    if (picture.isNull())
+    if (picture.isNull()) {
         ravo::log::append("Load About Picture Error");
-    else
+        if (MainForm)
+            MainForm->NoteDamagedPicture(ravo::sys::programFolder() +
+                                         QStringLiteral("Bitmap/About.bmp"));
+    } else
         Image1->setPixmap(picture);
 
     auto label = [&](TTntLabel*& field, const char* name, int top) {

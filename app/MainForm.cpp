@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "app/LogoForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -80,6 +81,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
         } else {
             Image->setPixmap(logo);
         }
+        // The splash window came first and could only log its picture; the user hears of
+        // it in the same message.
+        if (LogoForm && LogoForm->Image1 && LogoForm->Image1->pixmap().isNull())
+            NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp"));
     }
     Image->show();
     DeviceInfo_Lab = ravo::vcl::make<TTntLabel>(LogoPanel, "DeviceInfo_Lab");

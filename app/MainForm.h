@@ -345,6 +345,11 @@ public:
     void Image2VideoDlg_InfoSet();
     void ToolActions_Update();  // the tools' part of the idle update
     QTimer* TimingCapture_Timer = nullptr;
+    // A still or clip of a running timed capture that could not be written is told once
+    // per run; the schedule keeps counting and later failures only go to the log, so a
+    // full disk does not bring a box on every tick. True when this failure is to be told.
+    bool TimedCaptureFailureShown = false;
+    bool TellTimedCaptureFailure();
 
     // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -81,6 +82,19 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
 
     // 3-4. The current language, then text, caption and buttons.
     if (MainForm) MainForm->MessageBoxDlg_InfoSet();
+    // A box shown while the main window is still being built (the program's own box does
+    // not exist yet, or no language record is loaded) labels its buttons itself.
+    const struct {
+        TTntButton* button;
+        const QString& text;
+        const char* key;
+        const char* english;
+    } buttonTexts[] = {{OKBtn, DialogButtonData[0], "OKBtn_Dlg", "OK"},
+                       {CancelBtn, DialogButtonData[1], "CancelBtn_Dlg", "Cancel"}};
+    for (const auto& b : buttonTexts)
+        if (b.button->text().isEmpty())
+            b.button->setText(b.text.isEmpty() ? ravo::lang::languageText(b.key, b.english)
+                                               : b.text);
     TntMessage_Text->setText(text);
     setWindowTitle(caption);
     CancelBtn->setVisible(buttons == MsgBoxOKCancel);

@@ -73,15 +73,22 @@ void TMainForm::WireCameraHandlers() {
                 StopRecordVideo();
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
-                    // What was recorded before the disk filled up is kept as a finished clip.
+                    if (!TellTimedCaptureFailure()) return;
+                    // What was recorded before the disk filled up is kept as a finished clip;
+                    // a clip that never got a frame is not kept at all.
                     const QString text =
-                        diskFull ? ravo::lang::languageText(
-                                       "RecordDiskFull_MsgBox",
-                                       "The recording stopped because the disk is full. What "
-                                       "was recorded until then is kept in:") +
-                                       QStringLiteral("\n") + path
-                                 : messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
-                                       error;
+                        !diskFull
+                            ? messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error
+                        : QFileInfo::exists(path)
+                            ? ravo::lang::languageText(
+                                  "RecordDiskFull_MsgBox",
+                                  "The recording stopped because the disk is full. What "
+                                  "was recorded until then is kept in:") +
+                                  QStringLiteral("\n") + path
+                            : ravo::lang::languageText("RecordDiskFullEmpty_MsgBox",
+                                                       "The recording could not be made because "
+                                                       "the disk is full. No file was kept:") +
+                                  QStringLiteral("\n") + path;
                     TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                                    MsgIconError);
                 }

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -661,7 +662,12 @@ void TMainForm::SaveMeasureTable(const QString& base) {
     QString error;
     if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
         ravo::log::append("Exception Error at SaveMeasureFile");
-        TMessageBoxDlg::ShowMessageDlg(error, MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("MeasTableNotSaved_MsgBox",
+                                     "The measurement table could not be saved. A file of that "
+                                     "name keeps its earlier content:") +
+                QStringLiteral("\n") + error,
+            MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
     }
 }
 

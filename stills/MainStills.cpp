@@ -150,8 +150,11 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
             // The still stays as it was (and modified); the user learns why.
             ravo::log::append(automatic ? "Exception Error at Save_ImageFile of 2"
                                         : "Exception Error at Save_ImageFile");
-            showError("SaveImageFailed_MsgBox",
-                      fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
+            if (TellTimedCaptureFailure())
+                showError("SaveImageFailed_MsgBox",
+                          fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
+            else
+                ravo::log::append(target.path + ": " + error);
             return false;
         }
 
@@ -183,8 +186,7 @@ void TMainForm::SaveImage_BtnClick() {
     if (ToolBar_ImageProcess && !ToolBar_ImageProcess->isHidden()) {
         // A pending filter result is kept before it is saved: it becomes the picture the
         // next filter starts from.
-        if (!ViewImage_RW->pixmap().isNull())
-            ProcessSourceBitmap = ui::toImage24(StillPicture());
+        if (!ViewImage_RW->pixmap().isNull()) ProcessSourceBitmap = ui::toImage24(StillPicture());
         ui::imageProcessPending() = false;
         ImaProToolBtn_Reset();
     }

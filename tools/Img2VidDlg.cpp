@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
@@ -572,13 +573,22 @@ void TImg2VidDlg::closeVideo() {
     if (I2VWriter) {
         const std::string why = I2VWriter->ErrorText;
         const bool failed = I2VWriter->WriterError;
+        const QString path = QString::fromStdString(I2VWriter->Path);
         const int r = AviWriter_Close(I2VWriter);
         I2VWriter = nullptr;
+        // The frames written before a failure (a full disk) stay a finished video; a video
+        // that never got a frame is not kept. Either way the message names the file.
         if ((failed || r != AVIERR_OK) && !Globals.AppClosing)
-            TMessageBoxDlg::ShowMessageDlg(toolMessage("CannotRecordVideo_MsgBox") +
-                                               QStringLiteral("\n") + QString::fromStdString(why),
-                                           toolMessage("ErrorTitle_MsgBox"), MsgBoxOK,
-                                           MsgIconError);
+            TMessageBoxDlg::ShowMessageDlg(
+                (QFileInfo::exists(path)
+                     ? ravo::lang::languageText("I2VStopped_MsgBox",
+                                                "The video could not be written to the end. The "
+                                                "frames written until then are kept in:")
+                     : ravo::lang::languageText("I2VNotWritten_MsgBox",
+                                                "The video could not be written:")) +
+                    QStringLiteral("\n") + path + QStringLiteral("\n") +
+                    QString::fromStdString(why),
+                toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
     }
 }
 

@@ -97,6 +97,7 @@ void TMainForm::InfoStatus_ToolClick() {
 void TMainForm::TimingCaptureCom(bool start) {
     Globals.TimingCapWorkRunning = start;
     if (start) {
+        TimedCaptureFailureShown = false;
         if (TimingCapture_Timer) TimingCapture_Timer->start();
         if (TimingCapWork.FileType == 2)
             Globals.TimingCapVideoRunning = true;
@@ -119,6 +120,13 @@ void TMainForm::TimingCaptureCom(bool start) {
     if (PageControl1) PageControl1->setCurrentIndex(tab);
     FileList(tab);
     TimingCapSettings.EnableGuard = false;
+}
+
+bool TMainForm::TellTimedCaptureFailure() {
+    if (!Globals.TimingCapStillRunning && !Globals.TimingCapVideoRunning) return true;
+    if (TimedCaptureFailureShown) return false;
+    TimedCaptureFailureShown = true;
+    return true;
 }
 
 void TMainForm::TimingCapture_TimerTimer() {

@@ -4,6 +4,8 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <cerrno>
@@ -812,6 +814,13 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
         ravo::log::append(
             "Record finalise " + d->recPath.toStdString() + ": " +
             (kept.ok ? std::to_string(kept.frames) + " frames kept" : kept.error.toStdString()));
+        // A file that never got a frame (the disk was full from the start) holds nothing
+        // of the user's: the file opened for this recording is removed rather than left
+        // as an empty clip the list cannot play.
+        const QFileInfo file(d->recPath);
+        if (file.exists() && ((kept.ok && kept.frames == 0) || file.size() == 0) &&
+            QFile::remove(d->recPath))
+            ravo::log::append("Record removed empty file " + d->recPath.toStdString());
     }
     if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
     emit recordingFinished(ok, d->recPath, error);

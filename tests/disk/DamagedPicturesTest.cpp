@@ -85,3 +85,45 @@ TEST(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTh
 }
 
 }  // namespace
+
+namespace {
+
+// The splash, logo and About pictures show no button, but a damaged one is named in the
+// same single message as the buttons' glyphs rather than only in the hidden log.
+TEST(DamagedPicturesTest, DamagedSplashLogoAndAboutPicturesAreNamedInTheOneMessage) {
+    QTemporaryDir home, program;
+    ASSERT_TRUE(home.isValid() && program.isValid());
+    qputenv("USERPROFILE", home.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    const QString original = ravo::sys::programFolder();
+    for (const char* sub : {"Lang", "Bitmap", "Sys"})
+        copyTree(original + sub, program.path() + "/" + sub);
+    QStringList damaged;
+    for (const char* name : {"Splash.bmp", "Logo.bmp", "About.bmp"}) {
+        damaged << program.path() + "/Bitmap/" + name;
+        QFile f(damaged.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("BM\x10\0\0\0garbage", 15);
+    }
+    ravo::sys::setProgramFolderForTests(program.path() + "/");
+    auto& script = ravo::vcl::ScriptedAnswers::instance();
+    script.reset();
+    script.enable(true);
+    ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+    ravo::app::createWindows();
+    LogoForm->LogoTimer->stop();
+    MainForm->TntFormActivate();
+    MainForm->TntFormActivate();
+
+    const QStringList texts = script.askedTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    for (const QString& file : damaged) EXPECT_TRUE(texts[0].contains(file)) << file.toStdString();
+
+    ravo::app::destroyWindows();
+    ravo::bridge::setBridgeLibrary(nullptr);
+    ravo::sys::setProgramFolderForTests(QString());
+    script.enable(false);
+    script.reset();
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Every path that writes a file, met on a full disk as the user meets it: the start-up,
+// timed stills and clips, a recording that never got a frame on disk, pictures to video
+// and the measurement table. A failure names the file, is never told as a success, keeps
+// what was there and is not repeated on every tick of a running schedule.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/MessageBox.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "core/Log.h"
+#include "measure/MeasInfoForm.h"
+#include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Media.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "stills/core/BmpFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/Wait.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/core/TimingSchedule.h"
+
+namespace {
+
+using ravo::media::VirtualCamera;
+using ravo::test::FileSizeLimit;
+using ravo::test::waitFor;
+
+class FullDiskPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        resetGlobals();
+        ravo::log::clear();
+        script().reset();
+        script().enable(true);
+        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("none");
+        ravo::bridge::setBridgeLibrary(bridge);
+    }
+    void TearDown() override {
+        if (MainForm) ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        script().enable(false);
+        script().reset();
+        resetGlobals();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    QStringList messages() const { return script().askedTexts(); }
+    QString all() const { return messages().join("\n---\n"); }
+
+    QTemporaryDir home;
+    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+};
+
+// The boxes of a start on a full disk come while the main window is still being built:
+// each is a real box whose button says what it does, and each names its file.
+TEST_F(FullDiskPathsTest, StartOnAFullDiskShowsLabelledBoxesThatNameTheFiles) {
+    script().enable(false);
+    QStringList buttons, texts;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        buttons << box->OKBtn->text();
+        texts << box->TntMessage_Text->text();
+        box->OKBtn->click();
+    });
+    answer.start();
+    {
+        FileSizeLimit full(100);
+        ravo::app::createWindows();
+    }
+    answer.stop();
+    LogoForm->LogoTimer->stop();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts[0].contains(home.path() + "/Microscope/RAVO/UserSysInfo.ini"))
+        << texts.join('\n').toStdString();
+    for (const QString& b : buttons) EXPECT_EQ(b, "OK");
+}
+
+// Timed stills that meet a full disk: the schedule keeps counting, the user hears of it
+// once, and the stills written before stay as they were.
+TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->TC_StartTime_LE->setText("0");
+    d->TC_IntervalTime_LE->setText("1");
+    d->TC_FilesNumber_LE->setText("6");
+    d->TC_FileType_RG.setItemIndex(0);
+    d->TC_FileType_RGClick();
+    d->TC_Execute_BtnClick();
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
+    const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(before.size(), 2);
+    {
+        FileSizeLimit full(1000);
+        for (int tick = 0; tick < 8 && ravo::tools::TimingCapWork.Running; ++tick)
+            MainForm->TimingCapture_TimerTimer();
+    }
+    EXPECT_EQ(ravo::tools::TimingCapWork.Running, 0) << "the schedule ran to its end";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    int pictureMessages = 0;
+    for (const QString& text : messages())
+        if (text.contains(folder)) {
+            ++pictureMessages;
+            EXPECT_TRUE(text.contains("No space left") || text.contains("too large"))
+                << text.toStdString();
+        }
+    EXPECT_EQ(pictureMessages, 1) << all().toStdString();
+}
+
+// Timed clips on a disk that is full from the start: no clip gets a frame, so no empty
+// clip is left in the list folder, and the one message says why and names the file.
+TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOnce) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    d->show();
+    d->TC_StartTime_LE->setText("0");
+    d->TC_FilesNumber_LE->setText("2");
+    d->TC_IntervalTime_LE->setText("2");
+    d->TC_FileType_RG.setItemIndex(2);
+    d->TC_FileType_RGClick();
+    d->TC_RecordTime_LE->setText("1");
+    d->TC_Execute_Btn->click();
+    const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    MainForm->TimingCaptureCom(true);
+    MainForm->TimingCapture_Timer->stop();
+    QStringList clips;
+    {
+        FileSizeLimit full(0);
+        for (int tick = 0; tick < 12 && ravo::tools::TimingCapWork.Running; ++tick) {
+            MainForm->TimingCapture_TimerTimer();
+            if (Globals.VideoRecording) {
+                clips << MainForm->SaveDialog1FileName;
+                ASSERT_TRUE(waitFor([] { return !Globals.VideoRecording; }, 10000));
+            }
+        }
+    }
+    EXPECT_EQ(ravo::tools::TimingCapWork.Running, 0);
+    ASSERT_EQ(clips.size(), 2) << all().toStdString();
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty())
+        << QDir(folder).entryList(QDir::Files).join(' ').toStdString();
+    QStringList clipMessages;
+    for (const QString& text : messages())
+        if (text.contains(folder)) clipMessages << text;
+    ASSERT_EQ(clipMessages.size(), 1) << all().toStdString();
+    EXPECT_TRUE(clipMessages[0].contains("disk is full")) << clipMessages[0].toStdString();
+    EXPECT_TRUE(clipMessages[0].contains(clips[0])) << clipMessages[0].toStdString();
+    EXPECT_FALSE(clipMessages[0].contains("kept in")) << clipMessages[0].toStdString();
+}
+
+// Pictures to video on a full disk: the frames written before the disk filled stay a
+// finished video, the status does not say "Finished", and the message names the video
+// instead of saying that a recording could not be started. A video that never got a frame
+// is not kept.
+TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesTheFile) {
+    ravo::app::createWindows();
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 12; ++k) {
+        ravo::Image24 img(160, 120);
+        img.fill(ravo::makeColour(static_cast<std::uint8_t>(k * 20), 100, 200));
+        ASSERT_TRUE(ravo::stills::writeBmpFile(
+            QStringLiteral("%1/p%2.bmp").arg(pics).arg(k, 2, 10, QChar('0')).toStdString(), img));
+    }
+    struct Case {
+        rlim_t limit;
+        bool kept;
+    };
+    for (const Case c : {Case{5 * 160 * 120 * 3, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.limit);
+        script().reset();
+        script().enable(true);
+        TImg2VidDlg* d = Img2VidDlg;
+        d->I2V_FileType_RG.setItemIndex(0);
+        d->I2V_SetSourceFolder(pics);
+        d->I2V_SelectAll_BitBtnClick();
+        d->I2V_Compression_RG.setItemIndex(0);
+        ASSERT_TRUE(d->I2V_Execute_BtnClick());
+        d->TickTimer->stop();
+        const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+        {
+            FileSizeLimit full(c.limit);
+            for (int n = 0; d->Info.Running && n < 100; ++n) d->I2V_TimerStep();
+        }
+        EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"))
+            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+        ASSERT_EQ(messages().size(), 1) << all().toStdString();
+        EXPECT_TRUE(messages()[0].contains(video)) << messages()[0].toStdString();
+        EXPECT_FALSE(messages()[0].contains("could not be started")) << messages()[0].toStdString();
+        EXPECT_EQ(QFileInfo::exists(video), c.kept);
+        if (c.kept) {
+            ravo::media::MediaDetector det;
+            ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
+            EXPECT_GT(det.frameCount(), 0);
+            EXPECT_LT(det.frameCount(), 12);
+        }
+    }
+}
+
+// A measurement table that cannot be written, in each of its formats: the old file keeps
+// its bytes and the message says what failed before it names the file.
+TEST_F(FullDiskPathsTest, MeasurementTableOnAFullDiskSaysItWasNotSaved) {
+    ravo::app::createWindows();
+    MeasInfoForm->MI_WithInfoSelect->setChecked(true);
+    const QString base = home.filePath("table");
+    const char* extensions[] = {".txt", ".xls", ".xlsx"};
+    for (int format = 0; format < 3; ++format) {
+        const QString path = base + extensions[format];
+        SCOPED_TRACE(path.toStdString());
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("an earlier table");
+        }
+        script().reset();
+        script().enable(true);
+        MeasInfoForm->setOutputFormat(format);
+        {
+            FileSizeLimit full(64);
+            MainForm->SaveMeasureTable(base);
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("an earlier table"));
+        ASSERT_EQ(messages().size(), 1) << all().toStdString();
+        EXPECT_TRUE(messages()[0].startsWith("The measurement table could not be saved"))
+            << messages()[0].toStdString();
+        EXPECT_TRUE(messages()[0].contains(path)) << messages()[0].toStdString();
+    }
+}
+
+}  // namespace
