@@ -1,5 +1,7 @@
 #include "camera/CameraTexts.h"
 
+#include "app/LanguageText.h"
+
 #include <cstring>
 
 #include "app/core/DefaultData.h"
@@ -46,16 +48,7 @@ QString dialogButtonText(const char* key, const char* englishDefault) {
 }
 
 QString languageText(const char* key, const char* englishDefault) {
-    const QString language = QString::fromStdString(CommonData.CurrentLanguage);
-    QString text;
-    if (!language.isEmpty()) {
-        const ravo::profile::ProfileFile file(
-            ravo::sys::programFolder() + QStringLiteral("Lang/") + language +
-                QStringLiteral(".ini"),
-            ravo::profile::ProfileFile::Mode::Snapshot);
-        text = file.readString(language, QString::fromLatin1(key), QString());
-    }
-    return text.isEmpty() ? QString::fromUtf8(englishDefault) : text;
+    return ravo::lang::languageText(key, englishDefault);
 }
 
 }  // namespace ravo::camera
