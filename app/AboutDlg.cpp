@@ -8,6 +8,7 @@
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/vcl/FitTexts.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TAboutQZDlg* AboutQZDlg = nullptr;
@@ -124,4 +125,5 @@ void TMainForm::AboutDlg_InfoSet() {
         QStringLiteral("Copyright (C) RAVO Optics. All rights reserved."));
     setPointSize(dlg->CopyRightInfo_Lab, 8);
     dlg->OKBtn->setText(DialogButtonData[0]);
+    ravo::vcl::fitTexts(AboutQZDlg);
 }

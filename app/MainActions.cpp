@@ -74,7 +74,7 @@ void TMainForm::UpdateActions() {
         enableIf(OpenFile, false);
         // The image viewer window's Save_Image (enabled when modified) comes with the viewer.
     }
-    // LogoImage_RW (visible when empty) comes with the still view's placeholder.
+    showIf(LogoImage_RW, empty);
 
     // 4. Still-image editor. The tool-bar controls (ImgBar_*, VI_Cut/VI_Copy/VI_Paste)
     //    come with the editor; the state this rule resets is kept here.

@@ -18,6 +18,7 @@
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/CameraMeasure.h"
+#include "measure/core/RulerScale.h"
 
 namespace ravo::app {
 
@@ -29,6 +30,22 @@ QSize displayScreenSize() {
     if (screenOverride) return *screenOverride;
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
     return {1024, 768};
+}
+
+QRect displayAvailableArea() {
+    if (screenOverride) return QRect(QPoint(0, 0), *screenOverride);
+    if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
+    return QRect(QPoint(0, 0), displayScreenSize());
+}
+
+QSize fittedVideo(int videoWidth, int videoHeight, int rowHeight, int barHeight,
+                  const QSize& maxClient) {
+    if (videoWidth <= 0 || videoHeight <= 0) return {videoWidth, videoHeight};
+    const double sx = double(maxClient.width()) / videoWidth;
+    const double sy = double(maxClient.height() - rowHeight - barHeight) / videoHeight;
+    const double s = std::min({1.0, sx, sy});
+    if (s >= 1.0) return {videoWidth, videoHeight};
+    return {std::max(1, int(videoWidth * s)), std::max(1, int(videoHeight * s))};
 }
 
 void setDisplayScreenSizeOverride(const QSize& size) {
@@ -182,9 +199,45 @@ void normalWindow(TMainForm& f, const QSize& window) {
     f.setFixedSize(window);
 }
 
+// The window manager's frame around the client window (nothing before the first show).
+QMargins frameOf(TMainForm& f) {
+    const QRect outer = f.frameGeometry();
+    const QRect inner = f.geometry();
+    return {std::max(0, inner.left() - outer.left()), std::max(0, inner.top() - outer.top()),
+            std::max(0, outer.right() - inner.right()),
+            std::max(0, outer.bottom() - inner.bottom())};
+}
+
+// The largest client area a normal window may have on the screen: the available area less
+// the frame and the menu bar, so the menu bar always stays reachable.
+QSize maxClientSize(TMainForm& f, int width) {
+    const QRect area = ravo::app::displayAvailableArea();
+    const QMargins frame = frameOf(f);
+    return {area.width() - frame.left() - frame.right(),
+            area.height() - frame.top() - frame.bottom() - menuHeight(f, width)};
+}
+
+// Centred on the screen, with the frame kept inside the available area (the place is that
+// of the frame's top-left corner).
 void centreWindow(TMainForm& f, const QSize& window) {
     const QSize screen = displayScreenSize();
-    f.move((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+    const QRect area = ravo::app::displayAvailableArea();
+    const QMargins frame = frameOf(f);
+    const int outerW = window.width() + frame.left() + frame.right();
+    const int outerH = window.height() + frame.top() + frame.bottom();
+    int x = (screen.width() - window.width()) / 2;
+    int y = (screen.height() - window.height()) / 2;
+    x = std::max(std::min(x, area.right() + 1 - outerW), area.left());
+    y = std::max(std::min(y, area.bottom() + 1 - outerH), area.top());
+    f.move(x, y);
+}
+
+// The height of the row the mode tool bars take under the picture when the window is too
+// narrow to hold them beside the button row (0 when they stand beside it).
+int barRowUnderPicture(TMainForm& f, int clientWidth) {
+    const int row = 6 * f.Connect_Btn->width();
+    return std::abs(clientWidth - row) < f.Compare_ToolBar->width() ? f.ChangeMode_ToolBar->height()
+                                                                    : 0;
 }
 
 // Maximised state; returns the client size. Restoring from a size chosen in the menu
@@ -252,11 +305,21 @@ void applyDisplaySize(TMainForm& f, int mode) {
         logoAt = video.topLeft();
     } else if (mode <= 8) {
         const FixedSize& row = kFixedSizes[mode - 1];
-        client = QSize(row.videoWidth, row.videoHeight + kButtonRow);
+        // The mode bars get a row of their own under the picture when they do not fit
+        // beside the buttons; a window larger than the screen shows the picture smaller.
+        int bars = barRowUnderPicture(f, row.videoWidth);
+        QSize shown = ravo::app::fittedVideo(row.videoWidth, row.videoHeight, kButtonRow, bars,
+                                             maxClientSize(f, row.videoWidth));
+        if (barRowUnderPicture(f, shown.width()) != bars) {  // the smaller picture is narrower
+            bars = barRowUnderPicture(f, shown.width());
+            shown = ravo::app::fittedVideo(row.videoWidth, row.videoHeight, kButtonRow, bars,
+                                           maxClientSize(f, row.videoWidth));
+        }
+        client = QSize(shown.width(), shown.height() + kButtonRow + bars);
         const QSize window = windowForClient(f, client);
         normalWindow(f, window);
         centreWindow(f, window);
-        video = QRect(0, kButtonRow, row.videoWidth, row.videoHeight);
+        video = QRect(0, kButtonRow, shown.width(), shown.height());
         logoAt = QPoint((video.width() - logo.width()) / 2,
                         (video.height() - logo.height()) / 2 + kButtonRow);
     } else if (mode == 9) {
@@ -348,16 +411,42 @@ void TMainForm::NBy_ResolutionClick() {
         NBy_Resolution->setChecked(true);
         return;
     }
-    const QSize window = windowForClient(*this, plan.client);
+    ravo::app::ByResolutionPlan shown = plan;
+    const QSize room = maxClientSize(*this, plan.client.width());
+    if (plan.kind == ravo::app::ByResolutionPlan::Kind::Fitting) {
+        // A window larger than the available area shows the picture smaller.
+        int bars = barRowUnderPicture(*this, plan.video.width());
+        QSize fit = ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
+        if (barRowUnderPicture(*this, fit.width()) != bars) {
+            bars = barRowUnderPicture(*this, fit.width());
+            fit = ravo::app::fittedVideo(plan.video.width(), plan.video.height(), 60, bars, room);
+        }
+        shown.video = QRect(plan.video.topLeft(), fit);
+        shown.client =
+            QSize(plan.client.width() == plan.video.width() ? fit.width() : plan.client.width(),
+                  fit.height() + 60 + bars);
+        shown.logo = QPoint((fit.width() - LogoPanel->width()) / 2,
+                            (fit.height() - LogoPanel->height()) / 2 + 60);
+    } else if (plan.client.height() > room.height() || plan.client.width() > room.width()) {
+        // A panned picture: the window keeps to the available area and the picture can be
+        // dragged over the whole of it.
+        shown.client = plan.client.boundedTo(room);
+        shown.moveRange = QRect(QPoint(std::min(0, shown.client.width() - VideoWidth),
+                                       std::min(0, shown.client.height() - VideoHeight)),
+                                QPoint(0, 0));
+        shown.video.moveTo(std::max(shown.moveRange.left(), plan.video.left()),
+                           std::max(shown.moveRange.top(), plan.video.top()));
+    }
+    const QSize window = windowForClient(*this, shown.client);
     normalWindow(*this, window);
-    placeVideo(*this, plan.video);
-    LogoPanel->move(plan.logo);
-    if (plan.moveEnable) {
+    placeVideo(*this, shown.video);
+    LogoPanel->move(shown.logo);
+    if (shown.moveEnable) {
         MainCameraView->dsSetWindowMoveEnable(true);
-        MainCameraView->dsSetWindowMoveRange(plan.moveRange);
+        MainCameraView->dsSetWindowMoveRange(shown.moveRange);
     }
     centreWindow(*this, window);
-    finishDisplaySize(*this, 11, plan.client);
+    finishDisplaySize(*this, 11, shown.client);
 }
 
 void TMainForm::NDevCtrlToolbarClick() {
@@ -391,8 +480,7 @@ void TMainForm::AdjustBothWindowButton() {
                           SceneControl_ToolBar, QZ32_DevCtrl_ToolBar, MideaPlay_ToolBar})
         bar->move(ModeBarPlace);
     ChangeMode_ToolBar->setGeometry(277, 392, 123, ChangeMode_ToolBar->height());
-    if (MainCameraView->dsLensPositionBar)
-        MainCameraView->dsLensPositionBar->move(MainCameraView->dsLensPositionBar->x(), 0);
+    PlaceLensPositionBar(0);
 
     // 2. Ten 80-pixel slots.
     TTntBitBtn* buttons[10] = {Connect_Btn,      CaptureImage_Btn, SaveImage_Btn, EditorImage_Btn,
@@ -445,12 +533,20 @@ void TMainForm::AdjustSingleWindowButton() {
     }
 
     // 4. The tool bars beside the row when there is room, else under it.
-    const ravo::app::SingleLayoutBars bars =
+    ravo::app::SingleLayoutBars bars =
         ravo::app::singleLayoutBars(outerWidth, button, Compare_ToolBar->width(),
                                     ChangeMode_ToolBar->size(), QZ32_DevCtrl_ToolBar->height());
-    if (MainCameraView->dsLensPositionBar)
-        MainCameraView->dsLensPositionBar->move(MainCameraView->dsLensPositionBar->x(),
-                                                bars.lensTop);
+    // Too narrow for the bars beside the buttons: when the window has a row for them under
+    // the picture they go there, so they cover neither picture rows nor ruler labels.
+    if (bars.bars == QPoint(0, button.height())) {
+        const int under = MainCameraView->geometry().bottom() + 1;
+        if (centralWidget()->height() - under >= ChangeMode_ToolBar->height()) {
+            bars.bars = QPoint(0, under);
+            bars.changeMode = QPoint(Compare_ToolBar->width(), under);
+            bars.lensTop = 0;
+        }
+    }
+    PlaceLensPositionBar(bars.lensTop);
 
     // 5.
     ModeBarPlace = bars.bars;
@@ -469,6 +565,16 @@ void TMainForm::AdjustSingleWindowButton() {
 
     // 6.
     SettingCrossTB_Range();
+}
+
+// The lens position bar stands at the picture's left edge, or at its right edge while the
+// horizontal ruler's "H=" label is at the left (the vertical ruler is not on the left).
+void TMainForm::PlaceLensPositionBar(int top) {
+    QWidget* bar = MainCameraView ? MainCameraView->dsLensPositionBar : nullptr;
+    if (!bar) return;
+    const bool labelLeft =
+        CurrentRulerScale.HorizontalPos != 0 && CurrentRulerScale.VerticalPos != 1;
+    bar->move(labelLeft ? MainCameraView->width() - bar->width() : 0, top);
 }
 
 // ---- Screen test and resize ----

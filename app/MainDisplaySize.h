@@ -16,6 +16,15 @@ namespace ravo::app {
 // another size (an empty size goes back to the primary screen).
 QSize displayScreenSize();
 void setDisplayScreenSizeOverride(const QSize& size);
+// The part of that screen a window may take (without the desktop's panels); the whole
+// screen while a test set its size.
+QRect displayAvailableArea();
+
+// A picture of videoWidth x videoHeight under a button row of rowHeight pixels (and a bar
+// row of barHeight below the picture) in a window whose client area may be at most
+// maxClient: the picture as large as it fits, at most its own size, keeping its aspect.
+QSize fittedVideo(int videoWidth, int videoHeight, int rowHeight, int barHeight,
+                  const QSize& maxClient);
 
 // Full Screen (4:3): height = screen height - 48, width = height x 1.3333334, both computed in
 // single precision and truncated; left = (client width - width) x 0.5, truncated.

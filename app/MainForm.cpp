@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPixmap>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -56,6 +56,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 4. Run-time controls.
     FullForm_Panel = ravo::vcl::make<TPanel>(client, "FullForm_Panel");
     FullForm_Panel->setGeometry(0, 0, client->width(), client->height());
+    // In the enlarged sizes it hides the still view and the list tabs: it paints itself
+    // black, as the area around a picture.
+    FullForm_Panel->setAutoFillBackground(true);
+    {
+        QPalette pal = FullForm_Panel->palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        FullForm_Panel->setPalette(pal);
+    }
     FullForm_Panel->hide();
     MainCameraView = new TVideoCameraDS(client);
     MainCameraView->SetHandle(this);
@@ -140,6 +148,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("RAVO Viewer"));
     QApplication::setApplicationDisplayName(QString());
 
+    // The tool bars, their buttons and pop-up menus exist before the re-labelling walks
+    // the window, so every hint and item caption it sets is there from the first start.
+    BuildToolBars();
+    BuildDrawRulerToolBar();
+    BuildQZ32ToolBar();
+    BuildMediaPlayToolBar();
+    BuildVideoCtrlToolBar();
+    BuildOverlayToolBars();
+    BuildImageEditToolBars();
+
     // 14. Per-user folders, the settings file, the language and the re-labelling.
     LoadUserSettings();
 
@@ -150,14 +168,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     ImageViewerOpen = false;
     Globals.StillTriggerPending = false;
 
-    // 18. Tool bars and their buttons.
+    // 18. Tool bars and their buttons in their start state (built above).
     BuildToolBars();
-    BuildDrawRulerToolBar();
-    BuildQZ32ToolBar();
-    BuildMediaPlayToolBar();
-    BuildVideoCtrlToolBar();
-    BuildOverlayToolBars();
-    BuildImageEditToolBars();
     QZ32_DevCtrl_ResetInterface();
 
     // 19.

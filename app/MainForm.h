@@ -31,6 +31,9 @@ class IdleHook;
 namespace ravo::devices {
 class DeviceMonitor;
 }
+namespace ravo::lang {
+class LanguageFile;
+}
 namespace ravo::profile {
 class ProfileFile;
 }
@@ -144,7 +147,7 @@ public:
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                        // the main window's font character set
-    ravo::profile::ProfileFile* LangIniFile = nullptr;  // open only while the re-labelling runs
+    ravo::lang::LanguageFile* LangIniFile = nullptr;     // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();
@@ -154,6 +157,9 @@ public:
     // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
     // BMP or JPEG; true only when a file was written. The overload writes the still.
     bool Save_ImageFile(const QImage& graphic);
+    // The same for a picture the program holds as Image24 (a grabbed frame): written as
+    // it is, without a round trip through the still's pixmap.
+    bool Save_ImageFile(const ravo::Image24& picture);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -297,6 +303,7 @@ public:
     void ImaPro_ScrollBarChange();
     void ImaPro_Exit_BtnClick();
     ravo::Image24 ProcessSourceBitmap;
+    ravo::Image24 ProcessResultBitmap;  // the last filter result; its memory serves the next run
     TTntToolButton *ImaPro_Original_Btn = nullptr, *ImaPro_GrayLevel_Btn = nullptr,
                    *ImaPro_EdgeDetection_Btn = nullptr, *ImaPro_HightPassFilter_Btn = nullptr,
                    *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,
@@ -357,6 +364,9 @@ public:
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
     void CaptureImageCom();
+    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
+    // so the automatic save writes it directly; empty at any other time.
+    ravo::Image24 GrabbedStill;
     void RecordVideoCom();
     void StartRecordVideo();
     void StopRecordVideo();
@@ -385,6 +395,8 @@ public:
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
     void AdjustSingleWindowButton();  // the layout of every other size
+    // Places the camera view's lens position bar clear of the ruler's "H=" label.
+    void PlaceLensPositionBar(int top);
     // Where a mode's tool bar stands in the current layout (the head's bar may differ).
     QPoint ModeBarPlace{0, 364};
     QPoint DevCtrlBarPlace{0, 364};
@@ -466,6 +478,7 @@ public:
     TVideoCameraDS* MainCameraView = nullptr;
     TPanel* Panel1 = nullptr;           // still view
     TImage* ViewImage_RW = nullptr;     // the still image
+    TImage* LogoImage_RW = nullptr;     // the still view's placeholder while it is empty
     TTntPageControl* PageControl1 = nullptr;
     TTntTabSheet* BmpTabSheet = nullptr;
     TTntTabSheet* JpgTabSheet = nullptr;
@@ -484,6 +497,7 @@ public:
     QMenu* PopupMenu_ListView = nullptr;
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
     TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
+    std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
     QString CurrentListPath;
     bool ListPagingBusy = false;
     std::uint8_t ConnectBusyTicks = 0;
@@ -607,6 +621,9 @@ public:
     TTntComboBox* DrawRulerTB_PenStyle = nullptr;
     QMenu* TntPM_DrawStyle = nullptr;
     std::array<TTntMenuItem*, 16> DrawStyleItems{};  // ST_None .. ST_Polygon by DrawStyleCode
+    // The measuring engines of the main and calibration views take the tool captions and
+    // quantity words of the language in use (the words of every label and table row).
+    void DrawRuler_ApplyLanguageTexts();
 
     // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp) ----
     // Confirmed transactions of the head controller (the caller has selected the head).

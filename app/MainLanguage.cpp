@@ -6,10 +6,12 @@
 // shows texts later; the open dialogs that follow the language are refreshed.
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QTabWidget>
 #include <stdexcept>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -58,16 +60,24 @@ bool offered(const TMainForm& form, const LanguageEntry& l) {
 }
 
 QString languageFilePath(const std::string& name) {
-    return ravo::sys::programFolder() + QStringLiteral("Lang/") + QString::fromStdString(name) +
-           QStringLiteral(".ini");
+    return ravo::lang::languageFilePath(QString::fromStdString(name));
 }
 
-// The character set of a language file, or nothing with the conversion error's text.
+// The character set of a language file, or nothing with a message that names the file
+// and the key.
 std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QString& section,
                                QString* error) {
     const QString raw = ini.readString(section, QStringLiteral("Font->Charset"), QString());
     const std::optional<int> value = ravo::profile::toInteger(raw);
-    if (!value && error) *error = ravo::profile::integerConversionError(raw);
+    if (!value && error) {
+        QString text = ravo::lang::text("LangFileCharsetBad_MsgBox");
+        if (text.isEmpty())
+            text = QStringLiteral(
+                "The language file %1 cannot be used: its key \"%2\" holds "
+                "\"%3\", which is not a whole number.");
+        *error =
+            text.arg(QDir::toNativeSeparators(ini.path()), QStringLiteral("Font->Charset"), raw);
+    }
     return value;
 }
 
@@ -249,26 +259,26 @@ void TMainForm::UpdateInterface(const std::string& name) {
 
     // 1-5.
     Globals.LanguageChanged = 0;
-    LangIniFile = new ravo::profile::ProfileFile(languageFilePath(name),
-                                                 ravo::profile::ProfileFile::Mode::Snapshot);
-    std::unique_ptr<ravo::profile::ProfileFile> release(LangIniFile);
+    LangIniFile = new ravo::lang::LanguageFile(section);
+    std::unique_ptr<ravo::lang::LanguageFile> release(LangIniFile);
     SetCheckedLang(name);
     if (name != DefData.Language) Globals.LanguageChanged = 1;
     CommonData.CurrentLanguage = name;
     DefData.Language = name;
+    ravo::lang::forgetCachedTexts();
 
     // 6. Without a readable character set the re-labelling stops here.
     QString error;
-    const std::optional<int> charset = readCharset(*LangIniFile, section, &error);
+    const std::optional<int> charset = readCharset(LangIniFile->file(), section, &error);
     if (!charset) {
         LangIniFile = nullptr;
         throw std::runtime_error(error.toStdString());
     }
     FontCharset = std::uint8_t(*charset & 0xFF);
+    ravo::lang::applyQtTranslation(section);
 
-    auto read = [&](const QString& key) {
-        return LangIniFile->readString(section, key, QString());
-    };
+    // A key the file lacks takes the English file's text.
+    auto read = [&](const QString& key) { return LangIniFile->text(key); };
 
     // 7-8.
     const QString fontName = read(QStringLiteral("Font->Name"));
@@ -347,6 +357,9 @@ void TMainForm::UpdateInterface(const std::string& name) {
         QZ32_DevCtrlTB_AF_Range_InfoSet();
         QZ32_DevCtrl_FovDistUpdate(1, QZ32_CurrentFovIndex());
     }
+
+    // The words of the measurement labels and table rows follow the language.
+    DrawRuler_ApplyLanguageTexts();
 
     // 18.
     if (mmMagniShow) mmMagniShow->setText(QString::fromStdString(Globals.MagnificationCaption));

@@ -3,9 +3,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QTabBar>
 #include <functional>
 
 #include "app/MainForm.h"
+#include "platform/system/ProgramFolder.h"
 
 using ravo::vcl::make;
 
@@ -219,6 +221,23 @@ void TMainForm::BuildComponents() {
     Panel1 = make<TPanel>(client, "Panel1");
     Panel1->setGeometry(400, 64, 400, 300);
     Panel1->setFrameShape(QFrame::StyledPanel);
+    // The placeholder of the empty still view: the program's logo, faded, under the still.
+    LogoImage_RW = make<TImage>(Panel1, "LogoImage_RW");
+    LogoImage_RW->setGeometry(0, 0, 400, 300);
+    LogoImage_RW->setAlignment(Qt::AlignCenter);
+    {
+        const QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        if (!logo.isNull()) {
+            QPixmap faded(logo.size());
+            faded.fill(Panel1->palette().color(QPalette::Window));
+            QPainter p(&faded);
+            p.setOpacity(0.35);
+            p.drawPixmap(0, 0, logo);
+            p.end();
+            LogoImage_RW->setPixmap(faded);
+            LogoImage_RW->setScaledContents(true);
+        }
+    }
     ViewImage_RW = make<TImage>(Panel1, "ViewImage_RW");
     ViewImage_RW->setGeometry(0, 0, 400, 300);
     ViewImage_RW->setAlignment(Qt::AlignCenter);
@@ -226,6 +245,14 @@ void TMainForm::BuildComponents() {
     // List tabs.
     PageControl1 = make<TTntPageControl>(client, "PageControl1");
     PageControl1->setGeometry(0, 400, 801, 153);
+    // The tab row shares its line with the mode bar at x 277: narrow tab margins keep
+    // the three tab names of every language left of it.
+    PageControl1->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 2px 5px; margin-right: 1px;"
+                       " border: 1px solid palette(mid); border-bottom: none;"
+                       " border-top-left-radius: 3px; border-top-right-radius: 3px;"
+                       " background: palette(button); }"
+                       "QTabBar::tab:selected { background: palette(base); }"));
     BmpTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet1");
     JpgTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet2");
     AviTabSheet = make<TTntTabSheet>(static_cast<QWidget*>(nullptr), "TabSheet3");

@@ -1,43 +1,49 @@
-// Still to file: a frame of the virtual camera's MJPG 1600 x 1200 preview grabbed the
-// way the capture button grabs it (newest frame, software flip into the still picture)
-// and written as a JPEG of quality 90 through the camera view's writer, against a raw
-// libjpeg-turbo encode of the same frame's pixels and a plain write of the bytes.
-// The program's writer also makes the file durable (temporary file, flush to disk,
-// rename), so the run reports that share separately.
-#include <benchmark/benchmark.h>
+// Stills as the user takes them: the virtual camera's MJPG 1600 x 1200 with a textured
+// picture (a flat one encodes far too cheaply), connected in the main window.
+//
+//   capture-button-to-jpeg   the capture button's handler with Auto Save on: grab, show,
+//                            number (settings written), JPEG written durably, list
+//                            rebuilt, undo ring restarted
+//   still-grab-and-write     the camera view's grab and its JPEG writer
+//
+// Both are paired, call by call, with the same reference: a libjpeg-turbo encode of the
+// frame's decoded BGRx pixels at quality 90 plus a durable write (temporary file,
+// flush to disk, rename) of the bytes. The reference starts from pixels decoded
+// already; the program decodes the camera's JPEG frame inside its figure.
+//
+//   bench_camera_still [pairs]
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
 
-#include <QApplication>
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
-#include <cstdio>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "bench/support/BenchProgram.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/Media.h"
+#include "platform/vcl/Application.h"
+#include "stills/StillsSettings.h"
 #include "stills/core/AtomicFile.h"
 
 namespace {
 
 using namespace ravo::media;
+using ravo::bench::runEventsFor;
 
-QTemporaryDir* folder = nullptr;
-CapturePipeline* pipeline = nullptr;
-TVideoCameraDS* view = nullptr;
-ravo::Image24 sameFrame;  // the BGR still the reference encodes
-double oursMs = 0, rawMs = 0, rawDurableMs = 0;  // real time per iteration
-
-void BM_GrabAndSaveJpeg(benchmark::State& state) {
-    const QString path = folder->filePath(QStringLiteral("still.jpg"));
-    for (auto _ : state) {
-        ravo::Image24 still;
-        if (!pipeline->grab(still, 3) || !view->SaveJpgFile(path, still)) {
-            state.SkipWithError("grab or save failed");
-            return;
-        }
-    }
-}
-
-bool rawEncode(std::vector<unsigned char>& out) {
+// libjpeg-turbo from BGRx at quality 90, the bytes written durably.
+double referenceMs(const Frame& frame, const std::string& path) {
+    QElapsedTimer t;
+    t.start();
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -45,97 +51,62 @@ bool rawEncode(std::vector<unsigned char>& out) {
     unsigned char* mem = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = JDIMENSION(sameFrame.width());
-    c.image_height = JDIMENSION(sameFrame.height());
-    c.input_components = 3;
-    c.in_color_space = JCS_EXT_BGR;
+    c.image_width = JDIMENSION(frame.width());
+    c.image_height = JDIMENSION(frame.height());
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 90, TRUE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(sameFrame.row(int(c.next_scanline)));
+        JSAMPROW row = const_cast<std::uint8_t*>(frame.bgrx()) +
+                       std::size_t(c.next_scanline) * std::size_t(frame.stride());
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
-    out.assign(mem, mem + size);
+    ravo::stills::writeFileAtomically(path, mem, size);
     std::free(mem);
-    return true;
+    return t.nsecsElapsed() / 1e6;
 }
-
-void BM_RawEncodeAndWrite(benchmark::State& state) {
-    const std::string path = folder->filePath(QStringLiteral("raw.jpg")).toStdString();
-    std::vector<unsigned char> bytes;
-    for (auto _ : state) {
-        rawEncode(bytes);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-void BM_RawEncodeAndDurableWrite(benchmark::State& state) {
-    const std::string path = folder->filePath(QStringLiteral("durable.jpg")).toStdString();
-    std::vector<unsigned char> bytes;
-    for (auto _ : state) {
-        rawEncode(bytes);
-        ravo::stills::writeFileAtomically(path, bytes.data(), bytes.size());
-    }
-}
-
-BENCHMARK(BM_GrabAndSaveJpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawEncodeAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawEncodeAndDurableWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Collects the per-iteration real times so the ratios can be printed after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double ms = r.GetAdjustedRealTime();  // in the benchmark's unit, ms
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_GrabAndSaveJpeg", 0) == 0) oursMs = ms;
-            else if (name.rfind("BM_RawEncodeAndWrite", 0) == 0) rawMs = ms;
-            else if (name.rfind("BM_RawEncodeAndDurableWrite", 0) == 0) rawDurableMs = ms;
-        }
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir dir;
-    folder = &dir;
-    VirtualCamera camera = VirtualCamera::plug();
-    CapturePipeline pipe;
-    PreviewOptions options;
-    options.mjpg1600 = true;
-    if (!pipe.open(camera.devicePath(), options)) {
-        std::fprintf(stderr, "camera_still: the virtual camera did not start: %s\n",
-                     pipe.lastErrorText().toStdString().c_str());
-        return 1;
-    }
-    pipeline = &pipe;
-    TVideoCameraDS cameraView;
-    cameraView.SetCompressionQ(90);
-    view = &cameraView;
-    if (!pipe.grab(sameFrame, 3)) return 1;
+    const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
+    QTemporaryDir home;
+    ravo::bench::privateProfile(home);
+    ravo::vcl::TApplication app(argc, argv);
+    VirtualCamera camera;
+    if (!ravo::bench::startProgram(camera, true)) return 1;
+    if (!MainForm->AutoSave->isChecked()) MainForm->AutoSave->trigger();
+    TVideoCameraDS* view = MainForm->MainCameraView;
 
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    pipe.close();
-    camera.unplug();
-    if (oursMs > 0 && rawMs > 0) {
-        std::printf("\nstill to file, 1600 x 1200 JPEG q90: ours %.2f ms, raw encode + write %.2f ms, "
-                    "ratio %.2f (target at most 1.2)\n",
-                    oursMs, rawMs, oursMs / rawMs);
-        if (rawDurableMs > 0)
-            std::printf("against raw encode + durable write %.2f ms: ratio %.2f\n", rawDurableMs,
-                        oursMs / rawDurableMs);
+    const std::string refPath = home.filePath(QStringLiteral("reference.jpg")).toStdString();
+    const QString viewPath = home.filePath(QStringLiteral("view.jpg"));
+    ravo::bench::Pairs capture, still;
+    const QString folder = ravo::stills::ui::listFolder(1);
+    for (int i = 0; i < pairs; ++i) {
+        runEventsFor(40);  // a new frame between presses, as between a user's clicks
+        FramePtr frame = view->FilterGraph->latestFrame();  // decoded before the reference
+        if (!frame) return 1;
+
+        QElapsedTimer t;
+        t.start();
+        MainForm->CaptureImage_BtnClick();
+        const double ours = t.nsecsElapsed() / 1e6;
+        capture.add(ours, referenceMs(*frame, refPath));
+
+        t.restart();
+        ravo::Image24 picture;
+        if (!view->VideoSnapShot(picture, 0) || !view->SaveJpgFile(viewPath, picture)) return 1;
+        const double grabAndWrite = t.nsecsElapsed() / 1e6;
+        still.add(grabAndWrite, referenceMs(*frame, refPath));
     }
-    return 0;
+    const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
+    ravo::app::destroyWindows();
+    std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
+    capture.print("capture-button-to-jpeg", "BGRx encode + durable write", 1.5);
+    still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
+    return written == pairs ? 0 : 1;
 }

@@ -1,45 +1,76 @@
-// Live preview: the virtual camera's MJPG 1600 x 1200 at 30 fps through the program's
-// capture pipeline (tee, leaky queue, decode, BGRx appsink, newest-frame hand-over)
-// against a bare "appsrc ! jpegdec ! videoconvert ! appsink" fed the same pre-encoded
-// frames at the same pace. Reported per pipeline: process CPU time per frame, dropped
-// frames, and the age of a frame when it reaches the sink; then the CPU ratio.
-#include <benchmark/benchmark.h>
-#include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
-#include <gst/gst.h>
+// Live preview as the user runs it: the main window with its 400 x 300 camera view,
+// connected through the connect button to the virtual camera's MJPG 1600 x 1200 at
+// 30 fps, frames painted into the real widget, the idle update running after every
+// burst of events. Its CPU time is paired, run by run, with gst-launch-1.0 showing the
+// same frames: multifilesrc ! jpegdec ! videoconvert ! BGRx ! fakesink sync=true.
+//
+// Each pair measures the program for the same steady-state window as the reference
+// (after a warm-up), the program's CPU from its own process clock and the reference's
+// from the kernel's per-thread run times. Frames are counted as dropped when the camera
+// produced them and the view never painted them.
+//
+//   bench_preview_pipeline [pairs] [seconds]          the pairs and the summary line
+//   bench_preview_pipeline --frames FOLDER       only the reference's frames (and its command)
+//   bench_preview_pipeline --program-only SECONDS [PICTURE.png]
+//                                       the program alone, for whole-process timings against
+//                                       the printed command (and a picture of its window)
+#include <cstddef>
+#include <cstdio>
 #include <jpeglib.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QPixmap>
+#include <QDir>
+#include <QEvent>
 #include <QEventLoop>
-#include <atomic>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
 #include "platform/media/Media.h"
+#include "platform/vcl/Application.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace ravo::media;
-using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1600, kHeight = 1200, kFps = 30;
 
-constexpr int kWidth = 1600, kHeight = 1200, kFps = 30, kMeasureFrames = 90;
-
-double cpuSeconds() {
+double processCpuSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-struct Result {
-    double cpuMsPerFrame = 0;
-    double dropped = 0;
-    double ageMs = 0;
-};
-Result ours, bare;
+// Run time of every thread of process pid, in seconds (the kernel's nanosecond counters).
+double threadsCpuSeconds(pid_t pid) {
+    double sum = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream in(tasks.filePath(t + QStringLiteral("/schedstat")).toStdString());
+        unsigned long long ns = 0;
+        if (in >> ns) sum += ns / 1e9;
+    }
+    return sum;
+}
 
-std::vector<std::uint8_t> encode(std::uint64_t n) {
+std::vector<std::uint8_t> encodeFrame(std::uint64_t n) {
     std::vector<std::uint8_t> bgrx(std::size_t(kWidth) * kHeight * 4);
     renderVirtualFrame(bgrx.data(), kWidth, kHeight, kWidth * 4, n);
     jpeg_compress_struct c{};
@@ -54,7 +85,7 @@ std::vector<std::uint8_t> encode(std::uint64_t n) {
     c.input_components = 4;
     c.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
+    jpeg_set_quality(&c, 85, TRUE);  // the virtual camera's own quality
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = bgrx.data() + std::size_t(c.next_scanline) * kWidth * 4;
@@ -67,135 +98,211 @@ std::vector<std::uint8_t> encode(std::uint64_t n) {
     return out;
 }
 
-void BM_PreviewPipeline(benchmark::State& state) {
-    VirtualCamera cam = VirtualCamera::plug();
-    CapturePipeline pipe;
-    PreviewOptions o;
-    o.mjpg1600 = true;
-    if (!pipe.open(cam.devicePath(), o)) {
-        state.SkipWithError(pipe.lastErrorText().toUtf8().constData());
-        return;
-    }
-    // Warm up until every frame of the camera's cycle is pre-encoded.
-    while (pipe.frameNumber() < std::uint64_t(VirtualCamera::mjpgCycle + 10)) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    for (auto _ : state) {
-        const std::uint64_t seen0 = pipe.frameNumber();
-        const double cpu0 = cpuSeconds();
-        double ageSum = 0;
-        int ages = 0, lastNumber = -1, missed = 0;
-        // Wait the way the camera view does: in the event loop, woken by frameReady. A frame
-        // the view never got shows as a gap in the camera's frame numbers (modulo its cycle).
-        QEventLoop loop;
-        QObject::connect(&pipe, &CapturePipeline::frameReady, &loop, [&] {
-            FramePtr f = pipe.latestFrame();
-            if (!f) return;
-            if (f->latencyNs() >= 0) ageSum += f->latencyNs() / 1e6, ++ages;
-            const int n = readFrameNumber(*f);
-            if (n >= 0 && lastNumber >= 0)
-                missed +=
-                    (n - lastNumber - 1 + VirtualCamera::mjpgCycle) % VirtualCamera::mjpgCycle;
-            if (n >= 0) lastNumber = n;
-            if (pipe.frameNumber() >= seen0 + kMeasureFrames) loop.quit();
-        });
-        loop.exec();
-        const double cpu = cpuSeconds() - cpu0;
-        const double frames = double(pipe.frameNumber() - seen0);
-        ours.cpuMsPerFrame = cpu * 1000 / frames;
-        ours.dropped = missed;
-        ours.ageMs = ages ? ageSum / ages : -1;
-    }
-    state.counters["cpu_ms_per_frame"] = ours.cpuMsPerFrame;
-    state.counters["dropped"] = std::max(0.0, ours.dropped);
-    state.counters["frame_age_ms"] = ours.ageMs;
+std::vector<std::string> referenceCommand(const QString& frameFolder, int buffers) {
+    std::vector<std::string> a = {
+        "gst-launch-1.0",
+        "-q",
+        "multifilesrc",
+        "location=" + frameFolder.toStdString() + "/f%03d.jpg",
+        "loop=true",
+        "caps=image/jpeg,width=1600,height=1200,framerate=30/1",
+    };
+    if (buffers > 0) a.push_back("num-buffers=" + std::to_string(buffers));
+    for (const char* s : {"!", "jpegdec", "!", "videoconvert", "!", "video/x-raw,format=BGRx", "!",
+                          "fakesink", "sync=true"})
+        a.emplace_back(s);
+    return a;
 }
 
-struct BareSink {
-    std::atomic<std::uint64_t> frames{0};
-    std::atomic<std::int64_t> ageNsSum{0};
+pid_t spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& s : args) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    return pid;
+}
+
+void runEventsFor(double seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Counts the frames the camera view painted, and the gaps among their numbers.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(TVideoCameraDS* v) : view(v) { view->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && view->FilterGraph) {
+            if (FramePtr f = view->FilterGraph->previewFrame()) {
+                const std::uint64_t n = f->number();
+                if (n != last) {
+                    if (last != 0 && n > last + 1) missed += n - last - 1;
+                    ++painted;
+                    last = n;
+                }
+            }
+        }
+        return false;
+    }
+    TVideoCameraDS* view;
+    std::uint64_t last = 0, painted = 0, missed = 0;
 };
 
-GstFlowReturn bareSample(GstAppSink* sink, gpointer data) {
-    auto* s = static_cast<BareSink*>(data);
-    if (GstSample* sample = gst_app_sink_pull_sample(sink)) {
-        GstBuffer* b = gst_sample_get_buffer(sample);
-        if (GstClock* clock = gst_element_get_clock(GST_ELEMENT(sink))) {
-            const auto now =
-                gst_clock_get_time(clock) - gst_element_get_base_time(GST_ELEMENT(sink));
-            if (GST_BUFFER_PTS_IS_VALID(b)) s->ageNsSum += std::int64_t(now - GST_BUFFER_PTS(b));
-            gst_object_unref(clock);
-        }
-        gst_sample_unref(sample);
-        s->frames++;
-    }
-    return GST_FLOW_OK;
-}
+struct Program {
+    VirtualCamera camera;
+    PaintCounter* counter = nullptr;
 
-void BM_BareGStreamer(benchmark::State& state) {
-    std::vector<GstBuffer*> frames;
-    for (int i = 0; i < VirtualCamera::mjpgCycle; ++i) {
-        const std::vector<std::uint8_t> jpg = encode(i);
-        frames.push_back(gst_buffer_new_memdup(jpg.data(), jpg.size()));
+    bool connect() {
+        if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
+        return Globals.CameraConnected;
     }
-    GstElement* pipeline = gst_parse_launch(
-        "appsrc name=src is-live=true do-timestamp=true format=time "
-        "caps=image/jpeg,width=1600,height=1200,framerate=30/1 ! jpegdec ! videoconvert ! "
-        "video/x-raw,format=BGRx ! appsink name=sink sync=false max-buffers=1 drop=true",
-        nullptr);
-    GstElement* src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    BareSink counts;
-    GstAppSinkCallbacks cb{};
-    cb.new_sample = &bareSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &cb, &counts, nullptr);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    for (auto _ : state) {
-        const double cpu0 = cpuSeconds();
-        auto next = Clock::now();
-        for (int n = 0; n < kMeasureFrames; ++n) {
-            std::this_thread::sleep_until(next);
-            next += std::chrono::nanoseconds(1000000000 / kFps);
-            gst_app_src_push_buffer(GST_APP_SRC(src), gst_buffer_copy(frames[n % frames.size()]));
-        }
-        while (counts.frames < std::uint64_t(kMeasureFrames) &&
-               Clock::now() < next + std::chrono::milliseconds(500))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const double cpu = cpuSeconds() - cpu0;
-        const double got = double(counts.frames.load());
-        bare.cpuMsPerFrame = cpu * 1000 / std::max(1.0, got);
-        bare.dropped = kMeasureFrames - got;
-        bare.ageMs = got ? counts.ageNsSum.load() / 1e6 / got : -1;
+    void disconnect() {
+        if (Globals.CameraConnected) MainForm->Connect_BtnClick();
     }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(src);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
-    for (GstBuffer* b : frames) gst_buffer_unref(b);
-    state.counters["cpu_ms_per_frame"] = bare.cpuMsPerFrame;
-    state.counters["dropped"] = std::max(0.0, bare.dropped);
-    state.counters["frame_age_ms"] = bare.ageMs;
-}
+};
 
-BENCHMARK(BM_BareGStreamer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PreviewPipeline)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    initialize();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (bare.cpuMsPerFrame > 0 && ours.cpuMsPerFrame > 0) {
-        std::printf(
-            "\nlive preview MJPG 1600x1200 @30: ours %.2f ms CPU/frame, %.0f dropped, age %.1f ms; "
-            "bare GStreamer %.2f ms CPU/frame, %.0f dropped, age %.1f ms; ratio %.2f\n",
-            ours.cpuMsPerFrame, std::max(0.0, ours.dropped), ours.ageMs, bare.cpuMsPerFrame,
-            std::max(0.0, bare.dropped), bare.ageMs, ours.cpuMsPerFrame / bare.cpuMsPerFrame);
+    bool programOnly = false;
+    int pairs = 5;
+    double seconds = 4.0;
+    std::vector<std::string> rest;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
+            // Only the reference's frames, into a folder of the caller's.
+            const QString folder = QString::fromLocal8Bit(argv[++i]);
+            QDir().mkpath(folder);
+            for (int n = 0; n < VirtualCamera::mjpgCycle; ++n) {
+                const std::vector<std::uint8_t> jpg = encodeFrame(std::uint64_t(n));
+                std::ofstream(QStringLiteral("%1/f%2.jpg")
+                                  .arg(folder)
+                                  .arg(n, 3, 10, QLatin1Char('0'))
+                                  .toStdString(),
+                              std::ios::binary)
+                    .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
+            }
+            std::string shown;
+            for (const std::string& a : referenceCommand(folder, 240)) shown += a + " ";
+            std::printf("%s\n", shown.c_str());
+            return 0;
+        }
+        if (std::string(argv[i]) == "--program-only" && i + 1 < argc) {
+            programOnly = true;
+            seconds = std::atof(argv[++i]);
+        } else {
+            rest.emplace_back(argv[i]);
+        }
     }
-    VirtualCamera::unplugAll();
+    if (!rest.empty() && !programOnly) pairs = std::max(1, std::atoi(rest[0].c_str()));
+    if (rest.size() > 1) seconds = std::max(1.0, std::atof(rest[1].c_str()));
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home;
+    qputenv("USERPROFILE", home.path().toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    ravo::vcl::TApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Program program;
+    // The camera (and its simulated bridge) as the program's own command line plugs it.
+    ravo::app::applyCommandLine({QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera")});
+    ravo::app::createWindows();
+    if (VirtualCamera::plugged().empty()) program.camera = VirtualCamera::plug();
+    program.camera = VirtualCamera::plugged().front();
+    MainForm->show();
+    // The MJPG 1600 x 1200 preview, chosen the way the user does: the menu item.
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    program.counter = new PaintCounter(MainForm->MainCameraView);
+    if (!program.connect()) {
+        std::fprintf(stderr, "preview: the virtual camera did not connect\n");
+        return 1;
+    }
+
+    if (programOnly) {
+        runEventsFor(seconds);
+        // A look at what the user sees: --program-only SECONDS PICTURE.png
+        if (!rest.empty()) MainForm->grab().save(QString::fromStdString(rest[0]));
+        ravo::app::destroyWindows();
+        return 0;
+    }
+
+    // The reference's frames: the camera's own pictures, encoded as it encodes them.
+    const QString frames = home.filePath(QStringLiteral("frames"));
+    QDir().mkpath(frames);
+    for (int i = 0; i < VirtualCamera::mjpgCycle; ++i) {
+        const std::vector<std::uint8_t> jpg = encodeFrame(std::uint64_t(i));
+        std::ofstream(QStringLiteral("%1/f%2.jpg")
+                          .arg(frames)
+                          .arg(i, 3, 10, QLatin1Char('0'))
+                          .toStdString(),
+                      std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
+    }
+    std::string shown;
+    for (const std::string& a : referenceCommand(frames, seconds * kFps)) shown += a + " ";
+    std::printf("reference: %s\n", shown.c_str());
+    std::printf("program:   %s --program-only %.0f   (whole-process pairing)\n", argv[0], seconds);
+
+    std::vector<double> oursMs, refMs, ratios;
+    std::uint64_t droppedTotal = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        // The program, steady state: warm-up, then the measured window.
+        if (!program.connect()) return 1;
+        runEventsFor(1.5);
+        const std::uint64_t produced0 = program.camera.framesProduced();
+        const std::uint64_t received0 = MainForm->MainCameraView->FilterGraph->frameNumber();
+        program.counter->missed = 0;
+        program.counter->painted = 0;
+        const double cpu0 = processCpuSeconds();
+        runEventsFor(seconds);
+        const double cpu = processCpuSeconds() - cpu0;
+        const std::uint64_t produced = program.camera.framesProduced() - produced0;
+        const std::uint64_t received =
+            MainForm->MainCameraView->FilterGraph->frameNumber() - received0;
+        const std::uint64_t dropped =
+            (produced > received ? produced - received : 0) + program.counter->missed;
+        droppedTotal += dropped;
+        const double ours = cpu * 1000 / std::max<double>(1, double(produced));
+        program.disconnect();
+
+        // The reference, the same window of its steady state.
+        const pid_t pid = spawn(referenceCommand(frames, 0));
+        if (pid <= 0) {
+            std::fprintf(stderr, "preview: gst-launch-1.0 did not start\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const double r0 = threadsCpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(seconds * 1000)));
+        const double rcpu = threadsCpuSeconds(pid) - r0;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        const double ref = rcpu * 1000 / (seconds * kFps);
+
+        oursMs.push_back(ours);
+        refMs.push_back(ref);
+        ratios.push_back(ours / ref);
+        std::printf("pair %d: ours %.3f ms CPU/frame (%llu produced, %llu painted, %llu dropped), "
+                    "reference %.3f ms CPU/frame, ratio %.2f\n",
+                    pair + 1, ours, (unsigned long long)produced,
+                    (unsigned long long)program.counter->painted, (unsigned long long)dropped, ref,
+                    ours / ref);
+        std::fflush(stdout);
+    }
+    ravo::app::destroyWindows();
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("\npreview-cpu-per-frame  ours %.3f ms  vs gst-launch jpegdec!videoconvert!BGRx  "
+                "%.3f ms  ratio %.2f (target <= 1.0)   [ratio min/median/max %.2f/%.2f/%.2f, "
+                "%llu frames dropped]\n",
+                median(oursMs), median(refMs), median(ratios), ratios.front(),
+                median(ratios), ratios.back(), (unsigned long long)droppedTotal);
     return 0;
 }

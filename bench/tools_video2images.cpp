@@ -1,112 +1,98 @@
-// Video to pictures: the conversion's per-picture work (media detector's accurate seek
-// and decode of the frame at a time, then a BMP file) against a bare GStreamer decode
-// of the same MJPG AVI ("filesrc ! avidemux ! jpegdec ! videoconvert ! BGR appsink")
-// measured in the same run. Reported: milliseconds per picture and per decoded frame,
-// and their ratio (a seek per picture costs more than streaming through).
-#include <benchmark/benchmark.h>
-#include <gst/app/gstappsink.h>
+// Video to pictures, one step of the conversion as the dialog's tick runs it: the media
+// detector's accurate seek and decode of the frame at a time, then the picture written
+// (each file whole or not at all, the batch flushed to disk once at its end; that flush
+// is shared out over the batch's steps). MJPG AVI files of 1600 x 1200 and 640 x 480,
+// BMP and JPEG output. The reference is the 16 ms tick period of the conversion: every
+// step must fit 10 ms of it.
+//
+//   bench_tools_video2images [pictures]
 #include <gst/gst.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
+#include "bench/support/BenchProgram.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/media/MediaDetector.h"
 #include "stills/core/BmpFile.h"
+#include "stills/core/JpegFile.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 640, kHeight = 480, kFrames = 90, kFps = 30, kEvery = 9;
+constexpr int kFps = 30;
+constexpr double kTickMs = 16.0;
 
-QTemporaryDir* dir = nullptr;
-std::string video;
-double oursMs = 0, bareMs = 0;
-
-void makeVideo() {
-    video = dir->filePath("bench.avi").toStdString();
+std::string makeVideo(const QTemporaryDir& dir, int width, int height, int frames) {
+    const std::string path =
+        dir.filePath(QStringLiteral("v%1x%2.avi").arg(width).arg(height)).toStdString();
     ravo::avi::AviWriter w;
-    w.open(video, {kWidth, kHeight, 1, kFps, ravo::avi::VideoCodec::Mjpg, 85});
-    ravo::Image24 frame(kWidth, kHeight);
-    for (int k = 0; k < kFrames; ++k) {
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                frame.setPixel(
-                    x, y,
-                    ravo::makeColour(std::uint8_t(x + k), std::uint8_t(y), std::uint8_t(x ^ y)));
+    w.open(path, {width, height, 1, kFps, ravo::avi::VideoCodec::Mjpg, 85});
+    ravo::Image24 frame(width, height);
+    for (int k = 0; k < frames; ++k) {
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* p = frame.row(y);
+            for (int x = 0; x < width; ++x, p += 3) {
+                p[0] = std::uint8_t((x ^ y) + (x * y >> 7));
+                p[1] = std::uint8_t(y + ((x * 7) & 15));
+                p[2] = std::uint8_t(x + k);
+            }
+        }
         w.addFrame(frame);
     }
     w.close();
+    return path;
 }
-
-void BM_VideoToPictures(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ravo::media::MediaDetector d;
-        if (!d.open(QString::fromStdString(video))) {
-            state.SkipWithError("cannot open the video");
-            return;
-        }
-        int n = 0;
-        for (int k = 0; k < kFrames; k += kEvery, ++n) {
-            ravo::Image24 img;
-            d.frameAt(double(k) / kFps + 1e-6, img);
-            ravo::stills::writeBmpFile(dir->filePath("p.bmp").toStdString(), img);
-        }
-        oursMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / n;
-    }
-    state.counters["ms_per_picture"] = oursMs;
-}
-
-void BM_BareGStreamerDecode(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        GError* err = nullptr;
-        const std::string desc = "filesrc location=\"" + video +
-                                 "\" ! avidemux ! jpegdec ! videoconvert ! "
-                                 "video/x-raw,format=BGR ! appsink name=s sync=false";
-        GstElement* p = gst_parse_launch(desc.c_str(), &err);
-        if (!p) {
-            state.SkipWithError("pipeline");
-            if (err) g_error_free(err);
-            return;
-        }
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(p), "s");
-        gst_element_set_state(p, GST_STATE_PLAYING);
-        int n = 0;
-        while (GstSample* s = gst_app_sink_pull_sample(GST_APP_SINK(sink))) {
-            ++n;
-            gst_sample_unref(s);
-        }
-        gst_element_set_state(p, GST_STATE_NULL);
-        gst_object_unref(sink);
-        gst_object_unref(p);
-        bareMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / std::max(1, n);
-    }
-    state.counters["ms_per_frame"] = bareMs;
-}
-
-BENCHMARK(BM_BareGStreamerDecode)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VideoToPictures)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     gst_init(nullptr, nullptr);
+    const int pictures = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     QTemporaryDir tmp;
-    dir = &tmp;
-    makeVideo();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (oursMs > 0 && bareMs > 0)
-        std::printf(
-            "\nvideo to pictures %dx%d MJPG: ours %.2f ms/picture (seek, decode, BMP); "
-            "bare GStreamer decode %.2f ms/frame; ratio %.2f\n",
-            kWidth, kHeight, oursMs, bareMs, oursMs / bareMs);
+    struct Size {
+        int w, h;
+    };
+    for (const Size size : {Size{1600, 1200}, Size{640, 480}}) {
+        const int frames = pictures * 3;
+        const std::string video = makeVideo(tmp, size.w, size.h, frames);
+        for (const bool jpeg : {false, true}) {
+            ravo::media::MediaDetector d;
+            if (!d.open(QString::fromStdString(video))) return 1;
+            const QString out = tmp.filePath(QStringLiteral("out"));
+            QDir().mkpath(out);
+            ravo::bench::Pairs steps;
+            ravo::Image24 frame;
+            for (int n = 0; n < pictures; ++n) {
+                const auto t0 = Clock::now();
+                if (!d.frameAt(double(n * 3) / kFps + 1e-6, frame)) return 1;
+                const std::string path =
+                    QStringLiteral("%1/v_%2.%3").arg(out).arg(n).arg(jpeg ? "jpg" : "bmp").toStdString();
+                const auto later = ravo::stills::Durability::Deferred;
+                const bool ok = jpeg ? ravo::stills::writeJpegFile(path, frame, 90,
+                                                                   ravo::stills::ExistingFile::Replace,
+                                                                   nullptr, later)
+                                     : ravo::stills::writeBmpFile(path, frame,
+                                                                  ravo::stills::ExistingFile::Replace,
+                                                                  nullptr, later);
+                if (!ok) return 1;
+                steps.add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+                          kTickMs);
+            }
+            const auto s0 = Clock::now();
+            ravo::stills::syncFolder(out.toStdString());
+            const double syncMs =
+                std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+            const std::string name = "video-to-pictures-" + std::to_string(size.w) + "x" +
+                                     std::to_string(size.h) + (jpeg ? "-jpg-step" : "-bmp-step");
+            std::printf("(%s: the end-of-batch flush took %.1f ms, %.2f ms a picture)\n",
+                        name.c_str(), syncMs, syncMs / pictures);
+            steps.print(name.c_str(), "the 16 ms tick", 10.0 / kTickMs);
+        }
+    }
     return 0;
 }

@@ -1,13 +1,10 @@
 #include "camera/CameraTexts.h"
 
-#include "app/LanguageText.h"
-
 #include <cstring>
 
+#include "app/LanguageFile.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 
 namespace ravo::camera {
 namespace {
@@ -48,7 +45,7 @@ QString dialogButtonText(const char* key, const char* englishDefault) {
 }
 
 QString languageText(const char* key, const char* englishDefault) {
-    return ravo::lang::languageText(key, englishDefault);
+    return ravo::lang::textOr(QString::fromLatin1(key), QString::fromUtf8(englishDefault));
 }
 
 }  // namespace ravo::camera

@@ -20,6 +20,9 @@ public:
     void apply();
     int propertyCount() const { return int(readers_.size()); }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QString element_;
     // Per property: its name, the value shown at the start and the editor's reader.

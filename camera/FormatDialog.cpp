@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/LanguageFile.h"
 #include "camera/DialogSeam.h"
 
 using ravo::media::VideoFormat;
@@ -14,15 +15,15 @@ TVideoFormatDlg::TVideoFormatDlg(std::vector<VideoFormat> formats, const VideoFo
                                  QWidget* parent)
     : QDialog(parent), formats_(std::move(formats)) {
     setObjectName(QStringLiteral("VideoFormatDlg"));
-    setWindowTitle(QStringLiteral("Video Format"));
+    setWindowTitle(ravo::lang::text("VideoFormat->Caption"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     formatBox_ = new QComboBox(this);
     formatBox_->setObjectName(QStringLiteral("FormatBox"));
     rateBox_ = new QComboBox(this);
     rateBox_->setObjectName(QStringLiteral("RateBox"));
-    form->addRow(QStringLiteral("Format"), formatBox_);
-    form->addRow(QStringLiteral("Frame rate"), rateBox_);
+    form->addRow(ravo::lang::text("VideoFormat_Format"), formatBox_);
+    form->addRow(ravo::lang::text("VideoFormat_FrameRate"), rateBox_);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);

@@ -30,7 +30,7 @@ using ravo::camera::messageText;
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
 void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
-    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toQImage(picture)));
+    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toPixmapImage(picture)));
     view->setScaledContents(true);
     const QRect room = panel->contentsRect();
     QSize fit(picture.width(), picture.height());
@@ -111,6 +111,7 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
             return;
         }
         showStill(Panel1, ViewImage_RW, still);
+        GrabbedStill = std::move(still);
     }
     CaptureImageCom();
 }
@@ -119,18 +120,24 @@ bool TMainForm::GrabStillButtonFrame() {
     ravo::Image24 still;
     if (!MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
     showStill(Panel1, ViewImage_RW, still);
+    GrabbedStill = std::move(still);
     return true;
 }
 
 void TMainForm::CaptureImageCom() {
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
+    // The frame just grabbed is the still's picture; written from it, not read back.
+    ravo::Image24 grabbed = std::move(GrabbedStill);
+    GrabbedStill = ravo::Image24();
     if (automatic) {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
         if (ravo::tools::TimingCapWork.SaveScale)
             Save_ImageFileWithScale();
-        else
+        else if (grabbed.empty())
             Save_ImageFile();
+        else
+            Save_ImageFile(grabbed);
     }
     ViewImage_RW->setToolTip(QString());
     RestartUndoRing();

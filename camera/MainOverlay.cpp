@@ -383,9 +383,6 @@ void TMainForm::BuildOverlayToolBars() {
     connect(ChangeModeTB_Cross, &QToolButton::clicked, this, [this] { ChangeModeTB_CrossClick(); });
     connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, this,
             [this] { ChangeModeTB_SceneCtrlClick(); });
-
-    ravo::camera::applyLanguageHints(Cross_ToolBar);
-    ravo::camera::applyLanguageHints(Compare_ToolBar);
 }
 
 // ---- Cross-hair bar ----

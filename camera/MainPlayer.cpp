@@ -90,7 +90,6 @@ void TMainForm::BuildMediaPlayToolBar() {
                p.drawLine(QPointF(15, 5), QPointF(5, 15));
            }),
            "Close Player", false);
-    ravo::camera::applyLanguageHints(MideaPlay_ToolBar);
 
     connect(MediaPlay_Btn, &QToolButton::clicked, this, [this] { MediaPlay_BtnClick(); });
     connect(MediaPause_Btn, &QToolButton::clicked, this, [this] { MediaPause_BtnClick(); });

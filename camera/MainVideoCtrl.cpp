@@ -303,9 +303,7 @@ void TMainForm::BuildVideoCtrlToolBar() {
         SceneCtrl_AdjustBar = make<TTntTrackBar>(SceneControl_ToolBar, "SceneCtrl_AdjustBar");
         SceneCtrl_AdjustBar->setGeometry(75, 2, 150, 25);
         SceneCtrl_AdjustBar->setToolTip(QStringLiteral("Adjust"));
-        ravo::camera::applyLanguageHints(SceneControl_ToolBar);
     }
-    ravo::camera::applyLanguageHints(VideoCtrl_ToolBar);
 }
 
 void TMainForm::ChangeModeTB_VideoCtrlClick() {

@@ -10,11 +10,9 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
-#include "app/core/DefaultData.h"
 #include "camera/VideoCameraDS.h"
+#include "platform/media/CapturePipeline.h"
 #include "platform/media/PlayerPipeline.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::Image24;
@@ -111,6 +109,7 @@ void TVideoCameraDS::RefreshPlayerStill() {
 void TVideoCameraDS::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     dsPlayerSeekBar->setGeometry(0, height() - kSeekBarHeight, width(), kSeekBarHeight);
+    FilterGraph->setPreviewSize(width(), height());  // frames are decoded at the view's size
 }
 
 bool TVideoCameraDS::OpenPlayer(const QString& path) {
@@ -258,21 +257,6 @@ void TVideoCameraDS::PopupVideoExitClick() {
 // ---- Helpers of the player's and the video-control tool bars ----
 
 namespace ravo::camera {
-
-void applyLanguageHints(QWidget* bar) {
-    const std::string& language = CommonData.CurrentLanguage;
-    if (!bar || language.empty()) return;
-    const QString section = QString::fromStdString(language);
-    const ravo::profile::ProfileFile file(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
-    for (QWidget* w : bar->findChildren<QWidget*>()) {
-        const QByteArray cls = w->metaObject()->className();
-        if ((cls == "TTntToolButton" || cls == "TTntTrackBar") && !w->objectName().isEmpty())
-            w->setToolTip(
-                file.readString(section, w->objectName() + QStringLiteral("->Hint"), QString()));
-    }
-}
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
     QPixmap pm(20, 20);

@@ -9,52 +9,90 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "app/LanguageFile.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Devices.h"
+#include "platform/vcl/FitTexts.h"
 
+using ravo::media::ControlId;
 using ravo::media::ControlInfo;
+
+namespace {
+// The picture and camera controls every camera shares are named in the language in
+// use; a control of the driver's own keeps the driver's name.
+QString controlName(const ControlInfo& c) {
+    static const std::pair<ControlId, const char*> keys[] = {
+        {ControlId::Brightness, "VideoSource_Brightness"},
+        {ControlId::Contrast, "VideoSource_Contrast"},
+        {ControlId::Saturation, "VideoSource_Saturation"},
+        {ControlId::Hue, "VideoSource_Hue"},
+        {ControlId::Gamma, "VideoSource_Gamma"},
+        {ControlId::Sharpness, "VideoSource_Sharpness"},
+        {ControlId::Gain, "VideoSource_Gain"},
+        {ControlId::WhiteBalance, "VideoSource_WhiteBalance"},
+        {ControlId::BacklightCompensation, "VideoSource_BacklightCompensation"},
+        {ControlId::PowerLineFrequency, "VideoSource_PowerLineFrequency"},
+        {ControlId::Exposure, "VideoSource_Exposure"},
+        {ControlId::Focus, "VideoSource_Focus"},
+        {ControlId::Zoom, "VideoSource_Zoom"},
+    };
+    for (const auto& [id, key] : keys)
+        if (c.id == id) return ravo::lang::textOr(QString::fromLatin1(key), c.name);
+    return c.name;
+}
+
+// The drivers' common menu words ("Disabled", "Auto"); frequencies and the like stay.
+QString menuItemName(const QString& item) {
+    if (item == QLatin1String("Disabled"))
+        return ravo::lang::textOr(QStringLiteral("VideoSource_Disabled"), item);
+    if (item == QLatin1String("Auto"))
+        return ravo::lang::textOr(QStringLiteral("VideoSource_Auto"), item);
+    return item;
+}
+}  // namespace
 
 TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
     : QDialog(parent), devicePath_(devicePath) {
     setObjectName(QStringLiteral("VideoSourceDlg"));
-    setWindowTitle(QStringLiteral("Video Source"));
+    setWindowTitle(ravo::lang::text("VideoSource->Caption"));
+    // A camera with many controls scrolls; the button stays.
     auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
+    QWidget* contents = ravo::vcl::addScrollArea(layout, this);
+    auto* grid = new QGridLayout(contents);
 
     int line = 0;
     for (const ControlInfo& c : ravo::media::deviceControls(devicePath_)) {
         Row row;
         row.info = c;
         const std::uint32_t key = c.key;
-        grid->addWidget(new QLabel(c.name, this), line, 0);
+        grid->addWidget(new QLabel(controlName(c), contents), line, 0);
         switch (c.type) {
             case ControlInfo::Type::Integer: {
-                auto* slider = new QSlider(Qt::Horizontal, this);
+                auto* slider = new QSlider(Qt::Horizontal, contents);
                 slider->setRange(c.minimum, c.maximum);
                 slider->setSingleStep(std::max(1, c.step));
                 slider->setMinimumWidth(200);
                 connect(slider, &QSlider::valueChanged, this,
                         [this, key](int v) { setValue(key, v); });
                 row.editor = slider;
-                row.valueLabel = new QLabel(this);
+                row.valueLabel = new QLabel(contents);
                 row.valueLabel->setMinimumWidth(48);
                 grid->addWidget(row.valueLabel, line, 2);
                 break;
             }
             case ControlInfo::Type::Boolean: {
-                auto* box = new QCheckBox(this);
+                auto* box = new QCheckBox(contents);
                 connect(box, &QCheckBox::toggled, this,
                         [this, key](bool on) { setValue(key, on ? 1 : 0); });
                 row.editor = box;
                 break;
             }
             case ControlInfo::Type::Menu: {
-                auto* combo = new QComboBox(this);
+                auto* combo = new QComboBox(contents);
                 for (int v = c.minimum; v <= c.maximum; ++v) {
                     const int i = v - c.minimum;
                     const QString text = i < c.menuItems.size() ? c.menuItems[i] : QString();
-                    if (!text.isEmpty()) combo->addItem(text, v);
+                    if (!text.isEmpty()) combo->addItem(menuItemName(text), v);
                 }
                 connect(combo, &QComboBox::activated, this,
                         [this, key, combo](int i) { setValue(key, combo->itemData(i).toInt()); });
@@ -62,7 +100,7 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
                 break;
             }
             case ControlInfo::Type::Button: {
-                auto* button = new QPushButton(c.name, this);
+                auto* button = new QPushButton(controlName(c), contents);
                 connect(button, &QPushButton::clicked, this, [this, key] { setValue(key, 1); });
                 row.editor = button;
                 break;
@@ -70,7 +108,7 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
         }
         grid->addWidget(row.editor, line, 1);
         if (c.hasAuto) {
-            row.autoBox = new QCheckBox(QStringLiteral("Auto"), this);
+            row.autoBox = new QCheckBox(ravo::lang::text("VideoSource_Auto"), contents);
             connect(row.autoBox, &QCheckBox::toggled, this,
                     [this, key](bool on) { setAuto(key, on); });
             grid->addWidget(row.autoBox, line, 3);
@@ -78,7 +116,8 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
         rows_.push_back(row);
         ++line;
     }
-    if (rows_.empty()) grid->addWidget(new QLabel(QStringLiteral("No settings"), this), 0, 0);
+    if (rows_.empty())
+        grid->addWidget(new QLabel(ravo::lang::text("VideoSource_NoSettings"), contents), 0, 0);
     for (Row& r : rows_) show(r);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -131,6 +170,11 @@ bool TVideoSourceDlg::setAuto(std::uint32_t key, bool automatic) {
     const bool ok = ravo::media::setControlAuto(devicePath_, r->info.id, automatic);
     refresh();
     return ok;
+}
+
+void TVideoSourceDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    ravo::vcl::capToScreen(this);
 }
 
 void TVideoSourceDlg::run() {

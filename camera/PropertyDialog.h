@@ -24,6 +24,9 @@ public:
     bool setAuto(std::uint32_t key, bool automatic);
     int controlCount() const { return int(rows_.size()); }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     struct Row {
         ravo::media::ControlInfo info;

@@ -1,20 +1,17 @@
 #include "camera/SelectFilter.h"
 
-#include "app/MainForm.h"
-
 #include <QFrame>
 #include <QShowEvent>
 
+#include "app/LanguageFile.h"
+#include "app/MainForm.h"
 #include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Compressors.h"
+#include "platform/vcl/FitTexts.h"
 
 TCompressorFilterDlg* CompressorFilterDlg = nullptr;
 std::int32_t SelectedCompressorIndex = 0;
-
-namespace {
-const char* const kNoCompressor = "No Compressor";
-}
 
 TCompressorFilterDlg::TCompressorFilterDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CompressorFilterDlg"));
@@ -54,6 +51,7 @@ void TCompressorFilterDlg::FormCreate() {
 
 void TMainForm::CompressDlg_InfoSet() {
     if (CompressorFilterDlg) CompressorFilterDlg->applyTexts();
+    ravo::vcl::fitTexts(CompressorFilterDlg);
 }
 
 void TCompressorFilterDlg::applyTexts() {
@@ -74,13 +72,14 @@ void TCompressorFilterDlg::FormShow() {
     if (MainForm) MainForm->CompressDlg_InfoSet();
     else applyTexts();
     FillCompressorList();
+    ravo::vcl::fitTexts(this);
 }
 
 void TCompressorFilterDlg::FillCompressorList() {
     Changed = false;
     ComboBox1->clear();
     ValueTable.fill(0);
-    ComboBox1->addItem(QString::fromLatin1(kNoCompressor));
+    ComboBox1->addItem(ravo::lang::text("NoCompressor_Dlg"));
     for (const ravo::media::ListedCompressor& c : ravo::media::listedCompressors()) {
         if (ComboBox1->count() >= int(ValueTable.size())) break;
         ValueTable[ComboBox1->count()] = c.index;

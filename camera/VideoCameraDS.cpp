@@ -266,6 +266,7 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
     options.mjpg1600 = MJPGPreviewDefault;
     options.format = format;
     options.logMissingStillButton = restart;
+    FilterGraph->setPreviewSize(width(), height());
     if (FilterGraph->open(DevicePath, options)) return true;
     const MediaError error = FilterGraph->lastError();
     ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
@@ -428,7 +429,7 @@ void TVideoCameraDS::ClearOverlayBitmap() {
 void TVideoCameraDS::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     ravo::media::FramePtr frame = PlayerOpen  ? Player->latestFrame()
-                                  : Connected ? FilterGraph->latestFrame()
+                                  : Connected ? FilterGraph->previewFrame()
                                               : nullptr;
     if (!frame) {
         painter.fillRect(rect(), Qt::black);
@@ -439,7 +440,9 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
         const bool mirror = FlipMode == 0 || FlipMode == 1;
         const bool upside = FlipMode == 1 || FlipMode == 2;
         painter.save();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // An MJPG frame arrives decoded at the view's size already; only another size
+        // needs the smooth scale.
+        if (image.size() != size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.translate(mirror ? width() : 0, upside ? height() : 0);
         painter.scale(mirror ? -1 : 1, upside ? -1 : 1);
         painter.drawImage(QRect(0, 0, width(), height()), image);

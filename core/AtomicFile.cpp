@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -63,22 +64,6 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
     return folder + "." + name + suffix;
 }
 
-bool writeAll(int fd, const void* data, std::size_t size, std::string* error, int* failed) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *failed = errno;
-            setError(error, "write", errno);
-            return false;
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Moves tmp onto path without replacing an existing path. Tries the kernel's
 // no-replace rename first, then a hard link; file systems that offer neither
 // (some removable media) fall back to a check right before a plain rename.
@@ -116,10 +101,61 @@ bool renameNoReplace(const std::string& tmp, const std::string& path, std::strin
     return true;
 }
 
+
+bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error, int* failed) {
+    // writev in batches; a short write continues inside the piece where it stopped.
+    std::size_t next = 0, offset = 0;
+    while (next < pieces.size()) {
+        iovec iov[256];
+        int count = 0;
+        for (std::size_t i = next; i < pieces.size() && count < 256; ++i, ++count) {
+            const std::size_t skip = i == next ? offset : 0;
+            iov[count].iov_base =
+                const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(pieces[i].data) + skip);
+            iov[count].iov_len = pieces[i].size - skip;
+        }
+        ssize_t n = ::writev(fd, iov, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *failed = errno;
+            setError(error, "write", errno);
+            return false;
+        }
+        auto done = static_cast<std::size_t>(n);
+        while (next < pieces.size() && done >= pieces[next].size - offset) {
+            done -= pieces[next].size - offset;
+            offset = 0;
+            ++next;
+        }
+        offset += done;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
-                         ExistingFile existing, std::string* error, bool* diskFull) {
+                         ExistingFile existing, std::string* error, bool* diskFull,
+                         Durability durability) {
+    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error,
+                               diskFull, durability);
+}
+
+bool syncFolder(const std::string& folder, std::string* error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "open", errno);
+        return false;
+    }
+    bool ok = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+    if (!ok) setError(error, "sync", errno);
+    ::close(fd);
+    return ok;
+}
+
+bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
+                         ExistingFile existing, std::string* error, bool* diskFull,
+                         Durability durability) {
     ignoreFileSizeSignal();
     int failed = 0;
     struct Report {
@@ -165,8 +201,8 @@ bool writeFileAtomically(const std::string& path, const void* data, std::size_t 
             (void)::fchmod(fd, st.st_mode & 07777);
     }
 
-    bool ok = writeAll(fd, data, size, error, &failed);
-    if (ok && ::fsync(fd) != 0) {
+    bool ok = writePieces(fd, pieces, error, &failed);
+    if (ok && durability == Durability::Now && ::fsync(fd) != 0) {
         failed = errno;
         setError(error, "fsync", errno);
         ok = false;

@@ -27,12 +27,35 @@ enum class ExistingFile {
     Keep,     // an existing target is left alone and the write fails
 };
 
+// When the bytes are flushed to the disk.
+enum class Durability {
+    Now,       // before the rename: the file is on disk when the call returns
+    Deferred,  // not by this call: a batch of files is made durable at its end by syncFolder;
+               // each file still appears whole or not at all
+};
+
 // Writes size bytes to path as described above. error (optional) receives the reason of
 // a failure, for example "write: No space left on device"; diskFull (optional) is set
 // when the failure was a full disk, a quota or the file-size limit.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          ExistingFile existing = ExistingFile::Replace,
-                         std::string* error = nullptr, bool* diskFull = nullptr);
+                         std::string* error = nullptr, bool* diskFull = nullptr,
+                         Durability durability = Durability::Now);
+
+// The same for bytes that lie in several pieces (a header and picture rows), written in
+// order without first being copied together.
+struct ByteSpan {
+    const void* data;
+    std::size_t size;
+};
+bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
+                         ExistingFile existing = ExistingFile::Replace,
+                         std::string* error = nullptr, bool* diskFull = nullptr,
+                         Durability durability = Durability::Now);
+
+// Flushes to the disk everything written into folder's file system, and the folder's own
+// entries: the end of a batch written with Durability::Deferred.
+bool syncFolder(const std::string& folder, std::string* error = nullptr);
 
 // Reads a whole regular file into bytes. Fails (false, reason in error) for a missing or
 // unreadable file, a folder, or a file larger than maxBytes.

@@ -15,6 +15,18 @@ void Image24::resize(int width, int height) {
     data_.assign(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height), 0);
 }
 
+void Image24::reshape(int width, int height) {
+    if (width > 0 && height > 0 &&
+        static_cast<std::size_t>(strideFor(width)) * static_cast<std::size_t>(height) ==
+            data_.size()) {
+        width_ = width;
+        height_ = height;
+        stride_ = strideFor(width);
+        return;
+    }
+    resize(width, height);
+}
+
 Colour Image24::pixel(int x, int y) const {
     if (!contains(x, y)) return 0;
     const std::uint8_t* p = row(y) + x * 3;

@@ -31,6 +31,9 @@ public:
     // Reallocates to width x height (contents black). Negative or zero sizes give an empty image.
     void resize(int width, int height);
     void clear() { resize(0, 0); }
+    // Gives the picture width x height for a caller that writes every pixel next: memory
+    // of the right byte size is kept as it is (no clearing), other sizes reallocate.
+    void reshape(int width, int height);
 
     bool empty() const { return width_ <= 0 || height_ <= 0; }
     int width() const { return width_; }

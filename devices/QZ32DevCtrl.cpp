@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/Player.h"
@@ -21,8 +20,6 @@
 #include "devices/core/QZ32Head.h"
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/BridgeLibrary.h"
-#include "platform/profile/ProfileFile.h"
-#include "platform/system/ProgramFolder.h"
 
 using namespace ravo::heads;
 
@@ -394,21 +391,6 @@ void TMainForm::BuildQZ32ToolBar() {
          &TMainForm::QZ32_DevCtrl_LightIncMouseUp);
     hold(QZ32_DevCtrl_LightDec, &TMainForm::QZ32_DevCtrl_LightDecMouseDown,
          &TMainForm::QZ32_DevCtrl_LightDecMouseUp);
-
-    // The window was labelled before its tool bars were built: the bar takes its hints and
-    // item captions from the language in use now (the remote and light hints follow state).
-    ravo::camera::applyLanguageHints(bar);
-    if (!CommonData.CurrentLanguage.empty()) {
-        const QString section = QString::fromStdString(CommonData.CurrentLanguage);
-        const ravo::profile::ProfileFile file(
-            ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-            ravo::profile::ProfileFile::Mode::Snapshot);
-        for (QMenu* m : {TntPM_QZ32_DevCtrl_LensType, TntPM_QZ32_DevCtrl_Motor_AF,
-                         TntPM_QZ32_DevCtrl_AF_Range})
-            for (QAction* a : m->actions())
-                a->setText(file.readString(section, a->objectName() + QStringLiteral("->Caption"),
-                                           a->text()));
-    }
 
     QZ32_Timer_DevCtrlTB = new QTimer(this);
     QZ32_Timer_DevCtrlTB->setObjectName(QStringLiteral("QZ32_Timer_DevCtrlTB"));

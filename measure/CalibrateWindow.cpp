@@ -12,6 +12,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
+#include "platform/vcl/FitTexts.h"
 
 using ravo::vcl::make;
 
@@ -400,4 +401,6 @@ void TMainForm::CalibrateDlg_InfoSet() {
     w->RG_FixedAxis->setTitle(record(5, "Fixed Horizontal or Vertical Axis"));
     const char* items[3] = {"None", "Horizontal Fixed", "Vertical Fixed"};
     for (int i = 0; i < 3; ++i) w->RG_FixedAxisItems[i]->setText(record(6 + i, items[i]));
+    DrawRuler_ApplyLanguageTexts();
+    ravo::vcl::fitTexts(CalibrateWindow);
 }

@@ -14,14 +14,16 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
 #include "measure/QtCanvas.h"
 #include "measure/SetRulerDlg.h"
+#include "measure/ShowMeasureInfoDlg.h"
 #include "measure/core/MonitorSize.h"
 #include "measure/core/RulerScale.h"
-#include "measure/ShowMeasureInfoDlg.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/PenStyle.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -551,6 +553,8 @@ void TMainForm::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
         MainMeasure->engine().RedrawForNewScale();
+    if (MainCameraView->dsLensPositionBar)
+        PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
 }
 
 // ---- Tools, pen and history ----
@@ -561,11 +565,24 @@ void TMainForm::ST_StyleClick(int tool) {
     DrawRuler_ApplyDrawStyle();
 }
 
+void TMainForm::DrawRuler_ApplyLanguageTexts() {
+    ravo::measure::MeasureTexts texts;
+    for (int code = 0; code < 16; ++code)
+        if (DrawStyleItems[code] && !DrawStyleItems[code]->text().isEmpty())
+            texts.toolCaptions[code] = DrawStyleItems[code]->text().toStdU16String();
+    // ShowDrawInfoDialogData slots 9 to 20 hold the words in the order of MeasureTexts.
+    for (int w = 0; w < ravo::measure::MeasureTexts::WordCount; ++w)
+        if (!ShowDrawInfoDialogData[9 + w].isEmpty())
+            texts.words[w] = ShowDrawInfoDialogData[9 + w].toStdU16String();
+    if (MainMeasure) MainMeasure->engine().setTexts(texts);
+    if (CalibrateWindow && CalibrateWindow->CalibrationMeasure)
+        CalibrateWindow->CalibrationMeasure->engine().setTexts(texts);
+}
+
 void TMainForm::DrawRuler_ApplyDrawStyle() {
     if (!MainMeasure) return;
     const int tool = MainCameraView->DrawStyle;
     DrawRulerTB_DrawStyle->setIcon(toolIcon(tool));
-    DrawRulerTB_DrawStyle->setToolTip(QString::fromUtf8(kStyleItems[tool].caption).trimmed());
     const bool cross = MainMeasure->engine().ApplyDrawStyle(tool);
     MainCameraView->setCursor(cross ? Qt::CrossCursor : Qt::ArrowCursor);
     DrawRuler_UpdateButtons();

@@ -4,18 +4,21 @@
 #include "measure/NewScaleNameDlg.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/RulerScale.h"
+#include "platform/vcl/FitTexts.h"
 #include "stills/core/CaptureFileNaming.h"
 
 void TMainForm::RulerScaleDlg_InfoSet() {
     if (!SetRulerDlg) return;
     SetRulerDlg->setFont(font());
     SetRulerDlg->ApplyLanguage();
+    ravo::vcl::fitTexts(SetRulerDlg);
 }
 
 void TMainForm::NewScaleNameDlg_InfoSet() {
     if (!NewScaleNameDlg) return;
     NewScaleNameDlg->setFont(font());
     NewScaleNameDlg->ApplyLanguage();
+    ravo::vcl::fitTexts(NewScaleNameDlg);
 }
 
 void TMainForm::RulerPresets_LanguageChanged() {

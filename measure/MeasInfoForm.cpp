@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/LanguageFile.h"
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
@@ -21,6 +22,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/FitTexts.h"
 #include "stills/ImageViewForm.h"
 
 using ravo::measure::MeasTable;
@@ -598,7 +600,9 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     QString error;
     const bool ok =
         outputFormat() == 0 ? TextFileIO(path, 2, &error) : SpreadsheetIO(path, 2, &error);
-    if (!ok) reportFailure(error);
+    if (!ok)
+        reportFailure(ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)) +
+                      QStringLiteral("\n") + error);
 }
 
 void TMeasInfoForm::OpenMeasureFile(const QString& path) {
@@ -676,13 +680,11 @@ void TMainForm::MeasureInfoDlg_InfoSet() {
     TMeasInfoForm* f = MeasInfoForm;
     QFont font = f->font();
     const QString section = QString::fromStdString(CommonData.CurrentLanguage);
-    const ravo::profile::ProfileFile lang(
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + section + QStringLiteral(".ini"),
-        ravo::profile::ProfileFile::Mode::Snapshot);
-    auto read = [&](const QString& key) { return lang.readString(section, key, QString()); };
+    const ravo::lang::LanguageFile lang(section);
+    auto read = [&](const QString& key) { return lang.text(key); };
     f->setWindowTitle(QString());
-    f->setWindowTitle(lang.readString(section, QStringLiteral("MeasInfoForm->Caption"),
-                                      QStringLiteral("Measurement Info")));
+    const QString caption = read(QStringLiteral("MeasInfoForm->Caption"));
+    f->setWindowTitle(caption.isEmpty() ? QStringLiteral("Measurement Info") : caption);
     // Components by exact class name: buttons, boxes and groups, and the menu items.
     for (QObject* c : f->findChildren<QObject*>()) {
         const QByteArray cls = c->metaObject()->className();
@@ -700,4 +702,5 @@ void TMainForm::MeasureInfoDlg_InfoSet() {
     f->ApplyHeaderTexts();
     for (int i = 0; i < 3; ++i)
         f->MI_OutputFormatItems[i]->setText(QString::fromLatin1(kExtensions[i]));
+    ravo::vcl::fitTexts(MeasInfoForm);
 }

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "measure/core/RulerScale.h"
@@ -49,19 +50,25 @@ void TNewScaleNameDlg::FormShow() {
     else
         ApplyLanguage();
     InputNameEdit->setText(CurrentRulerScale.RenameMode ? CurrentRulerScale.ScaleName
-                                                        : QStringLiteral("New"));
+                                                        : ravo::lang::text("NewScaleName_Default"));
     InputNameEdit->selectAll();
+}
+
+void TNewScaleNameDlg::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (MainForm) MainForm->NewScaleNameDlg_InfoSet();
 }
 
 bool TNewScaleNameDlg::OKBtnClick() {
     NewScaleName = InputNameEdit->text();
     if (!NewScaleName.isEmpty()) return true;
-    const QString text = QStringLiteral("Scale name can not is empty");
+    const QString text = ravo::lang::text("ScaleNameEmpty_MsgBox");
+    const QString caption = ravo::lang::text("AttentionTitle_MsgBox");
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
-        script.record({QStringLiteral("message"), text, QStringLiteral("Attention"), 0, 1});
+        script.record({QStringLiteral("message"), text, caption, 0, 1});
     } else {
-        QMessageBox::warning(this, QStringLiteral("Attention"), text);
+        QMessageBox::warning(this, caption, text);
     }
     return false;
 }

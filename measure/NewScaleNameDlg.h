@@ -23,6 +23,12 @@ public:
     bool askName();
 
     void FormShow();
+
+protected:
+    // Shown by any path, the dialog speaks the language in use.
+    void showEvent(QShowEvent* e) override;
+
+public:
     // Takes the edit into NewScaleName; an empty name is refused with a message.
     bool OKBtnClick();
     void ApplyLanguage();

@@ -131,10 +131,11 @@ TSetRulerDlg::TSetRulerDlg(QWidget* parent) : QDialog(parent) {
     for (const char* u : kUnits) ScaleUnit_CB->addItem(QString::fromLatin1(u));
     Horizontal_ST = make<TTntStaticText>(this, "Horizontal_ST", 120, 94, 80, 20);
     hCSpinEdit = makeSpin(this, "hCSpinEdit", 200, 92, 100);
-    hSize_Label = make<TTntLabel>(this, "hSize_Label", 306, 94, 110, 20);
+    // The size texts stand right of the link picture that joins the two boxes.
+    hSize_Label = make<TTntLabel>(this, "hSize_Label", 322, 94, 96, 20);
     Vertical_ST = make<TTntStaticText>(this, "Vertical_ST", 120, 122, 80, 20);
     vCSpinEdit = makeSpin(this, "vCSpinEdit", 200, 120, 100);
-    vSize_Label = make<TTntLabel>(this, "vSize_Label", 306, 122, 110, 20);
+    vSize_Label = make<TTntLabel>(this, "vSize_Label", 322, 122, 96, 20);
     link = make<TImage>(this, "link", 302, 94, 16, 40);
     link->setPixmap(linkPicture());
     link->hide();

@@ -11,6 +11,7 @@
 #include "app/core/LangRecords.h"
 #include "core/Image24.h"
 #include "platform/vcl/ColourDialog.h"
+#include "platform/vcl/FitTexts.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 using ravo::vcl::make;
@@ -306,4 +307,5 @@ void TMainForm::ShowMeasureInfoDlg_InfoSet() {
     d->OKBtn->setText(DialogButtonData[0].isEmpty() ? QStringLiteral("OK") : DialogButtonData[0]);
     d->CancelBtn->setText(DialogButtonData[1].isEmpty() ? QStringLiteral("Cancel")
                                                         : DialogButtonData[1]);
+    ravo::vcl::fitTexts(ShowMeasureInfoDlg);
 }

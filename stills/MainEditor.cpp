@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -68,9 +69,26 @@ QColor qColour(std::uint32_t c) {
     return QColor(ravo::colourRed(c), ravo::colourGreen(c), ravo::colourBlue(c));
 }
 
+// Whether the clipboard holds a picture. The idle update asks this after every frame of
+// the live picture, and asking the clipboard itself costs round trips to the display
+// server and a look through the image formats; so the answer is kept and asked again
+// only after the clipboard reports a change (its own copies included).
 bool clipboardHasImage() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasImage();
+    static QPointer<QClipboard> watched;
+    static bool stale = true;
+    static bool holdsImage = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (watched != clipboard) {
+        watched = clipboard;
+        stale = true;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { stale = true; });
+    }
+    if (stale) {
+        const QMimeData* data = clipboard->mimeData();
+        holdsImage = data && data->hasImage();
+        stale = false;
+    }
+    return holdsImage;
 }
 
 

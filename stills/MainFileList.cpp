@@ -1,12 +1,20 @@
 // The three list tabs (BMP, JPG, AVI): thumbnails of the tab's folder in pages of
 // five, paging, the pop-up menu, the folder buttons and the 500 ms list timer.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <new>
 #include <set>
 
@@ -71,7 +79,67 @@ QPixmap clipPlaceholder() {
     return pix;
 }
 
+// The last thumbnails made, by path and by what the file system says of the file, so
+// that a rebuild (after each capture, when paging back) decodes only new or changed
+// files. A placeholder for an unreadable file is not kept: the next rebuild tries again.
+class ThumbnailCache {
+public:
+    struct Key {
+        ino_t ino{};
+        off_t size{};
+        timespec mtime{}, ctime{};
+    };
+    static bool keyOf(const std::string& path, Key& key) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) return false;
+        key = {st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+        return true;
+    }
+    bool find(int tab, const std::string& path, const Key& key, QPixmap& out) const {
+        auto it = entries_.find({tab, path});
+        if (it == entries_.end() || !same(it->second.key, key)) return false;
+        out = it->second.pixmap;
+        return true;
+    }
+    void store(int tab, const std::string& path, const Key& key, const QPixmap& pixmap) {
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        entries_[{tab, path}] = {key, pixmap};
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 64;
+    static bool same(const Key& a, const Key& b) {
+        return a.ino == b.ino && a.size == b.size && a.mtime.tv_sec == b.mtime.tv_sec &&
+               a.mtime.tv_nsec == b.mtime.tv_nsec && a.ctime.tv_sec == b.ctime.tv_sec &&
+               a.ctime.tv_nsec == b.ctime.tv_nsec;
+    }
+    struct Entry {
+        Key key;
+        QPixmap pixmap;
+    };
+    std::map<std::pair<int, std::string>, Entry> entries_;
+};
+
+ThumbnailCache& thumbnails() {
+    static ThumbnailCache cache;
+    return cache;
+}
+
+QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable);
+
 QPixmap thumbnailOf(int tab, const std::string& path) {
+    ThumbnailCache::Key key;
+    const bool known = ThumbnailCache::keyOf(path, key);
+    QPixmap pixmap;
+    if (known && thumbnails().find(tab, path, key, pixmap)) return pixmap;
+    bool readable = false;
+    pixmap = decodeThumbnail(tab, path, readable);
+    if (known && readable) thumbnails().store(tab, path, key, pixmap);
+    return pixmap;
+}
+
+QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
+    readable = false;
     st::Image24 thumb;
     std::string error;
     if (tab == 2) {
@@ -88,7 +156,62 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
             return unreadablePicture();
         }
     }
+    readable = true;
     return QPixmap::fromImage(ui::toQImage(thumb));
+}
+
+// Applies a listing's patch to a memo holding the list it was patched from: removed
+// lines first (from the last up, their places in the old list), then the added lines
+// at their places in the new list.
+void patchMemo(QPlainTextEdit* memo, const st::TabListing& now) {
+    const std::vector<std::string>& files = now.files;
+    auto countBelow = [](const std::vector<std::string>& v, const std::string& p) {
+        return static_cast<int>(std::count_if(
+            v.begin(), v.end(), [&](const std::string& q) { return st::fileListLess(q, p); }));
+    };
+    auto placeIn = [&](const std::string& p) {
+        return static_cast<int>(
+            std::lower_bound(files.begin(), files.end(), p, st::fileListLess) - files.begin());
+    };
+    QTextDocument* doc = memo->document();
+    std::vector<int> gone;
+    for (const std::string& r : now.removed)
+        gone.push_back(placeIn(r) - countBelow(now.added, r) + countBelow(now.removed, r));
+    std::sort(gone.rbegin(), gone.rend());
+    for (int line : gone) {
+        QTextBlock block = doc->findBlockByNumber(line);
+        if (!block.isValid()) continue;
+        QTextCursor c(block);
+        if (block.next().isValid()) {
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+        } else if (block.previous().isValid()) {
+            c.movePosition(QTextCursor::PreviousBlock);
+            c.movePosition(QTextCursor::EndOfBlock);
+            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        } else {
+            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        }
+        c.removeSelectedText();
+    }
+    std::vector<std::pair<int, QString>> come;
+    for (const std::string& a : now.added) come.emplace_back(placeIn(a), fromUtf8(a));
+    std::sort(come.begin(), come.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [line, text] : come) {
+        const bool empty = doc->isEmpty();
+        QTextBlock block = doc->findBlockByNumber(line);
+        QTextCursor c(doc);
+        if (empty) {
+            c.insertText(text);
+        } else if (block.isValid()) {
+            c.setPosition(block.position());
+            c.insertText(text + QLatin1Char('\n'));
+        } else {
+            c.movePosition(QTextCursor::End);
+            c.insertText(QLatin1Char('\n') + text);
+        }
+    }
 }
 
 void showTab(TMainForm* form, int tab) {
@@ -208,7 +331,22 @@ void TMainForm::FileList(int tab) {
     if (tab < 0 || tab > 2 || !ListImage[tab][0]) return;
     try {
         const QString folder = ui::listFolder(tab);
-        const std::vector<std::string> files = st::collectTabFiles(tab, utf8(folder));
+        const std::string folderText = utf8(folder);
+        std::shared_ptr<const st::TabListing> listing = st::listTabFiles(tab, folderText);
+        // The verdicts of the listing are kept between rebuilds; the five files about to
+        // be shown are type-tested again, so one rewritten in place since its verdict
+        // (another program's picture under the old name) is never shown as a picture.
+        if (tab != 2) {
+            st::FileListDate probe = ListDate[tab];
+            bool forgot = false;
+            for (const std::string& shown : st::FileListPage(probe, listing->files)) {
+                if (shown.empty() || st::CheckImageFileType(shown, tab == 0 ? 2 : 1)) continue;
+                st::forgetListedFile(tab, folderText, shown);
+                forgot = true;
+            }
+            if (forgot) listing = st::listTabFiles(tab, folderText);
+        }
+        const std::vector<std::string>& files = listing->files;
         CurrentListPath = folder;
         st::FileListDate& state = ListDate[tab];
         const bool jumping = state.JumpToSaved != 0;
@@ -228,10 +366,22 @@ void TMainForm::FileList(int tab) {
             image->setToolTip(fromUtf8(page[k]));
             image->update();
         }
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(files.size()));
-        for (const std::string& f : files) lines << fromUtf8(f);
-        Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+        // The hidden list memo follows the list: patched line by line when it holds the
+        // list this one was patched from (a capture adds one line to thousands), refilled
+        // when it holds another, left alone when it holds this one.
+        if (Memo1Listing != listing->generation && Memo1Listing != 0 &&
+            Memo1Listing == listing->patchedFrom &&
+            listing->added.size() + listing->removed.size() <= 64) {
+            patchMemo(Memo1, *listing);
+            Memo1Listing = listing->generation;
+        }
+        if (Memo1Listing != listing->generation) {
+            QStringList lines;
+            lines.reserve(static_cast<qsizetype>(files.size()));
+            for (const std::string& f : files) lines << fromUtf8(f);
+            Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+            Memo1Listing = listing->generation;
+        }
     } catch (const std::bad_alloc&) {
         ravo::log::append("InvalidPointer at FileList");
     } catch (const std::exception&) {

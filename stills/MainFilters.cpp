@@ -103,13 +103,14 @@ void TMainForm::ImaPro_Exit_BtnClick() {
 // ---- Filters ---------------------------------------------------------------------
 
 void TMainForm::ImageProcess_Function() {
-    const ravo::Image24 result =
-        st::applyImageFilter(ImageProcessFilter, ImaPro_ScrollBar->value(), ProcessSourceBitmap);
-    if (result.empty()) return;
-    const QImage picture = st::ui::toQImage(result);
+    st::applyImageFilter(ImageProcessFilter, ImaPro_ScrollBar->value(), ProcessSourceBitmap,
+                         ProcessResultBitmap);
+    if (ProcessResultBitmap.empty()) return;
+    // Straight into the pixmap's own format: shown and kept without another conversion.
+    const QImage picture = st::ui::toPixmapImage(ProcessResultBitmap);
     SetStillPicture(picture);
     update();
-    EditBackBitmap = picture.convertToFormat(QImage::Format_RGB32);
+    EditBackBitmap = picture;
     ReloadImageViewForm();
 }
 

@@ -73,6 +73,11 @@ bool TMainForm::Save_ImageFile() {
 
 bool TMainForm::Save_ImageFile(const QImage& graphic) {
     if (graphic.isNull()) return false;
+    return Save_ImageFile(ui::toImage24(graphic));
+}
+
+bool TMainForm::Save_ImageFile(const st::Image24& picture) {
+    if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
     try {
@@ -138,7 +143,6 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
         if (!target.write) return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
-        const st::Image24 picture = ui::toImage24(graphic);
         const st::ExistingFile existing =
             target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
         std::string error;

@@ -8,6 +8,7 @@
 
 #include "app/MessageBox.h"
 #include "core/Log.h"
+#include "core/PixelRows.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
@@ -100,9 +101,25 @@ QImage toQImage(const Image24& picture) {
     return view.copy();  // owns its pixels
 }
 
+QImage toPixmapImage(const Image24& picture) {
+    if (picture.empty()) return {};
+    QImage out(picture.width(), picture.height(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        pixels::bgrToBgrx(picture.row(y), reinterpret_cast<std::uint32_t*>(out.scanLine(y)),
+                          picture.width());
+    return out;
+}
+
 Image24 toImage24(const QImage& image) {
     Image24 out;
     if (image.isNull()) return out;
+    if (image.format() == QImage::Format_RGB32) {
+        // The still's own format (what a pixmap holds): one pass, no intermediate picture.
+        out.resize(image.width(), image.height());
+        for (int y = 0; y < image.height(); ++y)
+            pixels::bgrxToBgr(image.constScanLine(y), out.row(y), image.width());
+        return out;
+    }
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     out.resize(bgr.width(), bgr.height());
     const std::size_t rowBytes = static_cast<std::size_t>(bgr.width()) * 3;

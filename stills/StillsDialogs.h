@@ -52,6 +52,9 @@ void tellFileAlreadyGone(const QString& path);
 // Conversions: a 24-bit QImage (BGR888) and Image24 share the row layout.
 QImage toQImage(const Image24& picture);
 Image24 toImage24(const QImage& image);
+// The picture as a QImage::Format_RGB32 copy: the format a pixmap keeps, so showing it
+// and reading it back take no further conversion.
+QImage toPixmapImage(const Image24& picture);
 
 // Printing a still: the page scale is the printer's resolution over 96 dots per
 // inch, each axis from its own resolution; products truncated toward zero.

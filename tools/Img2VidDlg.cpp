@@ -96,6 +96,7 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     I2V_FrameRate_TB->setValue(5);
     I2V_FrameRate_TB->setGeometry(8, 372, 180, 24);
     edit(I2V_FrameRate_LE, "I2V_FrameRate_LE", "Frame Rate [fps]", 196, 372, 40);
+    I2V_FrameRate_LE->place(196, 372, 40, 22, 110);
     I2V_Compression_RG = makeRadioGroup(this, "I2V_Compression_RG", QStringLiteral("Compression"),
                                         {"Disable", "Enable"}, QRect(400, 296, 180, 46), true);
     I2V_Compression_RG.setItemIndex(0);

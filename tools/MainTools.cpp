@@ -4,9 +4,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "platform/vcl/FitTexts.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -185,6 +187,19 @@ void TMainForm::TimingCapture_InfoSet() {
         d->TC_JPG_Quility_RG.box->setTitle(JPG_Quality->text());
         d->TC_JPG_Quility_RG.setItems({itemText(NHeight_Q), itemText(NMiddle_Q), itemText(NLow_Q)});
     }
+    labelFrom(d->TC_StartTime_LE, "TCOM_StartTime");
+    labelFrom(d->TC_FilesNumber_LE, "TCOM_FilesNumber");
+    labelFrom(d->TC_TotalTime_LE, "TCOM_TotalTime");
+    labelFrom(d->TC_IntervalTime_LE, "TCOM_IntervalTime");
+    labelFrom(d->TC_RecordTime_LE, "TCOM_RecordTime");
+    labelFrom(d->TC_FolderName_LE, "TCOM_FolderName");
+    captionFrom(d->TC_SavePath_Btn, "TCOM_FileSavingPos");
+    labelFrom(d->TC_SavePath_LE, "TCOM_SavingPath");
+    folderModeFrom(d->TC_FolderGenerateMode_RG, "TCOM_FolderGenerateMode",
+                   {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
+    captionFrom(d->TC_Execute_Btn, "TCOM_Execute");
+    captionFrom(d->TC_Cancel_Btn, "TCOM_Cancel");
+    ravo::vcl::fitTexts(TimingCapDlg);
 }
 
 void TMainForm::Video2ImageDlg_InfoSet() {
@@ -213,6 +228,7 @@ void TMainForm::Video2ImageDlg_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
     captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
+    ravo::vcl::fitTexts(Vid2ImgDlg);
 }
 
 void TMainForm::Image2VideoDlg_InfoSet() {
@@ -227,12 +243,16 @@ void TMainForm::Image2VideoDlg_InfoSet() {
     labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
     captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
     captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
+    ravo::vcl::fitTexts(Img2VidDlg);
 }
 
 void TMainForm::ToolInformation_InfoSet() {
     TToolInfoDlg* d = ToolInfoDlg;
     if (!d) return;
+    d->setWindowTitle(ravo::lang::text("ToolInfoDlg->Caption"));
     loadCaptionsFromLanguageFile(d);
+    if (d->TITC_FileType_LE)
+        d->TITC_FileType_LE->EditLabel->setText(ravo::lang::text("TC_FileType_RG->Caption"));
     if (d->Tool_Info_PC) {
         d->Tool_Info_PC->setTabText(0, itemText(TimingCapture_Tool));
         d->Tool_Info_PC->setTabText(1, itemText(Vid2Img_Tool));
@@ -259,6 +279,7 @@ void TMainForm::ToolInformation_InfoSet() {
         d->TIIV_StatusInfo_ST->setText(status);
     }
     d->UpdateFuncStatus();
+    ravo::vcl::fitTexts(ToolInfoDlg);
 }
 
 // ---- Shut-down ----

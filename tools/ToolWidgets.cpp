@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
@@ -23,9 +24,9 @@ TTntLabeledEdit::TTntLabeledEdit(QWidget* parent) : QLineEdit(parent) {
     EditLabel = new QLabel(parent);
 }
 
-void TTntLabeledEdit::place(int x, int y, int w, int h) {
+void TTntLabeledEdit::place(int x, int y, int w, int h, int labelWidth) {
     setGeometry(x, y, w, h);
-    EditLabel->setGeometry(x, y - 17, w + 60, 16);
+    EditLabel->setGeometry(x, y - 17, labelWidth > 0 ? labelWidth : w, 16);
 }
 
 void TTntLabeledEdit::showEvent(QShowEvent* e) {
@@ -168,12 +169,8 @@ bool checkTypedFolderName(const QString& name, const QString& base, const QStrin
 void loadCaptionsFromLanguageFile(QWidget* window) {
     const QString language = QString::fromStdString(CommonData.CurrentLanguage);
     if (language.isEmpty()) return;
-    const QString path =
-        ravo::sys::programFolder() + QStringLiteral("Lang/") + language + QStringLiteral(".ini");
-    ravo::profile::ProfileFile ini(path, ravo::profile::ProfileFile::Mode::Snapshot);
-    auto read = [&](const QString& name) {
-        return ini.readString(language, name + QStringLiteral("->Caption"), QString());
-    };
+    const ravo::lang::LanguageFile ini(language);
+    auto read = [&](const QString& name) { return ini.text(name + QStringLiteral("->Caption")); };
     for (QObject* c : window->findChildren<QObject*>()) {
         if (c->objectName().isEmpty()) continue;
         const QString text = read(c->objectName());

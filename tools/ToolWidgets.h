@@ -17,8 +17,9 @@ class TTntLabeledEdit : public QLineEdit {
 public:
     explicit TTntLabeledEdit(QWidget* parent = nullptr);
     QLabel* EditLabel = nullptr;
-    // Places the edit at (x, y) with the label right above it.
-    void place(int x, int y, int w, int h = 22);
+    // Places the edit at (x, y) with the label right above it, as wide as the edit or
+    // labelWidth when that is given (a short edit under a longer caption).
+    void place(int x, int y, int w, int h = 22, int labelWidth = 0);
 
 protected:
     void showEvent(QShowEvent* e) override;

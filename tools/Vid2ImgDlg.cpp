@@ -506,13 +506,16 @@ int TVid2ImgDlg::V2I_ConvertStep() {
                 return 0;
             }
         }
+        // Each picture appears whole or not at all; the batch is flushed to the disk once,
+        // at its end (the release step), instead of once a picture.
         std::string why;
+        const auto later = ravo::stills::Durability::Deferred;
         const bool written =
             Info.FileType == 1
                 ? ravo::stills::writeJpegFile(target, frame, Globals.JpegQuality,
-                                              ravo::stills::ExistingFile::Replace, &why)
+                                              ravo::stills::ExistingFile::Replace, &why, later)
                 : ravo::stills::writeBmpFile(target, frame, ravo::stills::ExistingFile::Replace,
-                                             &why);
+                                             &why, later);
         if (!written) {
             // A full disk or a vanished folder: stop here, keep what was written, say why.
             logLine("V2I Convert error");
@@ -537,6 +540,8 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
+    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder))
+        logLine("V2I Sync error");
     showStatus(Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
     Info.FailCount = 0;

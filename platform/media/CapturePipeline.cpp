@@ -21,6 +21,7 @@
 #include "platform/media/MediaSystem.h"
 #include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
+#include "stills/core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -99,6 +100,119 @@ private:
     bool mapped_ = false;
 };
 
+// An MJPG frame: the camera's JPEG bytes, kept mapped for as long as the frame lives,
+// and the picture decoded from them at the size the view shows (libjpeg's DCT scaling
+// makes that several times cheaper than a full decode and a scale). A full-size picture
+// is decoded from the same bytes only when someone asks for one (a grab, a still).
+class JpegFrame final : public Frame {
+public:
+    JpegFrame(GstSample* sample, std::uint64_t number, std::int64_t runningNow, int viewWidth,
+              int viewHeight)
+        : sample_(gst_sample_ref(sample)) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample_);
+        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) return;
+        mapped_ = true;
+        number_ = number;
+        timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
+        if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
+        PixelSink sink(pixels_);
+        if (!stills::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
+                                    stills::JpegPixelLayout::Bgrx, sink))
+            return;
+        width_ = sink.width;
+        height_ = sink.height;
+        stride_ = sink.width * 4;
+        data_ = pixels_.get();
+        if (viewWidth <= 0 && viewHeight <= 0) full_ = true;
+    }
+    ~JpegFrame() override {
+        if (mapped_) gst_buffer_unmap(gst_sample_get_buffer(sample_), &map_);
+        gst_sample_unref(sample_);
+    }
+    bool valid() const { return data_ != nullptr; }
+    // The pixels are the camera's full picture (no view size was asked for).
+    bool isFullSize() const { return full_; }
+
+    // The full-size picture as a preview frame of its own (same number and times).
+    FramePtr decodeFull() const {
+        std::shared_ptr<JpegFrame> out(new JpegFrame(FullDecode{}, *this));
+        return out->valid() ? out : nullptr;
+    }
+
+    // The full-size picture straight into a 24-bit still, with the software flip of
+    // flipMode (VideoFlipMode coding) done while the rows arrive.
+    bool decodeInto(Image24& out, int flipMode) const {
+        StillSink sink(out, flipMode);
+        return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
+                                      sink);
+    }
+
+private:
+    // A full-size decode of another frame's bytes (the bytes stay shared through the sample).
+    struct FullDecode {};
+    JpegFrame(FullDecode, const JpegFrame& from) : Frame(from), sample_(gst_sample_ref(from.sample_)) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample_);
+        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) {
+            data_ = nullptr;
+            return;
+        }
+        mapped_ = true;
+        PixelSink sink(pixels_);
+        data_ = nullptr;
+        if (!stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgrx,
+                                    sink))
+            return;
+        width_ = sink.width;
+        height_ = sink.height;
+        stride_ = sink.width * 4;
+        data_ = pixels_.get();
+        full_ = true;
+    }
+
+    // BGRx rows into memory of its own (not zero-filled: every byte is written).
+    struct PixelSink final : stills::JpegRowSink {
+        explicit PixelSink(std::unique_ptr<std::uint8_t[]>& p) : pixels(p) {}
+        bool begin(int w, int h) override {
+            width = w;
+            height = h;
+            pixels.reset(new (std::nothrow) std::uint8_t[std::size_t(w) * h * 4]);
+            return pixels != nullptr;
+        }
+        std::uint8_t* row(int y) override { return pixels.get() + std::size_t(y) * width * 4; }
+        std::unique_ptr<std::uint8_t[]>& pixels;
+        int width = 0, height = 0;
+    };
+    // BGR rows into the still: upside down by the row order, mirrored row by row.
+    struct StillSink final : stills::JpegRowSink {
+        StillSink(Image24& o, int flipMode)
+            : out(o), mirror(flipMode == 0 || flipMode == 1), upside(flipMode == 1 || flipMode == 2) {}
+        bool begin(int w, int h) override {
+            if (out.width() != w || out.height() != h) out.resize(w, h);
+            return !out.empty();
+        }
+        std::uint8_t* row(int y) override { return out.row(upside ? out.height() - 1 - y : y); }
+        void rowDone(int y) override {
+            if (!mirror) return;
+            std::uint8_t* r = row(y);
+            for (int a = 0, b = out.width() - 1; a < b; ++a, --b) {
+                std::uint8_t* p = r + a * 3;
+                std::uint8_t* q = r + b * 3;
+                std::swap(p[0], q[0]);
+                std::swap(p[1], q[1]);
+                std::swap(p[2], q[2]);
+            }
+        }
+        Image24& out;
+        bool mirror, upside;
+    };
+
+    GstSample* sample_ = nullptr;
+    GstMapInfo map_{};
+    bool mapped_ = false;
+    bool full_ = false;
+    std::unique_ptr<std::uint8_t[]> pixels_;
+};
+
 QString gstCapsFor(const VideoFormat& f) {
     QString s;
     if (f.isMjpg()) {
@@ -151,6 +265,12 @@ struct CapturePipeline::Impl {
     mutable std::mutex frameMutex;
     FramePtr latest;
     FramePtr still;
+    // MJPG: the preview branch hands the camera's JPEG bytes to onSample, which decodes
+    // them at the view's size (0 x 0: full size); full-size pictures are decoded on demand.
+    bool jpegPreview = false;
+    std::atomic<int> viewWidth{0}, viewHeight{0};
+    mutable std::mutex fullMutex;
+    mutable FramePtr fullCache;  // the full-size decode of the latest frame, once asked for
     std::atomic<std::uint64_t> frameCounter{0};
     std::atomic<bool> notifyPending{false};
 
@@ -195,9 +315,17 @@ GstFlowReturn CapturePipeline::Impl::onSample(GstAppSink* sink, gpointer self) {
             std::int64_t(gst_clock_get_time(clock) - gst_element_get_base_time(GST_ELEMENT(sink)));
         gst_object_unref(clock);
     }
-    auto frame = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1, now);
-    gst_sample_unref(sample);  // the mapped frame keeps the buffer alive
-    if (!frame->valid()) return GST_FLOW_OK;
+    std::shared_ptr<const Frame> frame;
+    if (d->jpegPreview) {
+        auto jf = std::make_shared<JpegFrame>(sample, d->frameCounter.load() + 1, now,
+                                              d->viewWidth.load(), d->viewHeight.load());
+        if (jf->valid()) frame = std::move(jf);
+    } else {
+        auto sf = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1, now);
+        if (sf->valid()) frame = std::move(sf);
+    }
+    gst_sample_unref(sample);  // the frame keeps the buffer alive
+    if (!frame) return GST_FLOW_OK;  // a frame that does not decode is skipped
     {
         std::lock_guard lock(d->frameMutex);
         d->latest = std::move(frame);
@@ -310,9 +438,23 @@ bool CapturePipeline::hasStillButton() const {
     return d->virt ? d->stillListener != 0 : d->button != nullptr;
 }
 
-FramePtr CapturePipeline::latestFrame() const {
+FramePtr CapturePipeline::previewFrame() const {
     std::lock_guard lock(d->frameMutex);
     return d->latest;
+}
+
+FramePtr CapturePipeline::latestFrame() const {
+    FramePtr f = previewFrame();
+    const auto* jf = dynamic_cast<const JpegFrame*>(f.get());
+    if (!jf || jf->isFullSize()) return f;
+    std::lock_guard lock(d->fullMutex);
+    if (!d->fullCache || d->fullCache->number() != f->number()) d->fullCache = jf->decodeFull();
+    return d->fullCache;
+}
+
+void CapturePipeline::setPreviewSize(int width, int height) {
+    d->viewWidth = std::max(0, width);
+    d->viewHeight = std::max(0, height);
 }
 
 std::uint64_t CapturePipeline::frameNumber() const {
@@ -320,8 +462,17 @@ std::uint64_t CapturePipeline::frameNumber() const {
 }
 
 bool CapturePipeline::grab(Image24& out, int flipMode) const {
-    FramePtr f = latestFrame();
+    return grabFrame(previewFrame(), out, flipMode);
+}
+
+bool CapturePipeline::grabFrame(const FramePtr& f, Image24& out, int flipMode) {
     if (!f || f->width() <= 0) return false;
+    if (const auto* jf = dynamic_cast<const JpegFrame*>(f.get()); jf && !jf->isFullSize()) {
+        Image24 picture;
+        if (!jf->decodeInto(picture, flipMode)) return false;
+        out = std::move(picture);
+        return true;
+    }
     out = f->toImage24(flipMode);
     return true;
 }
@@ -332,9 +483,7 @@ bool CapturePipeline::grabStill(Image24& out) const {
         std::lock_guard lock(d->frameMutex);
         f = d->still;
     }
-    if (!f || f->width() <= 0) return false;
-    out = f->toImage24(3);
-    return true;
+    return grabFrame(f, out, 3);
 }
 
 QString CapturePipeline::recordingPath() const {
@@ -406,13 +555,15 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     d->caps = gst_element_factory_make("capsfilter", "capcaps");
     d->tee = gst_element_factory_make("tee", "tee");
     GstElement* queue = gst_element_factory_make("queue", "previewqueue");
-    GstElement* dec = want.isMjpg() ? gst_element_factory_make("jpegdec", "previewdec") : nullptr;
-    GstElement* conv = gst_element_factory_make("videoconvert", "previewconvert");
+    // MJPG frames reach the appsink as the camera's JPEG bytes: onSample decodes them
+    // straight to BGRx at the view's size, so no decoder or converter element is needed.
+    const bool jpeg = want.isMjpg();
+    GstElement* conv = jpeg ? nullptr : gst_element_factory_make("videoconvert", "previewconvert");
     GstElement* bgrx = gst_element_factory_make("capsfilter", "previewcaps");
     d->appsink = gst_element_factory_make("appsink", "grabber");
-    if (!d->pipeline || !src || !d->caps || !d->tee || !queue || (want.isMjpg() && !dec) || !conv ||
-        !bgrx || !d->appsink) {
-        for (GstElement* e : {src, d->caps, d->tee, queue, dec, conv, bgrx, d->appsink})
+    if (!d->pipeline || !src || !d->caps || !d->tee || !queue || (!jpeg && !conv) || !bgrx ||
+        !d->appsink) {
+        for (GstElement* e : {src, d->caps, d->tee, queue, conv, bgrx, d->appsink})
             if (e) gst_object_unref(gst_object_ref_sink(e));
         if (d->pipeline) gst_object_unref(d->pipeline);
         d->pipeline = nullptr;
@@ -440,7 +591,7 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     g_object_set(d->tee, "allow-not-linked", TRUE, nullptr);
     g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
                  guint64(0), nullptr);
-    c = gst_caps_from_string("video/x-raw,format=BGRx");
+    c = gst_caps_from_string(jpeg ? "image/jpeg" : "video/x-raw,format=BGRx");
     g_object_set(bgrx, "caps", c, nullptr);
     gst_caps_unref(c);
     g_object_set(d->appsink, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "enable-last-sample",
@@ -449,13 +600,12 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     cb.new_sample = &Impl::onSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(d->appsink), &cb, d.get(), nullptr);
 
-    gst_bin_add_many(GST_BIN(d->pipeline), src, d->caps, d->tee, queue, conv, bgrx, d->appsink,
-                     nullptr);
-    if (dec) gst_bin_add(GST_BIN(d->pipeline), dec);
+    gst_bin_add_many(GST_BIN(d->pipeline), src, d->caps, d->tee, queue, bgrx, d->appsink, nullptr);
+    if (conv) gst_bin_add(GST_BIN(d->pipeline), conv);
     bool linked = gst_element_link_many(src, d->caps, d->tee, queue, nullptr);
-    linked = linked && (dec ? gst_element_link_many(queue, dec, conv, nullptr)
-                            : gst_element_link(queue, conv));
-    linked = linked && gst_element_link_many(conv, bgrx, d->appsink, nullptr);
+    linked = linked && (conv ? gst_element_link_many(queue, conv, bgrx, nullptr)
+                             : gst_element_link(queue, bgrx));
+    linked = linked && gst_element_link(bgrx, d->appsink);
     if (!linked) {
         gst_object_unref(d->pipeline);
         d->pipeline = nullptr;
@@ -464,6 +614,7 @@ bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& opti
     }
 
     ++d->generation;
+    d->jpegPreview = jpeg;
     d->firstFrame = false;
     d->frameCounter = 0;
     {
@@ -581,6 +732,10 @@ void CapturePipeline::close() {
         std::lock_guard lock(d->frameMutex);
         d->latest.reset();
         d->still.reset();
+    }
+    {
+        std::lock_guard lock(d->fullMutex);
+        d->fullCache.reset();
     }
     stillPending_ = false;
     d->open = false;

@@ -3,6 +3,7 @@
 //   source (v4l2src, or the virtual camera's appsrc)
 //     -> caps (640x480 in the device's current pixel format, or MJPG 1600x1200)
 //     -> tee -> queue (leaky) -> decode -> videoconvert -> appsink (BGRx, newest only)
+//            (MJPG: queue (leaky) -> appsink of the JPEG bytes, decoded at the view's size)
 //            -> [recording branch: queue -> (decode -> encoder) -> avimux -> filesink]
 //
 // HOW THE CAMERA VIEW USES IT
@@ -18,7 +19,8 @@
 //   if (!pipe->open(devicePath, o)) show(pipe->lastError(), pipe->lastErrorText());
 //   VideoFormat f = pipe->format();                  // GetResolution / WideVideo
 //
-//   paintEvent:  if (FramePtr f = pipe->latestFrame())
+//   pipe->setPreviewSize(view->width(), view->height());   // at open and on resize
+//   paintEvent:  if (FramePtr f = pipe->previewFrame())
 //                    QImage img(f->bgrx(), f->width(), f->height(), f->stride(),
 //                               QImage::Format_RGB32);    // no copy; keep f alive while painting
 //   snapshot:    Image24 still; pipe->grab(still, FlipMode);   // software flip applied
@@ -87,7 +89,16 @@ public:
     SourceDescription lastSource() const;
 
     // --- frames (any thread) ---
+    // The newest frame at full size. For an MJPG camera this decodes the frame's JPEG
+    // bytes when asked (kept for further calls until the next frame): a view paints
+    // previewFrame() instead.
     FramePtr latestFrame() const;
+    // The newest frame as the view shows it: for an MJPG camera decoded at the smallest
+    // scale that still covers the size given to setPreviewSize (full size before that);
+    // otherwise the same frame as latestFrame().
+    FramePtr previewFrame() const;
+    // The size the view paints at; frames decoded from now on cover it (0 x 0: full size).
+    void setPreviewSize(int width, int height);
     std::uint64_t frameNumber() const;  // number of the latest frame, 0 before the first
     // Copies the latest frame into a 24-bit picture with the software flip of flipMode
     // (VideoFlipMode coding); false when no frame has arrived.
@@ -132,6 +143,7 @@ signals:
     void stillButtonPressed();
 
 private:
+    static bool grabFrame(const FramePtr& frame, Image24& out, int flipMode);
     struct Impl;
     friend struct Impl;
     void fail(MediaError e, const QString& text);

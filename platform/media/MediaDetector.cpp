@@ -1,5 +1,7 @@
 #include "platform/media/MediaDetector.h"
 
+#include "core/PixelRows.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -219,13 +221,9 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
         const int w = GST_VIDEO_FRAME_WIDTH(&vf), h = GST_VIDEO_FRAME_HEIGHT(&vf);
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&vf, 0);
         const auto* base = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&vf, 0));
-        Image24 img(w, h);
-        for (int y = 0; y < h; ++y) {
-            const std::uint8_t* s = base + static_cast<std::size_t>(y) * stride;
-            std::uint8_t* o = img.row(y);
-            for (int x = 0; x < w; ++x, s += 4, o += 3) o[0] = s[0], o[1] = s[1], o[2] = s[2];
-        }
-        out = std::move(img);
+        out.reshape(w, h);  // every pixel is written below
+        for (int y = 0; y < h; ++y)
+            pixels::bgrxToBgr(base + static_cast<std::size_t>(y) * stride, out.row(y), w);
         gst_video_frame_unmap(&vf);
         ok = true;
     }

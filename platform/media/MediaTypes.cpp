@@ -1,5 +1,7 @@
 #include "platform/media/MediaTypes.h"
 
+#include "core/PixelRows.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,23 +17,15 @@ Image24 Frame::toImage24(int flipMode) const {
     // The flip is done while converting, so the picture is written once.
     const bool mirror = flipMode == 0 || flipMode == 1;
     const bool upside = flipMode == 1 || flipMode == 2;
-    for (int y = 0; y < height_; ++y) {
-        const std::uint8_t* s = data_ + static_cast<std::size_t>(y) * stride_;
-        std::uint8_t* d = out.row(upside ? height_ - 1 - y : y);
-        if (mirror) {
-            d += (width_ - 1) * 3;
-            for (int x = 0; x < width_; ++x, s += 4, d -= 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-        } else {
-            for (int x = 0; x < width_; ++x, s += 4, d += 3) {
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
-            }
-        }
+    const int w = width_, h = height_;
+    const std::size_t stride = static_cast<std::size_t>(stride_);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* s = data_ + static_cast<std::size_t>(y) * stride;
+        std::uint8_t* d = out.row(upside ? h - 1 - y : y);
+        if (mirror)
+            pixels::bgrxToBgrMirrored(s, d, w);
+        else
+            pixels::bgrxToBgr(s, d, w);
     }
     return out;
 }

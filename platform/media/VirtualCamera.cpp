@@ -132,7 +132,7 @@ ControlInfo makeControl(ControlId id, std::uint32_t key, const char* name, int m
 // ---------------------------------------------------------------- rendering
 
 void renderVirtualFrame(std::uint8_t* bgrx, int w, int h, int stride, std::uint64_t n,
-                        int brightness, int contrast, int exposureMilli) {
+                        int brightness, int contrast, int exposureMilli, bool detailed) {
     std::uint8_t lut[256];
     for (int v = 0; v < 256; ++v) {
         int x = ((v - 128) * contrast) / 50 + 128;
@@ -152,6 +152,26 @@ void renderVirtualFrame(std::uint8_t* bgrx, int w, int h, int stride, std::uint6
     put(w / 2, 0, w, h / 2, 0, 255, 0);      // top-right green
     put(0, h / 2, w / 2, h, 255, 0, 0);      // bottom-left blue
     put(w / 2, h / 2, w, h, 128, 128, 128);  // bottom-right grey
+    if (detailed) {
+        // Fine structure as a specimen shows it: ripples a few pixels long in both
+        // directions and a weak grain from a hash of the position; the quarters keep
+        // their colours on average.
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = bgrx + static_cast<std::size_t>(y) * stride;
+            for (int x = 0; x < w; ++x) {
+                std::uint32_t k = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u;
+                k ^= k >> 15;
+                k *= 0x2C1B3C6Du;
+                k ^= k >> 12;
+                const int ripple = ((x * 5 + y * 3) % 23) - 11 + ((x * 2 - y * 7) % 17) - 8;
+                for (int c = 0; c < 3; ++c) {
+                    const int grain = int((k >> (8 * c)) % 7) - 3;
+                    row[x * 4 + c] = static_cast<std::uint8_t>(
+                        std::clamp(row[x * 4 + c] + ripple + grain, 0, 255));
+                }
+            }
+        }
+    }
     // A square moving along the bottom of the grey quarter, so the picture visibly runs.
     const int sq = std::max(4, h / 16);
     const int span = std::max(1, w / 2 - sq);
@@ -387,7 +407,8 @@ GstBuffer* VirtualStream::makeBuffer(std::uint64_t n) {
     const int w = format_.width, h = format_.height, stride = w * 4;
     auto render = [&](std::uint64_t number) {
         scratch_.resize(static_cast<std::size_t>(stride) * h);
-        renderVirtualFrame(scratch_.data(), w, h, stride, number, br, ct, ex);
+        renderVirtualFrame(scratch_.data(), w, h, stride, number, br, ct, ex,
+                           cam_->spec().detailed);
     };
     if (format_.isMjpg()) {
         if (gen != cacheGeneration_) {

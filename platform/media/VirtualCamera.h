@@ -36,6 +36,9 @@ struct VirtualCameraSpec {
     std::vector<VideoFormat> formats;
     bool hasStillButton = true;
     bool hasExposure = true;  // false: a camera without exposure control
+    // A fine texture over the picture, as a real specimen has: a flat picture encodes far
+    // more cheaply than a microscope's, so benchmarks of stills ask for this.
+    bool detailed = false;
     // The head model named by the simulated bridge's product string ("QZ32", "QZ31" or
     // empty for none); the media layer only carries it.
     QString headModel;
@@ -84,9 +87,11 @@ private:
 
 // Renders the virtual camera's picture for frame number n at width x height, as BGRx,
 // with the given control values (brightness -64..64, contrast 0..100, exposure gain in
-// 1/1000 units, 1000 = nominal). Exposed for benchmarks and tests.
+// 1/1000 units, 1000 = nominal), with the fine texture of VirtualCameraSpec::detailed
+// when asked. Exposed for benchmarks and tests.
 void renderVirtualFrame(std::uint8_t* bgrx, int width, int height, int stride, std::uint64_t n,
-                        int brightness = 0, int contrast = 50, int exposureMilli = 1000);
+                        int brightness = 0, int contrast = 50, int exposureMilli = 1000,
+                        bool detailed = false);
 
 // Reads the frame number drawn by the virtual camera (before any flip); -1 when no
 // number bar is found. Works on frames that went through MJPG as well.

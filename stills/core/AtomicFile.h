@@ -4,7 +4,10 @@
 #include "core/AtomicFile.h"
 
 namespace ravo::stills {
+using ravo::files::ByteSpan;
+using ravo::files::Durability;
 using ravo::files::ExistingFile;
 using ravo::files::readWholeFile;
+using ravo::files::syncFolder;
 using ravo::files::writeFileAtomically;
 }  // namespace ravo::stills

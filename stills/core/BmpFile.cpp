@@ -295,13 +295,31 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image24& image, std::
 }
 
 bool writeBmpFile(const std::string& path, const Image24& image, ExistingFile existing,
-                  std::string* error) {
-    std::vector<std::uint8_t> bytes;
-    if (!encodeBmp(image, bytes)) {
+                  std::string* error, Durability durability) {
+    // The headers of a one-row picture of the same width, with the real height and sizes.
+    Image24 headerOnly(image.width(), 1);
+    std::vector<std::uint8_t> header;
+    if (image.empty() || !encodeBmp(headerOnly, header)) {
         if (error) *error = "empty picture";
         return false;
     }
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error);
+    const std::size_t stride = static_cast<std::size_t>(image.stride());
+    const std::size_t pixelBytes = stride * static_cast<std::size_t>(image.height());
+    const std::size_t total = kFileHeaderSize + kInfoHeaderSize + pixelBytes;
+    if (total > 0xFFFFFFFFull) {
+        if (error) *error = "picture too large for BMP";
+        return false;
+    }
+    header.resize(kFileHeaderSize + kInfoHeaderSize);
+    put32(header.data() + 2, static_cast<std::uint32_t>(total));
+    put32(header.data() + kFileHeaderSize + 8, static_cast<std::uint32_t>(image.height()));
+    put32(header.data() + kFileHeaderSize + 20, static_cast<std::uint32_t>(pixelBytes));
+    // Bottom-up: the last row first.
+    std::vector<ByteSpan> pieces;
+    pieces.reserve(static_cast<std::size_t>(image.height()) + 1);
+    pieces.push_back({header.data(), header.size()});
+    for (int y = image.height() - 1; y >= 0; --y) pieces.push_back({image.row(y), stride});
+    return writeFileAtomically(path, pieces, existing, error, nullptr, durability);
 }
 
 bool readBmpFile(const std::string& path, Image24& image, std::string* error) {

@@ -33,9 +33,11 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image24& image,
 // Reads the width and height from a BMP header without decoding the pixels.
 bool peekBmpSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 
-// Writes image as a 24-bit BMP through a temporary file (see AtomicFile.h).
+// Writes image as a 24-bit BMP through a temporary file (see AtomicFile.h). The rows go
+// to the file straight from the picture (Image24 rows have the BMP row layout).
 bool writeBmpFile(const std::string& path, const Image24& image,
-                  ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
+                  ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,
+                  Durability durability = Durability::Now);
 
 // Reads a BMP file; false (image empty, reason in error) for any fault.
 bool readBmpFile(const std::string& path, Image24& image, std::string* error = nullptr);

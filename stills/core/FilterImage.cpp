@@ -1,5 +1,8 @@
 #include "stills/core/FilterImage.h"
 
+#include "core/ParallelRows.h"
+#include "core/PixelRows.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -47,48 +50,128 @@ const GrayWeights& weights() {
     return w;
 }
 
-std::uint8_t clampByte(int v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+// The gray value in 32-bit arithmetic, for whole rows. The weights are the exact ones
+// cut to 24 fraction bits, so the estimate s falls short of the exact sum (times 2^24)
+// by less than r + g + b <= 765: whenever s's fraction is more than 765 below the next
+// whole number, s's whole part is the exact result. The few pixels closer to it than
+// that take the exact path. Returns whether any pixel of the row did.
+struct GrayEstimate {
+    std::uint32_t red, green, blue;
+};
+const GrayEstimate& estimate() {
+    static const GrayEstimate e{static_cast<std::uint32_t>(weights().redFixed[1] >> 32),
+                                static_cast<std::uint32_t>(weights().greenFixed[1] >> 32),
+                                static_cast<std::uint32_t>(weights().blueFixed[1] >> 32)};
+    return e;
+}
+constexpr std::uint32_t kFractionMask = (1u << 24) - 1;
+constexpr std::uint32_t kSureBelow = (1u << 24) - 765;
+
+RAVO_VECTOR_CLONES
+bool grayRowEstimate(const std::uint8_t* __restrict bgr, std::uint8_t* __restrict gray, int width,
+                     std::uint32_t wr, std::uint32_t wg, std::uint32_t wb) {
+    const int n = width;
+    std::uint32_t unsure = 0;
+    for (int x = 0; x < n; ++x) {
+        const std::uint32_t sum = bgr[3 * x] * wb + bgr[3 * x + 1] * wg + bgr[3 * x + 2] * wr;
+        gray[x] = static_cast<std::uint8_t>(sum >> 24);
+        unsure |= (sum & kFractionMask) >= kSureBelow;
+    }
+    return unsure != 0;
 }
 
-// The gray picture: g in all three channels.
-Image24 grayPicture(const Image24& source) {
+void grayRow(const std::uint8_t* bgr, std::uint8_t* gray, int width) {
+    const GrayEstimate& e = estimate();
+    if (!grayRowEstimate(bgr, gray, width, e.red, e.green, e.blue)) return;
     const GrayWeights& w = weights();
-    Image24 out(source.width(), source.height());
-    for (int y = 0; y < source.height(); ++y) {
-        const std::uint8_t* s = source.row(y);
-        std::uint8_t* d = out.row(y);
-        for (int x = 0; x < source.width(); ++x, s += 3, d += 3) {
-            d[0] = d[1] = d[2] = w.gray(s[2], s[1], s[0]);
-        }
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = bgr + 3 * x;
+        const std::uint32_t sum = p[0] * e.blue + p[1] * e.green + p[2] * e.red;
+        if ((sum & kFractionMask) >= kSureBelow) gray[x] = w.gray(p[2], p[1], p[0]);
     }
-    return out;
 }
 
-// centreWeight x centre minus the eight wrapped neighbours, on the first byte of the
-// gray picture (all three bytes of a gray pixel are equal), written to all channels.
-Image24 neighbourFilter(const Image24& gray, int centreWeight) {
-    const int w = gray.width();
-    const int h = gray.height();
-    Image24 out(w, h);
-    std::vector<int> left(w), right(w);
-    for (int x = 0; x < w; ++x) {
-        left[x] = 3 * (x == 0 ? w - 1 : x - 1);
-        right[x] = 3 * (x == w - 1 ? 0 : x + 1);
+// One byte a pixel into all three channels of a 24-bit row.
+RAVO_VECTOR_CLONES
+void spreadRow(const std::uint8_t* __restrict v, std::uint8_t* __restrict bgr, int width) {
+    const int n = width;
+    for (int x = 0; x < n; ++x) bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = v[x];
+}
+
+RAVO_VECTOR_CLONES
+void thresholdRow(std::uint8_t* __restrict v, int width, int level) {
+    const int n = width;
+    for (int x = 0; x < n; ++x) v[x] = v[x] > level ? 255 : 0;
+}
+
+RAVO_VECTOR_CLONES
+void complementRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+                   int level) {
+    const int n = bytes, base = 255 - level;
+    for (int i = 0; i < n; ++i) {
+        const int v = base - s[i];
+        d[i] = static_cast<std::uint8_t>(std::min(v < 0 ? -v : v, 255));
     }
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* up = gray.row(y == 0 ? h - 1 : y - 1);
-        const std::uint8_t* mid = gray.row(y);
-        const std::uint8_t* down = gray.row(y == h - 1 ? 0 : y + 1);
-        std::uint8_t* d = out.row(y);
-        for (int x = 0; x < w; ++x, d += 3) {
-            const int c = 3 * x, l = left[x], r = right[x];
-            const int around =
-                up[l] + up[c] + up[r] + mid[l] + mid[r] + down[l] + down[c] + down[r];
-            d[0] = d[1] = d[2] = clampByte(centreWeight * mid[c] - around);
+}
+
+// centreWeight x centre minus the eight neighbours, from the column sums of three rows
+// (columns wrapped: sums[0] is the last column's, sums[width + 1] the first's).
+RAVO_VECTOR_CLONES
+void neighbourRow(const std::uint8_t* __restrict mid, const std::uint16_t* __restrict sums,
+                  std::uint8_t* __restrict out, int width, int centreWeight) {
+    const int n = width, centre = centreWeight + 1;
+    for (int x = 0; x < n; ++x) {
+        const int around = sums[x] + sums[x + 1] + sums[x + 2];
+        const int v = centre * mid[x] - around;
+        out[x] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+RAVO_VECTOR_CLONES
+void columnSums(const std::uint8_t* __restrict up, const std::uint8_t* __restrict mid,
+                const std::uint8_t* __restrict down, std::uint16_t* __restrict sums, int width) {
+    const int n = width;
+    for (int x = 0; x < n; ++x) sums[x + 1] = std::uint16_t(up[x] + mid[x] + down[x]);
+}
+
+// Makes out a picture of the source's size, keeping its memory when it has that size.
+void shapeLike(const Image24& source, Image24& out) {
+    if (out.width() != source.width() || out.height() != source.height())
+        out.resize(source.width(), source.height());
+}
+
+// The gray plane of the whole picture (one byte a pixel), rows over the cores.
+void grayPlane(const Image24& source, std::vector<std::uint8_t>& plane) {
+    const int w = source.width();
+    plane.resize(static_cast<std::size_t>(w) * source.height());
+    parallelRows(source.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            grayRow(source.row(y), plane.data() + static_cast<std::size_t>(y) * w, w);
+    });
+}
+
+void neighbourFilter(const Image24& source, int centreWeight, Image24& out) {
+    const int w = source.width(), h = source.height();
+    // The gray plane's memory is kept for the next run (a thread_local is named through a
+    // reference here: the bands run on other threads).
+    thread_local std::vector<std::uint8_t> kept;
+    std::vector<std::uint8_t>& plane = kept;
+    grayPlane(source, plane);
+    shapeLike(source, out);
+    parallelRows(h, [&](int first, int end) {
+        std::vector<std::uint16_t> sums(static_cast<std::size_t>(w) + 2);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(w));
+        auto at = [&](int y) { return plane.data() + static_cast<std::size_t>(y) * w; };
+        for (int y = first; y < end; ++y) {
+            const std::uint8_t* mid = at(y);
+            columnSums(at(y == 0 ? h - 1 : y - 1), mid, at(y == h - 1 ? 0 : y + 1), sums.data(),
+                       w);
+            sums[0] = sums[w];
+            sums[w + 1] = sums[1];
+            neighbourRow(mid, sums.data(), row.data(), w, centreWeight);
+            spreadRow(row.data(), out.row(y), w);
         }
-    }
-    return out;
+    });
 }
 
 }  // namespace
@@ -97,37 +180,48 @@ std::uint8_t grayValue(std::uint8_t red, std::uint8_t green, std::uint8_t blue) 
     return weights().gray(red, green, blue);
 }
 
-Image24 applyImageFilter(int filter, int level, const Image24& source) {
-    if (source.empty()) return Image24();
+void applyImageFilter(int filter, int level, const Image24& source, Image24& out) {
+    if (source.empty()) {
+        out = Image24();
+        return;
+    }
+    const int w = source.width();
     switch (filter) {
         case GrayLevelFilter:
-            return grayPicture(source);
-        case ComplementFilter: {
-            Image24 out(source.width(), source.height());
-            std::array<std::uint8_t, 256> table{};
-            for (int c = 0; c < 256; ++c) table[c] = clampByte(std::abs(255 - level - c));
-            for (int y = 0; y < source.height(); ++y) {
-                const std::uint8_t* s = source.row(y);
-                std::uint8_t* d = out.row(y);
-                for (int i = 0; i < source.width() * 3; ++i) d[i] = table[s[i]];
-            }
-            return out;
-        }
-        case BinaryFilter: {
-            Image24 out = grayPicture(source);
-            for (int y = 0; y < out.height(); ++y) {
-                std::uint8_t* d = out.row(y);
-                for (int i = 0; i < out.width() * 3; ++i) d[i] = d[i] > level ? 255 : 0;
-            }
-            return out;
-        }
+        case BinaryFilter:
+            shapeLike(source, out);
+            parallelRows(source.height(), [&](int first, int end) {
+                std::vector<std::uint8_t> gray(static_cast<std::size_t>(w));
+                for (int y = first; y < end; ++y) {
+                    grayRow(source.row(y), gray.data(), w);
+                    if (filter == BinaryFilter) thresholdRow(gray.data(), w, level);
+                    spreadRow(gray.data(), out.row(y), w);
+                }
+            });
+            return;
+        case ComplementFilter:
+            shapeLike(source, out);
+            parallelRows(source.height(), [&](int first, int end) {
+                for (int y = first; y < end; ++y)
+                    complementRow(source.row(y), out.row(y), w * 3, level);
+            });
+            return;
         case EdgeDetectionFilter:
-            return neighbourFilter(grayPicture(source), 8);
+            neighbourFilter(source, 8, out);
+            return;
         case HightPassFilter:
-            return neighbourFilter(grayPicture(source), 9);
+            neighbourFilter(source, 9, out);
+            return;
         default:
-            return source;
+            if (&out != &source) out = source;
+            return;
     }
+}
+
+Image24 applyImageFilter(int filter, int level, const Image24& source) {
+    Image24 out;
+    applyImageFilter(filter, level, source, out);
+    return out;
 }
 
 }  // namespace ravo::stills

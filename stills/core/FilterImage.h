@@ -32,5 +32,8 @@ std::uint8_t grayValue(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // the gray value is above level). An empty source, LowPassFilter and NoFilter give a
 // copy of the source.
 Image24 applyImageFilter(int filter, int level, const Image24& source);
+// The same into out, whose memory is reused when it already has the source's size (a
+// level bar dragged runs the filter again and again). out must not be source.
+void applyImageFilter(int filter, int level, const Image24& source, Image24& out);
 
 }  // namespace ravo::stills

@@ -11,6 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <mutex>
 #include <numeric>
 
@@ -146,93 +149,216 @@ void collectUncached(int tab, const std::string& folder, std::vector<std::string
     sortFileList(list);
 }
 
-// Listings of folders that have not changed for a while. Paging, tab changes
-// and the list timer rebuild a tab again and again; a folder whose identity
-// and modification time are unchanged still holds the same names, so its
-// sorted list is reused and only the entries that could change on their own
-// are tested again. A folder changed within the last few seconds is never
-// reused: file-system time stamps are coarse, and a file added in the same
-// tick as the scan must not be missed.
-class ListingCache {
+// What the program knows of each listed folder, kept between rebuilds. Paging, tab
+// changes, saves and the list timer rebuild a tab again and again, often in folders of
+// thousands of pictures, and a save changes the folder's time stamp every time:
+// - a folder whose identity and time stamps are unchanged since a scan taken when it had
+//   been still for a few seconds still holds the same names; its list is reused and only
+//   the entries that could change on their own are tested again. (A folder changed
+//   within the last few seconds is always read: time stamps are coarse, and a file added
+//   in the same tick as the scan must not be missed.)
+// - otherwise the folder is read once, and an entry keeps its verdict while its name
+//   names the same inode: only new, replaced, failing and linked entries are opened for
+//   the type test. The sorted list is patched with what came and went.
+class FolderListings {
 public:
-    bool lookup(int tab, const std::string& folder, const struct stat& st,
-                std::vector<std::string>& out) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = entries_.find(key(tab, folder));
-        if (it == entries_.end()) return false;
-        Entry& e = it->second;
-        if (!sameStamp(e, st)) {
-            entries_.erase(it);
-            return false;
+    std::shared_ptr<const TabListing> list(int tab, const std::string& folder) {
+        struct stat st;
+        if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            states_.erase(key(tab, folder));
+            auto none = std::make_shared<TabListing>();
+            none->generation = ++generations_;
+            return none;
         }
-        for (std::size_t i = 0; i < e.volatilePaths.size(); ++i)
-            if (passesNow(e.volatilePaths[i], tab) != e.volatilePassed[i]) {
-                entries_.erase(it);
-                return false;
-            }
-        out = e.sorted;
-        return true;
-    }
-
-    void store(int tab, const std::string& folder, const struct stat& st,
-               const std::vector<std::string>& sorted,
-               const std::vector<std::string>& volatilePaths) {
         std::lock_guard<std::mutex> lock(mutex_);
         const std::string k = key(tab, folder);
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        const long long age = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec;
-        if (age < kSettleSeconds) {
-            entries_.erase(k);
-            return;
+        auto it = states_.find(k);
+        if (it == states_.end() || it->second.dev != st.st_dev || it->second.ino != st.st_ino) {
+            if (states_.size() >= kMaxFolders) states_.clear();
+            it = states_.insert_or_assign(k, State{}).first;
+            it->second.dev = st.st_dev;
+            it->second.ino = st.st_ino;
+            it->second.prefix = trimmedFolder(folder) + (folder == "/" ? "" : "/");
+            it->second.listing = std::make_shared<TabListing>();
+            it->second.listing->generation = ++generations_;
         }
-        if (entries_.size() >= kMaxEntries) entries_.clear();
-        Entry e;
-        e.dev = st.st_dev;
-        e.ino = st.st_ino;
-        e.mtime = st.st_mtim;
-        e.ctime = st.st_ctim;
-        e.sorted = sorted;
-        e.volatilePaths = volatilePaths;
-        for (const auto& p : volatilePaths) e.volatilePassed.push_back(passesNow(p, tab));
-        entries_[k] = std::move(e);
+        State& state = it->second;
+        if (state.settled && sameStamp(state, st) && volatileUnchanged(state, tab))
+            return state.listing;
+        scan(state, tab, folder, st);
+        return state.listing;
+    }
+
+    void forget(int tab, const std::string& folder, const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = states_.find(key(tab, folder));
+        if (it == states_.end()) return;
+        State& state = it->second;
+        if (path.compare(0, state.prefix.size(), state.prefix) == 0) {
+            auto v = state.verdicts.find(std::string_view(path).substr(state.prefix.size()));
+            if (v != state.verdicts.end()) v->second.stable = false;  // tested at the next scan
+        }
+        state.settled = false;
     }
 
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);
-        entries_.clear();
+        states_.clear();
     }
 
 private:
     static constexpr long long kSettleSeconds = 3;
-    static constexpr std::size_t kMaxEntries = 16;
+    static constexpr std::size_t kMaxFolders = 16;
 
-    struct Entry {
+    struct Verdict {
+        ino_t ino{};
+        bool passed = false;
+        bool stable = false;  // kept without a new test while the name names this inode
+        std::uint32_t seen = 0;
+    };
+    // Names looked up without building a string for each directory entry.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct State {
         dev_t dev{};
         ino_t ino{};
-        timespec mtime{};
-        timespec ctime{};
-        std::vector<std::string> sorted;
-        std::vector<std::string> volatilePaths;
+        timespec mtime{}, ctime{};
+        bool settled = false;  // the last scan saw the folder still for kSettleSeconds
+        std::string prefix;    // folder + "/"
+        std::unordered_map<std::string, Verdict, NameHash, std::equal_to<>> verdicts;
+        std::vector<std::string> volatileNames;  // tested again at every reuse
         std::vector<bool> volatilePassed;
+        std::uint32_t scans = 0;
+        std::shared_ptr<TabListing> listing;
     };
 
     static std::string key(int tab, const std::string& folder) {
         return std::to_string(tab) + ":" + folder;
     }
-    static bool sameStamp(const Entry& e, const struct stat& st) {
-        return e.dev == st.st_dev && e.ino == st.st_ino && e.mtime.tv_sec == st.st_mtim.tv_sec &&
-               e.mtime.tv_nsec == st.st_mtim.tv_nsec && e.ctime.tv_sec == st.st_ctim.tv_sec &&
-               e.ctime.tv_nsec == st.st_ctim.tv_nsec;
+    static bool sameStamp(const State& s, const struct stat& st) {
+        return s.mtime.tv_sec == st.st_mtim.tv_sec && s.mtime.tv_nsec == st.st_mtim.tv_nsec &&
+               s.ctime.tv_sec == st.st_ctim.tv_sec && s.ctime.tv_nsec == st.st_ctim.tv_nsec;
+    }
+    static bool volatileUnchanged(const State& s, int tab) {
+        for (std::size_t i = 0; i < s.volatileNames.size(); ++i)
+            if (passesNow(s.prefix + s.volatileNames[i], tab) != s.volatilePassed[i]) return false;
+        return true;
+    }
+    static int extensionType(const char* name, std::size_t length, int tab) {
+        static const std::string bmp = "bmp", jpg = "jpg", jpeg = "jpeg", avi = "avi";
+        if (tab == 0) return sameExtension(name, length, bmp) ? 2 : 0;
+        if (tab == 1)
+            return sameExtension(name, length, jpg) || sameExtension(name, length, jpeg) ? 1 : 0;
+        if (tab == 2) return sameExtension(name, length, avi) ? 3 : 0;
+        return 0;
+    }
+
+    void scan(State& state, int tab, const std::string& folder, const struct stat& st) {
+        const std::uint32_t mark = ++state.scans;
+        std::vector<std::string> added, removed;
+        state.volatileNames.clear();
+        state.volatilePassed.clear();
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            const int dirFd = ::dirfd(dir);
+            while (const dirent* e = ::readdir(dir)) {
+                const std::size_t length = std::strlen(e->d_name);
+                const int type = extensionType(e->d_name, length, tab);
+                if (type == 0) continue;
+                const std::string_view name(e->d_name, length);
+                auto found = state.verdicts.find(name);
+                if (found != state.verdicts.end() && found->second.stable &&
+                    found->second.ino == e->d_ino) {
+                    found->second.seen = mark;
+                    continue;
+                }
+                // A new, replaced, failing or linked entry: tested now.
+                bool regular = e->d_type == DT_REG;
+                bool stable = regular;
+                if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+                    struct stat fst;
+                    regular = ::fstatat(dirFd, e->d_name, &fst, 0) == 0 && S_ISREG(fst.st_mode);
+                    stable = false;
+                }
+                bool passed = regular;
+                if (passed && (type == 1 || type == 2)) {
+                    std::uint16_t m = 0;
+                    passed = readMarkAt(dirFd, e->d_name, m) && typeOfMark(m, type);
+                }
+                if (!passed) stable = false;
+                if (!stable && (e->d_type == DT_REG || e->d_type == DT_LNK ||
+                                e->d_type == DT_UNKNOWN)) {
+                    state.volatileNames.emplace_back(name);
+                    state.volatilePassed.push_back(passed);
+                }
+                const bool before = found != state.verdicts.end() && found->second.passed;
+                if (found == state.verdicts.end())
+                    found = state.verdicts.emplace(std::string(name), Verdict{}).first;
+                found->second = Verdict{e->d_ino, passed, stable, mark};
+                if (passed && !before) added.emplace_back(name);
+                if (!passed && before) removed.emplace_back(name);
+            }
+            ::closedir(dir);
+        }
+        for (auto v = state.verdicts.begin(); v != state.verdicts.end();) {
+            if (v->second.seen != mark) {
+                if (v->second.passed) removed.push_back(v->first);
+                v = state.verdicts.erase(v);
+            } else {
+                ++v;
+            }
+        }
+        if (!added.empty() || !removed.empty()) patch(state, added, removed);
+        // The stamp from before the scan: a change during the scan makes it stale.
+        state.mtime = st.st_mtim;
+        state.ctime = st.st_ctim;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        state.settled = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec >= kSettleSeconds;
+    }
+
+    // The sorted list with the names that came and went; a caller still holding the old
+    // list keeps it unchanged.
+    void patch(State& state, const std::vector<std::string>& added,
+               const std::vector<std::string>& removed) {
+        std::shared_ptr<TabListing> next =
+            state.listing.use_count() == 1 ? state.listing
+                                           : std::make_shared<TabListing>(*state.listing);
+        std::vector<std::string>& files = next->files;
+        for (const std::string& name : removed) {
+            const std::string path = state.prefix + name;
+            auto at = std::lower_bound(files.begin(), files.end(), path, fileListLess);
+            if (at != files.end() && *at == path) files.erase(at);
+        }
+        if (added.size() > 64) {
+            for (const std::string& name : added) files.push_back(state.prefix + name);
+            sortFileList(files);
+        } else {
+            for (const std::string& name : added) {
+                std::string path = state.prefix + name;
+                auto at = std::lower_bound(files.begin(), files.end(), path, fileListLess);
+                files.insert(at, std::move(path));
+            }
+        }
+        next->patchedFrom = next->generation;
+        next->added.clear();
+        next->removed.clear();
+        for (const std::string& name : added) next->added.push_back(state.prefix + name);
+        for (const std::string& name : removed) next->removed.push_back(state.prefix + name);
+        next->generation = ++generations_;
+        state.listing = std::move(next);
     }
 
     std::mutex mutex_;
-    std::map<std::string, Entry> entries_;
+    std::map<std::string, State> states_;
+    std::uint64_t generations_ = 0;
 };
 
-ListingCache& listingCache() {
-    static ListingCache cache;
-    return cache;
+FolderListings& folderListings() {
+    static FolderListings listings;
+    return listings;
 }
 
 }  // namespace
@@ -270,16 +396,16 @@ void sortFileList(std::vector<std::string>& list) {
     list.swap(sorted);
 }
 
+std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder) {
+    return folderListings().list(tab, folder);
+}
+
+void forgetListedFile(int tab, const std::string& folder, const std::string& path) {
+    folderListings().forget(tab, folder, path);
+}
+
 std::vector<std::string> collectTabFiles(int tab, const std::string& folder) {
-    std::vector<std::string> list;
-    struct stat st;
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return list;
-    if (listingCache().lookup(tab, folder, st, list)) return list;
-    std::vector<std::string> volatilePaths;
-    collectUncached(tab, folder, list, &volatilePaths);
-    // The folder's stamp from before the scan: a change during the scan makes it stale.
-    listingCache().store(tab, folder, st, list, volatilePaths);
-    return list;
+    return listTabFiles(tab, folder)->files;
 }
 
 std::vector<std::string> collectTabFilesUncached(int tab, const std::string& folder) {
@@ -289,7 +415,7 @@ std::vector<std::string> collectTabFilesUncached(int tab, const std::string& fol
 }
 
 void clearListingCache() {
-    listingCache().clear();
+    folderListings().clear();
 }
 
 void markSaved(FileListDate& state, const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,30 @@ void FindFiles(const std::string& folder, const std::string& extension,
 bool fileListLess(const std::string& a, const std::string& b);
 void sortFileList(std::vector<std::string>& list);
 
-// The sorted files of a list tab: 0 "bmp", 1 "jpg" then "jpeg", 2 "avi".
-// A missing folder gives an empty list. The listing of a folder that has not
-// changed for a few seconds is kept and reused while the folder's time stamps
-// stay the same (files that failed the type test, and links, are tested again
-// each time), so paging through a big folder does not re-read every file.
+// The sorted files of a list tab: 0 "bmp", 1 "jpg" and "jpeg", 2 "avi", and a number
+// that changes whenever the list does (so a copy of it need only be refreshed then).
+// A missing folder gives an empty list. The folder is read once per call, and each
+// entry keeps its type-test verdict while its name names the same inode: only new,
+// replaced, failing and linked entries are opened again, and the sorted list is patched
+// rather than rebuilt. A folder that has not changed for a few seconds is not read
+// again while its time stamps stay the same (its failing and linked entries are tested
+// again each time).
+struct TabListing {
+    std::vector<std::string> files;
+    std::uint64_t generation = 0;
+    // The list this one was patched from (0: none) and the paths the patch added and
+    // removed, so a copy of that list can be patched the same way.
+    std::uint64_t patchedFrom = 0;
+    std::vector<std::string> added, removed;
+};
+std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder);
 std::vector<std::string> collectTabFiles(int tab, const std::string& folder);
+
+// Makes the next listing of that tab and folder test path again. A file rewritten in
+// place keeps its inode (and so does a name whose file was deleted and made again when
+// the system hands out the freed inode), so only a look at its bytes finds the change:
+// the list tab looks at the files it shows and forgets those that no longer pass.
+void forgetListedFile(int tab, const std::string& folder, const std::string& path);
 
 // The same, always scanning the folder (for comparisons and tests).
 std::vector<std::string> collectTabFilesUncached(int tab, const std::string& folder);

@@ -92,12 +92,16 @@ struct Decoder {
     jpeg_decompress_struct cinfo{};
     ErrorManager em{};
     std::vector<std::uint8_t> cmykRow;
-    int denominator = 1;
 };
 
-bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
-                int fitHeight, Image24& image, std::string* error) {
-    image.clear();
+// Sets the decoder's scale once the header has told the full size.
+using ScaleChooser = int (*)(int fullWidth, int fullHeight, int a, int b);
+
+// The one decode loop: header, scale (in eighths, 1..16), rows straight into the sink
+// in the sink's layout. CMYK pictures go through one converted row.
+bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose, int a, int b,
+                JpegPixelLayout layout, JpegRowSink& sink, std::string* error,
+                bool cameraFrame = false) {
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         setError(error, "not a JPEG file");
         return false;
@@ -107,12 +111,10 @@ bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator
         return false;
     }
     Decoder d;
-    d.denominator = scaleDenominator;
     d.cinfo.err = &d.em.pub;
     installErrorManager(d.em);
     if (setjmp(d.em.jump)) {
         jpeg_destroy_decompress(&d.cinfo);
-        image.clear();
         if (error) *error = d.em.message[0] ? d.em.message : "corrupt JPEG data";
         return false;
     }
@@ -125,14 +127,18 @@ bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator
 
     const int fullWidth = static_cast<int>(d.cinfo.image_width);
     const int fullHeight = static_cast<int>(d.cinfo.image_height);
-    if (fitWidth > 0 || fitHeight > 0)
-        d.denominator = jpegScaleDenominatorFor(fullWidth, fullHeight, fitWidth, fitHeight);
-    if (!isJpegScale(d.denominator)) d.denominator = 1;
-    d.cinfo.scale_num = 1;
-    d.cinfo.scale_denom = static_cast<unsigned>(d.denominator);
+    d.cinfo.scale_num = static_cast<unsigned>(std::clamp(choose(fullWidth, fullHeight, a, b), 1, 16));
+    d.cinfo.scale_denom = 8;
 
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-    d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    const bool bgrx = layout == JpegPixelLayout::Bgrx;
+    d.cinfo.out_color_space = cmyk ? JCS_CMYK : bgrx ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    if (cameraFrame) {
+        // A camera's video frame, decoded the way a video decoder does: the fast integer
+        // IDCT and plain chroma upsampling.
+        d.cinfo.dct_method = JDCT_IFAST;
+        d.cinfo.do_fancy_upsampling = FALSE;
+    }
     jpeg_calc_output_dimensions(&d.cinfo);
     const int width = static_cast<int>(d.cinfo.output_width);
     const int height = static_cast<int>(d.cinfo.output_height);
@@ -142,23 +148,79 @@ bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator
         setError(error, "JPEG picture size out of range");
         return false;
     }
+    if (!sink.begin(width, height)) {
+        jpeg_destroy_decompress(&d.cinfo);
+        setError(error, "no room for the picture");
+        return false;
+    }
 
     jpeg_start_decompress(&d.cinfo);
-    image.resize(width, height);
     if (cmyk) d.cmykRow.resize(static_cast<std::size_t>(width) * 4);
     const bool inverted = d.cinfo.saw_Adobe_marker;
     d.em.readingRows = true;
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const int y = static_cast<int>(d.cinfo.output_scanline);
-        JSAMPROW row = cmyk ? d.cmykRow.data() : image.row(y);
+        std::uint8_t* target = sink.row(y);
+        JSAMPROW row = cmyk ? d.cmykRow.data() : target;
         if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) break;
-        if (cmyk) cmykRowToBgr(d.cmykRow.data(), image.row(y), width, inverted);
+        if (cmyk) {
+            if (bgrx) {
+                std::vector<std::uint8_t> bgr(static_cast<std::size_t>(width) * 3);
+                cmykRowToBgr(d.cmykRow.data(), bgr.data(), width, inverted);
+                for (int x = 0; x < width; ++x) {
+                    std::memcpy(target + x * 4, bgr.data() + x * 3, 3);
+                    target[x * 4 + 3] = 0xFF;
+                }
+            } else {
+                cmykRowToBgr(d.cmykRow.data(), target, width, inverted);
+            }
+        }
+        sink.rowDone(y);
     }
     // Every row is in; whatever follows the picture data (a missing end marker,
     // trailing bytes) does not matter, so the decoder is dropped without reading on.
     jpeg_abort_decompress(&d.cinfo);
     jpeg_destroy_decompress(&d.cinfo);
     return true;
+}
+
+// Rows into an Image24 of the decoded size.
+class ImageSink final : public JpegRowSink {
+public:
+    explicit ImageSink(Image24& image) : image_(image) {}
+    bool begin(int width, int height) override {
+        image_.resize(width, height);
+        return !image_.empty();
+    }
+    std::uint8_t* row(int y) override { return image_.row(y); }
+
+private:
+    Image24& image_;
+};
+
+int eighthsForDenominator(int, int, int denominator, int) {
+    return 8 / (isJpegScale(denominator) ? denominator : 1);
+}
+
+int eighthsToFit(int fullWidth, int fullHeight, int targetWidth, int targetHeight) {
+    return 8 / jpegScaleDenominatorFor(fullWidth, fullHeight, targetWidth, targetHeight);
+}
+
+int fineEighthsToFit(int fullWidth, int fullHeight, int targetWidth, int targetHeight) {
+    return jpegEighthsFor(fullWidth, fullHeight, targetWidth, targetHeight);
+}
+
+bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
+                int fitHeight, Image24& image, std::string* error) {
+    image.clear();
+    ImageSink sink(image);
+    const bool fit = fitWidth > 0 || fitHeight > 0;
+    const bool ok = fit ? decodeCore(data, size, eighthsToFit, fitWidth, fitHeight,
+                                     JpegPixelLayout::Bgr, sink, error)
+                        : decodeCore(data, size, eighthsForDenominator, scaleDenominator, 0,
+                                     JpegPixelLayout::Bgr, sink, error);
+    if (!ok) image.clear();
+    return ok;
 }
 
 struct Encoder {
@@ -170,6 +232,29 @@ struct Encoder {
 };
 
 }  // namespace
+
+int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
+    if (targetWidth <= 0 && targetHeight <= 0) return 8;
+    for (int n = 1; n < 8; ++n) {
+        const bool wideEnough = targetWidth <= 0 || (width * n + 7) / 8 >= targetWidth;
+        const bool tallEnough = targetHeight <= 0 || (height * n + 7) / 8 >= targetHeight;
+        if (wideEnough && tallEnough) return n;
+    }
+    return 8;
+}
+
+bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                    JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
+                      error);
+}
+
+bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
+                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
+                          std::string* error) {
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
+                      error, true);
+}
 
 int jpegScaledSide(int side, int denominator) {
     if (!isJpegScale(denominator)) denominator = 1;
@@ -258,10 +343,10 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing, std::string* error) {
+                   ExistingFile existing, std::string* error, Durability durability) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error);
+    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr, durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error) {

@@ -45,9 +45,40 @@ bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image,
 bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
                      Image24& image, std::string* error = nullptr);
 
+// Where a decode puts its rows. begin() learns the decoded size and says whether to go on;
+// row(y) gives the memory for output row y (width x 3 bytes for Bgr, width x 4 for Bgrx,
+// B G R X); rowDone(y) follows once that row is filled.
+class JpegRowSink {
+public:
+    virtual ~JpegRowSink() = default;
+    virtual bool begin(int width, int height) = 0;
+    virtual std::uint8_t* row(int y) = 0;
+    virtual void rowDone(int) {}
+};
+enum class JpegPixelLayout { Bgr, Bgrx };
+
+// The smallest scale n/8 (n = 1..8) at which a width x height picture still covers
+// targetWidth x targetHeight (a target of 0 or less puts no bound on that axis; no
+// bound on either axis gives 8, the full size).
+int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight);
+
+// Decodes JPEG bytes straight into the sink, at the smallest scale n/8 that still covers
+// targetWidth x targetHeight (0 x 0: full size). The DCT scaling makes a view-sized
+// decode of a large frame several times cheaper than a full decode and a scale.
+bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                    JpegPixelLayout layout, JpegRowSink& sink, std::string* error = nullptr);
+
+// The same for a frame of an MJPG video stream: decoded as a video decoder does, with the
+// fast integer IDCT and plain chroma upsampling (quicker; pictures differ from the
+// accurate decode by a level or two).
+bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
+                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
+                          std::string* error = nullptr);
+
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr);
+                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,
+                   Durability durability = Durability::Now);
 
 // Reads a JPEG file at full size.
 bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr);

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <stdexcept>
@@ -108,12 +111,35 @@ TEST_F(StartupTest, ExitWithModifiedStillAsksToSaveFirst) {
     EXPECT_TRUE(MainForm->isVisible());
 }
 
-TEST_F(StartupTest, ClosingByTheTitleBarAsksNothing) {
+// Closing by the title bar with a modified still in the still view asks nothing and saves
+// no picture, but writes the settings file and ends the program at the next splash tick.
+TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksNothingAndWritesTheSettings) {
     for (int i = 0; i < 4; ++i) LogoForm->LogoTimerTimer();
+    QPixmap still(40, 30);
+    still.fill(Qt::red);
+    MainForm->ViewImage_RW->setPixmap(still);
     Globals.UndoStepCount = 3;
-    MainForm->close();
+    ASSERT_TRUE(MainForm->StillImageModified());
+    const QString settings = home.filePath("Microscope/RAVO/UserSysInfo.ini");
+    QFile::remove(settings);
+    auto stillFiles = [&] {
+        QStringList found;
+        QDirIterator it(home.path(), {"*.bmp", "*.jpg"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) found << it.next();
+        return found;
+    };
+    const QStringList before = stillFiles();
+
+    QCloseEvent e;  // what the title bar's close box sends
+    QApplication::sendEvent(MainForm, &e);
     EXPECT_TRUE(script().asked().empty());
     EXPECT_TRUE(MainForm->MainFormClosed);
+    EXPECT_TRUE(Globals.AppClosing);
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_EQ(stillFiles(), before);
+    LogoForm->LogoTimer->start();
+    LogoForm->LogoTimerTimer();
+    EXPECT_FALSE(LogoForm->LogoTimer->isActive());
 }
 
 class Thrower : public QObject {

@@ -333,7 +333,10 @@ TEST_F(CaptureFlowTest, ModeBarsKeepTheirPlaceAtEveryDisplaySize) {
         if (std::string(s.size) == "Normal")
             EXPECT_EQ(place, QPoint(0, 364));
         else
-            EXPECT_LT(place.y(), view()->y() + view()->height() / 4) << "over the picture's top";
+            // Beside the button row, or in their own row under the picture: never over it.
+            EXPECT_FALSE(
+                QRect(place, MainForm->Compare_ToolBar->size()).intersects(view()->geometry()))
+                << "over the picture";
         const struct {
             TTntToolButton* button;
             TToolBar* bar;

@@ -152,6 +152,38 @@ TEST(ImageFilters, GrayValueMatchesExtendedPrecisionForEveryColour) {
             }
         }
     EXPECT_EQ(mismatches, 0);
+
+    // The filters compute whole rows by a faster route; over a picture holding every
+    // colour once they must give the same value in all three channels, binary included.
+    Image24 every(4096, 4096);
+    for (int y = 0; y < 4096; ++y) {
+        std::uint8_t* p = every.row(y);
+        for (int x = 0; x < 4096; ++x, p += 3) {
+            const int c = y * 4096 + x;
+            p[0] = static_cast<std::uint8_t>(c & 255);          // blue
+            p[1] = static_cast<std::uint8_t>((c >> 8) & 255);   // green
+            p[2] = static_cast<std::uint8_t>((c >> 16) & 255);  // red
+        }
+    }
+    const Image24 gray = st::applyImageFilter(st::GrayLevelFilter, 0, every);
+    const Image24 binary = st::applyImageFilter(st::BinaryFilter, 100, every);
+    mismatches = 0;
+    for (int y = 0; y < 4096; ++y) {
+        const std::uint8_t* s = every.row(y);
+        const std::uint8_t* g = gray.row(y);
+        const std::uint8_t* bin = binary.row(y);
+        for (int x = 0; x < 4096 * 3; x += 3) {
+            const std::uint8_t want = st::grayValue(s[x + 2], s[x + 1], s[x]);
+            const std::uint8_t bit = want > 100 ? 255 : 0;
+            if ((g[x] != want || g[x + 1] != want || g[x + 2] != want || bin[x] != bit ||
+                 bin[x + 2] != bit) &&
+                ++mismatches < 5)
+                ADD_FAILURE() << "colour " << int(s[x + 2]) << "," << int(s[x + 1]) << ","
+                              << int(s[x]) << " gives " << int(g[x]) << ", should be "
+                              << int(want);
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 namespace {
@@ -226,6 +258,60 @@ TEST(ImageFilters, UniformPicturesStayUniformEverywhere) {
         for (int x = 0; x < 7; ++x) {
             ASSERT_EQ(edges.pixel(x, y), 0u) << x << "," << y;
             ASSERT_EQ(high.pixel(x, y), grey(149)) << x << "," << y;
+        }
+}
+
+// A picture large enough for the filters and turns to split it into bands and tiles:
+// every pixel as the plain definition gives it, borders and band edges included, also
+// when the output picture is reused.
+TEST(ImageFilters, LargePicturesMatchThePlainDefinition) {
+    const int w = 641, h = 483;
+    Image24 src(w, h);
+    unsigned seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            src.setPixel(x, y, (x / 40 + y / 30) % 3 == 0 ? grey(x % 2 ? 255 : 0) : seed >> 8);
+        }
+    auto gray = [&](int x, int y) {
+        const ravo::Colour c = src.pixel((x + w) % w, (y + h) % h);
+        return int(st::grayValue(ravo::colourRed(c), ravo::colourGreen(c), ravo::colourBlue(c)));
+    };
+    Image24 out;
+    for (int weight : {8, 9}) {
+        st::applyImageFilter(weight == 8 ? st::EdgeDetectionFilter : st::HightPassFilter, 0, src,
+                             out);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int around = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx || dy) around += gray(x + dx, y + dy);
+                const int want = std::clamp(weight * gray(x, y) - around, 0, 255);
+                if (out.pixel(x, y) != grey(want) && ++wrong < 4)
+                    ADD_FAILURE() << "weight " << weight << " at " << x << "," << y;
+            }
+        EXPECT_EQ(wrong, 0) << "weight " << weight;
+    }
+    st::applyImageFilter(st::ComplementFilter, 30, src, out);
+    for (int y = 0; y < h; y += 7)
+        for (int x = 0; x < w; ++x) {
+            const ravo::Colour c = src.pixel(x, y);
+            auto inv = [](int v) { return std::uint8_t(std::abs(255 - 30 - v)); };
+            ASSERT_EQ(out.pixel(x, y),
+                      makeColour(inv(ravo::colourRed(c)), inv(ravo::colourGreen(c)),
+                                 inv(ravo::colourBlue(c))))
+                << x << "," << y;
+        }
+    Image24 left = src, mirrored = src;
+    st::RotateBitmapLeft(left);
+    st::MirrorBitmapHorizontal(mirrored);
+    ASSERT_EQ(left.width(), h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(left.pixel(y, w - 1 - x), src.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(mirrored.pixel(w - 1 - x, y), src.pixel(x, y)) << x << "," << y;
         }
 }
 

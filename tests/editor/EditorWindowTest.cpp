@@ -257,6 +257,32 @@ TEST_F(EditorTest, SelectionCopyCutAndPaste) {
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
 
+// The paste commands follow the clipboard's content at every idle update, whoever
+// changed it: this window's copy, a clear, or a picture put there by another part.
+TEST_F(EditorTest, PasteCommandsFollowTheClipboard) {
+    QGuiApplication::clipboard()->clear();
+    loadStill();
+    enterEditor();
+    idle();
+    EXPECT_FALSE(form->VI_Paste->isEnabled());
+    EXPECT_FALSE(form->ImgBar_Paste->isEnabled());
+    for (int round = 0; round < 2; ++round) {
+        QGuiApplication::clipboard()->setImage(original.copy(0, 0, 8, 8));
+        idle();
+        EXPECT_TRUE(form->VI_Paste->isEnabled()) << "round " << round;
+        EXPECT_TRUE(form->ImgBar_Paste->isEnabled()) << "round " << round;
+        QGuiApplication::clipboard()->setText(QStringLiteral("no picture"));
+        idle();
+        EXPECT_FALSE(form->VI_Paste->isEnabled()) << "round " << round;
+        EXPECT_FALSE(form->ImgBar_Paste->isEnabled()) << "round " << round;
+    }
+    QGuiApplication::clipboard()->setImage(original.copy(0, 0, 8, 8));
+    idle();
+    QGuiApplication::clipboard()->clear();
+    idle();
+    EXPECT_FALSE(form->VI_Paste->isEnabled());
+}
+
 TEST_F(EditorTest, SelectingPastTheVisibleEdgeScrollsByHalfTheOvershoot) {
     loadStill(800, 600);
     enterEditor();

@@ -2,9 +2,12 @@
 // main window on the offscreen platform; the message box layout.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -242,34 +245,39 @@ TEST_F(LanguageWindowTest, SwitchingLanguageRelabelsAndClickingTheSameDoesNothin
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
 }
 
-TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndBlanksMissingKeys) {
+TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndTakesEnglishForMissingKeys) {
     writeLanguageFile("French",
                       "[French]\nFont->Charset=$00\nFont->Name=\nExit->Caption=Quitter\n"
                       "TabSheet2->Caption=JPEG\nDrawRulerTB_Undo->Hint=Annuler\n"
                       "DrawRulerTB_PenStyle->Hint=Trait\nVideoCtrlTB_ContrastTKB->Hint=Contraste\n"
-                      "NDash1->Caption=-\nPopupVideoDash1->Caption=-\n"
+                      "NDash1->Caption=-\nPopupVideoDash1->Caption=-\nNDash2->Caption=\n"
                       "ListBmpPath_Btn->Caption=Dossier\nOKBtn_Dlg=D'accord\n");
+    const ProfileFile english(program.filePath("Lang/English.ini"));
+    auto en = [&](const char* key) { return english.readString("English", key, "?"); };
     start();
     const QString familyBefore = MainForm->font().family();
     MainForm->Lang_FrenchClick();
     EXPECT_EQ(MainForm->font().family(), familyBefore);  // an empty font name keeps the font
     EXPECT_EQ(MainForm->Exit->text(), "Quitter");
-    EXPECT_EQ(MainForm->OpenFile->text(), "");  // missing keys blank the text
+    // A key the file lacks shows the English text, never an empty box or the key.
+    EXPECT_EQ(MainForm->OpenFile->text(), en("OpenFile->Caption"));
+    EXPECT_FALSE(MainForm->OpenFile->text().isEmpty());
     EXPECT_EQ(MainForm->PageControl1->tabText(1), "JPEG");
-    EXPECT_EQ(MainForm->PageControl1->tabText(0), "");
+    EXPECT_EQ(MainForm->PageControl1->tabText(0), en("TabSheet1->Caption"));
     EXPECT_EQ(MainForm->DrawRulerTB_Undo->toolTip(), "Annuler");
-    EXPECT_EQ(MainForm->DrawRulerTB_Redo->toolTip(), "");
+    EXPECT_EQ(MainForm->DrawRulerTB_Redo->toolTip(), en("DrawRulerTB_Redo->Hint"));
     EXPECT_EQ(MainForm->DrawRulerTB_PenStyle->toolTip(), "Trait");
     EXPECT_EQ(MainForm->VideoCtrlTB_ContrastTKB->toolTip(), "Contraste");
     EXPECT_EQ(MainForm->ListPathBtn[0]->text(), "Dossier");
     EXPECT_TRUE(MainForm->NDash1->isSeparator());
-    EXPECT_FALSE(MainForm->NDash2->isSeparator());  // no "-": an item without a caption
+    EXPECT_FALSE(MainForm->NDash2->isSeparator());  // an empty value: an item without a caption
     EXPECT_EQ(DialogButtonData[0], "D'accord");
-    EXPECT_EQ(MessgeBoxData[MsgBox::ConnectFailed], "");
-    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), "");
+    EXPECT_EQ(MessgeBoxData[MsgBox::ConnectFailed], en("ConnectFailed_MsgBox"));
+    EXPECT_EQ(MainForm->Connect_Btn->toolTip(), en("Connect_Btn"));
     for (QAction* a : MainForm->MainCameraView->findChildren<QAction*>()) {
         if (a->objectName() == "PopupVideoDash1") EXPECT_TRUE(a->isSeparator());
-        if (a->objectName() == "PopupVideoPlay") EXPECT_EQ(a->text(), "");
+        if (a->objectName() == "PopupVideoPlay")
+            EXPECT_EQ(a->text(), en("PopupVideoPlay->Caption"));
     }
     EXPECT_EQ(MainForm->windowTitle(), "RAVO Viewer");
 }
@@ -281,7 +289,12 @@ TEST_F(LanguageWindowTest, UnreadableCharsetFromTheMenuKeepsTheOldLanguage) {
     writeLanguageFile("Polish", "[Polish]\nFont->Name=DejaVu Sans\nExit->Caption=Zakończ\n");
     MainForm->Lang_Polish->trigger();
     EXPECT_EQ(exceptionsShown(), 1);
-    EXPECT_EQ(script().asked().back().text, "'' is not a valid integer value");
+    // The message names the file and the key, in the language still in use.
+    const QString message = script().asked().back().text;
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(program.filePath("Lang/Polish.ini"))))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains("Font->Charset")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Die Sprachdatei")) << message.toStdString();
     EXPECT_EQ(CommonData.CurrentLanguage, "German");
     EXPECT_EQ(DefData.Language, "German");
     EXPECT_TRUE(MainForm->Lang_German->isChecked());
@@ -418,3 +431,67 @@ TEST_F(MessageBoxLayoutTest, AVeryLongTextWrapsInsideTheScreen) {
 }
 
 }  // namespace
+
+// A fresh start in another language labels the tool bars built during construction at
+// once: no language switch is needed for the mode buttons, the editor bars, the
+// draw-style drop-down, the draw-ruler bar and the still's pop-up menu.
+TEST_F(LanguageWindowTest, FreshStartInGermanLabelsEveryToolBarWithoutASwitch) {
+    qputenv("LANG", "de_DE.UTF-8");
+    const ProfileFile german(program.filePath("Lang/German.ini"));
+    auto de = [&](const QString& key) { return german.readString("German", key, "<missing>"); };
+    start();
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    int hints = 0, captions = 0;
+    for (QWidget* bar : {static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
+                         static_cast<QWidget*>(MainForm->ToolBar_ImageEdit1),
+                         static_cast<QWidget*>(MainForm->ToolBar_ImageEdit2),
+                         static_cast<QWidget*>(MainForm->ToolBar_ImageProcess),
+                         static_cast<QWidget*>(MainForm->DrawRuler_ToolBar)}) {
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            const QByteArray cls = w->metaObject()->className();
+            if (cls != "TTntToolButton" && cls != "TTntComboBox") continue;
+            const QString key = w->objectName() + "->Hint";
+            if (de(key) == "<missing>") continue;
+            EXPECT_EQ(w->toolTip(), de(key)) << key.toStdString();
+            ++hints;
+        }
+    }
+    EXPECT_FALSE(MainForm->ChangeModeTB_Draw->toolTip().isEmpty());
+    EXPECT_FALSE(MainForm->ImgBar_DrawStyle->toolTip().isEmpty());
+    for (QMenu* menu : {MainForm->TntPM_EditDrawStyle, MainForm->TntPM_EditLineStyle,
+                        MainForm->TntPM_ViewerImage, MainForm->TntPM_DrawStyle}) {
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || a->objectName().isEmpty()) continue;
+            const QString key = a->objectName() + "->Caption";
+            EXPECT_EQ(a->text(), de(key)) << key.toStdString();
+            ++captions;
+        }
+    }
+    EXPECT_GT(hints, 40);
+    EXPECT_GT(captions, 30);
+
+    // Picking a drawing tool keeps the draw-style hint of the language file.
+    const QString drawStyleHint = MainForm->DrawRulerTB_DrawStyle->toolTip();
+    EXPECT_EQ(drawStyleHint, de("DrawRulerTB_DrawStyle->Hint"));
+    MainForm->ST_StyleClick(5);
+    EXPECT_EQ(MainForm->DrawRulerTB_DrawStyle->toolTip(), drawStyleHint);
+}
+
+// Qt's own dialogs follow the language in use, from the start and after a switch.
+TEST_F(LanguageWindowTest, QtDialogsSpeakTheLanguageInUse) {
+    qputenv("LANG", "de_DE.UTF-8");
+    start();
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    auto buttonTexts = [] {
+        QColorDialog dialog;
+        QStringList texts;
+        for (QPushButton* b : dialog.findChildren<QPushButton*>()) texts << b->text();
+        return texts;
+    };
+    EXPECT_TRUE(buttonTexts().contains("Abbrechen")) << buttonTexts().join(", ").toStdString();
+    MainForm->Lang_EnglishClick();
+    EXPECT_TRUE(buttonTexts().contains("Cancel")) << buttonTexts().join(", ").toStdString();
+    MainForm->Lang_FrenchClick();
+    EXPECT_TRUE(buttonTexts().contains("Annuler")) << buttonTexts().join(", ").toStdString();
+}

@@ -43,6 +43,51 @@ TEST_F(ListsTest, ElevenFilesGiveThreePagesAndAnEmptyFolderOnePage) {
     EXPECT_EQ(label(1), "001/001");
 }
 
+// The tab keeps what it learnt of each file between rebuilds; what it shows stays true
+// all the same: a shown picture rewritten in place with a bitmap's bytes leaves the JPG
+// tab at the next rebuild, a rewritten picture shows its new thumbnail, and the hidden
+// list memo follows every change.
+TEST_F(ListsTest, ShownFilesAreCheckedAgainAtEveryRebuild) {
+    for (int i = 0; i < 7; ++i) writeJpeg(folder(1) + "/" + name(i), i);
+    form->FileList(1);
+    EXPECT_EQ(form->Memo1->toPlainText().split('\n').size(), 7);
+    const QImage before = form->ListImage[1][1]->pixmap().toImage();
+
+    // p01 gets another picture (a new file under its name), p02 a bitmap's bytes in place.
+    writeJpeg(folder(1) + "/p01.new", 40);
+    ASSERT_TRUE(QFile::remove(folder(1) + "/" + name(1)));
+    ASSERT_TRUE(QFile::rename(folder(1) + "/p01.new", folder(1) + "/" + name(1)));
+    {
+        QFile f(folder(1) + "/" + name(2));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write("BM", 2);
+    }
+    form->FileList(1);
+    EXPECT_EQ(files(1).size(), 6);
+    EXPECT_EQ(form->Memo1->toPlainText().split('\n').size(), 6);
+    EXPECT_EQ(form->ListImage[1][1]->toolTip(), folder(1) + "/" + name(1));
+    EXPECT_NE(form->ListImage[1][1]->pixmap().toImage(), before) << "the new picture is shown";
+    EXPECT_EQ(form->ListImage[1][2]->toolTip(), folder(1) + "/" + name(3))
+        << "the rewritten file left the tab";
+    EXPECT_FALSE(form->Memo1->toPlainText().contains(name(2)));
+
+    // The memo, patched rather than refilled, holds exactly the sorted list after files
+    // come and go at its start, middle and end.
+    const struct {
+        const char* add;
+        const char* remove;
+    } steps[] = {{"a.jpg", nullptr}, {"p035.jpg", nullptr}, {"z.jpg", "a.jpg"},
+                 {nullptr, "z.jpg"}, {"b.jpg", "p00.jpg"},
+                 {nullptr, "p035.jpg"}};
+    for (const auto& step : steps) {
+        if (step.add) writeJpeg(folder(1) + "/" + step.add, 3);
+        if (step.remove) ASSERT_TRUE(QFile::remove(folder(1) + "/" + step.remove));
+        form->FileList(1);
+        EXPECT_EQ(form->Memo1->toPlainText(), files(1).join('\n'))
+            << (step.add ? step.add : "") << " " << (step.remove ? step.remove : "");
+    }
+}
+
 TEST_F(ListsTest, ThumbnailsSitCentredInTheirFramesClearOfEachOtherAndThePageControls) {
     for (int i = 0; i < 5; ++i) writeJpeg(folder(1) + "/" + name(i), i, 300, 40);
     form->FileList(1);

@@ -145,6 +145,62 @@ TEST_F(PreviewTest, MjpgOptionOpensSixteenHundredByTwelveHundred) {
     EXPECT_TRUE(near(f->pixel(100, 100), kRed));
 }
 
+// An MJPG camera's frames are decoded at the size the view paints; what the user keeps
+// (a grab, the still button's frame, latestFrame) is the camera's full picture.
+TEST_F(PreviewTest, MjpgPreviewIsDecodedAtTheViewSizeAndGrabsAtFullSize) {
+    VirtualCamera cam = VirtualCamera::plug();
+    CapturePipeline pipe;
+    PreviewOptions o;
+    o.mjpg1600 = true;
+    pipe.setPreviewSize(400, 300);
+    ASSERT_TRUE(pipe.open(cam.devicePath(), o)) << pipe.lastErrorText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 3; }));
+    FramePtr shown = pipe.previewFrame();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->width(), 400);
+    EXPECT_EQ(shown->height(), 300);
+    EXPECT_TRUE(near(shown->pixel(25, 25), kRed));
+    FramePtr full = pipe.latestFrame();
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->width(), 1600);
+    EXPECT_EQ(full->height(), 1200);
+    EXPECT_GE(full->number(), shown->number());
+
+    // A view of another shape: the smallest eighth that still covers it.
+    pipe.setPreviewSize(806, 300);
+    const std::uint64_t mark = pipe.frameNumber();
+    ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= mark + 2; }));
+    EXPECT_EQ(pipe.previewFrame()->width(), 1000);
+    EXPECT_EQ(pipe.previewFrame()->height(), 750);
+
+    // Quarter colours of each VideoFlipMode in the full-size grab.
+    struct Row {
+        int flip;
+        Colour tl, tr, bl;
+    };
+    const Row rows[] = {{3, kRed, kGreen, kBlue},
+                        {0, kGreen, kRed, 0x808080},
+                        {1, 0x808080, kBlue, kGreen},
+                        {2, kBlue, 0x808080, kRed}};
+    for (const Row& r : rows) {
+        Image24 img;
+        ASSERT_TRUE(pipe.grab(img, r.flip));
+        ASSERT_EQ(img.width(), 1600);
+        ASSERT_EQ(img.height(), 1200);
+        EXPECT_TRUE(near(img.pixel(200, 150), r.tl)) << "flip " << r.flip;
+        EXPECT_TRUE(near(img.pixel(1400, 150), r.tr)) << "flip " << r.flip;
+        EXPECT_TRUE(near(img.pixel(200, 1050), r.bl)) << "flip " << r.flip;
+        if (r.flip == 3) EXPECT_GE(readFrameNumber(img), 0);
+    }
+
+    cam.pressStillButton();
+    Image24 still;
+    ASSERT_TRUE(pipe.grabStill(still));
+    EXPECT_EQ(still.width(), 1600);
+    EXPECT_EQ(still.height(), 1200);
+    EXPECT_GE(readFrameNumber(still), 0);
+}
+
 TEST_F(PreviewTest, ControlsChangeThePicture) {
     VirtualCamera cam = VirtualCamera::plug();
     CapturePipeline pipe;

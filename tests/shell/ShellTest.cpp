@@ -2,21 +2,23 @@
 // about dialog and the hot keys, driven through the real handlers on a pretended screen.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
 #include "app/AboutDlg.h"
+#include "app/LanguageFile.h"
 #include "app/MainDisplaySize.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -25,11 +27,15 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/core/RulerScale.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/Wait.h"
+#include "tools/ToolInfoDlg.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
 using ravo::media::VirtualCamera;
@@ -113,18 +119,36 @@ TEST_F(ShellTest, EachFixedSizeSetsWindowVideoAndLogoOfItsRowAndNormalComesBack)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.mode);
         (MainForm->*r.handler)();
-        const QSize window = windowFor(r.videoWidth, r.videoHeight + 60);
+        // Narrower than the button row and the mode bars side by side: the bars get a row
+        // under the picture. 1600*1200 does not fit a 1920 x 1200 screen with its menu and
+        // buttons: the picture is shown smaller, the window stays on the screen.
+        const int bars = r.videoWidth < 480 + 400 ? 29 : 0;
+        if (r.mode == 8) {
+            EXPECT_EQ(MainForm->DisplaySizeMode, r.mode);
+            EXPECT_TRUE(QRect(0, 0, 1920, 1200).contains(MainForm->frameGeometry()))
+                << MainForm->frameGeometry().x() << "," << MainForm->frameGeometry().y() << " "
+                << MainForm->frameGeometry().width() << "x" << MainForm->frameGeometry().height()
+                << " geometry " << MainForm->geometry().y() << " " << MainForm->geometry().height();
+            const QSize v = MainForm->MainCameraView->size();
+            EXPECT_LT(v.height(), 1200);
+            EXPECT_NEAR(v.width() * 3.0 / 4.0, v.height(), 1.0);
+            continue;
+        }
+        const QSize shown = ravo::app::fittedVideo(r.videoWidth, r.videoHeight, 60, bars,
+                                                   QSize(1920, 1200 - menuHeight(r.videoWidth)));
+        EXPECT_EQ(shown == QSize(r.videoWidth, r.videoHeight), r.mode != 8);
+        const QSize window = windowFor(shown.width(), shown.height() + 60 + bars);
         EXPECT_EQ(MainForm->DisplaySizeMode, r.mode);
         EXPECT_TRUE((MainForm->*r.item)->isChecked());
         EXPECT_EQ(MainForm->minimumSize(), window);
         EXPECT_EQ(MainForm->maximumSize(), window);
         EXPECT_EQ(MainForm->pos(),
                   QPoint((1920 - window.width()) / 2, (1200 - window.height()) / 2));
-        EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, r.videoWidth, r.videoHeight));
+        EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(QPoint(0, 60), shown));
         EXPECT_EQ(MainForm->LogoPanel->pos(),
-                  QPoint((r.videoWidth - 400) / 2, (r.videoHeight - 300) / 2 + 60));
+                  QPoint((shown.width() - 400) / 2, (shown.height() - 300) / 2 + 60));
         EXPECT_EQ(MainForm->FullForm_Panel->geometry(),
-                  QRect(0, 0, r.videoWidth, r.videoHeight + 60));
+                  QRect(0, 0, shown.width(), shown.height() + 60 + bars));
         // The single layout: the still commands are gone, Return stands in the row.
         EXPECT_TRUE(MainForm->PanelBitbtn[2]->isHidden());
         EXPECT_FALSE(MainForm->ReturnMain_Panel->isHidden());
@@ -164,7 +188,7 @@ TEST_F(ShellTest, SingleLayoutPutsToolBarsBesideTheRowOnlyWhenThereIsRoom) {
     };
     // Compare bar 400 wide, mode bar 123 x 29, row of six buttons 480 wide.
     const Row rows[] = {
-        {&TMainForm::N640_480_ScreenClick, {0, 60}, {400, 60}, 29},   // 160 left
+        {&TMainForm::N640_480_ScreenClick, {0, 540}, {400, 540}, 0},  // 160 left: under the picture
         {&TMainForm::N1024_768_ScreenClick, {480, 0}, {880, 0}, 60},  // 544 left
         {&TMainForm::N1280_800_ScreenClick, {480, 0}, {880, 0}, 60},
     };
@@ -270,7 +294,7 @@ TEST_F(ShellTest, MaximiseAndRestoreBringBackTheSizeBeforeMaximising) {
     MainForm->setWindowState(Qt::WindowNoState);  // restore
     EXPECT_EQ(MainForm->DisplaySizeMode, 2);
     EXPECT_TRUE(MainForm->N800_600_Screen->isChecked());
-    EXPECT_EQ(MainForm->maximumSize(), windowFor(800, 660));
+    EXPECT_EQ(MainForm->maximumSize(), windowFor(800, 660 + 29));  // the bars' row
     EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 800, 600));
 
     // Full screen chosen in the menu: restoring gives Normal.
@@ -321,10 +345,14 @@ TEST_F(ShellTest, ByResolutionFollowsTheCaptureFormat) {
     VideoHeight = 1944;
     MainForm->NBy_ResolutionClick();
     EXPECT_EQ(MainForm->DisplaySizeMode, 11);
-    EXPECT_EQ(MainForm->maximumSize(), windowFor(1920, 1080));
-    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(-336, -432, 2592, 1944));
+    // The window keeps to the screen with its menu bar; the picture pans over all of it.
+    EXPECT_TRUE(QRect(0, 0, 1920, 1080).contains(MainForm->frameGeometry()));
+    EXPECT_GE(MainForm->frameGeometry().top(), 0);
+    const QSize client = MainForm->centralWidget()->size();
+    EXPECT_EQ(MainForm->MainCameraView->size(), QSize(2592, 1944));
     EXPECT_TRUE(MainForm->MainCameraView->WindowMoveEnable);
-    EXPECT_EQ(MainForm->MainCameraView->WindowMoveRange, big.moveRange);
+    EXPECT_EQ(MainForm->MainCameraView->WindowMoveRange,
+              QRect(QPoint(client.width() - 2592, client.height() - 1944), QPoint(0, 0)));
 
     // A changed capture size applies the size again; a small one ends in 640*480.
     VideoWidth = 640;
@@ -420,12 +448,56 @@ TEST_F(ShellTest, AboutShowsTheVersionAndTheLanguagesTexts) {
     EXPECT_FALSE(AboutQZDlg->Image1->pixmap().isNull());
 }
 
-TEST_F(ShellTest, ShellToolEntries) {
+// The Tools menu opens each tool window in the language in use, titled like its menu item
+// (the measurement and status windows by their own keys); the hidden motion-capture entry
+// opens nothing; Print Setup asks the printer set-up.
+TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
+    const QByteArray lang = qgetenv("LANG");
+    qputenv("LANG", "de_DE.UTF-8");
     createWindows();
+    if (lang.isNull())
+        qunsetenv("LANG");
+    else
+        qputenv("LANG", lang);
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    const ravo::profile::ProfileFile german(ravo::lang::languageFilePath("German"));
+    auto de = [&](const char* key) { return german.readString("German", key, "<missing>"); };
+
     MainForm->MeasurementInfo_Tool->trigger();
     EXPECT_TRUE(MeasInfoForm->isVisible());
     EXPECT_FALSE(MeasInfoForm->isModal());
-    MainForm->MotionCapture_ToolClick();  // no effect
+    EXPECT_EQ(MeasInfoForm->windowTitle(), de("MeasInfoForm->Caption"));
+
+    MainForm->InfoStatus_Tool->trigger();
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->windowTitle(), de("ToolInfoDlg->Caption"));
+
+    // The conversion dialogs are modal: look at them while they wait, then cancel.
+    for (TTntMenuItem* item : {MainForm->Vid2Img_Tool, MainForm->Img2Vid_Tool}) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        QString title;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                title = modal->windowTitle();
+                static_cast<QDialog*>(modal)->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(title, item->text());
+        EXPECT_EQ(title, de((item->objectName() + "->Caption").toLatin1().constData()));
+    }
+
+    EXPECT_FALSE(MainForm->MotionCapture_Tool->isVisible());
+    auto shownWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += w->isVisible();
+        return n;
+    };
+    const int before = shownWindows();
+    MainForm->MotionCapture_ToolClick();
+    EXPECT_EQ(shownWindows(), before);
+    EXPECT_TRUE(script().asked().empty());
+
     MainForm->PrintSet->trigger();
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].kind, QStringLiteral("PrinterSetupDialog1"));
@@ -568,3 +640,110 @@ TEST_F(ShellTest, F12ShowsTheHeadsFirmwareAndNothingWithoutAHead) {
 }
 
 }  // namespace
+
+// The window keeps to the screen it is on: its frame and menu bar stay inside the
+// available area whatever size is chosen, and no mode bar lies over the picture.
+TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
+    struct Case {
+        QSize screen;
+        void (TMainForm::*handler)();
+        int videoWidth = 0, videoHeight = 0;  // By Resolution's capture format
+    };
+    const Case cases[] = {
+        {{1600, 1200}, &TMainForm::N1600_1200_ScreenClick},
+        {{1600, 1200}, &TMainForm::NBy_ResolutionClick, 1600, 1200},
+        {{1280, 1024}, &TMainForm::N1280_960_ScreenClick},
+        {{1280, 1024}, &TMainForm::NBy_ResolutionClick, 1280, 960},
+        {{1280, 1024}, &TMainForm::NBy_ResolutionClick, 1600, 1200},
+        {{1280, 1024}, &TMainForm::N640_480_ScreenClick},
+        {{1280, 1024}, &TMainForm::N800_600_ScreenClick},
+        {{1600, 1200}, &TMainForm::N1024_768_ScreenClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        SCOPED_TRACE(c.videoWidth);
+        setDisplayScreenSizeOverride(c.screen);
+        createWindows();
+        VideoWidth = c.videoWidth;
+        VideoHeight = c.videoHeight;
+        (MainForm->*c.handler)();
+        const QRect screen(QPoint(0, 0), c.screen);
+        EXPECT_TRUE(screen.contains(MainForm->frameGeometry()))
+            << MainForm->frameGeometry().y() << " " << MainForm->frameGeometry().height();
+        const QPoint menu = MainForm->MainMenu1->mapTo(MainForm, QPoint(0, 0)) + MainForm->pos();
+        EXPECT_GE(menu.y(), 0);
+        const QRect picture = MainForm->MainCameraView->geometry();
+        for (QWidget* bar : {static_cast<QWidget*>(MainForm->DrawRuler_ToolBar),
+                             static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
+                             static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar)})
+            if (!MainForm->MainCameraView->WindowMoveEnable)
+                EXPECT_FALSE(bar->geometry().intersects(picture))
+                    << bar->objectName().toStdString();
+        ravo::app::destroyWindows();
+    }
+    VideoWidth = VideoHeight = 0;
+}
+
+// Full Screen (4:3) leaves a margin beside the picture: the panel under it is painted,
+// so neither the list tabs nor a thumbnail show through.
+TEST_F(ShellTest, FullScreenFourThirdsHidesTheListTabsBesideThePicture) {
+    setDisplayScreenSizeOverride(QSize(1920, 1080));
+    createWindows();
+    MainForm->NFull_Screen_4_3Click();
+    MainForm->UpdateActions();
+    ASSERT_FALSE(MainForm->FullForm_Panel->isHidden());
+    const QImage shot = MainForm->centralWidget()->grab().toImage();
+    const QRect picture = MainForm->MainCameraView->geometry();
+    ASSERT_GT(picture.left(), 20);
+    // Where the Normal layout has its list tabs (y 400 to 553), left of the picture.
+    ASSERT_GT(shot.height(), 560);
+    for (int y = 380; y < 560; y += 20)
+        for (int x : {5, 15}) EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+}
+
+// The head's lens position bar stands at the picture's edge away from the ruler's "H="
+// label: at the right while the label is at the left, at the left when a left vertical
+// ruler sends the label to the right.
+TEST_F(ShellTest, LensBarStandsClearOfTheRulerLabel) {
+    createWindows();
+    QWidget* bar = MainForm->MainCameraView->dsLensPositionBar;
+    const int right = MainForm->MainCameraView->width() - bar->width();
+    struct Case {
+        int horizontalPos, verticalPos, x;
+    };
+    for (const Case& c : {Case{1, 0, right}, Case{2, 2, right}, Case{1, 1, 0}, Case{0, 0, 0}}) {
+        CurrentRulerScale.HorizontalPos = c.horizontalPos;
+        CurrentRulerScale.VerticalPos = c.verticalPos;
+        MainForm->DrawRuler_RefreshScale();
+        EXPECT_EQ(bar->x(), c.x) << c.horizontalPos << " " << c.verticalPos;
+    }
+    MainForm->N640_480_ScreenClick();  // the bars go under the picture, the lens bar to its top
+    CurrentRulerScale.HorizontalPos = 1;
+    CurrentRulerScale.VerticalPos = 0;
+    MainForm->DrawRuler_RefreshScale();
+    EXPECT_EQ(bar->pos(), QPoint(640 - bar->width(), 0));
+    CurrentRulerScale = RulerScaleControl{};
+}
+
+// The empty still view shows the placeholder picture; a still in the view hides it.
+TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
+    createWindows();
+    MainForm->UpdateActions();
+    ASSERT_NE(MainForm->LogoImage_RW, nullptr);
+    EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+    EXPECT_FALSE(MainForm->LogoImage_RW->pixmap().isNull());
+    // What the panel shows is a picture, not a blank panel.
+    const QImage empty = MainForm->Panel1->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < empty.height(); y += 3)
+        for (int x = 0; x < empty.width(); x += 3) colours.insert(empty.pixel(x, y));
+    EXPECT_GT(colours.size(), 20);
+    QPixmap still(400, 300);
+    still.fill(Qt::red);
+    MainForm->ViewImage_RW->setPixmap(still);
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->LogoImage_RW->isVisible());
+    MainForm->ViewImage_RW->clear();
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+}

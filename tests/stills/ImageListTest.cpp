@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,70 @@ TEST(ImageList, KeptListingFollowsChangesOfTheFolder) {
     EXPECT_EQ(collectTabFiles(1, d).size(), 3u);
     ASSERT_EQ(unlink((d + "/a.jpg").c_str()), 0);
     EXPECT_EQ(names(collectTabFiles(1, d), d), (std::vector<std::string>{"b.jpg", "c.jpg"}));
+}
+
+// The kept verdicts follow every way a folder changes: a file added in the middle of the
+// order, one removed, one replaced under its name by a file of another kind (a new
+// inode), one rewritten in place (same inode: found only when asked to forget it, which
+// the list tab does for the files it shows), a link retargeted. After each step the kept
+// listing equals a fresh scan.
+TEST(ImageList, KeptVerdictsFollowAddedRemovedAndReplacedFiles) {
+    QTemporaryDir tmp;
+    const std::string d = tmp.path().toStdString();
+    for (int i = 0; i < 200; i += 2) writeFile(d + "/Jpg_" + std::to_string(1000 + i) + ".jpg", kJpeg);
+    writeFile(d + "/other.jpg", kBmp);
+    clearListingCache();
+    auto fresh = [&] { return collectTabFilesUncached(1, d); };
+    auto first = listTabFiles(1, d);
+    EXPECT_EQ(first->files, fresh());
+    EXPECT_EQ(first->files.size(), 100u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t count;
+    };
+    const std::string mid = d + "/Jpg_1101.jpg";
+    const std::vector<Step> steps = {
+        {"added in the middle", [&] { writeFile(mid, kJpeg); }, 101},
+        {"added, upper case, sorts among the rest", [&] { writeFile(d + "/JPG_1051.JPEG", kJpeg); }, 102},
+        {"removed", [&] { ASSERT_EQ(unlink((d + "/Jpg_1000.jpg").c_str()), 0); }, 101},
+        {"replaced by a BMP under its name",
+         [&] {
+             writeFile(d + "/swap.tmp", kBmp);
+             ASSERT_EQ(rename((d + "/swap.tmp").c_str(), mid.c_str()), 0);
+         },
+         100},
+        {"a failing file completed", [&] { writeFile(d + "/other.jpg", kJpeg); }, 101},
+        {"link to a picture", [&] { ASSERT_EQ(symlink((d + "/other.jpg").c_str(), (d + "/link.jpg").c_str()), 0); }, 102},
+        {"link retargeted to a BMP",
+         [&] {
+             writeFile(d + "/swap.tmp", kBmp);
+             ASSERT_EQ(rename((d + "/swap.tmp").c_str(), (d + "/other.jpg").c_str()), 0);
+         },
+         100},
+    };
+    std::uint64_t generation = first->generation;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        auto now = listTabFiles(1, d);
+        EXPECT_EQ(now->files, fresh());
+        EXPECT_EQ(now->files.size(), step.count);
+        EXPECT_NE(now->generation, generation) << "a changed list has a new number";
+        generation = now->generation;
+        EXPECT_EQ(listTabFiles(1, d)->generation, generation) << "an unchanged list keeps it";
+    }
+    EXPECT_EQ(first->files.size(), 100u) << "a list handed out earlier stays as it was";
+
+    // Rewritten in place: the name still names the same inode, so its verdict stands
+    // until the program, showing it, finds the content changed and forgets it.
+    const std::string inPlace = d + "/Jpg_1002.jpg";
+    { std::ofstream(inPlace, std::ios::binary | std::ios::in | std::ios::out) << "BM"; }
+    ASSERT_EQ(CheckImageFileType(inPlace, 1), 0);
+    forgetListedFile(1, d, inPlace);
+    EXPECT_EQ(listTabFiles(1, d)->files, fresh());
+    EXPECT_EQ(listTabFiles(1, d)->files.size(), 99u);
 }
 
 TEST(ImageList, PagingTable) {

@@ -107,7 +107,8 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
     // Widths 1..5 give every row padding (3, 2, 1, 0, 1 bytes).
     QTemporaryDir dir;
     for (int w = 1; w <= 5; ++w) {
-        for (int h : {1, 3}) {
+        // 700 rows: more pieces than one vectored write takes.
+        for (int h : {1, 3, 700}) {
             SCOPED_TRACE(testing::Message() << w << "x" << h);
             const Image24 img = pattern(w, h);
             const std::string path = tempPath(dir, "Round.bmp");
@@ -116,11 +117,19 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
             const std::size_t stride = (w * 3 + 3) & ~3;
             ASSERT_EQ(file.size(), 54 + stride * h);
             EXPECT_EQ(file[28], 24);                                  // bits per pixel
-            EXPECT_EQ(file[22], h);                                   // positive height: bottom-up
+            EXPECT_EQ(file[22] | file[23] << 8, h);  // positive height: bottom-up
             EXPECT_EQ(file[54 + 2], colourRed(img.pixel(0, h - 1)));  // first stored row = last row
+            std::vector<std::uint8_t> encoded;
+            ASSERT_TRUE(encodeBmp(img, encoded));
+            EXPECT_TRUE(std::equal(file.begin(), file.end(), encoded.begin(), encoded.end()))
+                << "the file holds what the encoder gives";
             Image24 back;
             ASSERT_TRUE(readBmpFile(path, back));
             EXPECT_EQ(back, img);
+            // Written for a batch: the same file, made durable by the folder's sync.
+            ASSERT_TRUE(writeBmpFile(path, img, ExistingFile::Replace, nullptr, Durability::Deferred));
+            EXPECT_EQ(readBytes(path), file);
+            EXPECT_TRUE(syncFolder(dir.path().toStdString()));
         }
     }
 }

@@ -374,3 +374,53 @@ TEST_F(MeasInfoFormTest, LabelSettingsReachTheLabelsOfTheNextFigures) {
     EXPECT_TRUE(table().cell(2, 1).startsWith(QStringLiteral("Radius")))
         << table().cell(2, 1).toStdString();
 }
+
+// The table's tool and quantity words are those of the language in use, in the window and
+// in the tables written beside a picture.
+TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
+    const QByteArray lang = qgetenv("LANG");
+    qputenv("LANG", "de_DE.UTF-8");
+    connectAndOpenBar();
+    if (lang.isNull())
+        qunsetenv("LANG");
+    else
+        qputenv("LANG", lang);
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    const QString circle = MainForm->DrawStyleItems[5]->text();
+    const QString circumference = ShowDrawInfoDialogData[12];
+    ASSERT_EQ(circle, "Kreis aus 2 Punkten");
+    ASSERT_FALSE(circumference.isEmpty());
+    ASSERT_NE(circumference, "Circumference");
+
+    win()->MI_WithInfoSelect->click();
+    MainForm->ST_StyleClick(5);
+    click(250, 150);
+    click(280, 170);
+    ASSERT_EQ(gridColumn(0), QStringList{"[01]"});
+    EXPECT_EQ(gridColumn(1), QStringList{circle});
+    EXPECT_TRUE(gridColumn(2).value(0).startsWith(circumference))
+        << gridColumn(2).value(0).toStdString();
+
+    for (int format : {0, 2}) {
+        SCOPED_TRACE(format);
+        win()->setOutputFormat(format);
+        const QString base = home.filePath(QStringLiteral("de%1").arg(format));
+        script().pushText(base + ".bmp");
+        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        QString written;
+        if (format == 0) {
+            const QByteArray bytes = readAll(base + ".txt");
+            written = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                         (bytes.size() - 2) / 2);
+        } else {
+            QString error;
+            const auto cells = ravo::sheet::readSpreadsheet(base + ".xlsx", &error);
+            ASSERT_TRUE(cells) << error.toStdString();
+            for (const auto& row : *cells)
+                written += QStringList(row.begin(), row.end()).join('\t') + '\n';
+        }
+        EXPECT_TRUE(written.contains(circle)) << written.toStdString();
+        EXPECT_TRUE(written.contains(circumference)) << written.toStdString();
+        EXPECT_FALSE(written.contains("Circle")) << written.toStdString();
+    }
+}

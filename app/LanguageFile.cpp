@@ -1,0 +1,117 @@
+#include "app/LanguageFile.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/core/DefaultData.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/ProgramFolder.h"
+
+namespace ravo::lang {
+
+QString languageFilePath(const QString& language) {
+    return ravo::sys::programFolder() + QStringLiteral("Lang/") + language + QStringLiteral(".ini");
+}
+
+LanguageFile::LanguageFile(const QString& language)
+    : language_(language),
+      own_(std::make_unique<ravo::profile::ProfileFile>(
+          languageFilePath(language), ravo::profile::ProfileFile::Mode::Snapshot)) {
+    if (language != QLatin1String("English"))
+        english_ = std::make_unique<ravo::profile::ProfileFile>(
+            languageFilePath(QStringLiteral("English")),
+            ravo::profile::ProfileFile::Mode::Snapshot);
+}
+
+LanguageFile::~LanguageFile() = default;
+
+const QString& LanguageFile::path() const {
+    return own_->path();
+}
+
+std::optional<QString> LanguageFile::value(const QString& key) const {
+    return own_->value(language_, key);
+}
+
+QString LanguageFile::text(const QString& key) const {
+    if (std::optional<QString> v = own_->value(language_, key)) return *v;
+    if (english_)
+        if (std::optional<QString> v = english_->value(QStringLiteral("English"), key)) return *v;
+    return {};
+}
+
+namespace {
+std::unique_ptr<LanguageFile>& cached() {
+    static std::unique_ptr<LanguageFile> file;
+    return file;
+}
+
+const LanguageFile& current() {
+    const QString language = CommonData.CurrentLanguage.empty()
+                                 ? QStringLiteral("English")
+                                 : QString::fromStdString(CommonData.CurrentLanguage);
+    std::unique_ptr<LanguageFile>& file = cached();
+    if (!file || file->language() != language) file = std::make_unique<LanguageFile>(language);
+    return *file;
+}
+}  // namespace
+
+QString text(const char* key) {
+    return current().text(QString::fromLatin1(key));
+}
+
+QString textOr(const QString& key, const QString& fallback) {
+    const QString t = current().text(key);
+    return t.isEmpty() ? fallback : t;
+}
+
+QString text(const char* key, const QString& a1) {
+    return text(key).arg(a1);
+}
+
+QString text(const char* key, const QString& a1, const QString& a2) {
+    return text(key).arg(a1, a2);
+}
+
+void forgetCachedTexts() {
+    cached().reset();
+}
+
+void applyQtTranslation(const QString& language) {
+    static QTranslator* installed = nullptr;
+    if (!QCoreApplication::instance()) return;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    static const struct {
+        const char* language;
+        const char* locale;
+    } kLocales[] = {{"ChineseTraditional", "zh_TW"},
+                    {"ChineseSimplified", "zh_CN"},
+                    {"Japanese", "ja"},
+                    {"German", "de"},
+                    {"Russian", "ru"},
+                    {"Korean", "ko"},
+                    {"Polish", "pl"},
+                    {"Spanish", "es"},
+                    {"French", "fr"},
+                    {"Portuguese", "pt_BR"}};
+    for (const auto& l : kLocales) {
+        if (language != QLatin1String(l.language)) continue;
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QStringLiteral("qtbase_") + QLatin1String(l.locale),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(translator);
+            installed = translator;
+        } else {
+            delete translator;
+        }
+        return;
+    }
+}
+
+}  // namespace ravo::lang
