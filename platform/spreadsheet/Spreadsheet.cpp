@@ -33,6 +33,59 @@ void set32(QByteArray& b, int at, quint32 v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 
+// ---- Numbers ------------------------------------------------------------------------------
+
+// Decimals a number cell may show; each count has its own number format ("0", "0.0", ...).
+constexpr int kMaxDecimals = 15;
+
+// A cell text that is a plain decimal number ("12", "-0.125"): its value and the decimals it
+// shows. Texts such as "[01]", "007", "1e3" or " 5" stay texts.
+bool plainNumber(const QString& text, double& value, int& decimals) {
+    int i = 0;
+    const int n = int(text.size());
+    if (i < n && text[i] == u'-') ++i;
+    const int intStart = i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i;
+    const int intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0')) return false;
+    decimals = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i, ++decimals;
+        if (decimals == 0) return false;
+    }
+    if (i != n || decimals > kMaxDecimals || intDigits > 15) return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+// The number format showing `decimals` decimals.
+QByteArray decimalFormat(int decimals) {
+    return decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(decimals, '0');
+}
+
+// The decimals a number format shows when it is a plain fixed-decimal format ("0.000",
+// "#,##0.00"); -1 for every other format (General, dates, percentages, scientific ...).
+int formatDecimals(const QString& code) {
+    const QString first = code.section(u';', 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(u'.');
+    const QString whole = dot < 0 ? first : first.left(dot);
+    const QString fraction = dot < 0 ? QString() : first.mid(dot + 1);
+    if (whole.isEmpty() || !whole.endsWith(u'0')) return -1;
+    for (QChar c : whole)
+        if (c != u'0' && c != u'#' && c != u',') return -1;
+    if (dot >= 0 && fraction.isEmpty()) return -1;
+    for (QChar c : fraction)
+        if (c != u'0') return -1;
+    return int(fraction.size());
+}
+
+// The text a number cell shows under a format of `decimals` decimals (-1: its shortest form).
+QString numberText(double value, int decimals) {
+    return decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15);
+}
+
 // ---- BIFF8 workbook stream ---------------------------------------------------------------
 
 constexpr int kMaxRecordData = 8224;
@@ -75,10 +128,10 @@ QByteArray fontRecord() {
     return d;
 }
 
-QByteArray xfRecord(bool style) {
+QByteArray xfRecord(bool style, quint16 numberFormat = 0) {
     QByteArray d;
     put16(d, 0);                        // font
-    put16(d, 0);                        // number format General
+    put16(d, numberFormat);             // 0: General
     put16(d, style ? 0xFFF5 : 0x0001);  // locked; style XFs have no parent
     d.append(char(0x20));               // bottom aligned
     d.append(char(0)).append(char(0)).append(char(0));
@@ -116,8 +169,16 @@ void sstRecords(QByteArray& out, const std::vector<QString>& strings, quint32 to
     flush();
 }
 
+// Number formats of the cells: "0" is built in (1); "0.0" ... get the ids from 164 on.
+quint16 decimalFormatId(int decimals) {
+    return decimals == 0 ? 1 : quint16(163 + decimals);
+}
+
+// XF 16 holds the texts, XF 17 + d the numbers of d decimals.
+constexpr quint16 kTextXf = 16;
+
 QByteArray workbookStream(const Grid& cells) {
-    // Strings of the shared table, one entry per distinct text.
+    // Strings of the shared table, one entry per distinct text; numbers are cells of their own.
     std::vector<QString> strings;
     std::map<QString, quint32> index;
     quint32 refs = 0;
@@ -125,7 +186,9 @@ QByteArray workbookStream(const Grid& cells) {
     for (const auto& row : cells) {
         columns = std::max(columns, int(row.size()));
         for (const QString& text : row) {
-            if (text.isEmpty()) continue;
+            double value;
+            int decimals;
+            if (text.isEmpty() || plainNumber(text, value, decimals)) continue;
             ++refs;
             if (index.emplace(text, quint32(strings.size())).second) strings.push_back(text);
         }
@@ -152,8 +215,19 @@ QByteArray workbookStream(const Grid& cells) {
         record(g, 0x003D, d);  // WINDOW1
     }
     for (int i = 0; i < 4; ++i) record(g, 0x0031, fontRecord());
+    for (int d = 1; d <= kMaxDecimals; ++d) {
+        QByteArray f;
+        const QByteArray code = decimalFormat(d);
+        put16(f, decimalFormatId(d));
+        put16(f, quint16(code.size()));
+        f.append(char(0));  // 8-bit characters
+        f.append(code);
+        record(g, 0x041E, f);  // FORMAT
+    }
     for (int i = 0; i < 16; ++i) record(g, 0x00E0, xfRecord(true));
-    record(g, 0x00E0, xfRecord(false));  // XF 16: the cells
+    record(g, 0x00E0, xfRecord(false));  // XF 16: the texts
+    for (int d = 0; d <= kMaxDecimals; ++d)
+        record(g, 0x00E0, xfRecord(false, decimalFormatId(d)));  // XF 17 + d: numbers
     {
         QByteArray d;
         put16(d, 0x8000);  // built-in style "Normal" on XF 0
@@ -200,7 +274,18 @@ QByteArray workbookStream(const Grid& cells) {
             QByteArray d;
             put16(d, quint16(r));
             put16(d, quint16(c));
-            put16(d, 16);
+            double value;
+            int decimals;
+            if (plainNumber(cells[r][c], value, decimals)) {
+                put16(d, quint16(kTextXf + 1 + decimals));
+                quint64 bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                put32(d, quint32(bits & 0xFFFFFFFFu));
+                put32(d, quint32(bits >> 32));
+                record(s, 0x0203, d);  // NUMBER
+                continue;
+            }
+            put16(d, kTextXf);
             put32(d, index[cells[r][c]]);
             record(s, 0x00FD, d);  // LABELSST
         }
@@ -323,11 +408,26 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QStringLiteral("The spreadsheet could not be created.");
         return false;
     }
+    // Numbers are numbers (a sum over them works), shown with the decimals of their text.
+    std::map<int, lxw_format*> numberFormats;
     for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c)
-            if (!cells[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                       cells[r][c].toUtf8().constData(), nullptr);
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            const QString& text = cells[r][c];
+            if (text.isEmpty()) continue;
+            double value;
+            int decimals;
+            if (plainNumber(text, value, decimals)) {
+                lxw_format*& format = numberFormats[decimals];
+                if (!format) {
+                    format = workbook_add_format(book);
+                    format_set_num_format(format, decimalFormat(decimals).constData());
+                }
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
+            } else {
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(),
+                                       nullptr);
+            }
+        }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
@@ -370,6 +470,140 @@ void place(Grid& g, int r, int c, const QString& text) {
     g[r][c] = text;
 }
 
+// ---- Number formats of an .xls ------------------------------------------------------------
+//
+// FreeXL gives a number cell's value but not its format, so the decimals a cell shows are found
+// here: the workbook stream is taken out of the compound document, and its FORMAT and XF records
+// and the number cells of the first sheet are walked. Anything unexpected ends the walk; the
+// cells then show their shortest form.
+
+quint32 get32(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 4 > b.size()) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 get16(const QByteArray& b, qsizetype at) {
+    if (at < 0 || at + 2 > b.size()) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
+    return quint16(p[0] | p[1] << 8);
+}
+
+// The "Workbook" (or "Book") stream of a compound document, or empty.
+QByteArray workbookOf(const QByteArray& file) {
+    if (file.size() < 512 || !file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return {};
+    const int shift = get16(file, 30), miniShift = get16(file, 32);
+    if (shift < 9 || shift > 12 || miniShift < 6 || miniShift >= shift) return {};
+    const qsizetype sector = qsizetype(1) << shift, mini = qsizetype(1) << miniShift;
+    const quint32 sectors = quint32((file.size() - 512 + sector - 1) / sector);
+    auto sectorData = [&](quint32 i) {
+        return i < sectors ? file.mid(512 + qsizetype(i) * sector, sector) : QByteArray();
+    };
+    // The FAT, from the header's list and the extra list sectors.
+    std::vector<quint32> fatSectors;
+    for (int i = 0; i < 109; ++i) fatSectors.push_back(get32(file, 76 + 4 * i));
+    quint32 extra = get32(file, 68);
+    for (quint32 n = 0; extra < sectors && n < sectors; ++n) {
+        const QByteArray d = sectorData(extra);
+        for (qsizetype i = 0; i + 4 < d.size(); i += 4) fatSectors.push_back(get32(d, i));
+        extra = get32(d, d.size() - 4);
+    }
+    std::vector<quint32> fat;
+    const quint32 fatCount = std::min<quint32>(get32(file, 44), sectors);
+    for (quint32 i = 0; i < fatCount && i < fatSectors.size(); ++i) {
+        const QByteArray d = sectorData(fatSectors[i]);
+        for (qsizetype j = 0; j + 4 <= d.size(); j += 4) fat.push_back(get32(d, j));
+    }
+    // A chain of sectors, ending at the end mark; a loop or a bad link ends it too, and no
+    // stream is longer than the file.
+    auto chain = [&](quint32 start, const std::vector<quint32>& table, auto&& piece) {
+        QByteArray out;
+        for (quint32 n = 0, i = start;
+             i < table.size() && n <= table.size() && out.size() <= file.size(); ++n) {
+            out += piece(i);
+            i = table[i];
+        }
+        return out;
+    };
+    const QByteArray dir = chain(get32(file, 48), fat, sectorData);
+    const quint32 cutoff = get32(file, 56);
+    const QByteArray root = dir.left(128);
+    for (qsizetype e = 0; e + 128 <= dir.size(); e += 128) {
+        const QByteArray entry = dir.mid(e, 128);
+        const int nameBytes = get16(entry, 64);
+        if (entry.at(66) != 2 || nameBytes < 2 || nameBytes > 64) continue;
+        QString name;
+        for (int i = 0; i + 1 < nameBytes / 2; ++i) name += QChar(get16(entry, 2 * i));
+        if (name != u"Workbook" && name != u"Book") continue;
+        const quint32 start = get32(entry, 116), size = get32(entry, 120);
+        if (size >= cutoff) return chain(start, fat, sectorData).left(size);
+        const QByteArray miniStream = chain(get32(root, 116), fat, sectorData);
+        std::vector<quint32> miniFat;
+        const QByteArray miniFatBytes = chain(get32(file, 60), fat, sectorData);
+        for (qsizetype j = 0; j + 4 <= miniFatBytes.size(); j += 4)
+            miniFat.push_back(get32(miniFatBytes, j));
+        return chain(start, miniFat,
+                     [&](quint32 i) { return miniStream.mid(qsizetype(i) * mini, mini); })
+            .left(size);
+    }
+    return {};
+}
+
+// The decimals each number cell (row << 16 | column) of the first sheet shows.
+std::map<quint32, int> xlsCellDecimals(const QByteArray& stream) {
+    std::map<int, QString> codes = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::vector<int> xfFormats;
+    std::map<quint32, int> cells;
+    qsizetype firstSheet = -1;
+    auto recordAt = [&](qsizetype at, quint16& id, QByteArray& data) {
+        if (at + 4 > stream.size()) return false;
+        id = get16(stream, at);
+        const quint16 length = get16(stream, at + 2);
+        if (at + 4 + length > stream.size()) return false;
+        data = stream.mid(at + 4, length);
+        return true;
+    };
+    quint16 id = 0;
+    QByteArray d;
+    qsizetype at = 0;
+    // Workbook globals: formats, cell styles and where the first sheet starts.
+    for (; recordAt(at, id, d); at += 4 + d.size()) {
+        if (id == 0x041E && d.size() >= 5) {  // FORMAT
+            const int count = get16(d, 2);
+            const bool wide = d.at(4) & 0x01;
+            qsizetype from = 5;
+            QString code;
+            for (int i = 0; i < count && from < d.size(); ++i) {
+                code += QChar(wide ? get16(d, from) : quint16(quint8(d.at(from))));
+                from += wide ? 2 : 1;
+            }
+            codes[get16(d, 0)] = code;
+        } else if (id == 0x00E0 && d.size() >= 4) {  // XF
+            xfFormats.push_back(get16(d, 2));
+        } else if (id == 0x0085 && d.size() >= 6 && firstSheet < 0 && d.at(5) == 0) {
+            firstSheet = get32(d, 0);  // BOUNDSHEET of the first worksheet
+        } else if (id == 0x000A) {     // end of the globals
+            break;
+        }
+    }
+    auto decimalsOf = [&](quint16 xf) {
+        if (xf >= xfFormats.size()) return -1;
+        const auto it = codes.find(xfFormats[xf]);
+        return it == codes.end() ? -1 : formatDecimals(it->second);
+    };
+    for (at = firstSheet; at >= 0 && recordAt(at, id, d); at += 4 + d.size()) {
+        if (id == 0x000A) break;
+        const quint32 row = get16(d, 0);
+        if ((id == 0x0203 || id == 0x027E) && d.size() >= 10) {  // NUMBER, RK
+            cells[row << 16 | get16(d, 2)] = decimalsOf(get16(d, 4));
+        } else if (id == 0x00BD && d.size() >= 6) {  // MULRK
+            quint32 col = get16(d, 2);
+            for (qsizetype i = 4; i + 6 <= d.size() - 2; i += 6, ++col)
+                cells[row << 16 | col] = decimalsOf(get16(d, i));
+        }
+    }
+    return cells;
+}
+
 std::optional<Grid> readXls(const QString& path, QString* error) {
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
@@ -377,6 +611,16 @@ std::optional<Grid> readXls(const QString& path, QString* error) {
         if (error) *error = damaged(path);
         return std::nullopt;
     }
+    std::map<quint32, int> decimals;
+    {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.size() <= 64 * 1024 * 1024)
+            decimals = xlsCellDecimals(workbookOf(file.readAll()));
+    }
+    auto shown = [&](unsigned int r, unsigned short c, double v) {
+        const auto it = decimals.find(quint32(r) << 16 | c);
+        return numberText(v, it == decimals.end() ? -1 : it->second);
+    };
     Grid g;
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -391,10 +635,10 @@ std::optional<Grid> readXls(const QString& path, QString* error) {
             }
             switch (v.type) {
                 case FREEXL_CELL_INT:
-                    place(g, int(r), c, QString::number(v.value.int_value));
+                    place(g, int(r), c, shown(r, c, v.value.int_value));
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    place(g, int(r), c, QString::number(v.value.double_value, 'g', 15));
+                    place(g, int(r), c, shown(r, c, v.value.double_value));
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
@@ -454,6 +698,30 @@ QString textPieces(QXmlStreamReader& xml, QStringView endName) {
     return text;
 }
 
+// Decimals shown by each cell style of an .xlsx (-1: shortest form), from xl/styles.xml.
+std::vector<int> xlsxStyleDecimals(const QByteArray& stylesXml) {
+    std::map<int, QString> codes = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::vector<int> decimals;
+    QXmlStreamReader xml(stylesXml);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"numFmt") {
+            const auto a = xml.attributes();
+            codes[a.value(QStringLiteral("numFmtId")).toInt()] =
+                a.value(QStringLiteral("formatCode")).toString();
+        } else if (xml.isStartElement() && xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        } else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf") {
+            const auto it = codes.find(xml.attributes().value(QStringLiteral("numFmtId")).toInt());
+            decimals.push_back(it == codes.end() ? -1 : formatDecimals(it->second));
+        }
+    }
+    return decimals;
+}
+
 std::optional<Grid> readXlsx(const QString& path, QString* error) {
     unzFile zip = unzOpen64(QFile::encodeName(path).constData());
     if (!zip) {
@@ -463,7 +731,10 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
     const std::optional<QByteArray> sheetXml = zipMember(zip, "xl/worksheets/sheet1.xml");
     const std::optional<QByteArray> sharedXml = zipMember(zip, "xl/sharedStrings.xml");
     const bool sharedPresent = unzLocateFile(zip, "xl/sharedStrings.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> stylesXml = zipMember(zip, "xl/styles.xml");
     unzClose(zip);
+    const std::vector<int> styleDecimals =
+        stylesXml ? xlsxStyleDecimals(*stylesXml) : std::vector<int>();
     if (!sheetXml || (sharedPresent && !sharedXml)) {
         if (error) *error = damaged(path);
         return std::nullopt;
@@ -491,6 +762,7 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
         int row = 0, col = 0;
         const bool placed = cellReference(xml.attributes().value(QStringLiteral("r")), row, col);
         const QString type = xml.attributes().value(QStringLiteral("t")).toString();
+        const int style = xml.attributes().value(QStringLiteral("s")).toInt();
         QString value;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -505,6 +777,14 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
             bool ok = false;
             const int i = value.toInt(&ok);
             value = ok && i >= 0 && i < int(shared.size()) ? shared[std::size_t(i)] : QString();
+        } else if ((type.isEmpty() || type == u"n") && !value.isEmpty()) {
+            // A number shows as its style formats it.
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (ok)
+                value = numberText(v, style >= 0 && style < int(styleDecimals.size())
+                                          ? styleDecimals[std::size_t(style)]
+                                          : -1);
         }
         if (placed) place(g, row, col, value);
     }
