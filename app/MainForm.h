@@ -110,6 +110,11 @@ public:
     // Logs a failed settings write and tells the user, once until a write succeeds again.
     void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
     bool SettingsFailureShown = false;
+    // While a still is being saved the settings write waits until the picture is on disk,
+    // so the picture never waits on a second flush; SettingsWriteHold counts the holders.
+    int SettingsWriteHold = 0;
+    bool SettingsWritePending = false;
+    void ReleaseSettingsWrite();
 
     // ---- Language choice and re-labelling (app/MainLanguage.cpp) ----
     bool CheckLanguageExist(const std::string& name) const;

@@ -187,6 +187,11 @@ void TMainForm::LoadUserSettings() {
 
 void TMainForm::SysInfoUserSet() {
     if (SysInfoPath.empty()) return;
+    if (SettingsWriteHold > 0) {
+        SettingsWritePending = true;
+        return;
+    }
+    SettingsWritePending = false;
     ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
                                     ravo::profile::ProfileFile::Mode::Batch);
     SysInfoIniFile = &file;
@@ -198,6 +203,11 @@ void TMainForm::SysInfoUserSet() {
         return;
     }
     ReportSettingsWriteFailure(file);
+}
+
+void TMainForm::ReleaseSettingsWrite() {
+    if (SettingsWriteHold > 0 && --SettingsWriteHold > 0) return;
+    if (SettingsWritePending) SysInfoUserSet();
 }
 
 void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file) {

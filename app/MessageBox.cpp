@@ -165,7 +165,11 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, 
         return answer == 1 ? 1 : 2;
     }
     if (MessageBoxDlg) return MessageBoxDlg->run(text, caption, buttons, icon);
+    // Asked before the program's own box exists (while the windows are built): a box of its
+    // own, with the buttons named as the re-labelling names them.
     TMessageBoxDlg box;
+    box.OKBtn->setText(DialogButtonData[0]);
+    box.CancelBtn->setText(DialogButtonData[1]);
     return box.run(text, caption, buttons, icon);
 }
 

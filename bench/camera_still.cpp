@@ -4,6 +4,9 @@
 //   capture-button-to-jpeg   the capture button's handler with Auto Save on: grab, show,
 //                            number (settings written), JPEG written durably, list
 //                            rebuilt, undo ring restarted
+//   capture-to-jpeg-on-disk  the same press, timed until inotify reports the JPEG moved
+//                            into the list folder (the moment the picture is on disk);
+//                            what the handler does after that is not in this figure
 //   still-grab-and-write     the camera view's grab and its JPEG writer
 //
 // Both are paired, call by call, with the same reference: a libjpeg-turbo encode of the
@@ -12,8 +15,13 @@
 // already; the program decodes the camera's JPEG frame inside its figure.
 //
 //   bench_camera_still [pairs]
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 #include <QAction>
@@ -24,8 +32,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/BenchProgram.h"
@@ -70,6 +81,61 @@ double referenceMs(const Frame& frame, const std::string& path) {
     return t.nsecsElapsed() / 1e6;
 }
 
+// Stamps the moment the last JPEG was moved into a folder, read on a thread of its own so
+// the stamp is taken when the kernel reports the move, not when the handler returns.
+class JpegArrivals {
+public:
+    explicit JpegArrivals(const QString& folder) {
+        fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_MOVED_TO) < 0)
+            return;
+        reader_ = std::thread([this] { run(); });
+    }
+    ~JpegArrivals() {
+        stop_ = true;
+        if (reader_.joinable()) reader_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return reader_.joinable(); }
+    std::int64_t count() const { return count_.load(); }
+    // Waits (briefly) for arrival number n; its steady-clock time in ns, or -1.
+    std::int64_t waitFor(std::int64_t n) const {
+        for (int i = 0; i < 2000 && count_.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return count_.load() >= n ? last_.load() : -1;
+    }
+
+private:
+    void run() {
+        alignas(inotify_event) char buf[4096];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            const ssize_t n = ::read(fd_, buf, sizeof buf);
+            for (ssize_t off = 0; off < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+                const std::string name = e->len ? e->name : "";
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".jpg") == 0) {
+                    last_ = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+                    ++count_;
+                }
+                off += ssize_t(sizeof(inotify_event) + e->len);
+            }
+        }
+    }
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::int64_t> count_{0}, last_{0};
+    std::thread reader_;
+};
+
+std::int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,18 +150,25 @@ int main(int argc, char** argv) {
 
     const std::string refPath = home.filePath(QStringLiteral("reference.jpg")).toStdString();
     const QString viewPath = home.filePath(QStringLiteral("view.jpg"));
-    ravo::bench::Pairs capture, still;
+    ravo::bench::Pairs capture, onDisk, still;
     const QString folder = ravo::stills::ui::listFolder(1);
+    JpegArrivals arrivals(folder);
+    if (!arrivals.ok()) std::printf("(inotify unavailable: no capture-to-jpeg-on-disk figure)\n");
     for (int i = 0; i < pairs; ++i) {
         runEventsFor(40);  // a new frame between presses, as between a user's clicks
         FramePtr frame = view->FilterGraph->latestFrame();  // decoded before the reference
         if (!frame) return 1;
 
+        const std::int64_t arrived = arrivals.count();
         QElapsedTimer t;
+        const std::int64_t pressed = steadyNs();
         t.start();
         MainForm->CaptureImage_BtnClick();
         const double ours = t.nsecsElapsed() / 1e6;
-        capture.add(ours, referenceMs(*frame, refPath));
+        const std::int64_t landed = arrivals.ok() ? arrivals.waitFor(arrived + 1) : -1;
+        const double ref = referenceMs(*frame, refPath);
+        capture.add(ours, ref);
+        if (landed > 0) onDisk.add((landed - pressed) / 1e6, ref);
 
         t.restart();
         ravo::Image24 picture;
@@ -107,6 +180,7 @@ int main(int argc, char** argv) {
     ravo::app::destroyWindows();
     std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
     capture.print("capture-button-to-jpeg", "BGRx encode + durable write", 1.5);
+    onDisk.print("capture-to-jpeg-on-disk", "BGRx encode + durable write", 1.5);
     still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
     return written == pairs ? 0 : 1;
 }

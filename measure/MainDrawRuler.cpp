@@ -552,7 +552,7 @@ void TMainForm::DrawRuler_RefreshScale() {
     if (!MainMeasure) return;
     applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
-        MainMeasure->engine().DrawUndoRedo();
+        MainMeasure->engine().RedrawForNewScale();
     if (MainCameraView->dsLensPositionBar)
         PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
 }

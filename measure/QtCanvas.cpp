@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QString>
 #include <cmath>
+#include <utility>
 
 namespace ravo::measure {
 
@@ -37,6 +38,15 @@ QString toQString(const std::u16string& s) {
 double screenAngle(double cx, double cy, int x, int y) {
     const double a = std::atan2(-(y - cy), x - cx) * 180.0 / 3.14159265358979323846;
     return a < 0 ? a + 360.0 : a;
+}
+
+// The box a figure is inscribed in, whichever corners the figure was dragged from: a box
+// dragged up or to the left comes with its corners swapped. The outline covers
+// left .. right - 1, as the Canvas box excludes its far edges.
+QRectF outlineBox(int left, int top, int right, int bottom) {
+    if (right < left) std::swap(left, right);
+    if (bottom < top) std::swap(top, bottom);
+    return QRectF(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
 }
 
 }  // namespace
@@ -119,15 +129,13 @@ void QtCanvas::ellipse(int left, int top, int right, int bottom) {
     if (!painter_.isActive()) return;
     applyPen();
     applyBrush();
-    // The outline covers left .. right - 1, as the Canvas box excludes its far edges.
-    painter_.drawEllipse(
-        QRectF(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1)));
+    painter_.drawEllipse(outlineBox(left, top, right, bottom));
 }
 
 void QtCanvas::arc(int left, int top, int right, int bottom, int sx, int sy, int ex, int ey) {
     if (!painter_.isActive()) return;
     applyPen();
-    const QRectF box(left, top, std::max(0, right - left - 1), std::max(0, bottom - top - 1));
+    const QRectF box = outlineBox(left, top, right, bottom);
     const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
     const double a0 = screenAngle(cx, cy, sx, sy);
     double span = screenAngle(cx, cy, ex, ey) - a0;

@@ -1,6 +1,7 @@
 #include "measure/SetRulerDlg.h"
 
 #include <QButtonGroup>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPixmap>
@@ -16,6 +17,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/NewScaleNameDlg.h"
@@ -60,6 +62,18 @@ RadioGroupItems makeGroup(QWidget* parent, const char* name, int x, int y, int w
 
 const char* const kUnits[] = {"mm", "inch", "um", "mil"};
 
+// A message of the language in use by key, with %1, %2 filled in; a backslash and an "n" in
+// the language file's text make a line break.
+QString scaleMessage(const char* key, const char* english, const QString& a1,
+                     const QString& a2 = QString()) {
+    QString text = ravo::lang::languageText(key, english);
+    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return a2.isNull() ? text.arg(a1) : text.arg(a1, a2);
+}
+
+void tellError(const QString& text) {
+    TMessageBoxDlg::ShowMessageDlg(text, MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
+}
 
 QPixmap linkPicture() {
     QPixmap p(16, 40);
@@ -161,6 +175,7 @@ TSetRulerDlg::TSetRulerDlg(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
 
     connect(ScaleFile_CB, &QComboBox::activated, this, [this] { ScaleFile_CBChange(); });
+    connect(ScaleFile_CB, &QComboBox::currentIndexChanged, this, [this] { followSelection(); });
     connect(NewBtn, &QPushButton::clicked, this, [this] { NewBtnClick(); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
     connect(DeleteBtn, &QPushButton::clicked, this, [this] { DeleteBtnClick(); });
@@ -231,24 +246,61 @@ void TSetRulerDlg::ApplyLanguage() {
 
 // ---- file ----
 
-bool TSetRulerDlg::SaveScaleFile() {
+bool TSetRulerDlg::SaveScaleFile(bool tell) {
     QString error;
-    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) {
-        saveFailureShown_ = false;
+    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
+    ravo::log::append("Exception Error at SaveScaleFile");
+    // The file keeps its earlier records.
+    if (tell)
+        tellError(ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                           "The ruler scales could not be saved. The scale file "
+                                           "keeps its earlier content:") +
+                  QStringLiteral("\n") + QDir::toNativeSeparators(ScaleFilePath) +
+                  QStringLiteral("\n") + error);
+    return false;
+}
+
+TSetRulerDlg::Saved TSetRulerDlg::saved() const {
+    return {ScaleData_Memo.lines, CurrentRulerScale, ScaleFile_CB->currentIndex()};
+}
+
+void TSetRulerDlg::restore(const Saved& before) {
+    ScaleData_Memo.lines = before.lines;
+    CurrentRulerScale = before.scale;
+    refillList(before.index);
+}
+
+bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
+    *damaged = false;
+    QStringList lines;
+    bool whole = true;
+    QByteArray bytes;
+    const bool exists = QFile::exists(ScaleFilePath);
+    if (readScaleFile(ScaleFilePath, lines, &whole, &bytes) && whole &&
+        lines.size() >= kMinimumLines) {
+        ScaleData_Memo.lines = lines;
         return true;
     }
-    ravo::log::append("Exception Error at SaveScaleFile");
-    // The file keeps its earlier records. Told once until a save succeeds again: the
-    // head's lens changes save the file without the user asking.
-    if (!saveFailureShown_) {
-        saveFailureShown_ = true;
-        TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
-                                     "The ruler scales could not be saved. The scale file "
-                                     "keeps its earlier content:") +
-                QStringLiteral("\n") + ScaleFilePath + QStringLiteral("\n") + error,
-            ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK, MsgIconError);
-    }
+    BuildPresetScales(false);
+    if (!exists) return false;
+    // The file is there but not whole: nothing of it may be lost.
+    *damaged = true;
+    ravo::log::append("Lines Count error");
+    const QString copy =
+        bytes.isEmpty() ? QString() : ravo::files::keepCopyBeside(ScaleFilePath, bytes);
+    const int kept = ScaleData_Memo.appendRecovered(lines);
+    refillList(0);
+    // What could be rebuilt is saved before the user is told, so nothing waits on the answer.
+    SaveScaleFile();
+    QString text = scaleMessage("ScaleFileDamaged_MsgBox",
+                                "The ruler-scale file could not be read whole:\n%1\nThe "
+                                "built-in scales were restored, with %2 of your own scales.",
+                                QDir::toNativeSeparators(ScaleFilePath), QString::number(kept));
+    if (!copy.isEmpty())
+        text += QStringLiteral("\n") + scaleMessage("ScaleFileCopyKept_MsgBox",
+                                                    "A copy of the damaged file was kept:\n%1",
+                                                    QDir::toNativeSeparators(copy));
+    tellError(text);
     return false;
 }
 
@@ -268,15 +320,9 @@ void TSetRulerDlg::FormCreate() {
     CurrentRulerScale.DisplayMagnification = true;
     ScaleFilePath = scaleFilePath(UserDataDir);
     DefScaleMarkerPath = defScaleMarkerPath(ravo::sys::programFolder());
-    QStringList lines;
-    if (readScaleFile(ScaleFilePath, lines) && lines.size() >= kMinimumLines) {
-        ScaleData_Memo.lines = lines;
-    } else {
-        // A missing, unreadable or short file is replaced by the six presets.
-        if (QFile::exists(ScaleFilePath)) ravo::log::append("Lines Count error");
-        BuildPresetScales(false);
-        SaveScaleFile();
-    }
+    bool damaged = false;
+    // A missing file gets the six presets; a damaged one the presets and what can be read of it.
+    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile();
     CurrentRulerScale.RecordNumber = ScaleData_Memo.recordCount();
     refillList(0);
     ScaleRecordCommand(2);
@@ -286,20 +332,18 @@ void TSetRulerDlg::FormCreate() {
     DefaultValue_CB->setChecked(false);
     defaultPresetsShown_ = false;
     defaultClearedByTest_ = false;
+    shownScale_ = CurrentRulerScale;
 }
 
 void TSetRulerDlg::LoadScaleFile() {
     ScaleFilePath = scaleFilePath(UserDataDir);
     DefScaleMarkerPath = defScaleMarkerPath(ravo::sys::programFolder());
     const int keep = ScaleFile_CB->currentIndex();
-    QStringList lines;
-    if (readScaleFile(ScaleFilePath, lines) && lines.size() >= kLinesPerRecord) {
-        ScaleData_Memo.lines = lines;
+    bool damaged = false;
+    if (readFileIntoMemo(&damaged))
         refillList(keep);
-    } else {
-        BuildPresetScales(false);
+    else if (!damaged)
         SaveScaleFile();
-    }
     ScaleRecordCommand(2);
 }
 
@@ -330,7 +374,10 @@ void TSetRulerDlg::SetLensPresetScale(bool keepSelection, int lensType, int widt
     ScaleData_Memo.lines[first] = lensPresetName(lensType, distance, presetWords());
     ScaleData_Memo.lines[first + 3] = QString::number(width);
     ScaleData_Memo.lines[first + 4] = QString::number(height);
-    SaveScaleFile();
+    // The head rewrites the preset on its own, at every lens range: a failed write is told once,
+    // then only logged until a write succeeds again.
+    const bool written = SaveScaleFile(!lensSaveFailureTold_);
+    lensSaveFailureTold_ = !written;
     const int select = keepSelection ? ScaleFile_CB->currentIndex() : kLensPresetIndex;
     refillList(select);
     CurrentRulerScale.RecordNumber = ScaleFile_CB->currentIndex() + 1;
@@ -381,6 +428,11 @@ void TSetRulerDlg::ScaleRecordCommand(int mode) {
             const bool changed = IsScaleChanged();
             s.ScaleUnit = static_cast<std::int16_t>(std::max(0, ScaleUnit_CB->currentIndex()));
             ConvertScaleUnits(s.ScaleUnit, 2);
+            // The size texts tell what the boxes now hold.
+            ShowScaleSizeLabel(s.ScaleUnit, 0,
+                               static_cast<float>(hCSpinEdit->value() * storedStep(s.ScaleUnit)));
+            ShowScaleSizeLabel(s.ScaleUnit, 1,
+                               static_cast<float>(vCSpinEdit->value() * storedStep(s.ScaleUnit)));
             SaveBtn->setEnabled(changed);
             break;
         }
@@ -397,11 +449,17 @@ void TSetRulerDlg::loadRecord() {
     for (int i = 0; i < kPresetCount && i < ScaleData_Memo.recordCount(); ++i) {
         if (!ScaleData_Memo.presetMarkLost(i)) continue;
         if (restarted) break;
-        // A preset lost its mark: the file goes; with the marker file the presets come back.
-        if (QFile::exists(ScaleFilePath)) QFile::remove(ScaleFilePath);
+        // A preset lost its mark: with the marker file the presets are put back, and the user's
+        // own records after them stay; without it the record is used as it is. The file itself
+        // is never deleted for it.
         if (!QFile::exists(DefScaleMarkerPath)) break;
-        BuildPresetScales(false);
-        SaveScaleFile();
+        const Saved before = saved();
+        ScaleData_Memo.resetPresets(presetWords(), Globals.WideVideo);
+        refillList(0);
+        if (!SaveScaleFile()) {
+            restore(before);
+            break;
+        }
         restarted = true;
         i = -1;
     }
@@ -416,7 +474,9 @@ void TSetRulerDlg::loadRecord() {
     HorizontalOrigin_RG.setItemIndex(s.HorizontalOrigin);
     VerticalOrigin_RG.setItemIndex(s.VerticalOrigin);
     updating_ = false;
+    loading_ = true;  // the load itself is no edit that could end the Ruler Default view
     if (static_cast<std::int32_t>(ScaleColor_Dlg) != s.RulerColor) followChanged();
+    loading_ = false;
     ScaleColor_Dlg = static_cast<ravo::Colour>(s.RulerColor);
     showColour();
 
@@ -521,6 +581,7 @@ void TSetRulerDlg::showColour() {
 
 bool TSetRulerDlg::IsScaleChanged() {
     if (DefaultValue_CB->isChecked()) {
+        if (loading_) return false;
         // Any edit ends the preset view; the presets stay in the list until the file is read.
         defaultClearedByTest_ = true;
         DefaultValue_CB->setChecked(false);
@@ -600,6 +661,7 @@ void TSetRulerDlg::NewBtnClick() {
     const int count = ScaleData_Memo.recordCount();
     s.RenameMode = false;
     if (!NewScaleNameDlg || !NewScaleNameDlg->askName()) return;
+    const Saved before = saved();
     updating_ = true;
     setSpin(hCSpinEdit, 0);
     setSpin(vCSpinEdit, 0);
@@ -644,16 +706,23 @@ void TSetRulerDlg::NewBtnClick() {
     mdh_CSE->setEnabled(s.MonitorSizeMode == 1);
     ScaleRecordCommand(1);
     refillList(count);
-    SaveScaleFile();
+    if (!SaveScaleFile()) {
+        // Only what the file holds stays listed.
+        restore(before);
+        showScale();
+        return;
+    }
     followChanged();
     DeleteBtn->setEnabled(true);
     RenameBtn->setEnabled(true);
 }
 
 void TSetRulerDlg::SaveBtnClick() {
+    const Saved before = saved();
     ScaleRecordCommand(3);
     ScaleRecordCommand(5);
-    SaveScaleFile();
+    // A failed write leaves the record as the file has it; the edits stay in the controls.
+    if (!SaveScaleFile()) restore(before);
     followChanged();
 }
 
@@ -661,10 +730,14 @@ void TSetRulerDlg::DeleteBtnClick() {
     const int index = ScaleFile_CB->currentIndex();
     if (index < kPresetCount) return;  // presets cannot be deleted
     ScaleFilePath = scaleFilePath(UserDataDir);
+    const Saved before = saved();
     SaveBtn->setEnabled(false);
     ScaleRecordCommand(4);
     ScaleRecordCommand(2);
-    SaveScaleFile();
+    if (!SaveScaleFile()) {
+        restore(before);
+        showScale();
+    }
 }
 
 void TSetRulerDlg::RenameBtnClick() {
@@ -674,17 +747,24 @@ void TSetRulerDlg::RenameBtnClick() {
     const bool named = NewScaleNameDlg && NewScaleNameDlg->askName();
     CurrentRulerScale.RenameMode = false;
     if (!named) return;
+    const Saved before = saved();
     CurrentRulerScale.ScaleName = NewScaleName;
     ScaleData_Memo.setName(index, NewScaleName);
     ScaleFile_CB->setItemText(index, NewScaleName);
-    SaveScaleFile();
+    if (!SaveScaleFile()) restore(before);
 }
 
 void TSetRulerDlg::OKBtnClick() {
     if (!QFile::exists(ScaleFilePath) || SaveBtn->isEnabled() || DefaultValue_CB->isChecked()) {
+        const Saved before = saved();
         ScaleRecordCommand(3);
         ScaleRecordCommand(5);
-        SaveScaleFile();
+        if (!SaveScaleFile()) {
+            // The dialog stays open with the edits, so they can be saved again or cancelled.
+            restore(before);
+            followChanged();
+            return;
+        }
         followChanged();
     }
     DefaultValue_CB->setChecked(false);
@@ -700,16 +780,31 @@ void TSetRulerDlg::CancelBtnClick() {
         if (readScaleFile(ScaleFilePath, lines) && lines.size() >= kLinesPerRecord)
             ScaleData_Memo.lines = lines;
         defaultPresetsShown_ = false;
-        refillList(CurrentRulerScale.RecordNumber - 1);
     }
-    ScaleRecordCommand(2);
+    // Everything in force before the dialog was shown comes back: the scale the view still
+    // shows is the scale that measures, names saved pictures and is burnt into them.
+    CurrentRulerScale = shownScale_;
+    const auto own = recordLines(shownScale_);
+    for (int i = 0; i < ScaleData_Memo.recordCount(); ++i) {
+        bool same = true;
+        for (int l = 0; l < kLinesPerRecord && same; ++l)
+            same = l == 1 || ScaleData_Memo.lines.at(i * kLinesPerRecord + l) == own[l];
+        if (same) {
+            CurrentRulerScale.RecordNumber = i + 1;
+            break;
+        }
+    }
+    refillList(CurrentRulerScale.RecordNumber - 1);
+    showScale();
     reject();
 }
 
 void TSetRulerDlg::DefaultValue_CBClick() {
     if (DefaultValue_CB->isChecked()) {
         if (!QFile::exists(DefScaleMarkerPath)) return;
-        BuildPresetScales(false);
+        // The built-in presets come back; the user's own records after them stay.
+        ScaleData_Memo.resetPresets(presetWords(), Globals.WideVideo);
+        refillList(0);
         defaultPresetsShown_ = true;
         ScaleRecordCommand(2);
         return;
@@ -878,6 +973,17 @@ void TSetRulerDlg::FormShow() {
     else
         ApplyLanguage();
     CalibrationReconnect = false;
+    shownScale_ = CurrentRulerScale;
+    showScale();
+}
+
+void TSetRulerDlg::followSelection() {
+    const bool user = ScaleFile_CB->currentIndex() >= kPresetCount;
+    DeleteBtn->setEnabled(user);
+    RenameBtn->setEnabled(user);
+}
+
+void TSetRulerDlg::showScale() {
     if (ScaleFile_CB->currentIndex() < 0) return;
     RulerScaleControl& s = CurrentRulerScale;
     updating_ = true;

@@ -87,8 +87,9 @@ public:
     bool CalibrationReconnect = false;
     // The preset words of the current language.
     static ravo::ruler::PresetWords presetWords();
-    // Writes the memo over the scale file; false (logged) when it could not be written.
-    bool SaveScaleFile();
+    // Writes the memo over the scale file; false (logged, and told to the user when `tell`)
+    // when it could not be written.
+    bool SaveScaleFile(bool tell = true);
 
     // ---- components ----
     TTntGroupBox* WindowRulerFile_GB = nullptr;
@@ -124,13 +125,34 @@ private:
     void clearWorkingTexts();
     void loadRecord();  // mode 2
     void takeDialog();  // mode 3
+    // The controls show CurrentRulerScale (its record selected, size, rulers, colour, monitor).
+    void showScale();
+    // Delete and Rename act on the user's own records only.
+    void followSelection();
+    // Reads the scale file into the memo. A file that exists but cannot be read whole or is
+    // shorter than the six presets is damaged: it is kept as a copy beside it, the presets are
+    // rebuilt with every record of the user's own that can still be read, and the user is told.
+    // False when the file is missing (the memo then holds the presets, unsaved) or damaged (what
+    // was rebuilt is saved before the user is told).
+    bool readFileIntoMemo(bool* damaged);
+    // The memo, the list and the current scale as they were before an operation whose file write
+    // failed: only what the file holds stays listed.
+    struct Saved {
+        QStringList lines;
+        RulerScaleControl scale;
+        int index = -1;
+    };
+    Saved saved() const;
+    void restore(const Saved& before);
 
     bool defaultPresetsShown_ = false;  // Ruler Default shows the presets
     bool defaultClearedByTest_ = false;
     bool ratioEcho_ = false;  // a size box written by the fixed ratio
     bool updating_ = false;   // controls written by the program, not the user
-    bool saveFailureShown_ = false;  // a failed save was reported; again only after a success
     bool activated_ = false;
+    bool loading_ = false;          // a record is being loaded into the controls
+    bool lensSaveFailureTold_ = false;
+    RulerScaleControl shownScale_;  // the scale in force when the dialog was shown
 };
 
 extern TSetRulerDlg* SetRulerDlg;

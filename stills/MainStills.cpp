@@ -36,6 +36,26 @@ QString fromUtf8(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Holds the settings write for the life of a save: the counters are written once, right
+// after the picture (or on any way out before it), and before a dialog can wait on the user.
+class SettingsWriteAfterPicture {
+public:
+    explicit SettingsWriteAfterPicture(TMainForm& form) : form_(form) { ++form_.SettingsWriteHold; }
+    ~SettingsWriteAfterPicture() { release(); }
+    void release() {
+        if (held_) {
+            held_ = false;
+            form_.ReleaseSettingsWrite();
+        }
+    }
+    SettingsWriteAfterPicture(const SettingsWriteAfterPicture&) = delete;
+    SettingsWriteAfterPicture& operator=(const SettingsWriteAfterPicture&) = delete;
+
+private:
+    TMainForm& form_;
+    bool held_ = true;
+};
+
 bool stillModified() {
     return Globals.UndoStepCount > 1 || ui::imageProcessPending();
 }
@@ -81,6 +101,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
+    SettingsWriteAfterPicture settingsWrite(*this);
     try {
         // 1. One still number; the counter used is the one the number came from.
         if (GetPhotoNumber(0).isEmpty()) return false;
@@ -127,6 +148,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture) {
         if (automatic) {
             target = st::automaticSaveTarget(names);
         } else {
+            settingsWrite.release();  // the counter is kept before the dialog waits
             ui::FileDialogRequest dialog;
             dialog.save = true;
             dialog.folder = fromUtf8(names.initialFolder);
@@ -151,6 +173,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture) {
             target.format == st::PictureFormat::Bmp
                 ? st::writeBmpFile(target.path, picture, existing, &error)
                 : st::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
+        settingsWrite.release();
         if (!written) {
             // The still stays as it was (and modified); the user learns why.
             ravo::log::append(automatic ? "Exception Error at Save_ImageFile of 2"

@@ -681,6 +681,16 @@ void MeasureEngine::DrawUndoRedo() {
     publishLayer();
 }
 
+void MeasureEngine::RedrawForNewScale() {
+    if (!rec_.DrawOverlapMode || current_ < 0) return;
+    // A table loaded from a file while no figure is kept has no rows of figures to replace.
+    bool figures = false;
+    for (int i = 0; i <= current_ && i < static_cast<int>(nodes_.size()); ++i)
+        if (!IsSamePoint(nodes_[i].P1, nodes_[i].P2)) figures = true;
+    if (figures) MeasureTextEditorMode(3);
+    DrawUndoRedo();
+}
+
 void MeasureEngine::rescaleAllPoints(float r, float s) {
     scalePoints(rec_.DrawObject, r, s);
     scalePoints(rec_.DrawObjectBackup, r, s);

@@ -178,6 +178,9 @@ public:
     // Redraws after a view-size change or a graph restart.
     void ChangeWindows();
     void DrawUndoRedo();
+    // The ruler scale changed: the kept figures (overlap mode) are drawn again with labels in
+    // the new scale, and their table rows replace the rows they had.
+    void RedrawForNewScale();
     // Burns the ruler and the figures (all of the history up to the current state in overlap
     // mode) into `output`, a full-resolution copy of the frame or picture, already turned like
     // the view. False when no copy was made (empty output or this request already saved).

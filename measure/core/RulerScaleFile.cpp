@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "core/AtomicFile.h"
 
@@ -182,33 +183,101 @@ void ScaleData::buildPresets(RulerScaleControl& s, const PresetWords& words, boo
     }
 }
 
+void ScaleData::resetPresets(const PresetWords& words, bool wideVideo) {
+    ScaleData presets;
+    RulerScaleControl s;
+    presets.buildPresets(s, words, wideVideo);
+    const int keepFrom = std::min<int>(kMinimumLines, int(lines.size()));
+    const QStringList kept = lines.mid(keepFrom);
+    lines = presets.lines + kept;
+}
+
+int ScaleData::appendRecovered(const QStringList& damagedLines) {
+    const QList<QStringList> found = readableUserRecords(damagedLines);
+    for (QStringList record : found) {
+        record[1] = QString::number(recordCount() + 1);
+        lines += record;
+    }
+    return int(found.size());
+}
+
 bool ScaleData::presetMarkLost(int index) const {
     return index >= 0 && index < kPresetCount && index < recordCount() &&
            !recordName(index).contains(QLatin1Char('@'));
 }
 
-bool readScaleFile(const QString& path, QStringList& lines) {
+bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteArray* read) {
     lines.clear();
+    if (whole) *whole = true;
+    if (read) read->clear();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
+    if (read) *read = bytes;
+    if (f.error() != QFileDevice::NoError && whole) *whole = false;
     QString text;
-    if (bytes.startsWith("\xFF\xFE")) {
-        QStringDecoder d(QStringConverter::Utf16LE);
-        text = d.decode(bytes.mid(2));
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        QStringDecoder d(QStringConverter::Utf16BE);
-        text = d.decode(bytes.mid(2));
-    } else {
-        QStringDecoder d(QStringConverter::Utf8);
-        text = d.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
-    }
+    auto decode = [&](QStringConverter::Encoding e, const QByteArray& b) {
+        QStringDecoder d(e);
+        text = d.decode(b);
+        // A UTF-16 file cut short ends in half a character, which the decoder keeps back.
+        if ((d.hasError() || (e != QStringConverter::Utf8 && b.size() % 2 != 0)) && whole)
+            *whole = false;
+    };
+    if (bytes.startsWith("\xFF\xFE"))
+        decode(QStringConverter::Utf16LE, bytes.mid(2));
+    else if (bytes.startsWith("\xFE\xFF"))
+        decode(QStringConverter::Utf16BE, bytes.mid(2));
+    else
+        decode(QStringConverter::Utf8, bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty()) return true;
     lines = text.split(QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n'))) lines.removeLast();
     return true;
+}
+
+namespace {
+
+bool isWholeNumber(const QString& text) {
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+bool isDecimalNumber(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    t.toDouble(&ok);
+    return ok;
+}
+
+// Lines first .. first + 14 hold a record: a name, then whole numbers except the monitor
+// width of line 11, which may carry decimals.
+bool recordAt(const QStringList& lines, int first) {
+    if (first < 0 || first + kLinesPerRecord > lines.size()) return false;
+    if (lines.at(first).trimmed().isEmpty()) return false;
+    for (int i = 1; i < kLinesPerRecord; ++i) {
+        const QString& line = lines.at(first + i);
+        if (!(i == 11 ? isDecimalNumber(line) : isWholeNumber(line))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QList<QStringList> readableUserRecords(const QStringList& lines) {
+    QList<QStringList> out;
+    for (int i = 0; i + kLinesPerRecord <= lines.size();) {
+        if (!recordAt(lines, i)) {
+            ++i;
+            continue;
+        }
+        if (!lines.at(i).startsWith(QLatin1Char('@'))) out << lines.mid(i, kLinesPerRecord);
+        i += kLinesPerRecord;
+    }
+    return out;
 }
 
 bool writeScaleFile(const QString& path, const QStringList& lines, QString* error) {

@@ -67,13 +67,28 @@ public:
     // The six presets with the given names; the current scale's monitor and ruler fields are
     // set to the preset defaults on the way (as building the presets does).
     void buildPresets(RulerScaleControl& s, const PresetWords& words, bool wideVideo);
+    // Puts the six built-in presets over the first six records and keeps every record after
+    // them (the user's own scales). With fewer than six records, the presets come first and
+    // the records there were follow as they are.
+    void resetPresets(const PresetWords& words, bool wideVideo);
+    // Appends the user's own records found in the lines of a damaged file (see
+    // readableUserRecords), numbered after the records already here. Returns how many.
+    int appendRecovered(const QStringList& damagedLines);
     // A preset (index 0..5) whose name lost its "@" mark.
     bool presetMarkLost(int index) const;
 };
 
 // Reads a scale file (UTF-16 with BOM, or UTF-8). False when it does not exist or cannot be
-// read; `lines` is then empty.
-bool readScaleFile(const QString& path, QStringList& lines);
+// read; `lines` is then empty. `whole`, when given, is cleared when some bytes could not be
+// decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
+bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullptr,
+                   QByteArray* bytes = nullptr);
+
+// The records of a damaged file that can still be read, 15 lines each: a name line followed
+// by the fourteen number lines of a record. The scan moves on line by line past anything
+// that is not a record, so a lost or garbled line costs only the record it belonged to.
+// Presets ("@" names) are left out: they are rebuilt from the program's own values.
+QList<QStringList> readableUserRecords(const QStringList& lines);
 // Replaces the file atomically (the folder is created when missing). False, with the old file
 // untouched and the reason in `error`, when it could not be written.
 bool writeScaleFile(const QString& path, const QStringList& lines, QString* error = nullptr);

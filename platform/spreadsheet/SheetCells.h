@@ -43,6 +43,12 @@ private:
     bool tooLarge_ = false;
 };
 
+// The decimals a number format shows when it is a plain fixed-decimal format ("0.000",
+// "#,##0.00"); -1 for every other format (General, dates, percentages, scientific ...).
+int formatDecimals(const QString& code);
+// The text a number cell shows under a format of `decimals` decimals (-1: its shortest form).
+QString numberText(double value, int decimals);
+
 // The .xls reader: the first worksheet of a BIFF8 workbook stream in a compound
 // document. Returns false for anything that is not such a file or is damaged;
 // cells go to the collector as they are read.

@@ -17,6 +17,27 @@
 
 namespace ravo::sheet {
 
+// The decimals a number format shows when it is a plain fixed-decimal format ("0.000",
+// "#,##0.00"); -1 for every other format (General, dates, percentages, scientific ...).
+int formatDecimals(const QString& code) {
+    const QString first = code.section(u';', 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(u'.');
+    const QString whole = dot < 0 ? first : first.left(dot);
+    const QString fraction = dot < 0 ? QString() : first.mid(dot + 1);
+    if (whole.isEmpty() || !whole.endsWith(u'0')) return -1;
+    for (QChar c : whole)
+        if (c != u'0' && c != u'#' && c != u',') return -1;
+    if (dot >= 0 && fraction.isEmpty()) return -1;
+    for (QChar c : fraction)
+        if (c != u'0') return -1;
+    return int(fraction.size());
+}
+
+// The text a number cell shows under a format of `decimals` decimals (-1: its shortest form).
+QString numberText(double value, int decimals) {
+    return decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15);
+}
+
 namespace {
 
 // ---- Little-endian byte building ----------------------------------------------------
@@ -31,6 +52,38 @@ void put32(QByteArray& b, quint32 v) {
 }
 void set32(QByteArray& b, int at, quint32 v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+// Decimals a number cell may show; each count has its own number format ("0", "0.0", ...).
+constexpr int kMaxDecimals = 15;
+
+// A cell text that is a plain decimal number ("12", "-0.125"): its value and the decimals it
+// shows. Texts such as "[01]", "007", "1e3" or " 5" stay texts.
+bool plainNumber(const QString& text, double& value, int& decimals) {
+    int i = 0;
+    const int n = int(text.size());
+    if (i < n && text[i] == u'-') ++i;
+    const int intStart = i;
+    while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i;
+    const int intDigits = i - intStart;
+    if (intDigits == 0 || (intDigits > 1 && text[intStart] == u'0')) return false;
+    decimals = 0;
+    if (i < n && text[i] == u'.') {
+        ++i;
+        while (i < n && text[i] >= u'0' && text[i] <= u'9') ++i, ++decimals;
+        if (decimals == 0) return false;
+    }
+    if (i != n || decimals > kMaxDecimals || intDigits > 15) return false;
+    bool ok = false;
+    value = text.toDouble(&ok);
+    return ok;
+}
+
+// The number format showing `decimals` decimals.
+QByteArray decimalFormat(int decimals) {
+    return decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(decimals, '0');
 }
 
 // ---- BIFF8 workbook stream ---------------------------------------------------------------
@@ -75,10 +128,10 @@ QByteArray fontRecord() {
     return d;
 }
 
-QByteArray xfRecord(bool style) {
+QByteArray xfRecord(bool style, quint16 numberFormat = 0) {
     QByteArray d;
     put16(d, 0);                        // font
-    put16(d, 0);                        // number format General
+    put16(d, numberFormat);             // 0: General
     put16(d, style ? 0xFFF5 : 0x0001);  // locked; style XFs have no parent
     d.append(char(0x20));               // bottom aligned
     d.append(char(0)).append(char(0)).append(char(0));
@@ -116,8 +169,16 @@ void sstRecords(QByteArray& out, const std::vector<QString>& strings, quint32 to
     flush();
 }
 
+// Number formats of the cells: "0" is built in (1); "0.0" ... get the ids from 164 on.
+quint16 decimalFormatId(int decimals) {
+    return decimals == 0 ? 1 : quint16(163 + decimals);
+}
+
+// XF 16 holds the texts, XF 17 + d the numbers of d decimals.
+constexpr quint16 kTextXf = 16;
+
 QByteArray workbookStream(const Grid& cells) {
-    // Strings of the shared table, one entry per distinct text.
+    // Strings of the shared table, one entry per distinct text; numbers are cells of their own.
     std::vector<QString> strings;
     std::map<QString, quint32> index;
     quint32 refs = 0;
@@ -125,7 +186,9 @@ QByteArray workbookStream(const Grid& cells) {
     for (const auto& row : cells) {
         columns = std::max(columns, int(row.size()));
         for (const QString& text : row) {
-            if (text.isEmpty()) continue;
+            double value;
+            int decimals;
+            if (text.isEmpty() || plainNumber(text, value, decimals)) continue;
             ++refs;
             if (index.emplace(text, quint32(strings.size())).second) strings.push_back(text);
         }
@@ -152,8 +215,19 @@ QByteArray workbookStream(const Grid& cells) {
         record(g, 0x003D, d);  // WINDOW1
     }
     for (int i = 0; i < 4; ++i) record(g, 0x0031, fontRecord());
+    for (int d = 1; d <= kMaxDecimals; ++d) {
+        QByteArray f;
+        const QByteArray code = decimalFormat(d);
+        put16(f, decimalFormatId(d));
+        put16(f, quint16(code.size()));
+        f.append(char(0));  // 8-bit characters
+        f.append(code);
+        record(g, 0x041E, f);  // FORMAT
+    }
     for (int i = 0; i < 16; ++i) record(g, 0x00E0, xfRecord(true));
-    record(g, 0x00E0, xfRecord(false));  // XF 16: the cells
+    record(g, 0x00E0, xfRecord(false));  // XF 16: the texts
+    for (int d = 0; d <= kMaxDecimals; ++d)
+        record(g, 0x00E0, xfRecord(false, decimalFormatId(d)));  // XF 17 + d: numbers
     {
         QByteArray d;
         put16(d, 0x8000);  // built-in style "Normal" on XF 0
@@ -200,7 +274,18 @@ QByteArray workbookStream(const Grid& cells) {
             QByteArray d;
             put16(d, quint16(r));
             put16(d, quint16(c));
-            put16(d, 16);
+            double value;
+            int decimals;
+            if (plainNumber(cells[r][c], value, decimals)) {
+                put16(d, quint16(kTextXf + 1 + decimals));
+                quint64 bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                put32(d, quint32(bits & 0xFFFFFFFFu));
+                put32(d, quint32(bits >> 32));
+                record(s, 0x0203, d);  // NUMBER
+                continue;
+            }
+            put16(d, kTextXf);
             put32(d, index[cells[r][c]]);
             record(s, 0x00FD, d);  // LABELSST
         }
@@ -323,11 +408,26 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QStringLiteral("The spreadsheet could not be created.");
         return false;
     }
+    // Numbers are numbers (a sum over them works), shown with the decimals of their text.
+    std::map<int, lxw_format*> numberFormats;
     for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c)
-            if (!cells[r][c].isEmpty())
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
-                                       cells[r][c].toUtf8().constData(), nullptr);
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            const QString& text = cells[r][c];
+            if (text.isEmpty()) continue;
+            double value;
+            int decimals;
+            if (plainNumber(text, value, decimals)) {
+                lxw_format*& format = numberFormats[decimals];
+                if (!format) {
+                    format = workbook_add_format(book);
+                    format_set_num_format(format, decimalFormat(decimals).constData());
+                }
+                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
+            } else {
+                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(),
+                                       nullptr);
+            }
+        }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
@@ -459,6 +559,30 @@ QString textPieces(QXmlStreamReader& xml, QStringView endName) {
     return text;
 }
 
+// Decimals shown by each cell style of an .xlsx (-1: shortest form), from xl/styles.xml.
+std::vector<int> xlsxStyleDecimals(const QByteArray& stylesXml) {
+    std::map<int, QString> codes = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::vector<int> decimals;
+    QXmlStreamReader xml(stylesXml);
+    bool inCellXfs = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"numFmt") {
+            const auto a = xml.attributes();
+            codes[a.value(QStringLiteral("numFmtId")).toInt()] =
+                a.value(QStringLiteral("formatCode")).toString();
+        } else if (xml.isStartElement() && xml.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        } else if (inCellXfs && xml.isStartElement() && xml.name() == u"xf") {
+            const auto it = codes.find(xml.attributes().value(QStringLiteral("numFmtId")).toInt());
+            decimals.push_back(it == codes.end() ? -1 : formatDecimals(it->second));
+        }
+    }
+    return decimals;
+}
+
 ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellCollector& cells) {
     MemoryZip memory{&bytes};
     zlib_filefunc64_def io{};
@@ -485,9 +609,15 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
                unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
                info.uncompressed_size > quint64(limits.maxFileBytes);
     };
+    const bool stylesPresent = unzLocateFile(zip, "xl/styles.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> stylesXml =
+        zipMember(zip, "xl/styles.xml", limits.maxFileBytes);
     const bool tooBig = (sheetPresent && !sheetXml && oversized("xl/worksheets/sheet1.xml")) ||
-                        (sharedPresent && !sharedXml && oversized("xl/sharedStrings.xml"));
+                        (sharedPresent && !sharedXml && oversized("xl/sharedStrings.xml")) ||
+                        (stylesPresent && !stylesXml && oversized("xl/styles.xml"));
     unzClose(zip);
+    const std::vector<int> styleDecimals =
+        stylesXml ? xlsxStyleDecimals(*stylesXml) : std::vector<int>();
     if (tooBig) return ReadFailure::TooLarge;
     if (!sheetXml || (sharedPresent && !sharedXml)) return ReadFailure::Damaged;
 
@@ -514,6 +644,7 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
         const bool placed = cellReference(ref, row, col);
         if (!placed && !ref.isEmpty()) return ReadFailure::Damaged;
         const QString type = xml.attributes().value(QStringLiteral("t")).toString();
+        const int style = xml.attributes().value(QStringLiteral("s")).toInt();
         QString value;
         while (!xml.atEnd()) {
             xml.readNext();
@@ -528,6 +659,14 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
             bool ok = false;
             const int i = value.toInt(&ok);
             value = ok && i >= 0 && i < int(shared.size()) ? shared[std::size_t(i)] : QString();
+        } else if ((type.isEmpty() || type == u"n") && !value.isEmpty()) {
+            // A number shows as its style formats it.
+            bool ok = false;
+            const double v = value.toDouble(&ok);
+            if (ok)
+                value = numberText(v, style >= 0 && style < int(styleDecimals.size())
+                                          ? styleDecimals[std::size_t(style)]
+                                          : -1);
         }
         if (placed && !cells.add(row, col, value)) return ReadFailure::TooLarge;
     }

@@ -1,4 +1,6 @@
-// Spreadsheet files of the measurement table: one sheet of text cells.
+// Spreadsheet files of the measurement table: one sheet of cells. A cell whose text is a plain
+// decimal number ("2.900") is written as a number shown with as many decimals; every other
+// cell as text.
 //
 // Writing: .xlsx through libxlsxwriter, .xls (BIFF8 in a compound document) through
 // our own writer. Both are written to a temporary file beside the target and renamed
@@ -37,7 +39,8 @@ enum class ReadFailure { None, Unreadable, Damaged, TooLarge };
 // Writes the cells of the first sheet; false with *error set when nothing was written.
 bool writeSpreadsheet(const QString& path, Format format, const Grid& cells, QString* error);
 
-// The first sheet's used cells from (0, 0) on; numbers come back as their shortest text.
+// The first sheet's used cells from (0, 0) on; a number comes back as its number format shows
+// it (fixed decimals), else as its shortest text.
 // Nothing, with *error set (naming the file), for a missing, unreadable, damaged or too
 // large file; *failure (optional) tells which.
 std::optional<Grid> readSpreadsheet(const QString& path, QString* error,

@@ -6,6 +6,7 @@
 // sector count, so a damaged or crafted file ends the read instead of the program.
 #include <QByteArray>
 #include <cstring>
+#include <map>
 
 #include "platform/spreadsheet/SheetCells.h"
 
@@ -359,24 +360,20 @@ bool recordString(const Record& r, int at, QString& out) {
     return true;
 }
 
-QString numberText(double v) {
-    return QString::number(v, 'g', 15);
-}
-
 // An RK number: 30 bits of an integer or of a double's top, optionally divided by 100.
-QString rkText(quint32 rk) {
+double rkValue(quint32 rk) {
     const bool hundredths = rk & 0x01;
     if (rk & 0x02) {
         const qint32 i = qint32(rk) >> 2;
-        if (!hundredths) return QString::number(i);
-        return numberText(i / 100.0);
+        return hundredths ? i / 100.0 : double(i);
     }
     const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
     double v;
     std::memcpy(&v, &bits, sizeof v);
-    return numberText(hundredths ? v / 100.0 : v);
+    return hundredths ? v / 100.0 : v;
 }
 
+constexpr quint16 kFormat = 0x041E, kXf = 0x00E0;
 constexpr quint16 kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kSst = 0x00FC,
                   kBoundSheet = 0x0085, kLabelSst = 0x00FD, kLabel = 0x0204, kRString = 0x00D6,
                   kNumber = 0x0203, kRk = 0x027E, kMulRk = 0x00BD, kBoolErr = 0x0205,
@@ -398,11 +395,22 @@ bool readXlsBytes(const QByteArray& bytes, CellCollector& cells) {
     Record r;
     if (!globals.next(r) || !isBiff8Bof(r)) return false;
     std::vector<QString> shared;
+    // Number formats by index (the built-in fixed-decimal ones, then the file's) and the
+    // format of each cell style, so a number shows the decimals its cell shows.
+    std::map<int, QString> formats = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    std::vector<int> styleFormat;
     qint64 sheetAt = -1;
     bool ended = false;
     while (!ended && globals.next(r)) {
         if (r.id == kEof) {
             ended = true;
+        } else if (r.id == kFormat && r.size >= 5) {
+            QString code;
+            if (!recordString(r, 2, code)) return false;
+            formats[get16(r.data)] = code;
+        } else if (r.id == kXf && r.size >= 4) {
+            if (std::int64_t(styleFormat.size()) < cells.limits().maxArea)
+                styleFormat.push_back(get16(r.data + 2));
         } else if (r.id == kBoundSheet) {
             if (r.size >= 6 && sheetAt < 0 && quint8(r.data[5]) == 0) sheetAt = get32(r.data);
         } else if (r.id == kSst) {
@@ -430,6 +438,18 @@ bool readXlsBytes(const QByteArray& bytes, CellCollector& cells) {
     }
     if (!ended || sheetAt < 0 || sheetAt >= stream.size()) return false;
 
+    std::map<int, int> decimalsOfFormat;
+    for (const auto& [index, code] : formats) decimalsOfFormat[index] = formatDecimals(code);
+    // A number in the format of the cell style `style`.
+    auto number = [&](quint16 style, double v) {
+        int decimals = -1;
+        if (style < styleFormat.size())
+            if (const auto it = decimalsOfFormat.find(styleFormat[style]);
+                it != decimalsOfFormat.end())
+                decimals = it->second;
+        return numberText(v, decimals);
+    };
+
     // The first worksheet's cells.
     Records sheet(stream, qsizetype(sheetAt));
     if (!sheet.next(r) || !isBiff8Bof(r)) return false;
@@ -454,17 +474,20 @@ bool readXlsBytes(const QByteArray& bytes, CellCollector& cells) {
             }
             case kNumber:
                 if (r.size < 14) return false;
-                ok = cells.add(row, col, numberText(getDouble(r.data + 6)));
+                ok = cells.add(row, col, number(get16(r.data + 4), getDouble(r.data + 6)));
                 break;
             case kRk:
                 if (r.size < 10) return false;
-                ok = cells.add(row, col, rkText(get32(r.data + 6)));
+                ok = cells.add(row, col, number(get16(r.data + 4), rkValue(get32(r.data + 6))));
                 break;
             case kMulRk: {
                 if (r.size < 6) return false;
                 const int n = (r.size - 6) / 6;
-                for (int i = 0; ok && i < n; ++i)
-                    ok = cells.add(row, col + i, rkText(get32(r.data + 4 + 6 * i + 2)));
+                // (style, RK) pairs follow the first column.
+                for (int i = 0; ok && i < n; ++i) {
+                    const char* pair = r.data + 4 + 6 * i;
+                    ok = cells.add(row, col + i, number(get16(pair), rkValue(get32(pair + 2))));
+                }
                 break;
             }
             case kBoolErr:
@@ -475,7 +498,7 @@ bool readXlsBytes(const QByteArray& bytes, CellCollector& cells) {
                 if (r.size < 14) return false;
                 formulaRow = -1;
                 if (get16(r.data + 12) != 0xFFFF) {
-                    ok = cells.add(row, col, numberText(getDouble(r.data + 6)));
+                    ok = cells.add(row, col, number(get16(r.data + 4), getDouble(r.data + 6)));
                 } else if (r.data[6] == 0) {
                     formulaRow = row;
                     formulaCol = col;

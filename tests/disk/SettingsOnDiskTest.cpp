@@ -1,6 +1,8 @@
 // The settings file as the user meets it: quitting on a full disk, starting with a file
 // that was cut short or written in another encoding, and capturing stills with a large file.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
 #include "tests/support/FileSizeLimit.h"
 
 namespace {
@@ -155,17 +158,38 @@ TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues
     EXPECT_EQ(DefData.JpgNumber, 1234);
 }
 
-// Each capture stores its new counter: one write of the settings file, however many keys.
-TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnce) {
+// Each capture stores its new counter: one write of the settings file, however many keys,
+// made once the picture is in place, so the picture never waits on the settings' flush.
+TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     start();
     Globals.AutoSaveEnabled = true;
     QImage still(64, 48, QImage::Format_RGB888);
     still.fill(Qt::darkCyan);
+    // Both files are put in place by a rename; one inotify queue keeps the renames' order.
+    const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(dataDir()).constData(), IN_MOVED_TO), 0);
+    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(ravo::stills::ui::listFolder(1)).constData(),
+                                IN_MOVED_TO),
+              0);
     const auto before = ravo::files::replaceCount(settingsPath());
     const std::int32_t number = DefData.JpgNumber;
     ASSERT_TRUE(MainForm->Save_ImageFile(still));
     EXPECT_EQ(ravo::files::replaceCount(settingsPath()), before + 1);
     EXPECT_EQ(DefData.JpgNumber, number + 1);
+
+    QStringList moved;
+    alignas(inotify_event) char buf[4096];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    for (ssize_t off = 0; off < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
+        if (e->len) moved << QString::fromLocal8Bit(e->name);
+        off += ssize_t(sizeof(inotify_event) + e->len);
+    }
+    ::close(fd);
+    ASSERT_EQ(moved.size(), 2) << moved.join(' ').toStdString();
+    EXPECT_TRUE(moved[0].endsWith(".jpg")) << moved.join(' ').toStdString();
+    EXPECT_EQ(moved[1].toStdString(), "UserSysInfo.ini");
 }
 
 // The scale file and a measurement table saved on a full disk: the old files keep every

@@ -5,8 +5,6 @@
 // in at full resolution.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +27,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/PictureLoader.h"
+#include "tests/support/Wait.h"
 
 using ravo::Image24;
 using ravo::media::VirtualCamera;
@@ -193,6 +192,50 @@ TEST_F(DrawRulerTest, EveryToolDrawnWithTheMouseLeavesItsFigureLabelAndRow) {
     click({160, 160});
     EXPECT_TRUE(rows().empty());
     EXPECT_EQ(countColour(layer(), kBlue), 0);
+}
+
+// A box-shaped figure is the same figure whichever corner the drag starts from: the layer the
+// view paints (with the program's own canvas) is the same pixel for pixel, and the outline
+// reaches all four sides of the box.
+TEST_F(DrawRulerTest, BoxShapedFiguresDrawTheSameWhicheverWayTheyAreDragged) {
+    connectAndOpenBar();
+    struct Box {
+        int tool;
+        const char* caption;
+        int left, top, right, bottom;
+    };
+    // The square's corners are the ends of its diagonal, so its box is square.
+    const Box boxes[] = {{9, "Ellipse", 100, 100, 220, 180},
+                         {11, "Rectangle", 100, 100, 220, 180},
+                         {10, "Square", 100, 100, 180, 180}};
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.caption);
+        const struct {
+            const char* way;
+            Click from, to;
+        } drags[] = {
+            {"right and down", {b.left, b.top}, {b.right, b.bottom}},
+            {"left and up", {b.right, b.bottom}, {b.left, b.top}},
+            {"right and up", {b.left, b.bottom}, {b.right, b.top}},
+            {"left and down", {b.right, b.top}, {b.left, b.bottom}},
+        };
+        Image24 first;
+        for (const auto& drag : drags) {
+            SCOPED_TRACE(drag.way);
+            MainForm->DrawRulerTB_ClearFrameClick();
+            draw(b.tool, {drag.from, drag.to});
+            ASSERT_EQ(rows().size(), 1u);
+            const int midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+            EXPECT_TRUE(colourNear(layer(), b.left, midY, kBlue));
+            EXPECT_TRUE(colourNear(layer(), b.right - 1, midY, kBlue));
+            EXPECT_TRUE(colourNear(layer(), midX, b.top, kBlue));
+            EXPECT_TRUE(colourNear(layer(), midX, b.bottom - 1, kBlue));
+            if (first.empty())
+                first = layer();
+            else
+                EXPECT_TRUE(layer() == first);
+        }
+    }
 }
 
 TEST_F(DrawRulerTest, UndoAndRedoWorkInOverlapModeOnly) {

@@ -4,11 +4,13 @@
 // lens preset.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -84,6 +86,14 @@ protected:
             d.append(s);
         }
         return d.lines;
+    }
+
+    // The marker file that lets Ruler Default and the preset repair act.
+    QString markerFile() const {
+        const QString marker = home.path() + "/DefScaleData.ini";
+        QFile m(marker);
+        m.open(QIODevice::WriteOnly);
+        return marker;
     }
 
     QTemporaryDir home;
@@ -284,26 +294,208 @@ TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {
     EXPECT_EQ(fileLines().size(), 105);
 }
 
-TEST_F(RulerDialog, PresetWithoutItsMark) {
+TEST_F(RulerDialog, PresetWithoutItsMarkNeverCostsTheFile) {
+    const QStringList lines = presetsPlus(1);
+    writeFile(lines);
     create();
-    // Without the marker file: the record is used and the file goes (the next save writes it).
+    // Without the marker file: the record is used as it is, and the file stays as it was.
     dlg->DefScaleMarkerPath = home.path() + "/none.ini";
     dlg->ScaleData_Memo.lines[0] = "renamed by hand";
     dlg->ScaleRecordCommand(2);
     EXPECT_EQ(CurrentRulerScale.ScaleName, "renamed by hand");
-    EXPECT_FALSE(QFile::exists(filePath()));
-    dlg->SaveBtnClick();
-    EXPECT_EQ(fileLines().size(), 90);
+    EXPECT_EQ(fileLines(), lines);
 
-    // With the marker file: the presets come back and the file is written again.
-    const QString marker = home.path() + "/DefScaleData.ini";
-    QFile m(marker);
-    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
-    m.close();
-    dlg->DefScaleMarkerPath = marker;
+    // With the marker file: the presets come back, the user's record stays behind them.
+    dlg->DefScaleMarkerPath = markerFile();
     dlg->ScaleRecordCommand(2);
     EXPECT_EQ(CurrentRulerScale.ScaleName, "@4X Low[24.1cm,Non-contact]");
-    EXPECT_EQ(fileLines()[0], "@4X Low[24.1cm,Non-contact]");
+    const QStringList after = fileLines();
+    ASSERT_EQ(after.size(), 105);
+    EXPECT_EQ(after[0], "@4X Low[24.1cm,Non-contact]");
+    EXPECT_EQ(after.mid(90), lines.mid(90));
+    EXPECT_EQ(listItems().size(), 7);
+}
+
+// The user's own record survives Ruler Default: the box acts on the six presets only, whatever
+// the colours of the records it passes.
+TEST_F(RulerDialog, RulerDefaultPutsBackThePresetsAndKeepsTheUserRecords) {
+    TSetRulerDlg& d = create();
+    d.DefScaleMarkerPath = markerFile();
+    d.SetLensPresetScale(true, 1, 120, 90, 6.6f);  // the lens preset moved away from its default
+    script().pushText("Probe");
+    d.NewBtnClick();
+    script().pushText("#00ff00");
+    d.RulerColorBtnClick();
+    d.SaveBtnClick();
+    const QStringList user = fileLines().mid(90);
+    ASSERT_EQ(user.size(), 15);
+    EXPECT_EQ(user[9], QString::number(0x00FF00));
+
+    d.ScaleFile_CB->setCurrentIndex(1);
+    d.ScaleFile_CBChange();
+    d.DefaultValue_CB->setChecked(true);
+    d.DefaultValue_CBClick();
+    EXPECT_TRUE(d.DefaultValue_CB->isChecked());
+    EXPECT_EQ(listItems().size(), 7);
+    EXPECT_EQ(listItems()[5], "@ Current[0.00mm,Non-contact]");
+    EXPECT_EQ(listItems()[6], "Probe");
+    d.OKBtnClick();
+    QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 105);
+    EXPECT_EQ(lines[75], "@ Current[0.00mm,Non-contact]");
+    EXPECT_EQ(lines[78], "0");
+    EXPECT_EQ(lines.mid(90), user);
+
+    // Shown again, changed and saved: the record is still there.
+    d.FormShow();
+    EXPECT_EQ(listItems().size(), 7);
+    d.hCSpinEdit->setValue(1234);
+    d.SaveBtnClick();
+    lines = fileLines();
+    ASSERT_EQ(lines.size(), 105);
+    EXPECT_EQ(lines.mid(90), user);
+}
+
+TEST_F(RulerDialog, RenameAndDeleteAreOffOnEveryPreset) {
+    writeFile(presetsPlus(1));
+    TSetRulerDlg& d = create();
+    d.DefScaleMarkerPath = markerFile();
+    auto select = [&](int index) {
+        d.ScaleFile_CB->setCurrentIndex(index);
+        d.ScaleFile_CBChange();
+    };
+    auto offOnPreset = [&](const char* how) {
+        SCOPED_TRACE(how);
+        ASSERT_LT(d.ScaleFile_CB->currentIndex(), kPresetCount);
+        EXPECT_FALSE(d.RenameBtn->isEnabled());
+        EXPECT_FALSE(d.DeleteBtn->isEnabled());
+    };
+    select(6);
+    ASSERT_TRUE(d.RenameBtn->isEnabled());
+    d.SetLensPresetScale(false, 0, 2500, 1875, 24.13f);  // the head chooses the lens preset
+    offOnPreset("lens preset chosen by the head");
+    select(6);
+    d.DefaultValue_CB->setChecked(true);
+    d.DefaultValue_CBClick();
+    offOnPreset("Ruler Default ticked");
+    d.DefaultValue_CB->setChecked(false);
+    d.DefaultValue_CBClick();
+    offOnPreset("Ruler Default cleared");
+    select(6);
+    d.LoadScaleFile();
+    EXPECT_TRUE(d.RenameBtn->isEnabled());
+    d.DeleteBtnClick();
+    offOnPreset("the last record deleted");
+}
+
+// The scale file replaced by a folder: nothing can be saved, the user is told so, and the list
+// holds only what the file holds.
+TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
+    writeFile(presetsPlus(1));
+    TSetRulerDlg& d = create();
+    ASSERT_TRUE(QFile::remove(filePath()));
+    ASSERT_TRUE(QDir().mkpath(filePath()));
+    const QString where = QDir::toNativeSeparators(filePath());
+    auto told = [&] {
+        for (const auto& q : script().asked())
+            if (q.kind == "message" && q.text.contains(where) && q.icon == MsgIconError)
+                return true;
+        return false;
+    };
+
+    // Told in the language in use.
+    CommonData.CurrentLanguage = "German";
+    script().pushText("Probe");
+    d.NewBtnClick();
+    CommonData.CurrentLanguage.clear();
+    EXPECT_TRUE(told());
+    ASSERT_FALSE(script().asked().empty());
+    EXPECT_TRUE(script().asked().back().text.startsWith(
+        QString::fromUtf8("Die Maßstäbe konnten nicht gespeichert werden.")));
+    EXPECT_EQ(listItems().size(), 7);
+    EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 0);
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);
+    EXPECT_EQ(d.ScaleData_Memo.recordCount(), 7);
+
+    script().reset();
+    script().enable(true);
+    d.ScaleFile_CB->setCurrentIndex(6);
+    d.ScaleFile_CBChange();
+    d.hCSpinEdit->setValue(4321);
+    d.SaveBtnClick();
+    EXPECT_TRUE(told());
+    EXPECT_EQ(d.ScaleData_Memo.lines[6 * 15 + 3], "700");  // as the file had it
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 700);
+    EXPECT_TRUE(d.SaveBtn->isEnabled());  // the edit is still there to be saved
+
+    script().reset();
+    script().enable(true);
+    d.DeleteBtnClick();
+    EXPECT_TRUE(told());
+    EXPECT_EQ(listItems().size(), 7);
+    EXPECT_EQ(listItems()[6], "user 7");
+
+    // The head rewrites its lens preset at every lens range: told once, not at every range.
+    script().reset();
+    script().enable(true);
+    d.SetLensPresetScale(true, 1, 120, 90, 6.6f);
+    d.SetLensPresetScale(true, 1, 130, 97, 6.2f);
+    EXPECT_EQ(script().asked().size(), 1u);
+    EXPECT_TRUE(told());
+}
+
+// A damaged file is kept beside the new one, the user is told where, and every scale of the
+// user's own that can still be read is kept.
+TEST_F(RulerDialog, DamagedFileIsKeptBesideAndItsReadableRecordsSurvive) {
+    const QStringList lines = presetsPlus(2);
+    QByteArray utf16("\xFF\xFE", 2);
+    for (const QString& l : lines) {
+        const QString line = l + "\r\n";
+        utf16.append(reinterpret_cast<const char*>(line.utf16()), line.size() * 2);
+    }
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList kept;  // the names of the user's records that survive
+    } cases[] = {
+        // Cut short inside the last record, in the middle of a character.
+        {"cut in a character", utf16.left(utf16.size() - 41), {"user 7"}},
+        // The first records lost: fewer lines than the presets have.
+        {"start lost", lines.mid(50).join("\r\n").toUtf8(), {"user 7", "user 8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script().reset();
+        script().enable(true);
+        for (const QString& old : QDir(UserDataDir + "DATA").entryList(QDir::Files))
+            QFile::remove(UserDataDir + "DATA/" + old);
+        QDir().mkpath(UserDataDir + "DATA");
+        {
+            QFile f(filePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        create();
+        const QString copy = filePath() + ".damaged";
+        QFile kept(copy);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_TRUE(script().asked()[0].text.contains(QDir::toNativeSeparators(filePath())));
+        EXPECT_TRUE(script().asked()[0].text.contains(QDir::toNativeSeparators(copy)));
+
+        const QStringList now = fileLines();
+        ASSERT_EQ(now.size(), 90 + 15 * c.kept.size());
+        EXPECT_EQ(now[0], "@4X Low[24.1cm,Non-contact]");
+        for (int i = 0; i < c.kept.size(); ++i) {
+            RulerScaleControl r;
+            ASSERT_TRUE(readRecord(now, 6 + i, r));
+            EXPECT_EQ(r.ScaleName, c.kept[i]);
+            EXPECT_EQ(r.RecordNumber, 7 + i);
+            EXPECT_EQ(r.StoredWidthMm, 100 * (7 + i));
+        }
+        EXPECT_EQ(listItems().size(), 6 + c.kept.size());
+    }
 }
 
 TEST_F(RulerDialog, LensPresetRewritesRecordSix) {

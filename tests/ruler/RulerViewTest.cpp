@@ -3,15 +3,15 @@
 // carries the scale tag.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include "app/MainForm.h"
@@ -27,6 +27,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/Wait.h"
 
 using ravo::Image24;
 using ravo::media::VirtualCamera;
@@ -151,4 +152,37 @@ TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
         if (q.kind == "file") tagged |= q.text.contains("h2900v2175mm_");
     EXPECT_TRUE(tagged);
     EXPECT_TRUE(QFile::exists(home.filePath(QStringLiteral("burnt.bmp"))));
+}
+
+// Cancel in the ruler-scale dialog leaves the scale that was in force when it opened, after
+// another record was chosen in it: the view, the saved picture and its name agree.
+TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
+    connect();
+    ASSERT_EQ(CurrentRulerScale.StoredWidthMm, 2900);
+    QTimer::singleShot(0, SetRulerDlg, [] {
+        SetRulerDlg->ScaleFile_CB->setCurrentIndex(4);  // the FL preset has no size
+        SetRulerDlg->ScaleFile_CBChange();
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);
+    EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 2900);
+    EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
+
+    // The centred red ruler is burnt in, and the name carries the scale's size.
+    Image24 output;
+    ASSERT_TRUE(MainForm->MainMeasure->SaveDrawImage(output));
+    EXPECT_GT(countColour(output, 0x0000FF, output.height() / 2 - 3, output.height() / 2 + 3), 300);
+    script().pushText(home.filePath(QStringLiteral("after-cancel.bmp")));
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    bool tagged = false;
+    for (const auto& q : script().asked())
+        if (q.kind == "file") tagged |= q.text.contains("h2900v2175mm_");
+    EXPECT_TRUE(tagged);
+
+    // Shown again, the dialog shows that scale.
+    QTimer::singleShot(0, SetRulerDlg, [] { SetRulerDlg->CancelBtn->click(); });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_EQ(SetRulerDlg->ScaleFile_CB->currentIndex(), 0);
+    EXPECT_EQ(SetRulerDlg->hCSpinEdit->value(), 2900);
 }

@@ -3,13 +3,13 @@
 // driven by the virtual camera.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include "app/MainForm.h"
@@ -19,9 +19,12 @@
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
+#include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/Wait.h"
 
 using ravo::media::VirtualCamera;
 
@@ -198,4 +201,39 @@ TEST_F(CalibrateWindowTest, WithoutACameraTheCoverStaysAndClosingStillEndsCalibr
     EXPECT_TRUE(CurrentRulerScale.CalibrationMode);
     w->close();
     EXPECT_FALSE(CurrentRulerScale.CalibrationMode);
+}
+
+// Calibrating from the ruler-scale dialog: the size boxes take the new size and the texts
+// beside them say what the boxes hold.
+TEST_F(CalibrateWindowTest, SizeTextsFollowTheBoxesAfterCalibratingFromTheDialog) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    ASSERT_TRUE(Globals.DevicePresent);
+    int widthBox = 0, heightBox = 0;
+    QString widthText, heightText;
+    QTimer::singleShot(0, SetRulerDlg, [&] {
+        QTimer::singleShot(0, CalibrateWindow, [&] {
+            TCalibrateWindow* w = CalibrateWindow;
+            TVideoCameraDS* view = w->CalibrationCameraView;
+            const auto first = view->FilterGraph->frameNumber();
+            EXPECT_TRUE(waitFor([&] { return view->FilterGraph->frameNumber() > first + 1; }));
+            w->CSpinEdit_RealLength->setValue(200);  // 2.00 mm
+            click(view, 100, 200);
+            click(view, 300, 200);  // over 200 pixels
+            EXPECT_EQ(w->ST_Distance->text(), "200.00");
+            w->Btn_QuitDlgClick();
+        });
+        SetRulerDlg->SemiAutomaticBtn->click();
+        widthBox = SetRulerDlg->hCSpinEdit->value();
+        heightBox = SetRulerDlg->vCSpinEdit->value();
+        widthText = SetRulerDlg->hSize_Label->text();
+        heightText = SetRulerDlg->vSize_Label->text();
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    // 640 x 480 pixels of 0.01 mm, in single precision and truncated: 639 and 479.
+    EXPECT_EQ(widthBox, 639);
+    EXPECT_EQ(heightBox, 479);
+    EXPECT_EQ(widthText, "6.39 mm");
+    EXPECT_EQ(heightText, "4.79 mm");
 }

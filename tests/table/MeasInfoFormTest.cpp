@@ -25,6 +25,7 @@
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/SetRulerDlg.h"
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
@@ -151,6 +152,34 @@ TEST_F(MeasInfoFormTest, DrawnFiguresFillTheGridWithSummaryRows) {
     EXPECT_EQ(win()->MI_MeasTable->rowCount(), 1);
     EXPECT_EQ(table().cell(0, 1), "");
     EXPECT_TRUE(win()->MI_ExtraInfoSelect->isEnabled());
+}
+
+// Closing the ruler-scale dialog with OK redraws the kept figures in the scale chosen: each
+// figure keeps one row, with its value in that scale.
+TEST_F(MeasInfoFormTest, AScaleRefreshReplacesTheRowsOfTheFiguresItRedraws) {
+    connectAndOpenBar();
+    MainForm->DrawRulerTB_Overlap->click();
+    win()->MI_ExtraInfoSelect->click();
+    drawLine(50, 40);   // 2.900 mm
+    drawLine(100, 80);  // 5.800 mm
+    ASSERT_EQ(gridColumn(0), (QStringList{"[01]", "[02]", "[ST]", "[AA]", "[SD]"}));
+
+    // OK on the scale in use.
+    QTimer::singleShot(0, SetRulerDlg, [] { SetRulerDlg->OKBtn->click(); });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_EQ(gridColumn(0), (QStringList{"[01]", "[02]", "[ST]", "[AA]", "[SD]"}));
+    EXPECT_EQ(gridColumn(3), (QStringList{"2.900", "5.800", "8.700", "4.350", "1.450"}));
+
+    // Another scale (2.34 mm across the picture): the same two rows, in the new scale.
+    QTimer::singleShot(0, SetRulerDlg, [] {
+        SetRulerDlg->ScaleFile_CB->setCurrentIndex(1);
+        SetRulerDlg->ScaleFile_CBChange();
+        SetRulerDlg->OKBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_EQ(gridColumn(0), (QStringList{"[01]", "[02]", "[ST]", "[AA]", "[SD]"}));
+    EXPECT_EQ(gridColumn(3), (QStringList{"0.234", "0.468", "0.702", "0.351", "0.117"}));
+    EXPECT_EQ(MainForm->MainMeasure->tableRows().size(), 2u);
 }
 
 TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithThem) {

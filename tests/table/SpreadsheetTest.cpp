@@ -1,10 +1,14 @@
 // The spreadsheet layer: .xlsx and .xls written by us read back through our reader (which
 // tells the format by content, not by name), replacing a file, and damaged files.
+#include <freexl.h>
 #include <gtest/gtest.h>
+#include <minizip/unzip.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "tests/support/CraftedFiles.h"
@@ -130,6 +134,54 @@ std::optional<Grid> readCrafted(const QByteArray& bytes, ReadFailure& failure, Q
         EXPECT_TRUE(error.contains(path)) << error.toStdString();
     }
     return grid;
+}
+
+// What another reader makes of each cell of the first sheet: 'n' a number, 't' a text, by
+// row and column. FreeXL reads the .xls; the .xlsx sheet's XML is read as it stands.
+std::vector<std::string> cellKinds(const QString& path, Format format) {
+    std::vector<std::string> kinds;
+    auto mark = [&](int r, int c, char k) {
+        if (int(kinds.size()) <= r) kinds.resize(r + 1);
+        if (int(kinds[r].size()) <= c) kinds[r].resize(c + 1, ' ');
+        kinds[r][c] = k;
+    };
+    if (format == Format::Xls) {
+        const void* h = nullptr;
+        if (freexl_open(QFile::encodeName(path).constData(), &h) != FREEXL_OK) return {};
+        unsigned int rows = 0;
+        unsigned short cols = 0;
+        freexl_select_active_worksheet(h, 0);
+        freexl_worksheet_dimensions(h, &rows, &cols);
+        for (unsigned int r = 0; r < rows; ++r)
+            for (unsigned short c = 0; c < cols; ++c) {
+                FreeXL_CellValue v;
+                freexl_get_cell_value(h, r, c, &v);
+                if (v.type == FREEXL_CELL_INT || v.type == FREEXL_CELL_DOUBLE) mark(r, c, 'n');
+                if (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT) mark(r, c, 't');
+            }
+        freexl_close(h);
+        return kinds;
+    }
+    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
+    if (!zip || unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) != UNZ_OK ||
+        unzOpenCurrentFile(zip) != UNZ_OK)
+        return {};
+    QByteArray xmlBytes;
+    char buf[4096];
+    for (int got; (got = unzReadCurrentFile(zip, buf, sizeof buf)) > 0;) xmlBytes.append(buf, got);
+    unzCloseCurrentFile(zip);
+    unzClose(zip);
+    QXmlStreamReader xml(xmlBytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"c") continue;
+        const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
+        const QString t = xml.attributes().value(QStringLiteral("t")).toString();
+        const int col = ref.at(0).unicode() - 'A';
+        const int row = ref.mid(1).toInt() - 1;
+        mark(row, col, t.isEmpty() || t == u"n" ? 'n' : 't');
+    }
+    return kinds;
 }
 
 }  // namespace
@@ -307,4 +359,51 @@ TEST(Spreadsheet, XlsContainersThatLieAreDamaged) {
     ReadFailure failure = ReadFailure::None;
     QString error;
     EXPECT_TRUE(readCrafted(good, failure, error));
+}
+
+// A sum over a column of the table works in a spreadsheet: numbers are written as numbers
+// (shown with the decimals of their text), everything else as text.
+TEST(Spreadsheet, NumbersAreNumbersAndTextsAreTexts) {
+    QTemporaryDir dir;
+    const Grid table = {{"1"},
+                        {"DejaVu Sans"},
+                        {"No.", "Type", "Item", "Value", "Unit"},
+                        {"[01]", "Line", "Length(L)", "2.900", "mm"},
+                        {"[02]", "Line", "Length(L)", "-0.125", "mm2"},
+                        {"[03]", "007", "1e3", "12", "0.5 mm"},
+                        {"[ST]", "Sum", "Line,Length(L)", "14.775", "mm"}};
+    const std::vector<std::string> kinds = {"n", "t", "ttttt", "tttnt", "tttnt", "tttnt", "tttnt"};
+    for (Format f : {Format::Xls, Format::Xlsx}) {
+        SCOPED_TRACE(f == Format::Xls ? "xls" : "xlsx");
+        const QString path = dir.filePath(f == Format::Xls ? "m.xls" : "m.xlsx");
+        ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, f, table, nullptr));
+        EXPECT_EQ(cellKinds(path, f), kinds);
+        // Read back, each number shows as it was written.
+        const auto back = ravo::sheet::readSpreadsheet(path, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, table);
+    }
+}
+
+// Every table file is made like any file the user writes: its mode is what the umask leaves
+// of rw-rw-rw-, and a table written over an older one keeps that one's mode.
+TEST(Spreadsheet, FilesFollowTheUsersUmask) {
+    QTemporaryDir dir;
+    for (mode_t mask : {mode_t(022), mode_t(077), mode_t(002)}) {
+        const mode_t before = ::umask(mask);
+        for (Format f : {Format::Xls, Format::Xlsx}) {
+            SCOPED_TRACE(std::to_string(mask) + (f == Format::Xls ? " xls" : " xlsx"));
+            const QString path = dir.filePath(QStringLiteral("u%1.").arg(mask) +
+                                              (f == Format::Xls ? "xls" : "xlsx"));
+            ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, f, sampleGrid(1), nullptr));
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, f, sampleGrid(2), nullptr));
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0640u);
+        }
+        ::umask(before);
+    }
 }
