@@ -39,15 +39,19 @@ QString settingsMessage(const char* key, const char* english, const QString& det
 
 // The start-up re-labelling. A language file whose character set cannot be read does
 // not lock the user out: the error is shown and the program goes on in English; only
-// when English cannot be applied either does construction fail.
+// when English cannot be applied either does construction fail, with the error that
+// names the English file.
 void applyStartLanguage(TMainForm& form) {
+    if (DefData.Language == "English") {
+        form.UpdateInterface("English");
+        return;
+    }
     try {
         form.UpdateInterface(DefData.Language);
         return;
     } catch (const std::exception& e) {
         ravo::vcl::showException(QString::fromUtf8(e.what()));
     }
-    if (DefData.Language == "English") throw std::runtime_error("English language file unreadable");
     DefData.Language = "English";
     CommonData.CurrentLanguage = "English";
     form.UpdateInterface("English");

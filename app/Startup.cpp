@@ -17,6 +17,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
@@ -49,6 +50,12 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("--virtual-camera="))) {
             options.virtualCamera = normaliseModel(a.mid(int(sizeof("--virtual-camera=")) - 1));
+        } else if (a.startsWith(QLatin1String("--virtual-camera-control="))) {
+            const QString path = a.mid(int(sizeof("--virtual-camera-control=")) - 1);
+            if (path.isEmpty())
+                throw std::invalid_argument("--virtual-camera-control needs a path");
+            options.virtualCameraControl = path;
+            if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
             if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
@@ -90,6 +97,24 @@ void createWindows() {
     ToolInfoDlg = new TToolInfoDlg(MainForm);
     MeasInfoForm = new TMeasInfoForm(MainForm);
     RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
+}
+
+int runProgram(const QStringList& arguments) {
+    int status = 0;
+    try {
+        applyCommandLine(arguments);
+        createWindows();
+        showSplash();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        vcl::showException(QString::fromUtf8(e.what()));
+        status = 1;
+    } catch (...) {
+        vcl::showException(QString());
+        status = 1;
+    }
+    destroyWindows();
+    return status;
 }
 
 void showSplash() {

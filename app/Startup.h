@@ -11,6 +11,9 @@ namespace ravo::app {
 struct StartOptions {
     // Set when the virtual camera was asked for: "QZ32", "QZ31", "none" (or empty for the default).
     std::optional<QString> virtualCamera;
+    // --virtual-camera-control=PATH: the named pipe through which the virtual camera is
+    // plugged, unplugged and its still button pressed from outside (implies the camera).
+    std::optional<QString> virtualCameraControl;
 };
 
 // Reads --virtual-camera[=SPEC] and RAVO_VIRTUAL_CAMERA; installs the simulated bridge with
@@ -22,5 +25,9 @@ const StartOptions& startOptions();
 void createWindows();
 void showSplash();
 void destroyWindows();
+
+// The whole run: command line, windows, event loop, release. Returns the exit status:
+// 0 after a normal end, 1 when the start failed (the error was shown first).
+int runProgram(const QStringList& arguments);
 
 }  // namespace ravo::app

@@ -18,6 +18,8 @@
 #include "platform/devices/DeviceMonitor.h"
 #include "platform/media/Devices.h"
 #include "platform/media/VirtualCamera.h"
+#include "platform/media/VirtualCameraControl.h"
+#include "platform/vcl/Application.h"
 
 using ravo::camera::hintText;
 using ravo::camera::labelText;
@@ -31,6 +33,32 @@ QString bridgeProductString() {
     buffer[127] = 0;
     return QString::fromUtf16(buffer);
 }
+// The virtual camera's control pipe: plug, unplug and the still button are the camera's;
+// the other commands press the main window's own buttons, so a soak run can record.
+void listenToVirtualCameraControl(TMainForm& form, const QString& path,
+                                  const ravo::media::VirtualCameraSpec& spec) {
+    auto* control = new ravo::media::VirtualCameraControl(path, spec, &form);
+    QObject::connect(control, &ravo::media::VirtualCameraControl::command, &form,
+                     [&form](const QString& name) {
+                         ravo::vcl::runGuarded([&form, name] {
+                             const bool connected = Globals.CameraConnected;
+                             const bool recording = Globals.VideoRecording;
+                             if (name == QLatin1String("connect") && !connected)
+                                 form.Connect_BtnClick();
+                             else if (name == QLatin1String("disconnect") && connected)
+                                 form.Connect_BtnClick();
+                             else if (name == QLatin1String("record") && connected && !recording)
+                                 form.RecordVideo_BtnClick();
+                             else if (name == QLatin1String("stop") && recording)
+                                 form.RecordVideo_BtnClick();
+                             else if (name == QLatin1String("quit"))
+                                 form.close();
+                             else
+                                 ravo::log::append("Virtual camera control: nothing to do for " +
+                                                   name.toStdString());
+                         });
+                     });
+}
 }  // namespace
 
 void TMainForm::InitialGuid() {
@@ -41,6 +69,9 @@ void TMainForm::InitialGuid() {
         ravo::media::VirtualCameraSpec spec;
         if (vc->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) spec.headModel = *vc;
         ravo::media::VirtualCamera::plug(spec);
+        if (const auto& control = ravo::app::startOptions().virtualCameraControl;
+            control && !findChild<ravo::media::VirtualCameraControl*>())
+            listenToVirtualCameraControl(*this, *control, spec);
     }
     if (DeviceNotify) return;
     DeviceNotify = new ravo::devices::DeviceMonitor(this);

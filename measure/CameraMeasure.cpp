@@ -28,7 +28,7 @@ ravo::measure::MeasureScale startMeasureScale(bool wideVideo) {
 }
 
 TCameraMeasure::TCameraMeasure(TVideoCameraDS* view, QObject* parent)
-    : QObject(parent), view_(view), engine_(*this) {
+    : QObject(parent), view_(view), viewObject_(view), engine_(*this) {
     engine_.setCanvasFactory([](Image24& target) -> std::unique_ptr<Canvas> {
         return std::make_unique<QtCanvas>(target);
     });
@@ -297,7 +297,9 @@ void TCameraMeasure::toggleCalibrationFreeze() {
 // ---- Mouse ----
 
 bool TCameraMeasure::eventFilter(QObject* watched, QEvent* event) {
-    if (!view_ || watched != view_) return false;
+    // Compared as plain objects: while the view is destroyed it still sends events, and it
+    // is no longer a camera view then.
+    if (view_.isNull() || watched != viewObject_) return false;
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize) {
         for (QWidget* layer :

@@ -111,6 +111,7 @@ private:
     void hideFrozenLayers();
 
     QPointer<TVideoCameraDS> view_;  // the view may go first when the window closes
+    const QObject* viewObject_;      // the same view, for telling its events apart
     ravo::measure::MeasureEngine engine_;
     ravo::Image24 still_;
     bool frozen_ = false;

@@ -452,6 +452,14 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
     }
 }
 
+// The message for a table file beyond what the window loads; it names the file.
+static QString tableTooLargeText(const QString& path) {
+    return ravo::lang::languageText("TableTooLarge_MsgBox",
+                                      "The table is too large for the measurement window and "
+                                      "was not loaded.") +
+           QStringLiteral("\n") + path;
+}
+
 bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     QString why;
     if (mode == 1) {
@@ -466,9 +474,18 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
         }
     } else if (mode == 2) {
         QFile file(path);
+        bool tooLarge = false;
+        std::optional<ravo::measure::LoadedMeasTable> loaded;
         if (!file.open(QIODevice::ReadOnly)) {
             why = path + QStringLiteral("\n") + file.errorString();
-        } else if (auto loaded = ravo::measure::parseMeasTableText(file.readAll(), &why)) {
+        } else if (file.size() > ravo::measure::kMaxTableFileBytes) {
+            tooLarge = true;  // refused before a byte is read
+        } else {
+            loaded = ravo::measure::parseMeasTableText(
+                file.read(ravo::measure::kMaxTableFileBytes + 1), &why, &tooLarge);
+        }
+        if (tooLarge) why = tableTooLargeText(path);
+        if (loaded) {
             clearFiguresBeforeLoad();
             QFont f = MI_MeasTable->font();
             if (!loaded->fontName.isEmpty()) f.setFamily(loaded->fontName);
@@ -509,7 +526,14 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
         }
         why = path + QStringLiteral("\n") + why;
     } else if (mode == 2) {
-        if (auto cells = ravo::sheet::readSpreadsheet(path, &why)) {
+        // The two font rows come before the table's own rows.
+        const ravo::sheet::ReadLimits limits{ravo::measure::kMaxLoadCells + 2,
+                                             ravo::measure::kMaxLoadColumns,
+                                             ravo::measure::kMaxTableFileBytes};
+        ravo::sheet::ReadFailure failure = ravo::sheet::ReadFailure::None;
+        auto cells = ravo::sheet::readSpreadsheet(path, &why, limits, &failure);
+        if (failure == ravo::sheet::ReadFailure::TooLarge) why = tableTooLargeText(path);
+        if (cells) {
             clearFiguresBeforeLoad();
             std::vector<std::vector<QString>> grid;
             if (cells->size() > 1) {

@@ -177,12 +177,15 @@ void dottedFrame(QPainter& p, const QRect& r) {
     p.drawRect(r);
 }
 
-// Routes the still's mouse events to the main window's handlers.
+// Routes the still's mouse events to the main window's handlers. The still is held
+// apart from the form: while the form is destroyed its children still send events
+// (hide, destroy), and the form's members must not be read then.
 class StillMouseFilter : public QObject {
 public:
-    explicit StillMouseFilter(TMainForm* form) : QObject(form), form_(form) {}
+    explicit StillMouseFilter(TMainForm* form)
+        : QObject(form), form_(form), still_(form->ViewImage_RW) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != form_->ViewImage_RW) return false;
+        if (!still_ || watched != still_) return false;
         switch (event->type()) {
             case QEvent::MouseButtonPress: {
                 auto* e = static_cast<QMouseEvent*>(event);
@@ -206,6 +209,7 @@ public:
 
 private:
     TMainForm* form_;
+    QPointer<QObject> still_;
 };
 
 }  // namespace
@@ -384,12 +388,15 @@ void TMainForm::ImgBar_ZoomInClick() {
         return;
     }
     const double next = ViewImageZoom - 0.1;
-    const int w = static_cast<int>(ViewFitWidth / next);
-    const int h = static_cast<int>(ViewFitHeight / next);
     // The step that reaches the picture's own size (the division truncates it to one
     // pixel short), or would pass it or the smallest zoom, shows the picture at its
-    // own size, where the drawing tools work; zooming out goes on from there.
-    if (next < kMinViewZoom - 1e-6 || w + 1 >= own.width() || h + 1 >= own.height()) {
+    // own size, where the drawing tools work; zooming out goes on from there. The size
+    // is worked out only for a zoom that is not below the smallest (a zoom near 0 would
+    // give a size no integer holds).
+    const bool belowSmallest = next < kMinViewZoom - 1e-6;
+    const int w = belowSmallest ? 0 : static_cast<int>(ViewFitWidth / next);
+    const int h = belowSmallest ? 0 : static_cast<int>(ViewFitHeight / next);
+    if (belowSmallest || w + 1 >= own.width() || h + 1 >= own.height()) {
         ViewImageZoom = std::min(static_cast<double>(ViewFitWidth) / own.width(),
                                  static_cast<double>(ViewFitHeight) / own.height());
         placeZoomed(this, own.width(), own.height());

@@ -18,6 +18,7 @@
 #include <new>
 #include <set>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
@@ -77,6 +78,24 @@ QPixmap clipPlaceholder() {
         return unreadablePicture();
     }
     return pix;
+}
+
+// A thumbnail of a picture that loaded from damaged data: what could be decoded, with
+// a red band across its foot that says so.
+QPixmap markedDamaged(const QImage& thumb) {
+    QImage card = thumb.convertToFormat(QImage::Format_RGB32);
+    QPainter p(&card);
+    const int band = card.height() / 4;
+    const QRect foot(0, card.height() - band, card.width(), band);
+    p.fillRect(foot, QColor(0xC0, 0x10, 0x10));
+    QFont f = p.font();
+    f.setPixelSize(std::max(8, band * 2 / 3));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(foot, Qt::AlignCenter,
+               ravo::lang::languageText("ThumbnailDamaged_Text", "Damaged"));
+    return QPixmap::fromImage(card);
 }
 
 // The last thumbnails made, by path and by what the file system says of the file, so
@@ -150,10 +169,15 @@ QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
         if (thumb.empty()) return clipPlaceholder();
     } else {
         const st::PictureFormat hint = tab == 0 ? st::PictureFormat::Bmp : st::PictureFormat::Jpeg;
-        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb,
-                               &error)) {
+        bool damaged = false;
+        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb, &error,
+                               &damaged)) {
             ravo::log::append("Thumbnail Error: " + path + ": " + error);
             return unreadablePicture();
+        }
+        if (damaged) {
+            readable = true;
+            return markedDamaged(ui::toQImage(thumb));
         }
     }
     readable = true;

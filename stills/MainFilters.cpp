@@ -255,9 +255,12 @@ void TMainForm::BuildImageProcessToolBar() {
         {ImaPro_Binary_Btn, st::BinaryFilter},
         {ImaPro_HightPassFilter_Btn, st::HightPassFilter},
     };
-    for (auto [b, filter] : filters)
+    for (const auto& entry : filters) {
+        TTntToolButton* b = entry.first;
+        const int filter = entry.second;
         connect(b, &QToolButton::clicked, this,
                 [this, b, filter] { ImaPro_FilterBtnClick(b, filter); });
+    }
     connect(ImaPro_ScrollBar, &QScrollBar::valueChanged, this,
             [this] { ImaPro_ScrollBarChange(); });
     connect(ImageProcess_Btn, &QPushButton::clicked, this, [this] { ImageProcess_BtnClick(); });

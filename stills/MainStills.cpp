@@ -7,6 +7,7 @@
 #include <QPrinter>
 #include <exception>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
@@ -248,7 +249,8 @@ namespace {
 bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
     st::Image24 picture;
     std::string error;
-    if (!st::loadPicture(utf8(path), hint, picture, &error)) {
+    bool damaged = false;
+    if (!st::loadPicture(utf8(path), hint, picture, &error, nullptr, &damaged)) {
         ravo::log::append("Open Image Error: " + error);
         showError("OpenImageFailed_MsgBox", path + QStringLiteral("\n") + fromUtf8(error));
         return false;
@@ -259,6 +261,16 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
     form->ViewImage_RW->setToolTip(path);
     form->Initial_And_Reset_ImageList();
     ui::imageProcessPending() = false;
+    // The picture shows what could be decoded; the user learns it is damaged.
+    if (damaged) {
+        ravo::log::append("Open Image Damaged: " + utf8(path));
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("PictureDamaged_MsgBox",
+                                       "The picture file is damaged: parts of the picture may be "
+                                       "missing or wrong.") +
+                QStringLiteral("\n") + path,
+            ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+    }
     return true;
 }
 }  // namespace

@@ -255,7 +255,20 @@ QByteArray measTableText(int charset, const QString& fontName,
     return out;
 }
 
-std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error) {
+bool tableFitsLoad(std::int64_t rows, std::int64_t columns) {
+    return rows >= 0 && columns >= 0 && columns <= kMaxLoadColumns &&
+           rows * columns <= kMaxLoadCells;
+}
+
+std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error,
+                                                  bool* tooLarge) {
+    if (tooLarge) *tooLarge = false;
+    auto refuse = [&]() -> std::optional<LoadedMeasTable> {
+        if (tooLarge) *tooLarge = true;
+        if (error) *error = QStringLiteral("The table is too large.");
+        return std::nullopt;
+    };
+    if (bytes.size() > kMaxTableFileBytes) return refuse();
     QString text;
     if (bytes.startsWith("\xFF\xFE"))
         text = QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
@@ -268,6 +281,8 @@ std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QStri
 
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Every table line is at least one cell of the padded grid.
+    if (text.count(QLatin1Char('\n')) - 1 > kMaxLoadCells) return refuse();
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
 
@@ -280,8 +295,13 @@ std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QStri
         return std::nullopt;
     }
     t.fontName = lines.size() > 1 ? lines[1] : QString();
+    // The grid is padded to its widest row when loaded, so rows x widest row is what
+    // the table would cost; it is checked as the rows come in.
+    std::int64_t widest = 0;
     for (int i = 2; i < lines.size(); ++i) {
         const QStringList pieces = lines[i].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        widest = std::max<std::int64_t>({widest, pieces.size(), 1});
+        if (!tableFitsLoad(std::int64_t(lines.size()) - 2, widest)) return refuse();
         t.cells.emplace_back(pieces.begin(), pieces.end());
         for (int j = 1; j < pieces.size(); ++j) t.logLines << pieces[j];
         t.logLines << QString();

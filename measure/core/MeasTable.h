@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,17 @@ private:
 QByteArray measTableText(int charset, const QString& fontName,
                          const std::vector<std::vector<QString>>& cells);
 
+// The largest table a load accepts: cells of the grid the rows fill once padded to the
+// widest row, its columns, and the bytes of a table file. Beyond them the measurement
+// window could not sensibly show the table, so the file is refused as too large and
+// nothing of that size is ever allocated.
+inline constexpr std::int64_t kMaxLoadCells = 200'000;
+inline constexpr std::int64_t kMaxLoadColumns = 256;
+inline constexpr std::int64_t kMaxTableFileBytes = 16 * 1024 * 1024;
+
+// Whether a table of rows x columns (after padding) may be loaded.
+bool tableFitsLoad(std::int64_t rows, std::int64_t columns);
+
 struct LoadedMeasTable {
     int charset = 0;
     QString fontName;
@@ -111,7 +123,8 @@ struct LoadedMeasTable {
 
 // Reads a text table (UTF-16 of either byte order with its mark, UTF-8 with its mark,
 // else the local 8-bit encoding). Nothing, with *error set, when the first line is not
-// a number.
-std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error);
+// a number, or when the table is beyond the load bounds (*tooLarge, optional, set).
+std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error,
+                                                  bool* tooLarge = nullptr);
 
 }  // namespace ravo::measure

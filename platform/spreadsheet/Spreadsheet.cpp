@@ -1,6 +1,5 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 
-#include <freexl.h>
 #include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
@@ -14,8 +13,30 @@
 #include <map>
 
 #include "core/AtomicFile.h"
+#include "platform/spreadsheet/SheetCells.h"
 
 namespace ravo::sheet {
+
+// The decimals a number format shows when it is a plain fixed-decimal format ("0.000",
+// "#,##0.00"); -1 for every other format (General, dates, percentages, scientific ...).
+int formatDecimals(const QString& code) {
+    const QString first = code.section(u';', 0, 0).trimmed();
+    const qsizetype dot = first.indexOf(u'.');
+    const QString whole = dot < 0 ? first : first.left(dot);
+    const QString fraction = dot < 0 ? QString() : first.mid(dot + 1);
+    if (whole.isEmpty() || !whole.endsWith(u'0')) return -1;
+    for (QChar c : whole)
+        if (c != u'0' && c != u'#' && c != u',') return -1;
+    if (dot >= 0 && fraction.isEmpty()) return -1;
+    for (QChar c : fraction)
+        if (c != u'0') return -1;
+    return int(fraction.size());
+}
+
+// The text a number cell shows under a format of `decimals` decimals (-1: its shortest form).
+QString numberText(double value, int decimals) {
+    return decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15);
+}
 
 namespace {
 
@@ -63,27 +84,6 @@ bool plainNumber(const QString& text, double& value, int& decimals) {
 // The number format showing `decimals` decimals.
 QByteArray decimalFormat(int decimals) {
     return decimals == 0 ? QByteArray("0") : QByteArray("0.") + QByteArray(decimals, '0');
-}
-
-// The decimals a number format shows when it is a plain fixed-decimal format ("0.000",
-// "#,##0.00"); -1 for every other format (General, dates, percentages, scientific ...).
-int formatDecimals(const QString& code) {
-    const QString first = code.section(u';', 0, 0).trimmed();
-    const qsizetype dot = first.indexOf(u'.');
-    const QString whole = dot < 0 ? first : first.left(dot);
-    const QString fraction = dot < 0 ? QString() : first.mid(dot + 1);
-    if (whole.isEmpty() || !whole.endsWith(u'0')) return -1;
-    for (QChar c : whole)
-        if (c != u'0' && c != u'#' && c != u',') return -1;
-    if (dot >= 0 && fraction.isEmpty()) return -1;
-    for (QChar c : fraction)
-        if (c != u'0') return -1;
-    return int(fraction.size());
-}
-
-// The text a number cell shows under a format of `decimals` decimals (-1: its shortest form).
-QString numberText(double value, int decimals) {
-    return decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 15);
 }
 
 // ---- BIFF8 workbook stream ---------------------------------------------------------------
@@ -321,7 +321,7 @@ QByteArray dirEntry(const QString& name, int type, quint32 child, quint32 start,
     return e;
 }
 
-QByteArray compoundDocument(const QByteArray& stream) {
+QByteArray compoundDocumentOf(const QByteArray& stream) {
     const bool mini = stream.size() < kMiniCutoff;
     // Regular-sector payloads in file order after the FAT: directory, mini FAT, data.
     QByteArray miniFat, data;
@@ -463,227 +463,88 @@ QString damaged(const QString& path) {
     return QStringLiteral("The file is not a readable spreadsheet: ") + path;
 }
 
-void place(Grid& g, int r, int c, const QString& text) {
-    if (r < 0 || c < 0 || text.isEmpty()) return;
-    if (int(g.size()) <= r) g.resize(r + 1);
-    if (int(g[r].size()) <= c) g[r].resize(c + 1);
-    g[r][c] = text;
+QString tooLargeText(const QString& path) {
+    return QStringLiteral("The table is too large: ") + path;
 }
 
-// ---- Number formats of an .xls ------------------------------------------------------------
-//
-// FreeXL gives a number cell's value but not its format, so the decimals a cell shows are found
-// here: the workbook stream is taken out of the compound document, and its FORMAT and XF records
-// and the number cells of the first sheet are walked. Anything unexpected ends the walk; the
-// cells then show their shortest form.
+// minizip reads the archive from memory through these.
+struct MemoryZip {
+    const QByteArray* bytes;
+    qint64 pos = 0;
+};
 
-quint32 get32(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 4 > b.size()) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+voidpf ZCALLBACK zipOpen(voidpf opaque, const void*, int) {
+    return opaque;
 }
-quint16 get16(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 2 > b.size()) return 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + at);
-    return quint16(p[0] | p[1] << 8);
+uLong ZCALLBACK zipRead(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* m = static_cast<MemoryZip*>(stream);
+    const qint64 left = std::max<qint64>(0, m->bytes->size() - m->pos);
+    const qint64 n = std::min<qint64>(left, qint64(size));
+    if (n > 0) std::memcpy(buf, m->bytes->constData() + m->pos, std::size_t(n));
+    m->pos += n;
+    return uLong(n);
 }
-
-// The "Workbook" (or "Book") stream of a compound document, or empty.
-QByteArray workbookOf(const QByteArray& file) {
-    if (file.size() < 512 || !file.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return {};
-    const int shift = get16(file, 30), miniShift = get16(file, 32);
-    if (shift < 9 || shift > 12 || miniShift < 6 || miniShift >= shift) return {};
-    const qsizetype sector = qsizetype(1) << shift, mini = qsizetype(1) << miniShift;
-    const quint32 sectors = quint32((file.size() - 512 + sector - 1) / sector);
-    auto sectorData = [&](quint32 i) {
-        return i < sectors ? file.mid(512 + qsizetype(i) * sector, sector) : QByteArray();
-    };
-    // The FAT, from the header's list and the extra list sectors.
-    std::vector<quint32> fatSectors;
-    for (int i = 0; i < 109; ++i) fatSectors.push_back(get32(file, 76 + 4 * i));
-    quint32 extra = get32(file, 68);
-    for (quint32 n = 0; extra < sectors && n < sectors; ++n) {
-        const QByteArray d = sectorData(extra);
-        for (qsizetype i = 0; i + 4 < d.size(); i += 4) fatSectors.push_back(get32(d, i));
-        extra = get32(d, d.size() - 4);
-    }
-    std::vector<quint32> fat;
-    const quint32 fatCount = std::min<quint32>(get32(file, 44), sectors);
-    for (quint32 i = 0; i < fatCount && i < fatSectors.size(); ++i) {
-        const QByteArray d = sectorData(fatSectors[i]);
-        for (qsizetype j = 0; j + 4 <= d.size(); j += 4) fat.push_back(get32(d, j));
-    }
-    // A chain of sectors, ending at the end mark; a loop or a bad link ends it too, and no
-    // stream is longer than the file.
-    auto chain = [&](quint32 start, const std::vector<quint32>& table, auto&& piece) {
-        QByteArray out;
-        for (quint32 n = 0, i = start;
-             i < table.size() && n <= table.size() && out.size() <= file.size(); ++n) {
-            out += piece(i);
-            i = table[i];
-        }
-        return out;
-    };
-    const QByteArray dir = chain(get32(file, 48), fat, sectorData);
-    const quint32 cutoff = get32(file, 56);
-    const QByteArray root = dir.left(128);
-    for (qsizetype e = 0; e + 128 <= dir.size(); e += 128) {
-        const QByteArray entry = dir.mid(e, 128);
-        const int nameBytes = get16(entry, 64);
-        if (entry.at(66) != 2 || nameBytes < 2 || nameBytes > 64) continue;
-        QString name;
-        for (int i = 0; i + 1 < nameBytes / 2; ++i) name += QChar(get16(entry, 2 * i));
-        if (name != u"Workbook" && name != u"Book") continue;
-        const quint32 start = get32(entry, 116), size = get32(entry, 120);
-        if (size >= cutoff) return chain(start, fat, sectorData).left(size);
-        const QByteArray miniStream = chain(get32(root, 116), fat, sectorData);
-        std::vector<quint32> miniFat;
-        const QByteArray miniFatBytes = chain(get32(file, 60), fat, sectorData);
-        for (qsizetype j = 0; j + 4 <= miniFatBytes.size(); j += 4)
-            miniFat.push_back(get32(miniFatBytes, j));
-        return chain(start, miniFat,
-                     [&](quint32 i) { return miniStream.mid(qsizetype(i) * mini, mini); })
-            .left(size);
-    }
-    return {};
+uLong ZCALLBACK zipWrite(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+ZPOS64_T ZCALLBACK zipTell(voidpf, voidpf stream) {
+    return ZPOS64_T(static_cast<MemoryZip*>(stream)->pos);
+}
+long ZCALLBACK zipSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* m = static_cast<MemoryZip*>(stream);
+    qint64 base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = m->pos;
+    if (origin == ZLIB_FILEFUNC_SEEK_END) base = m->bytes->size();
+    if (offset > ZPOS64_T(m->bytes->size()) || base + qint64(offset) > m->bytes->size()) return -1;
+    m->pos = base + qint64(offset);
+    return 0;
+}
+int ZCALLBACK zipClose(voidpf, voidpf) {
+    return 0;
+}
+int ZCALLBACK zipError(voidpf, voidpf) {
+    return 0;
 }
 
-// The decimals each number cell (row << 16 | column) of the first sheet shows.
-std::map<quint32, int> xlsCellDecimals(const QByteArray& stream) {
-    std::map<int, QString> codes = {{1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
-    std::vector<int> xfFormats;
-    std::map<quint32, int> cells;
-    qsizetype firstSheet = -1;
-    auto recordAt = [&](qsizetype at, quint16& id, QByteArray& data) {
-        if (at + 4 > stream.size()) return false;
-        id = get16(stream, at);
-        const quint16 length = get16(stream, at + 2);
-        if (at + 4 + length > stream.size()) return false;
-        data = stream.mid(at + 4, length);
-        return true;
-    };
-    quint16 id = 0;
-    QByteArray d;
-    qsizetype at = 0;
-    // Workbook globals: formats, cell styles and where the first sheet starts.
-    for (; recordAt(at, id, d); at += 4 + d.size()) {
-        if (id == 0x041E && d.size() >= 5) {  // FORMAT
-            const int count = get16(d, 2);
-            const bool wide = d.at(4) & 0x01;
-            qsizetype from = 5;
-            QString code;
-            for (int i = 0; i < count && from < d.size(); ++i) {
-                code += QChar(wide ? get16(d, from) : quint16(quint8(d.at(from))));
-                from += wide ? 2 : 1;
-            }
-            codes[get16(d, 0)] = code;
-        } else if (id == 0x00E0 && d.size() >= 4) {  // XF
-            xfFormats.push_back(get16(d, 2));
-        } else if (id == 0x0085 && d.size() >= 6 && firstSheet < 0 && d.at(5) == 0) {
-            firstSheet = get32(d, 0);  // BOUNDSHEET of the first worksheet
-        } else if (id == 0x000A) {     // end of the globals
-            break;
-        }
-    }
-    auto decimalsOf = [&](quint16 xf) {
-        if (xf >= xfFormats.size()) return -1;
-        const auto it = codes.find(xfFormats[xf]);
-        return it == codes.end() ? -1 : formatDecimals(it->second);
-    };
-    for (at = firstSheet; at >= 0 && recordAt(at, id, d); at += 4 + d.size()) {
-        if (id == 0x000A) break;
-        const quint32 row = get16(d, 0);
-        if ((id == 0x0203 || id == 0x027E) && d.size() >= 10) {  // NUMBER, RK
-            cells[row << 16 | get16(d, 2)] = decimalsOf(get16(d, 4));
-        } else if (id == 0x00BD && d.size() >= 6) {  // MULRK
-            quint32 col = get16(d, 2);
-            for (qsizetype i = 4; i + 6 <= d.size() - 2; i += 6, ++col)
-                cells[row << 16 | col] = decimalsOf(get16(d, i));
-        }
-    }
-    return cells;
-}
-
-std::optional<Grid> readXls(const QString& path, QString* error) {
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle) freexl_close(handle);
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    std::map<quint32, int> decimals;
-    {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly) && file.size() <= 64 * 1024 * 1024)
-            decimals = xlsCellDecimals(workbookOf(file.readAll()));
-    }
-    auto shown = [&](unsigned int r, unsigned short c, double v) {
-        const auto it = decimals.find(quint32(r) << 16 | c);
-        return numberText(v, it == decimals.end() ? -1 : it->second);
-    };
-    Grid g;
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
-              freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK;
-    for (unsigned int r = 0; ok && r < rows; ++r)
-        for (unsigned short c = 0; ok && c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) {
-                ok = false;
-                break;
-            }
-            switch (v.type) {
-                case FREEXL_CELL_INT:
-                    place(g, int(r), c, shown(r, c, v.value.int_value));
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    place(g, int(r), c, shown(r, c, v.value.double_value));
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    place(g, int(r), c, QString::fromUtf8(v.value.text_value));
-                    break;
-                default:
-                    break;
-            }
-        }
-    freexl_close(handle);
-    if (!ok) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    return g;
-}
-
-// One member of the archive, or nothing when it is missing or damaged.
-std::optional<QByteArray> zipMember(unzFile zip, const char* name) {
+// One member of the archive, or nothing when it is missing, damaged or larger unpacked
+// than `limit` bytes.
+std::optional<QByteArray> zipMember(unzFile zip, const char* name, std::int64_t limit) {
     if (unzLocateFile(zip, name, 0) != UNZ_OK) return std::nullopt;
     unz_file_info64 info;
     if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
-    if (info.uncompressed_size > 256u * 1024u * 1024u) return std::nullopt;
+    if (info.uncompressed_size > quint64(limit)) return std::nullopt;
     if (unzOpenCurrentFile(zip) != UNZ_OK) return std::nullopt;
     QByteArray out(qsizetype(info.uncompressed_size), '\0');
-    const int got = unzReadCurrentFile(zip, out.data(), unsigned(out.size()));
+    const int got = out.isEmpty() ? 0 : unzReadCurrentFile(zip, out.data(), unsigned(out.size()));
     const bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;
     if (got != out.size() || !crcOk) return std::nullopt;
     return out;
 }
 
-// "B3" -> row 2, column 1.
-bool cellReference(QStringView ref, int& row, int& col) {
+// "B3" -> row 2, column 1. Numbers beyond the format's grid (column XFD, row
+// 1,048,576) stop growing just past it, so a reference of any length never overflows
+// and a cell out there makes the table too large rather than a huge grid.
+bool cellReference(QStringView ref, std::int64_t& row, std::int64_t& col) {
+    constexpr std::int64_t kPastColumns = 16'385, kPastRows = 1'048'577;
     int i = 0;
     col = 0;
-    while (i < ref.size() && ref[i].isLetter())
-        col = col * 26 + (ref[i++].toUpper().unicode() - 'A' + 1);
-    bool ok = false;
-    row = ref.mid(i).toInt(&ok) - 1;
+    while (i < ref.size() && ref[i].isLetter()) {
+        const char16_t ch = ref[i++].toUpper().unicode();
+        if (ch < u'A' || ch > u'Z') return false;
+        col = std::min(kPastColumns, col * 26 + (ch - u'A' + 1));
+    }
+    const QStringView digits = ref.mid(i);
+    if (i == 0 || digits.isEmpty()) return false;
+    row = 0;
+    for (QChar d : digits) {
+        if (d < u'0' || d > u'9') return false;
+        row = std::min(kPastRows, row * 10 + (d.unicode() - u'0'));
+    }
+    if (row < 1) return false;
+    --row;
     --col;
-    return ok && col >= 0 && row >= 0 && i > 0;
+    return true;
 }
 
 // The text of an element, joining its <t> pieces (rich text runs), until its end.
@@ -722,45 +583,66 @@ std::vector<int> xlsxStyleDecimals(const QByteArray& stylesXml) {
     return decimals;
 }
 
-std::optional<Grid> readXlsx(const QString& path, QString* error) {
-    unzFile zip = unzOpen64(QFile::encodeName(path).constData());
-    if (!zip) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    const std::optional<QByteArray> sheetXml = zipMember(zip, "xl/worksheets/sheet1.xml");
-    const std::optional<QByteArray> sharedXml = zipMember(zip, "xl/sharedStrings.xml");
+ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellCollector& cells) {
+    MemoryZip memory{&bytes};
+    zlib_filefunc64_def io{};
+    io.zopen64_file = zipOpen;
+    io.zread_file = zipRead;
+    io.zwrite_file = zipWrite;
+    io.ztell64_file = zipTell;
+    io.zseek64_file = zipSeek;
+    io.zclose_file = zipClose;
+    io.zerror_file = zipError;
+    io.opaque = &memory;
+    unzFile zip = unzOpen2_64("memory", &io);
+    if (!zip) return ReadFailure::Damaged;
+    const bool sheetPresent = unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> sheetXml =
+        zipMember(zip, "xl/worksheets/sheet1.xml", limits.maxFileBytes);
     const bool sharedPresent = unzLocateFile(zip, "xl/sharedStrings.xml", 0) == UNZ_OK;
-    const std::optional<QByteArray> stylesXml = zipMember(zip, "xl/styles.xml");
+    const std::optional<QByteArray> sharedXml =
+        zipMember(zip, "xl/sharedStrings.xml", limits.maxFileBytes);
+    // A member that is there but bigger than the bound makes the table too large.
+    auto oversized = [&](const char* name) {
+        unz_file_info64 info;
+        return unzLocateFile(zip, name, 0) == UNZ_OK &&
+               unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK &&
+               info.uncompressed_size > quint64(limits.maxFileBytes);
+    };
+    const bool stylesPresent = unzLocateFile(zip, "xl/styles.xml", 0) == UNZ_OK;
+    const std::optional<QByteArray> stylesXml =
+        zipMember(zip, "xl/styles.xml", limits.maxFileBytes);
+    const bool tooBig = (sheetPresent && !sheetXml && oversized("xl/worksheets/sheet1.xml")) ||
+                        (sharedPresent && !sharedXml && oversized("xl/sharedStrings.xml")) ||
+                        (stylesPresent && !stylesXml && oversized("xl/styles.xml"));
     unzClose(zip);
     const std::vector<int> styleDecimals =
         stylesXml ? xlsxStyleDecimals(*stylesXml) : std::vector<int>();
-    if (!sheetXml || (sharedPresent && !sharedXml)) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
+    if (tooBig) return ReadFailure::TooLarge;
+    if (!sheetXml || (sharedPresent && !sharedXml)) return ReadFailure::Damaged;
 
     std::vector<QString> shared;
     if (sharedXml) {
         QXmlStreamReader xml(*sharedXml);
         while (!xml.atEnd()) {
             xml.readNext();
-            if (xml.isStartElement() && xml.name() == u"si")
+            if (xml.isStartElement() && xml.name() == u"si") {
+                // A table never needs more distinct strings than it may have cells.
+                if (std::int64_t(shared.size()) >= limits.maxArea) return ReadFailure::TooLarge;
                 shared.push_back(textPieces(xml, u"si"));
+            }
         }
-        if (xml.hasError()) {
-            if (error) *error = damaged(path);
-            return std::nullopt;
-        }
+        if (xml.hasError()) return ReadFailure::Damaged;
     }
 
-    Grid g;
     QXmlStreamReader xml(*sheetXml);
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement() || xml.name() != u"c") continue;
-        int row = 0, col = 0;
-        const bool placed = cellReference(xml.attributes().value(QStringLiteral("r")), row, col);
+        std::int64_t row = 0, col = 0;
+        const QStringView ref = xml.attributes().value(QStringLiteral("r"));
+        const bool placed = cellReference(ref, row, col);
+        if (!placed && !ref.isEmpty()) return ReadFailure::Damaged;
         const QString type = xml.attributes().value(QStringLiteral("t")).toString();
         const int style = xml.attributes().value(QStringLiteral("s")).toInt();
         QString value;
@@ -786,37 +668,65 @@ std::optional<Grid> readXlsx(const QString& path, QString* error) {
                                           ? styleDecimals[std::size_t(style)]
                                           : -1);
         }
-        if (placed) place(g, row, col, value);
+        if (placed && !cells.add(row, col, value)) return ReadFailure::TooLarge;
     }
-    if (xml.hasError()) {
-        if (error) *error = damaged(path);
-        return std::nullopt;
-    }
-    return g;
+    if (xml.hasError()) return ReadFailure::Damaged;
+    return ReadFailure::None;
 }
 
 }  // namespace
 
 QByteArray xlsBytes(const Grid& cells) {
-    return compoundDocument(workbookStream(cells));
+    return compoundDocumentOf(workbookStream(cells));
+}
+
+QByteArray compoundDocument(const QByteArray& workbookStream) {
+    return compoundDocumentOf(workbookStream);
 }
 
 bool writeSpreadsheet(const QString& path, Format format, const Grid& cells, QString* error) {
     return format == Format::Xlsx ? writeXlsx(path, cells, error) : writeXls(path, cells, error);
 }
 
-std::optional<Grid> readSpreadsheet(const QString& path, QString* error) {
+std::optional<Grid> readSpreadsheetBytes(const QByteArray& bytes, const QString& path,
+                                         QString* error, const ReadLimits& limits,
+                                         ReadFailure* failure) {
+    auto fail = [&](ReadFailure why) -> std::optional<Grid> {
+        if (failure) *failure = why;
+        if (error) *error = why == ReadFailure::TooLarge ? tooLargeText(path) : damaged(path);
+        return std::nullopt;
+    };
+    if (failure) *failure = ReadFailure::None;
+    if (bytes.size() > limits.maxFileBytes) return fail(ReadFailure::TooLarge);
+    CellCollector cells(limits);
+    if (bytes.startsWith("PK\x03\x04")) {
+        const ReadFailure why = readXlsx(bytes, limits, cells);
+        if (why != ReadFailure::None) return fail(why);
+    } else if (bytes.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {
+        if (!readXlsBytes(bytes, cells))
+            return fail(cells.tooLarge() ? ReadFailure::TooLarge : ReadFailure::Damaged);
+    } else {
+        return fail(ReadFailure::Damaged);
+    }
+    return cells.grid();
+}
+
+std::optional<Grid> readSpreadsheet(const QString& path, QString* error, const ReadLimits& limits,
+                                    ReadFailure* failure) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        if (failure) *failure = ReadFailure::Unreadable;
         if (error) *error = QStringLiteral("The file cannot be opened: ") + path;
         return std::nullopt;
     }
-    const QByteArray head = file.read(8);
-    file.close();
-    if (head.startsWith("PK\x03\x04")) return readXlsx(path, error);
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) return readXls(path, error);
-    if (error) *error = damaged(path);
-    return std::nullopt;
+    // The size is checked before anything is read, so a huge file costs nothing.
+    if (file.size() > limits.maxFileBytes) {
+        if (failure) *failure = ReadFailure::TooLarge;
+        if (error) *error = tooLargeText(path);
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(limits.maxFileBytes + 1);
+    return readSpreadsheetBytes(bytes, path, error, limits, failure);
 }
 
 }  // namespace ravo::sheet

@@ -22,6 +22,7 @@ struct ErrorManager {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
     bool readingRows;  // set while scanlines are read
+    bool damaged;      // libjpeg warned of corrupt data; the picture may show with faults
 };
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
@@ -30,14 +31,32 @@ struct ErrorManager {
     std::longjmp(err->jump, 1);
 }
 
-// Warnings are ignored (many cameras write slightly odd files that decode
-// fine), except running out of data: libjpeg would fill the rest with grey and
-// report success, and a half picture must not pass for a good one. Running out
-// while the last two rows of blocks are decoded is accepted: that is a file
-// whose end marker alone is missing, and its picture is whole.
+// libjpeg's warnings of corrupt data ("Corrupt JPEG data: ...", and scans out of
+// order): it decodes on, filling what it lost with grey or wrong blocks, and would
+// report success.
+bool isCorruptDataWarning(j_common_ptr cinfo) {
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_NOT_SEQUENTIAL || code == JWRN_BOGUS_PROGRESSION) return true;
+    const jpeg_error_mgr* err = cinfo->err;
+    if (code < 0 || code > err->last_jpeg_message || !err->jpeg_message_table[code]) return false;
+    static constexpr char kCorrupt[] = "Corrupt JPEG data";
+    return std::strncmp(err->jpeg_message_table[code], kCorrupt, sizeof kCorrupt - 1) == 0;
+}
+
+// Other warnings are ignored (many cameras write slightly odd files that decode
+// fine). Corrupt data marks the picture damaged: it still shows, and the caller
+// tells the user. Running out of data ends the decode: libjpeg would fill the rest
+// with grey and report success, and a half picture must not pass for a good one.
+// Running out while the last two rows of blocks are decoded is accepted: that is a
+// file whose end marker alone is missing, and its picture is whole.
 void onMessage(j_common_ptr cinfo, int level) {
-    if (level >= 0 || cinfo->err->msg_code != JWRN_JPEG_EOF) return;
+    if (level >= 0) return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (isCorruptDataWarning(cinfo)) {
+        err->damaged = true;
+        return;
+    }
+    if (cinfo->err->msg_code != JWRN_JPEG_EOF) return;
     if (err->readingRows && cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         const long rowsPerBlockRow =
@@ -58,6 +77,7 @@ void installErrorManager(ErrorManager& em) {
     em.pub.output_message = silentOutput;
     em.message[0] = '\0';
     em.readingRows = false;
+    em.damaged = false;
 }
 
 void setError(std::string* error, const char* text) {
@@ -101,7 +121,8 @@ using ScaleChooser = int (*)(int fullWidth, int fullHeight, int a, int b);
 // in the sink's layout. CMYK pictures go through one converted row.
 bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose, int a, int b,
                 JpegPixelLayout layout, JpegRowSink& sink, std::string* error,
-                bool cameraFrame = false) {
+                bool cameraFrame = false, bool* damaged = nullptr) {
+    if (damaged) *damaged = false;
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         setError(error, "not a JPEG file");
         return false;
@@ -181,6 +202,7 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
     // trailing bytes) does not matter, so the decoder is dropped without reading on.
     jpeg_abort_decompress(&d.cinfo);
     jpeg_destroy_decompress(&d.cinfo);
+    if (damaged) *damaged = d.em.damaged;
     return true;
 }
 
@@ -211,14 +233,14 @@ int fineEighthsToFit(int fullWidth, int fullHeight, int targetWidth, int targetH
 }
 
 bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
-                int fitHeight, Image24& image, std::string* error) {
+                int fitHeight, Image24& image, std::string* error, bool* damaged) {
     image.clear();
     ImageSink sink(image);
     const bool fit = fitWidth > 0 || fitHeight > 0;
     const bool ok = fit ? decodeCore(data, size, eighthsToFit, fitWidth, fitHeight,
-                                     JpegPixelLayout::Bgr, sink, error)
+                                     JpegPixelLayout::Bgr, sink, error, false, damaged)
                         : decodeCore(data, size, eighthsForDenominator, scaleDenominator, 0,
-                                     JpegPixelLayout::Bgr, sink, error);
+                                     JpegPixelLayout::Bgr, sink, error, false, damaged);
     if (!ok) image.clear();
     return ok;
 }
@@ -289,14 +311,15 @@ bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
 }
 
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image, int scaleDenominator,
-                std::string* error) {
-    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error);
+                std::string* error, bool* damaged) {
+    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error, damaged);
 }
 
 bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                     Image24& image, std::string* error) {
-    if (targetWidth <= 0 && targetHeight <= 0) return decodeImpl(data, size, 1, 0, 0, image, error);
-    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error);
+                     Image24& image, std::string* error, bool* damaged) {
+    if (targetWidth <= 0 && targetHeight <= 0)
+        return decodeImpl(data, size, 1, 0, 0, image, error, damaged);
+    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
 }
 
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
@@ -349,13 +372,14 @@ bool writeJpegFile(const std::string& path, const Image24& image, int quality,
     return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr, durability);
 }
 
-bool readJpegFile(const std::string& path, Image24& image, std::string* error) {
+bool readJpegFile(const std::string& path, Image24& image, std::string* error, bool* damaged) {
     std::vector<std::uint8_t> bytes;
+    if (damaged) *damaged = false;
     if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         return false;
     }
-    return decodeJpeg(bytes.data(), bytes.size(), image, 1, error);
+    return decodeJpeg(bytes.data(), bytes.size(), image, 1, error, damaged);
 }
 
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,

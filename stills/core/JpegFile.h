@@ -39,11 +39,11 @@ int jpegScaledSide(int side, int denominator);
 
 // Decodes JPEG bytes at 1/scaleDenominator (1, 2, 4 or 8; other values act as 1).
 bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image,
-                int scaleDenominator = 1, std::string* error = nullptr);
+                int scaleDenominator = 1, std::string* error = nullptr, bool* damaged = nullptr);
 
 // Decodes at the largest reduction that still covers targetWidth x targetHeight.
 bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                     Image24& image, std::string* error = nullptr);
+                     Image24& image, std::string* error = nullptr, bool* damaged = nullptr);
 
 // Where a decode puts its rows. begin() learns the decoded size and says whether to go on;
 // row(y) gives the memory for output row y (width x 3 bytes for Bgr, width x 4 for Bgrx,
@@ -81,7 +81,8 @@ bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    Durability durability = Durability::Now);
 
 // Reads a JPEG file at full size.
-bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr);
+bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr,
+                  bool* damaged = nullptr);
 
 // Reads a JPEG file at the largest reduction that still covers the target size.
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,

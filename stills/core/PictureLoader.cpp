@@ -19,13 +19,14 @@ PictureFormat decoderFor(const std::vector<std::uint8_t>& bytes, PictureFormat h
 }
 
 bool decode(const std::vector<std::uint8_t>& bytes, PictureFormat format, int targetWidth,
-            int targetHeight, Image24& image, std::string* error) {
+            int targetHeight, Image24& image, std::string* error, bool* damaged) {
+    if (damaged) *damaged = false;
     switch (format) {
         case PictureFormat::Bmp:
             return decodeBmp(bytes.data(), bytes.size(), image, error);
         case PictureFormat::Jpeg:
             return decodeJpegToFit(bytes.data(), bytes.size(), targetWidth, targetHeight, image,
-                                   error);
+                                   error, damaged);
         default:
             image.clear();
             if (error) *error = "unknown picture format";
@@ -34,8 +35,9 @@ bool decode(const std::vector<std::uint8_t>& bytes, PictureFormat format, int ta
 }
 
 bool load(const std::string& path, PictureFormat hint, int targetWidth, int targetHeight,
-          Image24& image, std::string* error, PictureFormat* used) {
+          Image24& image, std::string* error, PictureFormat* used, bool* damaged) {
     std::vector<std::uint8_t> bytes;
+    if (damaged) *damaged = false;
     if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         if (used) *used = PictureFormat::Unknown;
@@ -43,7 +45,7 @@ bool load(const std::string& path, PictureFormat hint, int targetWidth, int targ
     }
     const PictureFormat format = decoderFor(bytes, hint);
     if (used) *used = format;
-    return decode(bytes, format, targetWidth, targetHeight, image, error);
+    return decode(bytes, format, targetWidth, targetHeight, image, error, damaged);
 }
 
 // Source taps of one output sample along one axis.
@@ -105,19 +107,19 @@ PictureFormat pictureFormatOf(const std::uint8_t* data, std::size_t size) {
 }
 
 bool loadPicture(const std::string& path, PictureFormat hint, Image24& image, std::string* error,
-                 PictureFormat* used) {
-    return load(path, hint, 0, 0, image, error, used);
+                 PictureFormat* used, bool* damaged) {
+    return load(path, hint, 0, 0, image, error, used, damaged);
 }
 
 bool loadPictureToFit(const std::string& path, PictureFormat hint, int targetWidth,
                       int targetHeight, Image24& image, std::string* error) {
-    return load(path, hint, targetWidth, targetHeight, image, error, nullptr);
+    return load(path, hint, targetWidth, targetHeight, image, error, nullptr, nullptr);
 }
 
 bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int height,
-                   Image24& thumbnail, std::string* error) {
+                   Image24& thumbnail, std::string* error, bool* damaged) {
     Image24 decoded;
-    if (!load(path, hint, width, height, decoded, error, nullptr)) {
+    if (!load(path, hint, width, height, decoded, error, nullptr, damaged)) {
         thumbnail.clear();
         return false;
     }

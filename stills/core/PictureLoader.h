@@ -21,9 +21,11 @@ enum class PictureFormat { Unknown, Bmp, Jpeg };
 // Format told by the first bytes of a file (Unknown for fewer than two bytes).
 PictureFormat pictureFormatOf(const std::uint8_t* data, std::size_t size);
 
-// Loads a still at full size. used (optional) receives the decoder that was tried.
+// Loads a still at full size. used (optional) receives the decoder that was tried;
+// damaged (optional) is set for a picture that loaded from corrupt data (JpegFile.h).
 bool loadPicture(const std::string& path, PictureFormat hint, Image24& image,
-                 std::string* error = nullptr, PictureFormat* used = nullptr);
+                 std::string* error = nullptr, PictureFormat* used = nullptr,
+                 bool* damaged = nullptr);
 
 // Loads a picture for display at about targetWidth x targetHeight: JPEG files
 // are decoded at the largest DCT reduction that still covers the target, BMP
@@ -34,7 +36,7 @@ bool loadPictureToFit(const std::string& path, PictureFormat hint, int targetWid
 // Loads a list thumbnail: as loadPictureToFit, then stretched to exactly
 // width x height (the aspect ratio is not kept, as the list tabs show it).
 bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int height,
-                   Image24& thumbnail, std::string* error = nullptr);
+                   Image24& thumbnail, std::string* error = nullptr, bool* damaged = nullptr);
 
 // Resamples source to exactly width x height: area average when shrinking,
 // bilinear when enlarging. An empty source or size gives an empty picture.

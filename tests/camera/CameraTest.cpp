@@ -277,7 +277,9 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     EXPECT_FALSE(view()->SetFlipMode(-1));
     EXPECT_EQ(view()->FlipMode, 1);
 
-    // The camera's still button: flagged once, the frame comes without the flip.
+    // The camera's still button: flagged once, the frame comes without the flip. The list
+    // timer, which takes the flagged still, is held so the test sees the flag first.
+    MainForm->ListImage_Timer->stop();
     cam.pressStillButton();
     cam.pressStillButton();
     ASSERT_TRUE(waitFor([] { return Globals.StillTriggerPending.load(); }));
@@ -560,3 +562,46 @@ TEST_F(CameraTest, StillsAreWrittenAsBmpAndJpegWithoutChannelSwap) {
 }
 
 }  // namespace
+
+// The virtual camera driven from outside the running program: commands written to the
+// pipe named on the command line plug and unplug it, press its still button and, for
+// soak runs, connect and record; unplugging while recording ends the recording.
+TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
+    const QString pipe = home.filePath(QStringLiteral("control"));
+    struct Restore {  // the start options and the environment they set go back
+        ~Restore() {
+            qunsetenv("RAVO_VIRTUAL_CAMERA");
+            ravo::app::applyCommandLine({QStringLiteral("ravo-viewer")});
+        }
+    } restore;
+    ravo::app::applyCommandLine(
+        {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera-control=") + pipe});
+    createWindows();
+    ASSERT_EQ(VirtualCamera::plugged().size(), 1u);
+    ASSERT_TRUE(QFileInfo(pipe).exists());
+    Globals.AutoSaveEnabled = true;
+    auto send = [&](const char* line) {
+        QFile f(pipe);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+        f.write(QByteArray(line) + "\n");
+    };
+
+    send("connect");
+    ASSERT_TRUE(waitFor([] { return Globals.CameraConnected; }));
+    ASSERT_TRUE(framesFlow());
+    send("still");
+    EXPECT_TRUE(waitFor([] { return logged("Virtual camera control: still"); }));
+    send("record");
+    ASSERT_TRUE(waitFor([] { return Globals.VideoRecording; }));
+    send("unplug");
+    ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }));
+    EXPECT_TRUE(VirtualCamera::plugged().empty());
+    EXPECT_EQ(QDir(home.filePath(QStringLiteral("Video"))).entryList({"*.avi"}).size(), 1);
+
+    send("plug");
+    ASSERT_TRUE(
+        waitFor([] { return VirtualCamera::plugged().size() == 1 && Globals.DevicePresent; }));
+    EXPECT_EQ(VirtualCamera::plugged().front().spec().headModel, "QZ32");
+    send("connect");
+    EXPECT_TRUE(waitFor([] { return Globals.CameraConnected; }));
+}

@@ -49,7 +49,7 @@ TEST(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTh
     {
         QFile f(damaged);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("BM\x10\0\0\0garbage", 15);
+        f.write("BM\x10\0\0\0garbage", 13);
     }
     ravo::sys::setProgramFolderForTests(program.path() + "/");
     auto& script = ravo::vcl::ScriptedAnswers::instance();
@@ -103,7 +103,7 @@ TEST(DamagedPicturesTest, DamagedSplashLogoAndAboutPicturesAreNamedInTheOneMessa
         damaged << program.path() + "/Bitmap/" + name;
         QFile f(damaged.last());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("BM\x10\0\0\0garbage", 15);
+        f.write("BM\x10\0\0\0garbage", 13);
     }
     ravo::sys::setProgramFolderForTests(program.path() + "/");
     auto& script = ravo::vcl::ScriptedAnswers::instance();

@@ -62,6 +62,11 @@ struct Language {
     const char* locale;  // LANG of a fresh start in it; empty: reached by the re-labelling
 };
 
+// A case prints as its language (in test listings and failure messages).
+inline void PrintTo(const Language& l, std::ostream* os) {
+    *os << l.name;
+}
+
 const Language kLanguages[] = {
     {"English", "en_US.UTF-8"},
     {"ChineseTraditional", "zh_TW.UTF-8"},

@@ -91,6 +91,12 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(body.toUtf8());
     }
+    QString lastException() const {
+        QString text;
+        for (const auto& q : script().asked())
+            if (q.kind == "exception") text = q.text;
+        return text;
+    }
     int exceptionsShown() const {
         int n = 0;
         for (const auto& q : script().asked()) n += q.kind == "exception";
@@ -309,18 +315,22 @@ TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
     writeLanguageFile("Spanish", "[Spanish]\nFont->Charset=abc\n");
     start();
     EXPECT_EQ(exceptionsShown(), 1);
+    EXPECT_TRUE(lastException().contains(program.filePath("Lang/Spanish.ini")));
     EXPECT_EQ(CommonData.CurrentLanguage, "English");
     EXPECT_TRUE(MainForm->Lang_English->isChecked());
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
     EXPECT_EQ(Globals.LanguageChanged, 0);
 
-    // Without a usable English file either, the program cannot start.
+    // Without a usable English file either, the program cannot start: the run ends with
+    // a non-zero status after a message that names the English file.
     ravo::app::destroyWindows();
     started = false;
     writeLanguageFile("English", "[English]\n");
-    EXPECT_THROW(ravo::app::createWindows(), std::exception);
-    MainForm = nullptr;  // the half-built window is gone with its exception
-    ravo::app::destroyWindows();
+    script().reset();
+    EXPECT_EQ(ravo::app::runProgram({QStringLiteral("ravo-viewer")}), 1);
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_TRUE(lastException().contains(program.filePath("Lang/English.ini")))
+        << lastException().toStdString();
 }
 
 TEST_F(LanguageWindowTest, EveryComponentTheWalkVisitsHasItsKeyInEnglish) {

@@ -371,3 +371,40 @@ TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
     EXPECT_EQ(ravo::profile::ProfileFile(settings).readString("PhotoDate", "DefData.TodayDate", ""),
               QString::fromStdString(ravo::stills::shortDateText({2024, 3, 6})));
 }
+
+// A JPEG cut short but closed with an end marker: its thumbnail carries the damaged
+// band, and opening it shows what could be decoded and tells the user, naming the file.
+TEST_F(ListsTest, ADamagedJpegShowsButIsMarkedAndOpenSaysSo) {
+    const QString good = folder(1) + "/a_good.jpg";
+    writeJpeg(good, 1, 320, 240);
+    QByteArray cut = readAll(good);
+    cut = cut.left(cut.size() * 6 / 10) + QByteArray("\xFF\xD9", 2);
+    const QString damaged = folder(1) + "/b_damaged.jpg";
+    writeBytes(damaged, cut);
+
+    form->FileList(1);
+    const QImage goodThumb = form->ListImage[1][0]->pixmap().toImage();
+    const QImage damagedThumb = form->ListImage[1][1]->pixmap().toImage();
+    ASSERT_EQ(damagedThumb.size(), QSize(128, 96));
+    auto redFoot = [](const QImage& img) {
+        const QColor c = img.pixelColor(2, img.height() - 3);
+        return c.red() > 150 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_TRUE(redFoot(damagedThumb));
+    EXPECT_FALSE(redFoot(goodThumb));
+
+    form->PageControl1->setCurrentIndex(1);
+    script().pushText(good);
+    form->OpenFileClick();
+    EXPECT_EQ(script().asked().size(), 1u) << "a good picture opens without a word";
+
+    script().reset();
+    script().pushText(damaged);
+    form->OpenFileClick();
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), damaged);
+    EXPECT_EQ(form->ViewImage_RW->pixmap().size(), QSize(320, 240));
+    ASSERT_EQ(script().asked().size(), 2u);
+    EXPECT_EQ(script().asked()[1].icon, MsgIconAttention);
+    EXPECT_TRUE(script().asked()[1].text.contains(damaged));
+    EXPECT_TRUE(script().asked()[1].text.contains("damaged"));
+}

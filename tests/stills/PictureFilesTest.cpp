@@ -294,6 +294,41 @@ TEST(JpegFile, CorruptAndTruncatedFilesFailWithoutEndingTheProgram) {
     EXPECT_EQ(whole.width(), 160);
 }
 
+// Corrupt data that libjpeg decodes through gives the picture, marked damaged; a good
+// file is never marked.
+TEST(JpegFile, CorruptDataDecodesButIsMarkedDamaged) {
+    Bytes good;
+    ASSERT_TRUE(encodeJpeg(gradient(320, 240), 90, good));
+    Bytes closedEarly(good.begin(), good.begin() + good.size() * 6 / 10);
+    closedEarly.push_back(0xFF);
+    closedEarly.push_back(0xD9);
+    Bytes badCodes = good;  // entropy bytes replaced by a run no Huffman table decodes
+    std::fill(badCodes.begin() + badCodes.size() / 2, badCodes.begin() + badCodes.size() / 2 + 64,
+              0xFE);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool damaged;
+    } cases[] = {
+        {"good", good, false},
+        {"cut short, closed with an end marker", closedEarly, true},
+        {"bad codes in the middle", badCodes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int denominator : {1, 4}) {
+            Image24 img;
+            bool damaged = !c.damaged;
+            std::string error;
+            ASSERT_TRUE(
+                decodeJpeg(c.file.data(), c.file.size(), img, denominator, &error, &damaged))
+                << error;
+            EXPECT_EQ(img.width(), 320 / denominator);
+            EXPECT_EQ(damaged, c.damaged);
+        }
+    }
+}
+
 TEST(PictureLoader, ContentDecidesThenTheHint) {
     QTemporaryDir dir;
     const Image24 img = pattern(8, 6);

@@ -32,6 +32,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/CraftedFiles.h"
 #include "tests/support/Wait.h"
 
 using ravo::measure::MeasTable;
@@ -373,6 +374,57 @@ TEST_F(MeasInfoFormTest, LabelSettingsReachTheLabelsOfTheNextFigures) {
     click(160, 180);
     EXPECT_TRUE(table().cell(2, 1).startsWith(QStringLiteral("Radius")))
         << table().cell(2, 1).toStdString();
+}
+
+// Tiny table files that claim a huge table are refused with a message that names the
+// file; the table, the figures and the memory stay as they were. Loaded from the file
+// list, as the user does.
+TEST_F(MeasInfoFormTest, TablesBeyondWhatTheWindowHoldsAreRefusedByName) {
+    connectAndOpenBar();
+    drawLine(90, 40);
+    const auto before = table().cells();
+    QByteArray wideAndTall = "1\r\nArial\r\n" + QByteArray(20000, 'x').replace("x", "a\t") + "\r\n";
+    wideAndTall += QByteArray(20000, '\n');
+    const QByteArray inlineX = "t=\"inlineStr\"><is><t>x</t></is></c>";
+    QByteArray farLabel = ravo::test::biffCell(65535, 255) + QByteArray("\x01\x00\x00x", 4);
+    const struct {
+        const char* name;
+        int format;  // 0 .txt, 1 .xls, 2 .xlsx
+        QByteArray bytes;
+    } cases[] = {
+        {"wide.txt", 0, wideAndTall},
+        {"far.xlsx", 2,
+         ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>")},
+        {"corner.xlsx", 2,
+         ravo::test::xlsxWithSheetData("<row><c r=\"XFD1048576\" " + inlineX + "</row>")},
+        {"corner.xls", 1, ravo::test::xlsWith({}, ravo::test::biffRecord(0x0204, farLabel))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win()->setOutputFormat(c.format);
+        const QString path = home.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        win()->FillFileList(home.path());
+        QTreeWidgetItem* item = nullptr;
+        for (int i = 0; i < win()->MI_FileListTable->topLevelItemCount(); ++i)
+            if (win()->MI_FileListTable->topLevelItem(i)->text(0) == QLatin1String(c.name))
+                item = win()->MI_FileListTable->topLevelItem(i);
+        ASSERT_TRUE(item);
+        win()->MI_FileListTable->setCurrentItem(item);
+        const std::size_t asked = script().asked().size();
+        script().push(1);
+        win()->MI_FL_LoadItemClick();
+        ASSERT_EQ(script().asked().size(), asked + 1);
+        const QString text = script().asked().back().text;
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        EXPECT_TRUE(text.contains("too large")) << text.toStdString();
+        EXPECT_EQ(table().cells(), before);
+        EXPECT_FALSE(MainForm->MainMeasure->tableRows().empty());
+    }
 }
 
 // The table's tool and quantity words are those of the language in use, in the window and

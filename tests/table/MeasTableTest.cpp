@@ -200,3 +200,36 @@ TEST(MeasTable, TextFileReadsBackInEveryEncodingAndRejectsABadFirstLine) {
     EXPECT_TRUE(error.contains("Arial"));
     EXPECT_FALSE(ravo::measure::parseMeasTableText(QByteArray(), &error));
 }
+
+// A text table is refused as too large when its rows, padded to the widest row, would
+// pass the load bound, however few bytes it has; one within the bound loads.
+TEST(MeasTable, TextTablesBeyondTheLoadBoundAreRefused) {
+    using ravo::measure::kMaxLoadCells;
+    using ravo::measure::kMaxLoadColumns;
+    auto table = [](int rows, int widestRow) {
+        QByteArray t = "0\r\nArial\r\n";
+        t += QByteArray(widestRow, 'x').replace("x", "a\t") + "\r\n";
+        for (int r = 1; r < rows; ++r) t += "b\r\n";
+        return t;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"one wide row of 20,000 cells, 20,000 rows", table(20000, 20000), false},
+        {"more columns than the window takes", table(2, int(kMaxLoadColumns) + 1), false},
+        {"rows times widest row just past the bound", table(int(kMaxLoadCells / 5) + 1, 5), false},
+        {"empty lines beyond the bound",
+         "0\r\nArial\r\n" + QByteArray(int(kMaxLoadCells) + 5, '\n'), false},
+        {"rows times widest row at the bound", table(int(kMaxLoadCells / 5), 5), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool tooLarge = !c.loads;
+        QString error;
+        const auto loaded = ravo::measure::parseMeasTableText(c.bytes, &error, &tooLarge);
+        EXPECT_EQ(loaded.has_value(), c.loads) << error.toStdString();
+        EXPECT_EQ(tooLarge, !c.loads);
+    }
+}

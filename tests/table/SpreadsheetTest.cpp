@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 
 #include "platform/spreadsheet/Spreadsheet.h"
+#include "tests/support/CraftedFiles.h"
 
 using ravo::sheet::Format;
 using ravo::sheet::Grid;
@@ -120,6 +121,21 @@ TEST(Spreadsheet, DamagedFilesGiveAClearMessage) {
 
 namespace {
 
+using ravo::sheet::ReadFailure;
+
+// Reads crafted bytes through the file reader, as the measurement window does.
+std::optional<Grid> readCrafted(const QByteArray& bytes, ReadFailure& failure, QString& error,
+                                const ravo::sheet::ReadLimits& limits = {}) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("crafted.xls");
+    writeBytes(path, bytes);
+    auto grid = ravo::sheet::readSpreadsheet(path, &error, limits, &failure);
+    if (!grid) {
+        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    }
+    return grid;
+}
+
 // What another reader makes of each cell of the first sheet: 'n' a number, 't' a text, by
 // row and column. FreeXL reads the .xls; the .xlsx sheet's XML is read as it stands.
 std::vector<std::string> cellKinds(const QString& path, Format format) {
@@ -169,6 +185,181 @@ std::vector<std::string> cellKinds(const QString& path, Format format) {
 }
 
 }  // namespace
+
+// A tiny file that names a far-away cell is refused as too large: the reader keeps
+// the cells it met and never builds the grid their addresses would span.
+TEST(Spreadsheet, FarAwayCellsMakeATableTooLargeNotAHugeGrid) {
+    using ravo::test::biffCell;
+    using ravo::test::biffRecord;
+    const QByteArray inlineX = "t=\"inlineStr\"><is><t>x</t></is></c>";
+    QByteArray farLabel = biffCell(65535, 255);
+    farLabel += QByteArray("\x01\x00\x00", 3) + "x";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ReadFailure want;
+    } cases[] = {
+        {"xlsx row 50,000,000",
+         ravo::test::xlsxWithSheetData("<row><c r=\"A50000000\" " + inlineX + "</row>"),
+         ReadFailure::TooLarge},
+        {"xlsx last cell XFD1048576",
+         ravo::test::xlsxWithSheetData("<row><c r=\"XFD1048576\" " + inlineX + "</row>"),
+         ReadFailure::TooLarge},
+        {"xlsx fourteen-letter column",
+         ravo::test::xlsxWithSheetData("<row><c r=\"ABCDEFGHIJKLMN1\" " + inlineX + "</row>"),
+         ReadFailure::TooLarge},
+        {"xlsx twenty-digit row",
+         ravo::test::xlsxWithSheetData("<row><c r=\"A99999999999999999999\" " + inlineX + "</row>"),
+         ReadFailure::TooLarge},
+        {"xlsx reference that is no reference",
+         ravo::test::xlsxWithSheetData("<row><c r=\"1A\" " + inlineX + "</row>"),
+         ReadFailure::Damaged},
+        {"xls label at the last row and column",
+         ravo::test::xlsWith({}, biffRecord(0x0204, farLabel)), ReadFailure::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFailure failure = ReadFailure::None;
+        QString error;
+        EXPECT_FALSE(readCrafted(c.bytes, failure, error));
+        EXPECT_EQ(failure, c.want);
+    }
+
+    // The same bounds hold for the number of cells, not only their addresses: a sheet
+    // of many small cells beyond the caller's area stops at the bound.
+    QByteArray many;
+    for (int r = 1; r <= 300; ++r)
+        many += "<row><c r=\"A" + QByteArray::number(r) + "\" " + inlineX + "</row>";
+    ReadFailure failure = ReadFailure::None;
+    QString error;
+    EXPECT_FALSE(
+        readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {200, 10, 1 << 20}));
+    EXPECT_EQ(failure, ReadFailure::TooLarge);
+    EXPECT_TRUE(
+        readCrafted(ravo::test::xlsxWithSheetData(many), failure, error, {300, 10, 1 << 20}));
+}
+
+// Cells of the kinds other programs write: numbers (plain, RK, several RKs in one
+// record), a text cell with its own string, formula results (number and text) and a
+// shared string whose characters go on in a CONTINUE record.
+TEST(Spreadsheet, XlsCellsOfEveryKindOurReaderMeets) {
+    using namespace ravo::test;
+    QByteArray sst;
+    le32(sst, 2);
+    le32(sst, 2);
+    le16(sst, 3);
+    sst.append(char(0)).append("abc");
+    le16(sst, 6);  // "defghi": three characters here, three in the CONTINUE record
+    sst.append(char(0)).append("def");
+    QByteArray cont;
+    cont.append(char(1));  // the rest in 16-bit characters
+    for (char ch : QByteArray("ghi")) le16(cont, quint8(ch));
+    const QByteArray globals = biffRecord(0x00FC, sst) + biffRecord(0x003C, cont);
+
+    QByteArray sheet;
+    {
+        QByteArray d = biffCell(0, 0);
+        le32(d, 1);
+        sheet += biffRecord(0x00FD, d);  // LABELSST "defghi"
+    }
+    sheet += biffRecord(0x0203, biffCell(0, 1) + biffDouble(2.5));  // NUMBER
+    {
+        QByteArray d = biffCell(1, 0);
+        le32(d, (quint32(-7) << 2) | 0x02);  // RK integer -7
+        sheet += biffRecord(0x027E, d);
+    }
+    {
+        QByteArray d;
+        le16(d, 2);
+        le16(d, 1);
+        le16(d, 15);
+        le32(d, (1234u << 2) | 0x03);  // 12.34 (integer, hundredths)
+        le16(d, 15);
+        le32(d, 0x3FF00000u);            // 1.0 as the top of a double
+        le16(d, 2);                      // last column
+        sheet += biffRecord(0x00BD, d);  // MULRK
+    }
+    {
+        QByteArray d = biffCell(3, 0);
+        d.append("\x03\x00\x01", 3);
+        le16(d, u'\u00B5');
+        le16(d, 'm');
+        le16(d, 'm');
+        sheet += biffRecord(0x0204, d);  // LABEL "µmm"
+    }
+    {
+        QByteArray d = biffCell(3, 1) + biffDouble(0.125) + QByteArray(6, '\0');
+        sheet += biffRecord(0x0006, d);  // FORMULA with a number result
+        QByteArray s = biffCell(3, 2);
+        s += QByteArray("\x00\x00\x00\x00\x00\x00\xFF\xFF", 8) + QByteArray(6, '\0');
+        sheet += biffRecord(0x0006, s);  // FORMULA with a text result ...
+        QByteArray t;
+        le16(t, 2);
+        t.append(char(0)).append("ok");
+        sheet += biffRecord(0x0207, t);  // ... in the STRING record after it
+    }
+
+    ReadFailure failure = ReadFailure::None;
+    QString error;
+    const auto grid = readCrafted(xlsWith(globals, sheet), failure, error);
+    ASSERT_TRUE(grid) << error.toStdString();
+    const Grid want = {{"defghi", "2.5"},
+                       {"-7"},
+                       {"", "12.34", "1"},
+                       {QString::fromUtf16(u"\u00B5mm"), "0.125", "ok"}};
+    EXPECT_EQ(*grid, want);
+}
+
+// Containers that lie about themselves: chains that loop or leave the file, a
+// worksheet that starts past the stream, a shared-string table that claims more
+// strings than it holds. Each is refused as damaged.
+TEST(Spreadsheet, XlsContainersThatLieAreDamaged) {
+    using namespace ravo::test;
+    const QByteArray good = xlsWith({}, biffRecord(0x0203, biffCell(0, 0) + biffDouble(1)));
+    auto patched32 = [&](int at, quint32 v) {
+        QByteArray b = good;
+        for (int i = 0; i < 4; ++i) b[at + i] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray sst;
+    le32(sst, 1000000);
+    le32(sst, 1000000);
+    le16(sst, 60000);  // a string longer than what follows
+    sst.append(char(0)).append("abc");
+    QByteArray bound;
+    le32(bound, 0x7FFFFFF0);
+    bound.append(char(0)).append(char(0)).append(char(1)).append(char(0)).append("S");
+    const QByteArray pastEnd = ravo::sheet::compoundDocument(
+        biffBof(0x0005) + biffRecord(0x0085, bound) + biffRecord(0x000A, {}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"directory chain loops", patched32(512 + 4 * 1, 1)},
+        {"directory starts past the file", patched32(0x30, 5000)},
+        {"FAT sector count beyond the file", patched32(0x2C, 100000)},
+        {"worksheet past the stream", pastEnd},
+        {"shared strings claim more than they hold",
+         xlsWith(biffRecord(0x00FC, sst), biffRecord(0x0203, biffCell(0, 0) + biffDouble(1)))},
+        {"BIFF5 workbook",
+         [&] {
+             QByteArray s = biffWorkbook({}, {});
+             s[4] = 0x00;
+             s[5] = 0x05;
+             return ravo::sheet::compoundDocument(s);
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReadFailure failure = ReadFailure::None;
+        QString error;
+        EXPECT_FALSE(readCrafted(c.bytes, failure, error));
+        EXPECT_EQ(failure, ReadFailure::Damaged);
+    }
+    ReadFailure failure = ReadFailure::None;
+    QString error;
+    EXPECT_TRUE(readCrafted(good, failure, error));
+}
 
 // A sum over a column of the table works in a spreadsheet: numbers are written as numbers
 // (shown with the decimals of their text), everything else as text.

@@ -57,6 +57,10 @@ struct Case {
     std::uint32_t scale;
     double fps;
 };
+// A case prints as its name (in test listings and failure messages).
+inline void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AviRoundTrip : public ::testing::TestWithParam<Case> {};
 

@@ -25,6 +25,10 @@ struct Plan {
     std::uint32_t totalSeconds;
     const char* totalText;  // with the English unit words
 };
+// A case prints as its name (in test listings and failure messages).
+inline void PrintTo(const Plan& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const char* unitWord(std::int32_t u) {
     return u == UnitHours ? "hour" : u == UnitMinutes ? "min." : "sec.";

@@ -215,6 +215,10 @@ struct V2ICase {
     int fileType;
     QStringList expected;
 };
+// A case prints as its name (in test listings and failure messages).
+inline void PrintTo(const V2ICase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VideoToPictures : public ToolsWindowTest, public ::testing::WithParamInterface<V2ICase> {};
 
@@ -328,6 +332,10 @@ struct I2VCase {
     int direction;
     int fps;
 };
+// A case prints as its name (in test listings and failure messages).
+inline void PrintTo(const I2VCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PicturesToVideo : public ToolsWindowTest, public ::testing::WithParamInterface<I2VCase> {};
 

@@ -1,0 +1,24 @@
+// JPEG pictures: full and reduced decodes, the header size read alone, and the
+// thumbnail path's size rule.
+#include "stills/core/JpegFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace ravo::stills;
+    int w = 0, h = 0;
+    const bool sized = peekJpegSize(data, size, w, h);
+    for (int denominator : {8, 1}) {
+        Image24 image;
+        bool damaged = false;
+        std::string error;
+        if (!decodeJpeg(data, size, image, denominator, &error, &damaged)) {
+            FUZZ_CHECK(image.empty());
+            FUZZ_CHECK(!error.empty());
+            continue;
+        }
+        FUZZ_CHECK(sized);
+        FUZZ_CHECK(image.width() == jpegScaledSide(w, denominator));
+        FUZZ_CHECK(image.height() == jpegScaledSide(h, denominator));
+    }
+    return 0;
+}
