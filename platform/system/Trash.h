@@ -1,5 +1,5 @@
-// Moving files into the user's trash as the freedesktop.org trash specification
-// describes it: the home trash "$XDG_DATA_HOME/Trash" (by default
+// Moving files into the user's trash the way freedesktop.org desktops keep it:
+// the home trash "$XDG_DATA_HOME/Trash" (by default
 // "~/.local/share/Trash") with its "files" and "info" folders, created when missing.
 #pragma once
 
