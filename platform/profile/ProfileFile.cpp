@@ -217,6 +217,10 @@ std::optional<QStringList> ProfileFile::loadLines() const {
                 bool whole = false;
                 QString text = decodeProfileText(bytes, &whole);
                 text.remove(QChar(0));  // blocks a crash left unwritten hold no lines
+                // A byte-order mark inside the text (a damaged file's, after zero blocks)
+                // is no character of a line; the file is written with one mark at its
+                // start only, so reading past it now keeps what is read and written alike.
+                text.remove(QChar(0xFEFF));
                 lines = splitLines(text);
                 state_ = whole ? State::Whole : State::Damaged;
                 if (!whole) damagedBytes_ = bytes;
