@@ -226,13 +226,16 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
         ::unlink(tmp.c_str());
         return false;
     }
-    // Make the rename itself durable; a failure here no longer endangers any content.
-    const auto slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        (void)::fsync(dir);
-        ::close(dir);
+    // Make the rename itself durable; a failure here no longer endangers any content. A
+    // deferred file's folder is flushed with the rest of its batch (syncFolder).
+    if (durability == Durability::Now) {
+        const auto slash = path.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            (void)::fsync(dir);
+            ::close(dir);
+        }
     }
     {
         std::lock_guard lock(countMutex);

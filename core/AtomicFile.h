@@ -30,8 +30,9 @@ enum class ExistingFile {
 // When the bytes are flushed to the disk.
 enum class Durability {
     Now,       // before the rename: the file is on disk when the call returns
-    Deferred,  // not by this call: a batch of files is made durable at its end by syncFolder;
-               // each file still appears whole or not at all
+    Deferred,  // not by this call (neither the file nor its folder entry): a batch of files
+               // is made durable at its end by syncFolder; each file still appears whole or
+               // not at all
 };
 
 // Writes size bytes to path as described above. error (optional) receives the reason of
