@@ -7,10 +7,15 @@
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <future>
+#include <vector>
 
+#include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
+#include "stills/core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -30,7 +35,106 @@ QString busError(GstElement* pipeline) {
     gst_object_unref(bus);
     return text;
 }
+
+// The position a seek to seconds asks for: both ways of reading a frame start from it.
+GstClockTime positionOf(double seconds) {
+    return GstClockTime(seconds * GST_SECOND);
+}
+
+// Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
+// integer IDCT, plain chroma upsampling). False when the bytes are not a whole JPEG of
+// the clip's size.
+bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out) {
+    class Sink final : public stills::JpegRowSink {
+    public:
+        Sink(Image24& image, int w, int h) : image_(image), w_(w), h_(h) {}
+        bool begin(int width, int height) override {
+            if (width != w_ || height != h_) return false;
+            image_.reshape(width, height);  // every row is decoded into
+            return true;
+        }
+        std::uint8_t* row(int y) override { return image_.row(y); }
+
+    private:
+        Image24& image_;
+        int w_, h_;
+    } sink(out, width, height);
+    return !bytes.empty() && stills::decodeVideoFrameInto(bytes.data(), bytes.size(), 0, 0,
+                                                          stills::JpegPixelLayout::Bgr, sink);
+}
+
+bool isMotionJpeg(const char* code) {
+    return QByteArray(code).toUpper() == "MJPG";
+}
 }  // namespace
+
+// A Motion-JPEG AVI read straight from the file: every frame is a whole JPEG picture.
+struct MediaDetector::Direct {
+    avi::AviFrameIndex index;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> bytes;
+    // The frame read ahead on a worker thread: its number, the work, its bytes and picture
+    // (touched by nobody else until the work is done).
+    struct Ahead {
+        int frame = -1;
+        std::future<bool> done;
+        std::vector<std::uint8_t> bytes;
+        Image24 picture;
+    } ahead;
+
+    ~Direct() { finishAhead(); }
+
+    void finishAhead() {
+        if (ahead.done.valid()) ahead.done.wait();
+        ahead.done = {};
+        ahead.frame = -1;
+    }
+
+    // Where frame n starts on the stream's clock, as the framework's AVI reader stamps it.
+    GstClockTime frameStart(guint64 n) const {
+        const avi::AviVideoStream& s = index.stream();
+        return gst_util_uint64_scale(n, guint64(s.scale) * GST_SECOND, s.rate);
+    }
+
+    // The frame an accurate seek to seconds shows: the last one that starts at or before
+    // the position (the one whose time span holds it).
+    int frameFor(double seconds) const {
+        const GstClockTime at = positionOf(seconds);
+        const avi::AviVideoStream& s = index.stream();
+        guint64 n = gst_util_uint64_scale(at, s.rate, guint64(s.scale) * GST_SECOND);
+        while (frameStart(n + 1) <= at) ++n;
+        while (n > 0 && frameStart(n) > at) --n;
+        return n > guint64(INT32_MAX) ? INT32_MAX : int(n);
+    }
+
+    bool take(int n, Image24& out) {
+        if (ahead.frame == n && ahead.done.valid()) {
+            const bool ok = ahead.done.get();
+            ahead.frame = -1;
+            if (ok) {
+                std::swap(out, ahead.picture);
+                return true;
+            }
+            return false;
+        }
+        finishAhead();
+        avi::ChunkEntry where;
+        return index.frame(n, where) && index.read(where, bytes) &&
+               decodeFrame(bytes, width, height, out);
+    }
+
+    void startAhead(int n) {
+        if (ahead.frame == n && ahead.done.valid()) return;
+        finishAhead();
+        avi::ChunkEntry where;
+        if (!index.frame(n, where)) return;
+        ahead.frame = n;
+        ahead.done = std::async(std::launch::async, [this, where] {
+            return index.read(where, ahead.bytes) &&
+                   decodeFrame(ahead.bytes, width, height, ahead.picture);
+        });
+    }
+};
 
 struct MediaDetector::Impl {
     GstElement* pipeline = nullptr;
@@ -65,6 +169,7 @@ MediaDetector::~MediaDetector() {
 }
 
 void MediaDetector::close() {
+    direct_.reset();
     delete d;
     d = nullptr;
     open_ = false;
@@ -130,7 +235,37 @@ bool MediaDetector::open(const QString& path) {
     }
     path_ = path;
     open_ = true;
+    setDirectReading(directAllowed_);
     return true;
+}
+
+void MediaDetector::setDirectReading(bool on) {
+    directAllowed_ = on;
+    direct_.reset();
+    if (!on || !open_) return;
+    auto direct = std::make_unique<Direct>();
+    if (!direct->index.open(QFile::encodeName(path_).toStdString())) return;
+    const avi::AviVideoStream& s = direct->index.stream();
+    // Only a clip whose stream clock is the one the length and rate above came from.
+    if (!isMotionJpeg(s.compression) || s.scale == 0 || s.rate == 0 || s.start != 0 ||
+        s.width != width_ || std::abs(s.height) != height_ ||
+        std::abs(double(s.rate) / s.scale - frameRate_) > 1e-6 * frameRate_)
+        return;
+    direct->width = width_;
+    direct->height = height_;
+    direct_ = std::move(direct);
+}
+
+double MediaDetector::clampedTime(double seconds) const {
+    // Past the end: the last frame's own time.
+    const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
+    const double last =
+        frameCount_ > 0 ? (frameCount_ - 1) * frame : std::max(0.0, length_ - frame);
+    return std::clamp(seconds, 0.0, std::max(0.0, last));
+}
+
+void MediaDetector::readAhead(double seconds) {
+    if (open_ && direct_) direct_->startAhead(direct_->frameFor(clampedTime(seconds)));
 }
 
 bool MediaDetector::frameNumbered(int n, Image24& out) {
@@ -145,12 +280,13 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
         errorText_ = QStringLiteral("No file is open");
         return false;
     }
-    // Past the end: the last frame's own time.
-    const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
-    const double last =
-        frameCount_ > 0 ? (frameCount_ - 1) * frame : std::max(0.0, length_ - frame);
-    seconds = std::clamp(seconds, 0.0, std::max(0.0, last));
+    seconds = clampedTime(seconds);
+    if (direct_ && direct_->take(direct_->frameFor(seconds), out)) return true;
+    return pipelineFrame(seconds, out);
+}
 
+bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
+    const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
     if (!d) {
         d = new Impl;
         d->pipeline = gst_pipeline_new("detector");
@@ -192,7 +328,7 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
     auto pull = [&](double t) -> GstSample* {
         if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
                                      GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                     GstClockTime(t * GST_SECOND)))
+                                     positionOf(t)))
             return nullptr;
         if (gst_element_get_state(d->pipeline, nullptr, nullptr, kTimeout) ==
             GST_STATE_CHANGE_FAILURE)

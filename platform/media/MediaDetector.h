@@ -1,7 +1,15 @@
 // MediaDetector: facts and pictures of a video file (an AVI clip in practice):
 // size, frame rate, length, frame count, and the picture at a given time, returned
 // in memory. A corrupt, truncated or missing file gives a clear failure, never a crash.
+//
+// Motion-JPEG AVI clips (ours and other makers' alike) are read straight from the file:
+// the frame a time falls on is found from the stream's rate and the file's chunks, and
+// its JPEG decoded into the picture, which costs a fraction of a pipeline's accurate
+// seek and gives the same frame for every time. Every other clip, and a frame that
+// cannot be read that way, goes through the media framework's pipeline.
 #pragma once
+
+#include <memory>
 
 #include <QString>
 
@@ -36,12 +44,28 @@ public:
     // past the end gives the last frame.
     bool frameNumbered(int n, Image24& out);
 
+    // Starts reading the picture at seconds in the background, where the clip is read
+    // straight from the file; the frameAt of the same frame that follows then finds it
+    // ready (or waits for the rest). Nothing happens for other clips. A caller stepping
+    // through the clip asks for its next time before it works on the current picture.
+    void readAhead(double seconds);
+
+    // Whether this clip's frames are read straight from the file. setDirectReading(false)
+    // makes every frame go through the pipeline (a comparison of the two ways).
+    bool readsDirectly() const { return direct_ != nullptr; }
+    void setDirectReading(bool on);
+
     MediaError error() const { return error_; }
     QString errorText() const { return errorText_; }
 
 private:
     struct Impl;
+    struct Direct;
+    double clampedTime(double seconds) const;
+    bool pipelineFrame(double seconds, Image24& out);
     Impl* d = nullptr;
+    std::unique_ptr<Direct> direct_;
+    bool directAllowed_ = true;
     bool open_ = false;
     QString path_;
     int width_ = 0, height_ = 0, frameCount_ = 0;

@@ -1,0 +1,67 @@
+// AviFrameIndex: where the frames of an AVI file's first video stream lie, so that a
+// frame's bytes can be read straight from the file.
+//
+// The stream's facts come from the header list (stream header and format); the frames
+// are the stream's chunks in the "movi" lists of every RIFF segment (the first "AVI "
+// and any OpenDML "AVIX" after it), in file order, walked only as far as the frames
+// asked for so far. A damaged or cut-off file ends the walk at its last whole chunk;
+// nothing here reads past the file or trusts a size it has not checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/avi/AviWriter.h"
+
+namespace ravo::avi {
+
+struct AviVideoStream {
+    int number = -1;               // the stream's place in the header list: chunk ids "NNdc"
+    char compression[5] = {};      // the format's compression code ("MJPG"; "" for plain RGB)
+    int width = 0, height = 0;     // height negative for top-down rows
+    int bitCount = 0;
+    std::uint32_t scale = 0, rate = 0;  // rate / scale frames per second
+    std::uint32_t start = 0;            // the stream's first frame number
+    std::uint32_t length = 0;           // frames, as the stream header says
+};
+
+class AviFrameIndex {
+public:
+    AviFrameIndex() = default;
+    ~AviFrameIndex();
+    AviFrameIndex(const AviFrameIndex&) = delete;
+    AviFrameIndex& operator=(const AviFrameIndex&) = delete;
+
+    // Reads the headers of path. False when it is not an AVI file with a video stream.
+    bool open(const std::string& path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    const AviVideoStream& stream() const { return stream_; }
+
+    // Where frame n's data lies (0-based, in file order), walking on as far as needed.
+    // False when the file has no such whole frame.
+    bool frame(int n, ChunkEntry& where);
+
+    // Reads a frame's bytes into bytes. Safe to call from another thread while this
+    // thread goes on using the index (a positioned read of an open file).
+    bool read(const ChunkEntry& where, std::vector<std::uint8_t>& bytes) const;
+
+private:
+    bool walkOne();
+    bool nextMovi();
+
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    AviVideoStream stream_;
+    std::vector<ChunkEntry> frames_;
+    // The walk: the lists being read (next chunk, end), innermost last; the next RIFF.
+    struct Span {
+        std::uint64_t at, end;
+    };
+    std::vector<Span> lists_;
+    std::uint64_t nextRiff_ = 0;
+    bool walkEnded_ = false;
+};
+
+}  // namespace ravo::avi
