@@ -1,7 +1,9 @@
 // Video to pictures, one step of the conversion as the dialog's tick runs it: the media
-// detector's accurate seek and decode of the frame at a time, then the picture written
-// (each file whole or not at all, the batch flushed to disk once at its end; that flush
-// is shared out over the batch's steps). MJPG AVI files of 1600 x 1200 and 640 x 480,
+// detector's frame at a time (read straight from the MJPG file; the next step's frame
+// is read ahead in the background while this one is written, as the dialog asks it to),
+// then the picture written (each file whole or not at all, the batch flushed to disk once
+// at its end; that flush is shared out over the batch's steps). The steps follow each
+// other without the tick's pause, so the read-ahead gets no time of its own. MJPG AVI files of 1600 x 1200 and 640 x 480,
 // BMP and JPEG output. The reference is the 16 ms tick period of the conversion: every
 // step must fit 10 ms of it.
 //
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
             for (int n = 0; n < pictures; ++n) {
                 const auto t0 = Clock::now();
                 if (!d.frameAt(double(n * 3) / kFps + 1e-6, frame)) return 1;
+                if (n + 1 < pictures) d.readAhead(double((n + 1) * 3) / kFps + 1e-6);
                 const std::string path =
                     QStringLiteral("%1/v_%2.%3").arg(out).arg(n).arg(jpeg ? "jpg" : "bmp").toStdString();
                 const auto later = ravo::stills::Durability::Deferred;

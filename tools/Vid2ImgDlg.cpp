@@ -497,7 +497,8 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         // A microsecond past the time: a frame time such as 7 / (1000 / 33) s lands a
         // hair before the frame's own start in floating point and would give the frame
         // before it.
-        const double at = CurrentTime + 1e-6;
+        constexpr double kPastFrameStart = 1e-6;
+        const double at = CurrentTime + kPastFrameStart;
         if (!MediaDetector->frameAt(at, frame)) {
             logLine("WriteBitmapBits1 error");
             if (!MediaDetector->frameAt(at, frame)) {
@@ -506,6 +507,9 @@ int TVid2ImgDlg::V2I_ConvertStep() {
                 return 0;
             }
         }
+        // The next picture's frame is read in the background while this one is written.
+        if (CurrentFile + 1 < Info.TotalFiles)
+            MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
         // Each picture appears whole or not at all; the batch is flushed to the disk once,
         // at its end (the release step), instead of once a picture.
         std::string why;
