@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <latch>
 
 namespace ravo {
@@ -24,6 +25,24 @@ void parallelRows(int rows, const std::function<void(int, int)>& body) {
         });
     }
     body(0, std::min(rows, step));  // the calling thread takes the first band
+    done.wait();
+}
+
+void parallelFor(int count, const std::function<void(int)>& body) {
+    if (count <= 0) return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = std::clamp(count - 1, 0, std::max(0, pool->maxThreadCount() - 1));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) body(i);
+    };
+    std::latch done(helpers);
+    for (int h = 0; h < helpers; ++h)
+        pool->start([&] {
+            work();
+            done.count_down();
+        });
+    work();
     done.wait();
 }
 

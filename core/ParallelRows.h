@@ -9,4 +9,8 @@ namespace ravo {
 // Calls body(firstRow, endRow) for consecutive bands that together cover 0..rows.
 void parallelRows(int rows, const std::function<void(int, int)>& body);
 
+// Calls body(i) for every i of 0..count, spread over the same pool (the calling thread
+// takes a share), and waits for all of them.
+void parallelFor(int count, const std::function<void(int)>& body);
+
 }  // namespace ravo

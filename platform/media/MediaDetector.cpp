@@ -42,25 +42,11 @@ GstClockTime positionOf(double seconds) {
 }
 
 // Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
-// integer IDCT, plain chroma upsampling). False when the bytes are not a whole JPEG of
-// the clip's size.
+// integer IDCT, plain chroma upsampling), in bands on several cores where the frame
+// allows it. False when the bytes are not a whole JPEG of the clip's size.
 bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out) {
-    class Sink final : public stills::JpegRowSink {
-    public:
-        Sink(Image24& image, int w, int h) : image_(image), w_(w), h_(h) {}
-        bool begin(int width, int height) override {
-            if (width != w_ || height != h_) return false;
-            image_.reshape(width, height);  // every row is decoded into
-            return true;
-        }
-        std::uint8_t* row(int y) override { return image_.row(y); }
-
-    private:
-        Image24& image_;
-        int w_, h_;
-    } sink(out, width, height);
-    return !bytes.empty() && stills::decodeVideoFrameInto(bytes.data(), bytes.size(), 0, 0,
-                                                          stills::JpegPixelLayout::Bgr, sink);
+    return !bytes.empty() && stills::decodeVideoFrame(bytes.data(), bytes.size(), out) &&
+           out.width() == width && out.height() == height;
 }
 
 bool isMotionJpeg(const char* code) {

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
+#include "core/ParallelRows.h"
 #include "stills/core/PictureLimits.h"
 
 namespace ravo::stills {
@@ -255,6 +257,125 @@ struct Encoder {
 
 }  // namespace
 
+namespace {
+
+// One pass of the encoder over rows first..end of image, as a picture of its own.
+bool encodeRows(const Image24& image, int first, int end, int quality,
+                std::vector<std::uint8_t>& out, std::string* error) {
+    Encoder e;
+    e.quality = std::clamp(quality, 1, 100);
+    e.cinfo.err = &e.em.pub;
+    installErrorManager(e.em);
+    if (setjmp(e.em.jump)) {
+        jpeg_destroy_compress(&e.cinfo);
+        std::free(e.buffer);
+        if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
+        return false;
+    }
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
+    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
+    e.cinfo.image_height = static_cast<JDIMENSION>(end - first);
+    e.cinfo.input_components = 3;
+    e.cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, e.quality, TRUE);
+    jpeg_start_compress(&e.cinfo, TRUE);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        // libjpeg does not write through the row pointer.
+        JSAMPROW row = const_cast<std::uint8_t*>(
+            image.row(first + static_cast<int>(e.cinfo.next_scanline)));
+        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    out.assign(e.buffer, e.buffer + e.bufferSize);
+    jpeg_destroy_compress(&e.cinfo);
+    std::free(e.buffer);
+    return true;
+}
+
+// Where the parts of a baseline JPEG lie: the frame header (SOF), the restart interval
+// (DRI, if any) and the first byte of the scan's entropy-coded data.
+struct JpegLayout {
+    std::size_t sof = 0, sofLength = 0;
+    std::size_t dri = 0;
+    std::size_t scan = 0;
+    int width = 0, height = 0;
+    int mcuWidth = 8, mcuHeight = 8;
+    int restartInterval = 0;
+};
+
+int be16(const std::uint8_t* p) {
+    return p[0] << 8 | p[1];
+}
+
+// False for anything but one baseline (or extended sequential) scan after well-formed
+// markers.
+bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+    std::size_t p = 2;
+    while (p + 4 <= n) {
+        if (d[p] != 0xFF) return false;
+        const std::uint8_t m = d[p + 1];
+        if (m == 0xFF) {
+            ++p;
+            continue;
+        }
+        const std::size_t len = static_cast<std::size_t>(be16(d + p + 2));
+        if (len < 2 || p + 2 + len > n) return false;
+        if (m == 0xC0 || m == 0xC1) {
+            if (len < 8) return false;
+            const std::uint8_t* f = d + p + 4;
+            l.sof = p;
+            l.sofLength = 2 + len;
+            l.height = be16(f + 1);
+            l.width = be16(f + 3);
+            const int components = f[5];
+            if (len < std::size_t(8 + 3 * components) || components < 1) return false;
+            int maxH = 1, maxV = 1;
+            for (int c = 0; c < components; ++c) {
+                maxH = std::max(maxH, f[6 + 3 * c + 1] >> 4);
+                maxV = std::max(maxV, f[6 + 3 * c + 1] & 15);
+            }
+            l.mcuWidth = 8 * maxH;
+            l.mcuHeight = 8 * maxV;
+        } else if ((m >= 0xC2 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)) {
+            return false;  // progressive, lossless, arithmetic: not cut into bands
+        } else if (m == 0xDD && len == 4) {
+            l.dri = p;
+            l.restartInterval = be16(d + p + 4);
+        } else if (m == 0xDA) {
+            l.scan = p + 2 + len;
+            return l.sof != 0 && l.width > 0 && l.height > 0;
+        }
+        p += 2 + len;
+    }
+    return false;
+}
+
+// How many bands a picture of rows rows is cut into: each at least 128 rows high, one
+// per core at most.
+int bandsFor(int rows) {
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::clamp(rows / 128, 1, std::min(cores, 8));
+}
+
+// Rows into an Image24 that holds the whole picture, from row first on: one band of it.
+class BandSink final : public JpegRowSink {
+public:
+    BandSink(Image24& image, int first, int rows) : image_(image), first_(first), rows_(rows) {}
+    bool begin(int width, int height) override {
+        return width == image_.width() && height == rows_;
+    }
+    std::uint8_t* row(int y) override { return image_.row(first_ + y); }
+
+private:
+    Image24& image_;
+    int first_, rows_;
+};
+
+}  // namespace
+
 int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
     if (targetWidth <= 0 && targetHeight <= 0) return 8;
     for (int n = 1; n < 8; ++n) {
@@ -276,6 +397,86 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
                           std::string* error) {
     return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
                       error, true);
+}
+
+bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
+                      std::string* error) {
+    JpegLayout l;
+    const bool layoutKnown = data && size <= kMaxPictureFileBytes && findLayout(data, size, l) &&
+                             pictureSizeAllowed(l.width, l.height);
+    const int mcusPerRow = layoutKnown ? (l.width + l.mcuWidth - 1) / l.mcuWidth : 0;
+    const int mcuRows = layoutKnown ? (l.height + l.mcuHeight - 1) / l.mcuHeight : 0;
+    // Restart intervals of whole MCU rows, one band of rows each.
+    std::vector<std::size_t> starts;  // where each interval's entropy-coded data begins
+    std::size_t scanEnd = 0;
+    int intervalRows = 0;
+    if (layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
+        bandsFor(l.height) > 1) {
+        intervalRows = l.restartInterval / mcusPerRow * l.mcuHeight;
+        starts.push_back(l.scan);
+        for (std::size_t p = l.scan; p + 1 < size; ++p) {
+            if (data[p] != 0xFF) continue;
+            const std::uint8_t m = data[p + 1];
+            if (m == 0x00 || m == 0xFF) continue;
+            if (m >= 0xD0 && m <= 0xD7 && ((m - 0xD0) & 7) == int((starts.size() - 1) & 7)) {
+                starts.push_back(p + 2);
+                ++p;
+                continue;
+            }
+            scanEnd = p;  // the end marker, or a marker that ends the scan
+            break;
+        }
+    }
+    const int intervals = static_cast<int>(starts.size());
+    if (scanEnd == 0 || intervals < 2 ||
+        intervals != (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow)) {
+        image.clear();
+        ImageSink sink(image);
+        const bool ok = decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink,
+                                   error, true);
+        if (!ok) image.clear();
+        return ok;
+    }
+
+    // Each band: the headers with the band's height, its intervals with their restart
+    // markers numbered from 0, the end marker.
+    const int bands = std::min(intervals, bandsFor(l.height));
+    const int perBand = (intervals + bands - 1) / bands;
+    image.reshape(l.width, l.height);  // every row is decoded into
+    std::vector<char> ok(static_cast<std::size_t>(bands), 0);
+    std::vector<std::string> why(ok.size());
+    parallelFor(bands, [&](int b) {
+        const int i0 = b * perBand, i1 = std::min(intervals, i0 + perBand);
+        if (i0 >= i1) {
+            ok[std::size_t(b)] = 1;
+            return;
+        }
+        const int y0 = i0 * intervalRows, y1 = std::min(l.height, i1 * intervalRows);
+        std::vector<std::uint8_t> band(data, data + l.scan);
+        band[l.sof + 5] = static_cast<std::uint8_t>((y1 - y0) >> 8);
+        band[l.sof + 6] = static_cast<std::uint8_t>(y1 - y0);
+        for (int i = i0; i < i1; ++i) {
+            if (i > i0) {
+                band.push_back(0xFF);
+                band.push_back(static_cast<std::uint8_t>(0xD0 + ((i - 1 - i0) & 7)));
+            }
+            const std::size_t from = starts[std::size_t(i)];
+            const std::size_t to = i + 1 < intervals ? starts[std::size_t(i) + 1] - 2 : scanEnd;
+            band.insert(band.end(), data + from, data + to);
+        }
+        band.push_back(0xFF);
+        band.push_back(0xD9);
+        BandSink sink(image, y0, y1 - y0);
+        ok[std::size_t(b)] = decodeCore(band.data(), band.size(), fineEighthsToFit, 0, 0,
+                                        JpegPixelLayout::Bgr, sink, &why[std::size_t(b)], true);
+    });
+    for (std::size_t b = 0; b < ok.size(); ++b)
+        if (!ok[b]) {
+            image.clear();
+            setError(error, why[b].c_str());
+            return false;
+        }
+    return true;
 }
 
 int jpegScaledSide(int side, int denominator) {
@@ -322,8 +523,8 @@ bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth
     return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
 }
 
-bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
-                std::string* error) {
+bool encodeJpegInBands(const Image24& image, int quality, int bands,
+                       std::vector<std::uint8_t>& out, std::string* error) {
     out.clear();
     if (image.empty()) {
         setError(error, "empty picture");
@@ -333,36 +534,65 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
         setError(error, "picture too large for JPEG");
         return false;
     }
-    Encoder e;
-    e.quality = std::clamp(quality, 1, 100);
-    e.cinfo.err = &e.em.pub;
-    installErrorManager(e.em);
-    if (setjmp(e.em.jump)) {
-        jpeg_destroy_compress(&e.cinfo);
-        std::free(e.buffer);
-        if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
-        return false;
+    // The encoder's default sampling (YCbCr 4:2:0) makes MCUs of 16 x 16 pixels.
+    constexpr int kMcu = 16;
+    bands = std::max(1, bands);
+    const int bandRows =
+        ((image.height() + bands - 1) / bands + kMcu - 1) / kMcu * kMcu;
+    bands = (image.height() + bandRows - 1) / bandRows;
+    const long interval = long((image.width() + kMcu - 1) / kMcu) * (bandRows / kMcu);
+    if (bands <= 1 || interval > 65535) return encodeRows(image, 0, image.height(), quality, out, error);
+
+    std::vector<std::vector<std::uint8_t>> parts(static_cast<std::size_t>(bands));
+    std::vector<std::string> why(parts.size());
+    std::vector<char> ok(parts.size(), 0);
+    parallelFor(bands, [&](int b) {
+        const auto i = static_cast<std::size_t>(b);
+        ok[i] = encodeRows(image, b * bandRows, std::min(image.height(), (b + 1) * bandRows),
+                           quality, parts[i], &why[i]);
+    });
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!ok[i]) {
+            setError(error, why[i].c_str());
+            return false;
+        }
+    // One picture of the bands: the first band's headers, its height made the whole
+    // picture's, a restart interval of one band; then each band's entropy-coded data, a
+    // restart marker before every band but the first.
+    std::vector<JpegLayout> layouts(parts.size());
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const auto& part = parts[i];
+        if (!findLayout(part.data(), part.size(), layouts[i]) || layouts[i].dri != 0 ||
+            part.size() < layouts[i].scan + 2 || part[part.size() - 2] != 0xFF ||
+            part[part.size() - 1] != 0xD9)
+            return encodeRows(image, 0, image.height(), quality, out, error);
+        total += part.size();
     }
-    jpeg_create_compress(&e.cinfo);
-    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
-    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    e.cinfo.image_height = static_cast<JDIMENSION>(image.height());
-    e.cinfo.input_components = 3;
-    e.cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&e.cinfo);
-    jpeg_set_quality(&e.cinfo, e.quality, TRUE);
-    jpeg_start_compress(&e.cinfo, TRUE);
-    while (e.cinfo.next_scanline < e.cinfo.image_height) {
-        // libjpeg does not write through the row pointer.
-        JSAMPROW row =
-            const_cast<std::uint8_t*>(image.row(static_cast<int>(e.cinfo.next_scanline)));
-        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    out.reserve(total + 6);
+    const JpegLayout& first = layouts[0];
+    out.insert(out.end(), parts[0].begin(), parts[0].begin() + std::ptrdiff_t(first.scan));
+    out[first.sof + 5] = static_cast<std::uint8_t>(image.height() >> 8);
+    out[first.sof + 6] = static_cast<std::uint8_t>(image.height());
+    const std::uint8_t dri[6] = {0xFF, 0xDD, 0, 4, static_cast<std::uint8_t>(interval >> 8),
+                                 static_cast<std::uint8_t>(interval)};
+    out.insert(out.begin() + std::ptrdiff_t(first.sof), dri, dri + 6);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out.push_back(0xFF);
+            out.push_back(static_cast<std::uint8_t>(0xD0 + ((i - 1) & 7)));
+        }
+        out.insert(out.end(), parts[i].begin() + std::ptrdiff_t(layouts[i].scan),
+                   parts[i].end() - 2);
     }
-    jpeg_finish_compress(&e.cinfo);
-    out.assign(e.buffer, e.buffer + e.bufferSize);
-    jpeg_destroy_compress(&e.cinfo);
-    std::free(e.buffer);
+    out.push_back(0xFF);
+    out.push_back(0xD9);
     return true;
+}
+
+bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
+                std::string* error) {
+    return encodeJpegInBands(image, quality, bandsFor(image.height()), out, error);
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,

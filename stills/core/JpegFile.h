@@ -21,9 +21,14 @@ namespace ravo::stills {
 
 using ravo::Image24;  // the picture type of the whole program, also reachable from here
 
-// Encodes a non-empty picture at quality 1..100 (clamped) into out.
+// Encodes a non-empty picture at quality 1..100 (clamped) into out. A large picture is
+// encoded in bands of rows on several cores: each band one restart interval of the
+// picture, whose pixels decode exactly as those of a one-pass encode.
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);
+// The same in the given number of bands (1: one pass, no restart markers).
+bool encodeJpegInBands(const Image24& image, int quality, int bands,
+                       std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
 // Reads the picture's full size from the JPEG headers without decoding pixels.
 bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
@@ -74,6 +79,12 @@ bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth,
 bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
                           int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
                           std::string* error = nullptr);
+
+// A whole frame of an MJPG video stream into image, decoded as decodeVideoFrameInto does.
+// A frame whose restart intervals are whole rows of blocks (as encodeJpeg writes them) is
+// decoded in bands on several cores, giving the very pixels of a one-pass decode.
+bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
+                      std::string* error = nullptr);
 
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,

@@ -329,6 +329,65 @@ TEST(JpegFile, CorruptDataDecodesButIsMarkedDamaged) {
     }
 }
 
+// A picture encoded in bands (one restart interval each, on several cores) decodes to the
+// very pixels of a one-pass encode, whole or in bands, for sizes that are and are not
+// whole blocks; a damaged banded frame still fails or decodes as one pass would.
+TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
+    class Sink final : public JpegRowSink {
+    public:
+        explicit Sink(Image24& image) : image_(image) {}
+        bool begin(int w, int h) override {
+            image_.resize(w, h);
+            return true;
+        }
+        std::uint8_t* row(int y) override { return image_.row(y); }
+
+    private:
+        Image24& image_;
+    };
+    for (const auto& [w, h] : {std::pair{1600, 1200}, {642, 487}, {100, 300}, {40, 20}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const Image24 picture = pattern(w, h);
+        Bytes onePass, banded;
+        ASSERT_TRUE(encodeJpegInBands(picture, 85, 1, onePass));
+        ASSERT_TRUE(encodeJpeg(picture, 85, banded));
+        Bytes fourBands, manyBands;  // many: more restart intervals than cores
+        ASSERT_TRUE(encodeJpegInBands(picture, 85, 4, fourBands));
+        ASSERT_TRUE(encodeJpegInBands(picture, 85, 20, manyBands));
+        Image24 expected, frameExpected;
+        ASSERT_TRUE(decodeJpeg(onePass.data(), onePass.size(), expected));
+        Sink sink(frameExpected);
+        ASSERT_TRUE(decodeVideoFrameInto(onePass.data(), onePass.size(), 0, 0,
+                                         JpegPixelLayout::Bgr, sink));
+        for (const Bytes* file : {&onePass, &banded, &fourBands, &manyBands}) {
+            Image24 img, frame;
+            ASSERT_TRUE(decodeJpeg(file->data(), file->size(), img));
+            EXPECT_EQ(img, expected);
+            ASSERT_TRUE(decodeVideoFrame(file->data(), file->size(), frame));
+            EXPECT_EQ(frame, frameExpected);
+        }
+    }
+    Bytes banded;
+    ASSERT_TRUE(encodeJpegInBands(pattern(800, 600), 85, 4, banded));
+    Image24 img;
+    const Bytes half(banded.begin(), banded.begin() + banded.size() / 2);
+    EXPECT_FALSE(decodeVideoFrame(half.data(), half.size(), img)) << "cut in half";
+    EXPECT_TRUE(img.empty());
+    // A restart marker out of its order: not cut into bands, decoded as one pass.
+    Bytes reordered = banded;
+    for (std::size_t p = reordered.size() / 3; p + 1 < reordered.size(); ++p)
+        if (reordered[p] == 0xFF && reordered[p + 1] >= 0xD0 && reordered[p + 1] <= 0xD7) {
+            reordered[p + 1] = 0xD6;
+            break;
+        }
+    Image24 asOnePass;
+    Sink sink(asOnePass);
+    const bool onePassOk = decodeVideoFrameInto(reordered.data(), reordered.size(), 0, 0,
+                                                JpegPixelLayout::Bgr, sink);
+    EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
+    if (onePassOk) EXPECT_EQ(img, asOnePass);
+}
+
 TEST(PictureLoader, ContentDecidesThenTheHint) {
     QTemporaryDir dir;
     const Image24 img = pattern(8, 6);
