@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -386,6 +387,20 @@ TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
                                                 JpegPixelLayout::Bgr, sink);
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
     if (onePassOk) EXPECT_EQ(img, asOnePass);
+}
+
+// Pictures encoded at once from every thread of the pool the bands run on: each encode
+// ends (none waits for bands queued behind the others) with the bytes of a lone encode.
+TEST(JpegFile, EncodesFromEveryPoolThreadAtOnce) {
+    const Image24 picture = pattern(640, 480);
+    Bytes expected;
+    ASSERT_TRUE(encodeJpeg(picture, 80, expected));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int tasks = 2 * std::max(2, pool->maxThreadCount());
+    std::vector<Bytes> results(static_cast<std::size_t>(tasks));
+    for (auto& r : results) pool->start([&picture, &r] { encodeJpeg(picture, 80, r); });
+    ASSERT_TRUE(pool->waitForDone(60000));
+    for (const auto& r : results) EXPECT_EQ(r, expected);
 }
 
 TEST(PictureLoader, ContentDecidesThenTheHint) {
