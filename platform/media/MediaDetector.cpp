@@ -93,12 +93,15 @@ struct MediaDetector::Direct {
         return n > guint64(INT32_MAX) ? INT32_MAX : int(n);
     }
 
-    bool take(int n, Image24& out) {
+    // Frame n into out; fromAhead tells whether it was the frame read ahead.
+    bool take(int n, Image24& out, bool& fromAhead) {
+        fromAhead = false;
         if (ahead.frame == n && ahead.done.valid()) {
             const bool ok = ahead.done.get();
             ahead.frame = -1;
             if (ok) {
                 std::swap(out, ahead.picture);
+                fromAhead = true;
                 return true;
             }
             return false;
@@ -228,6 +231,7 @@ bool MediaDetector::open(const QString& path) {
 void MediaDetector::setDirectReading(bool on) {
     directAllowed_ = on;
     direct_.reset();
+    framesReadAhead_ = 0;
     if (!on || !open_) return;
     auto direct = std::make_unique<Direct>();
     if (!direct->index.open(QFile::encodeName(path_).toStdString())) return;
@@ -267,7 +271,13 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
         return false;
     }
     seconds = clampedTime(seconds);
-    if (direct_ && direct_->take(direct_->frameFor(seconds), out)) return true;
+    if (direct_) {
+        bool ahead = false;
+        if (direct_->take(direct_->frameFor(seconds), out, ahead)) {
+            framesReadAhead_ += ahead ? 1 : 0;
+            return true;
+        }
+    }
     return pipelineFrame(seconds, out);
 }
 

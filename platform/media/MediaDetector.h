@@ -54,6 +54,8 @@ public:
     // makes every frame go through the pipeline (a comparison of the two ways).
     bool readsDirectly() const { return direct_ != nullptr; }
     void setDirectReading(bool on);
+    // How many frames since open() were found ready (or under way) from a readAhead.
+    int framesReadAhead() const { return framesReadAhead_; }
 
     MediaError error() const { return error_; }
     QString errorText() const { return errorText_; }
@@ -66,6 +68,7 @@ private:
     Impl* d = nullptr;
     std::unique_ptr<Direct> direct_;
     bool directAllowed_ = true;
+    int framesReadAhead_ = 0;
     bool open_ = false;
     QString path_;
     int width_ = 0, height_ = 0, frameCount_ = 0;

@@ -71,6 +71,7 @@ void expectSameFrames(const QString& path, int frames, double fps, bool numbered
         if (numberedFrames) EXPECT_EQ(frameShown(a), frameShown(b)) << "at " << times[i] << " s";
         EXPECT_LE(largestDifference(a, b), 12) << "at " << times[i] << " s";
     }
+    EXPECT_GT(direct.framesReadAhead(), int(times.size() / 2)) << "the frames read ahead were used";
     // Frame numbers, the last one and past it.
     for (int n : {0, 5, frames - 1, frames, frames + 3}) {
         Image24 a, b;

@@ -82,11 +82,12 @@ protected:
         return false;
     }
 
-    // A 10-second DIB video at 25 frames per second, frame k coloured by k.
-    QString makeVideo(const QString& name, int frames = 250, std::uint32_t scale = 40) {
+    // A 10-second DIB (or MJPG) video at 25 frames per second, frame k coloured by k.
+    QString makeVideo(const QString& name, int frames = 250, std::uint32_t scale = 40,
+                      ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib) {
         const QString path = home.filePath(name);
         ravo::avi::AviWriter w;
-        EXPECT_TRUE(w.open(path.toStdString(), {32, 24, scale, 1000, ravo::avi::VideoCodec::Dib}));
+        EXPECT_TRUE(w.open(path.toStdString(), {32, 24, scale, 1000, codec, 95}));
         for (int k = 0; k < frames; ++k) w.addFrame(numbered(32, 24, k % 12));
         EXPECT_TRUE(w.close());
         return path;
@@ -263,29 +264,41 @@ INSTANTIATE_TEST_SUITE_P(
                       V2ICase{"IntervalLongerThanTheVideo", "100", 1, 0, {"clip_0.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Both kinds of clip: DIB frames through the pipeline, MJPG frames read straight from the
+// file with the next one read ahead while a picture is written.
 TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
     ravo::app::createWindows();
     TVid2ImgDlg* d = Vid2ImgDlg;
-    d->V2I_OpenVideo(makeVideo("clip.avi"));
-    d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
-    d->V2I_IntervalTime_LE->setText("7");  // frames 0, 7, 14 ...: colours 0, 7, 2 ...
-    d->V2I_FileType_RG.setItemIndex(0);
-    d->V2I_FileType_RGClick();
-    ASSERT_TRUE(d->V2I_Execute_BtnClick());
-    d->TickTimer->stop();
-    for (int i = 0; i < 4; ++i) d->V2I_ConvertStep();  // initialise + 3 pictures
-    d->V2I_Abort();
-    d->V2I_ConvertStep();
-    EXPECT_EQ(d->Info.Running, 0);
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
-    const QStringList files = filesIn(folder, "*.bmp");
-    ASSERT_EQ(files.size(), 3);
-    const int expectK[] = {0, 7, 14 % 12};
-    for (int i = 0; i < 3; ++i) {
-        ravo::Image24 img;
-        ASSERT_TRUE(ravo::stills::readBmpFile((folder + "/" + files[i]).toStdString(), img));
-        EXPECT_EQ(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20) << files[i].toStdString();
+    for (const auto codec : {ravo::avi::VideoCodec::Dib, ravo::avi::VideoCodec::Mjpg}) {
+        const bool mjpg = codec == ravo::avi::VideoCodec::Mjpg;
+        SCOPED_TRACE(mjpg ? "MJPG" : "DIB");
+        d->V2I_OpenVideo(makeVideo(mjpg ? "mjpg.avi" : "dib.avi", 250, 40, codec));
+        d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
+        d->V2I_IntervalTime_LE->setText("7");  // frames 0, 7, 14 ...: colours 0, 7, 2 ...
+        d->V2I_FileType_RG.setItemIndex(0);
+        d->V2I_FileType_RGClick();
+        ASSERT_TRUE(d->V2I_Execute_BtnClick());
+        d->TickTimer->stop();
+        d->V2I_ConvertStep();  // initialise
+        ASSERT_TRUE(d->MediaDetector);
+        EXPECT_EQ(d->MediaDetector->readsDirectly(), mjpg);
+        for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
+        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg ? 2 : 0)
+            << "every picture after the first was read while the one before was written";
+        d->V2I_Abort();
+        d->V2I_ConvertStep();
+        EXPECT_EQ(d->Info.Running, 0);
+        EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
+        const QString folder = QString::fromStdString(d->Info.SaveFolder);
+        const QStringList files = filesIn(folder, QString(mjpg ? "mjpg" : "dib") + "_*.bmp");
+        ASSERT_EQ(files.size(), 3);
+        const int expectK[] = {0, 7, 14 % 12};
+        for (int i = 0; i < 3; ++i) {
+            ravo::Image24 img;
+            ASSERT_TRUE(ravo::stills::readBmpFile((folder + "/" + files[i]).toStdString(), img));
+            EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20, mjpg ? 3 : 0)
+                << files[i].toStdString();
+        }
     }
 }
 
