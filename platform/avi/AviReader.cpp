@@ -55,6 +55,7 @@ void AviFrameIndex::close() {
     lists_.clear();
     nextRiff_ = 0;
     walkEnded_ = false;
+    sawEmptyFrame_ = false;
 }
 
 bool AviFrameIndex::open(const std::string& path) {
@@ -182,6 +183,7 @@ bool AviFrameIndex::walkOne() {
         const bool video = h[0] == std::uint8_t(tens) && h[1] == std::uint8_t(ones) &&
                            ((h[2] == 'd' && (h[3] == 'c' || h[3] == 'b')));
         if (video) {
+            if (size == 0) sawEmptyFrame_ = true;
             frames_.push_back({list.at + 8, size});
             return true;
         }

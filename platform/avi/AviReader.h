@@ -43,6 +43,10 @@ public:
     // False when the file has no such whole frame.
     bool frame(int n, ChunkEntry& where);
 
+    // Whether the walk so far met a frame chunk without data (a dropped frame, which
+    // readers handle in their own ways).
+    bool sawEmptyFrame() const { return sawEmptyFrame_; }
+
     // Reads a frame's bytes into bytes. Safe to call from another thread while this
     // thread goes on using the index (a positioned read of an open file).
     bool read(const ChunkEntry& where, std::vector<std::uint8_t>& bytes) const;
@@ -62,6 +66,7 @@ private:
     std::vector<Span> lists_;
     std::uint64_t nextRiff_ = 0;
     bool walkEnded_ = false;
+    bool sawEmptyFrame_ = false;
 };
 
 }  // namespace ravo::avi

@@ -93,6 +93,12 @@ struct MediaDetector::Direct {
         return n > guint64(INT32_MAX) ? INT32_MAX : int(n);
     }
 
+    // Where frame n lies. Once a dropped frame (a chunk without data) has come before it,
+    // the frame numbers are left to the pipeline: no frame is read directly any more.
+    bool located(int n, avi::ChunkEntry& where) {
+        return index.frame(n, where) && !index.sawEmptyFrame();
+    }
+
     // Frame n into out; fromAhead tells whether it was the frame read ahead.
     bool take(int n, Image24& out, bool& fromAhead) {
         fromAhead = false;
@@ -108,7 +114,7 @@ struct MediaDetector::Direct {
         }
         finishAhead();
         avi::ChunkEntry where;
-        return index.frame(n, where) && index.read(where, bytes) &&
+        return located(n, where) && index.read(where, bytes) &&
                decodeFrame(bytes, width, height, out);
     }
 
@@ -116,7 +122,7 @@ struct MediaDetector::Direct {
         if (ahead.frame == n && ahead.done.valid()) return;
         finishAhead();
         avi::ChunkEntry where;
-        if (!index.frame(n, where)) return;
+        if (!located(n, where)) return;
         ahead.frame = n;
         ahead.done = std::async(std::launch::async, [this, where] {
             return index.read(where, ahead.bytes) &&

@@ -142,6 +142,32 @@ TEST(DirectFramesOfOtherWriters, GiveThePipelinesFrame) {
     expectSameFrames(path, 45, 15.0, false);
 }
 
+// A dropped frame (a chunk without data) in the middle: the frames before it are read
+// directly, those from it on are the pipeline's, and every time gives the pipeline's frame.
+TEST(DirectFramesOfClipsWithDroppedFrames, GiveThePipelinesFrame) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dropped.avi").toStdString();
+    AviWriter w;
+    ASSERT_TRUE(w.open(path, {48, 32, 1, 30, VideoCodec::Mjpg, 95}));
+    for (int k = 0; k < 20; ++k) {
+        if (k == 12)
+            ASSERT_TRUE(w.addEncodedFrame(nullptr, 0));
+        else
+            ASSERT_TRUE(w.addFrame(numbered(48, 32, k)));
+    }
+    ASSERT_TRUE(w.close());
+    MediaDetector direct, pipeline;
+    ASSERT_TRUE(direct.open(QString::fromStdString(path)));
+    ASSERT_TRUE(pipeline.open(QString::fromStdString(path)));
+    pipeline.setDirectReading(false);
+    for (double t : {0.0, 5.5 / 30, 11.5 / 30, 12.5 / 30, 13.5 / 30, 19.5 / 30, 5.0}) {
+        Image24 a, b;
+        const bool gotA = direct.frameAt(t, a), gotB = pipeline.frameAt(t, b);
+        EXPECT_EQ(gotA, gotB) << "at " << t << " s";
+        if (gotA && gotB) EXPECT_LE(largestDifference(a, b), 12) << "at " << t << " s";
+    }
+}
+
 TEST(DirectFramesOfOtherKinds, GoThroughThePipeline) {
     QTemporaryDir dir;
     const std::string path = dir.filePath("dib.avi").toStdString();
