@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <QThread>
+
+#include "core/ParallelRows.h"
 #include "stills/core/PictureLimits.h"
 
 namespace ravo::stills {
@@ -322,6 +325,105 @@ bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth
     return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
 }
 
+namespace {
+
+// Encodes rows [firstRow, firstRow + rows) of image as a JPEG of their own, at the
+// program's settings (4:2:0, standard Huffman tables): a band of a larger picture,
+// or the whole picture.
+bool encodeRows(const Image24& image, int firstRow, int rows, int quality, std::uint16_t restartMcus,
+                std::vector<std::uint8_t>& out, std::string* error) {
+    Encoder e;
+    e.quality = std::clamp(quality, 1, 100);
+    e.cinfo.err = &e.em.pub;
+    installErrorManager(e.em);
+    // Room for a well-compressed band up front, so the output is rarely moved while it grows.
+    e.bufferSize = static_cast<unsigned long>(std::size_t(image.width()) * std::size_t(rows)) + 4096;
+    e.buffer = static_cast<unsigned char*>(std::malloc(e.bufferSize));
+    if (!e.buffer) e.bufferSize = 0;
+    // libjpeg moves the output into memory of its own when it outgrows this buffer, and
+    // leaves this one to us.
+    unsigned char* const first = e.buffer;
+    if (setjmp(e.em.jump)) {
+        jpeg_destroy_compress(&e.cinfo);
+        std::free(first);
+        if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
+        return false;
+    }
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
+    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
+    e.cinfo.image_height = static_cast<JDIMENSION>(rows);
+    e.cinfo.input_components = 3;
+    e.cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, e.quality, TRUE);
+    e.cinfo.restart_interval = restartMcus;
+    jpeg_start_compress(&e.cinfo, TRUE);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        // libjpeg does not write through the row pointer.
+        JSAMPROW row = const_cast<std::uint8_t*>(
+            image.row(firstRow + static_cast<int>(e.cinfo.next_scanline)));
+        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    out.assign(e.buffer, e.buffer + e.bufferSize);
+    jpeg_destroy_compress(&e.cinfo);
+    if (e.buffer != first) std::free(e.buffer);
+    std::free(first);
+    return true;
+}
+
+// Where the parts of an encoded band's bytes lie: its headers up to the start-of-scan
+// marker, the start-of-scan segment, and the entropy-coded data (up to the end marker).
+struct BandLayout {
+    std::size_t sof = 0;       // offset of the SOF0 marker
+    std::size_t sos = 0;       // offset of the SOS marker
+    std::size_t data = 0;      // first byte of entropy-coded data
+    std::size_t dataEnd = 0;   // offset of the EOI marker
+};
+
+bool findBandLayout(const std::vector<std::uint8_t>& b, BandLayout& layout) {
+    if (b.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+    if (b[b.size() - 2] != 0xFF || b[b.size() - 1] != 0xD9) return false;
+    std::size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (b[at] != 0xFF) return false;
+        const std::uint8_t marker = b[at + 1];
+        const std::size_t length = (std::size_t(b[at + 2]) << 8) | b[at + 3];
+        if (marker == 0xC0) layout.sof = at;
+        if (marker == 0xDA) {
+            layout.sos = at;
+            layout.data = at + 2 + length;
+            layout.dataEnd = b.size() - 2;
+            return layout.sof != 0 && layout.data <= layout.dataEnd;
+        }
+        at += 2 + length;
+    }
+    return false;
+}
+
+// Bands of whole rows of MCUs (16 pixel rows at 4:2:0) encoded side by side and joined
+// with restart markers: the bytes are those of a single encode with that restart
+// interval, made several times faster on a multi-core machine. Pictures too small to
+// gain, or too wide for a band's MCU count to fit the restart interval, take one encode.
+constexpr int kMcuSide = 16;
+constexpr int kMinBandMcuRows = 4;
+constexpr int kMinParallelPixels = 512 * 384;
+
+int bandMcuRowsFor(const Image24& image) {
+    const int mcuRows = (image.height() + kMcuSide - 1) / kMcuSide;
+    const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
+    if (std::int64_t(image.width()) * image.height() < kMinParallelPixels) return 0;
+    const int workers = std::min(8, std::max(1, QThread::idealThreadCount()));
+    if (workers < 2) return 0;
+    const int bandRows = std::max(kMinBandMcuRows, (mcuRows + workers - 1) / workers);
+    if (bandRows >= mcuRows) return 0;
+    if (std::int64_t(bandRows) * mcusPerRow > 65535) return 0;
+    return bandRows;
+}
+
+}  // namespace
+
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
                 std::string* error) {
     out.clear();
@@ -333,36 +435,73 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
         setError(error, "picture too large for JPEG");
         return false;
     }
-    Encoder e;
-    e.quality = std::clamp(quality, 1, 100);
-    e.cinfo.err = &e.em.pub;
-    installErrorManager(e.em);
-    if (setjmp(e.em.jump)) {
-        jpeg_destroy_compress(&e.cinfo);
-        std::free(e.buffer);
-        if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
-        return false;
+    const int bandMcuRows = bandMcuRowsFor(image);
+    if (bandMcuRows == 0) return encodeRows(image, 0, image.height(), quality, 0, out, error);
+
+    const int bandRows = bandMcuRows * kMcuSide;
+    const int bands = (image.height() + bandRows - 1) / bandRows;
+    const auto count = static_cast<std::size_t>(bands);
+    std::vector<std::vector<std::uint8_t>> encoded(count);
+    std::vector<std::string> errors(count);
+    std::vector<char> ok(count, 0);
+    parallelFor(bands, [&](int b) {
+        const int first = b * bandRows;
+        const int rows = std::min(bandRows, image.height() - first);
+        ok[std::size_t(b)] =
+            encodeRows(image, first, rows, quality, 0, encoded[std::size_t(b)], &errors[std::size_t(b)]);
+    });
+    std::vector<BandLayout> layouts(count);
+    for (int b = 0; b < bands; ++b) {
+        if (!ok[std::size_t(b)]) {
+            if (error) *error = errors[std::size_t(b)];
+            return false;
+        }
+        if (!findBandLayout(encoded[std::size_t(b)], layouts[std::size_t(b)])) {
+            setError(error, "JPEG encoding failed");
+            return false;
+        }
     }
-    jpeg_create_compress(&e.cinfo);
-    jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
-    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    e.cinfo.image_height = static_cast<JDIMENSION>(image.height());
-    e.cinfo.input_components = 3;
-    e.cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&e.cinfo);
-    jpeg_set_quality(&e.cinfo, e.quality, TRUE);
-    jpeg_start_compress(&e.cinfo, TRUE);
-    while (e.cinfo.next_scanline < e.cinfo.image_height) {
-        // libjpeg does not write through the row pointer.
-        JSAMPROW row =
-            const_cast<std::uint8_t*>(image.row(static_cast<int>(e.cinfo.next_scanline)));
-        jpeg_write_scanlines(&e.cinfo, &row, 1);
+
+    // The first band's headers with the whole picture's height, a restart interval of one
+    // band before the scan, then each band's data followed by the next restart marker.
+    const std::vector<std::uint8_t>& head = encoded[0];
+    const BandLayout& h = layouts[0];
+    std::size_t total = head.size() + 6;
+    for (int b = 1; b < bands; ++b)
+        total += layouts[std::size_t(b)].dataEnd - layouts[std::size_t(b)].data + 2;
+    out.reserve(total);
+    out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(h.sos));
+    // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
+    out[h.sof + 5] = std::uint8_t(image.height() >> 8);
+    out[h.sof + 6] = std::uint8_t(image.height() & 0xFF);
+    const int interval = bandMcuRows * ((image.width() + kMcuSide - 1) / kMcuSide);
+    const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8),
+                                std::uint8_t(interval & 0xFF)};
+    out.insert(out.end(), std::begin(dri), std::end(dri));
+    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos), head.begin() + std::ptrdiff_t(h.dataEnd));
+    for (int b = 1; b < bands; ++b) {
+        out.push_back(0xFF);
+        out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
+        const std::vector<std::uint8_t>& band = encoded[std::size_t(b)];
+        const BandLayout& l = layouts[std::size_t(b)];
+        out.insert(out.end(), band.begin() + std::ptrdiff_t(l.data),
+                   band.begin() + std::ptrdiff_t(l.dataEnd));
     }
-    jpeg_finish_compress(&e.cinfo);
-    out.assign(e.buffer, e.buffer + e.bufferSize);
-    jpeg_destroy_compress(&e.cinfo);
-    std::free(e.buffer);
+    out.push_back(0xFF);
+    out.push_back(0xD9);
     return true;
+}
+
+int jpegRestartIntervalFor(const Image24& image) {
+    const int bandMcuRows = bandMcuRowsFor(image);
+    return bandMcuRows * ((image.width() + kMcuSide - 1) / kMcuSide);
+}
+
+bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restartMcus,
+                                   std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
+    if (image.empty()) return false;
+    return encodeRows(image, 0, image.height(), quality, std::uint16_t(restartMcus), out, error);
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,

@@ -21,9 +21,18 @@ namespace ravo::stills {
 
 using ravo::Image24;  // the picture type of the whole program, also reachable from here
 
-// Encodes a non-empty picture at quality 1..100 (clamped) into out.
+// Encodes a non-empty picture at quality 1..100 (clamped) into out. A large picture is
+// encoded in bands of rows on several cores, joined by restart markers: the bytes are
+// exactly those of one encode with jpegRestartIntervalFor(image) as its restart interval.
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);
+
+// The restart interval (in MCUs) encodeJpeg gives image; 0 when it encodes it in one piece.
+int jpegRestartIntervalFor(const Image24& image);
+
+// One encode on the calling thread with the restart interval given (0: none).
+bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restartMcus,
+                                   std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
 // Reads the picture's full size from the JPEG headers without decoding pixels.
 bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);

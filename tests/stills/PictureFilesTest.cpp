@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -231,6 +232,33 @@ TEST(JpegFile, RoundTripAtQuality) {
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64 * 3; ++x) diff += std::abs(back.row(y)[x] - img.row(y)[x]);
     EXPECT_LT(diff / (64.0 * 48 * 3), 3.0);
+}
+
+// A large picture is encoded in bands on several cores; the file must be exactly the one
+// a single encode with the same restart interval gives, whatever the size (partial last
+// band, widths and heights off the 16-pixel blocks) and quality.
+TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
+    struct Case {
+        int w, h, quality;
+    };
+    for (const Case c : {Case{1600, 1200, 90}, Case{1601, 1199, 75}, Case{2048, 1536, 100},
+                         Case{641, 2050, 50}, Case{320, 240, 90}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const Image24 img = pattern(c.w, c.h);
+        Bytes banded, single;
+        std::string error;
+        ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
+        const int interval = jpegRestartIntervalFor(img);
+        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
+        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
+        EXPECT_TRUE(banded == single);
+        Image24 back;
+        bool damaged = true;
+        ASSERT_TRUE(decodeJpeg(banded.data(), banded.size(), back, 1, &error, &damaged)) << error;
+        EXPECT_FALSE(damaged);
+        EXPECT_EQ(back.width(), c.w);
+        EXPECT_EQ(back.height(), c.h);
+    }
 }
 
 TEST(JpegFile, ScaledDecodeCoversTheTarget) {
