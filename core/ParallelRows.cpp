@@ -2,10 +2,9 @@
 
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <latch>
-#include <memory>
 #include <mutex>
 
 namespace ravo {
@@ -31,38 +30,62 @@ void parallelRows(int rows, const std::function<void(int, int)>& body) {
     done.wait();
 }
 
+// Shared with the pool's runners, so a runner that starts after the group is gone finds
+// an empty queue and touches nothing else.
+struct TaskGroup::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> queue;
+    int running = 0;
+
+    // Takes one queued task and runs it; false when none was left.
+    bool runOne() {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex);
+            if (queue.empty()) return false;
+            task = std::move(queue.front());
+            queue.pop_front();
+            ++running;
+        }
+        task();
+        std::lock_guard lock(mutex);
+        if (--running == 0 && queue.empty()) idle.notify_all();
+        return true;
+    }
+};
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() {
+    wait();
+}
+
+void TaskGroup::run(std::function<void()> task) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->queue.push_back(std::move(task));
+    }
+    QThreadPool::globalInstance()->start([state = state_] { state->runOne(); });
+}
+
+void TaskGroup::wait() {
+    while (state_->runOne()) {
+    }
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return state_->running == 0 && state_->queue.empty(); });
+}
+
 void parallelFor(int count, const std::function<void(int)>& body) {
     if (count <= 0) return;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count - 1, std::max(0, pool->maxThreadCount()));
-    if (helpers == 0) {
+    if (count == 1 || QThreadPool::globalInstance()->maxThreadCount() < 1) {
         for (int i = 0; i < count; ++i) body(i);
         return;
     }
-    // Shared with the pool's tasks: a task that starts after the call has returned finds
-    // no index left and touches nothing but this.
-    struct State {
-        std::atomic<int> next{0};
-        int finished = 0;  // guarded by mutex
-        std::mutex mutex;
-        std::condition_variable allDone;
-        const std::function<void(int)>* body = nullptr;
-        int count = 0;
-    };
-    auto state = std::make_shared<State>();
-    state->body = &body;
-    state->count = count;
-    auto work = [](State& s) {
-        for (int i = s.next.fetch_add(1); i < s.count; i = s.next.fetch_add(1)) {
-            (*s.body)(i);
-            std::lock_guard lock(s.mutex);
-            if (++s.finished == s.count) s.allDone.notify_all();
-        }
-    };
-    for (int h = 0; h < helpers; ++h) pool->start([state, work] { work(*state); });
-    work(*state);
-    std::unique_lock lock(state->mutex);
-    state->allDone.wait(lock, [&] { return state->finished == state->count; });
+    TaskGroup group;
+    for (int i = 1; i < count; ++i) group.run([&body, i] { body(i); });
+    body(0);
+    group.wait();
 }
 
 }  // namespace ravo

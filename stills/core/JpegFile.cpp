@@ -424,9 +424,58 @@ int bandMcuRowsFor(const Image24& image) {
 
 }  // namespace
 
-bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
-                std::string* error) {
+struct JpegBandEncoder::Impl {
+    const Image24& picture;
+    int quality;
+    int bandRows;  // rows of a band; the whole picture when it is encoded in one piece
+    int bands;
+    std::vector<int> missing;  // rows of each band not reported yet
+    std::vector<std::vector<std::uint8_t>> encoded;
+    std::vector<std::string> errors;
+    std::vector<char> ok;
+    std::vector<char> started;
+    TaskGroup group;
+
+    Impl(const Image24& p, int q) : picture(p), quality(q) {
+        const int bandMcuRows = bandMcuRowsFor(picture);
+        bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height());
+        bands = picture.empty() ? 0 : (picture.height() + bandRows - 1) / bandRows;
+        const auto count = static_cast<std::size_t>(bands);
+        missing.resize(count);
+        for (int b = 0; b < bands; ++b) missing[std::size_t(b)] = rowsOf(b);
+        encoded.resize(count);
+        errors.resize(count);
+        ok.assign(count, 0);
+        started.assign(count, 0);
+    }
+    int rowsOf(int band) const { return std::min(bandRows, picture.height() - band * bandRows); }
+    void start(int band) {
+        const auto b = std::size_t(band);
+        if (started[b]) return;
+        started[b] = 1;
+        group.run([this, band, b] {
+            ok[b] = encodeRows(picture, band * bandRows, rowsOf(band), quality, 0, encoded[b],
+                               &errors[b]);
+        });
+    }
+};
+
+JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality)
+    : d_(std::make_unique<Impl>(picture, quality)) {}
+
+JpegBandEncoder::~JpegBandEncoder() {
+    d_->group.wait();
+}
+
+void JpegBandEncoder::rowReady(int y) {
+    if (y < 0 || y >= d_->picture.height()) return;
+    const int band = y / d_->bandRows;
+    if (--d_->missing[std::size_t(band)] == 0) d_->start(band);
+}
+
+bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error) {
     out.clear();
+    const Image24& image = d_->picture;
     if (image.empty()) {
         setError(error, "empty picture");
         return false;
@@ -435,28 +484,22 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
         setError(error, "picture too large for JPEG");
         return false;
     }
-    const int bandMcuRows = bandMcuRowsFor(image);
-    if (bandMcuRows == 0) return encodeRows(image, 0, image.height(), quality, 0, out, error);
-
-    const int bandRows = bandMcuRows * kMcuSide;
-    const int bands = (image.height() + bandRows - 1) / bandRows;
-    const auto count = static_cast<std::size_t>(bands);
-    std::vector<std::vector<std::uint8_t>> encoded(count);
-    std::vector<std::string> errors(count);
-    std::vector<char> ok(count, 0);
-    parallelFor(bands, [&](int b) {
-        const int first = b * bandRows;
-        const int rows = std::min(bandRows, image.height() - first);
-        ok[std::size_t(b)] =
-            encodeRows(image, first, rows, quality, 0, encoded[std::size_t(b)], &errors[std::size_t(b)]);
-    });
-    std::vector<BandLayout> layouts(count);
+    for (int b = 0; b < d_->bands; ++b) d_->start(b);
+    d_->group.wait();
+    const int bands = d_->bands;
     for (int b = 0; b < bands; ++b) {
-        if (!ok[std::size_t(b)]) {
-            if (error) *error = errors[std::size_t(b)];
+        if (!d_->ok[std::size_t(b)]) {
+            if (error) *error = d_->errors[std::size_t(b)];
             return false;
         }
-        if (!findBandLayout(encoded[std::size_t(b)], layouts[std::size_t(b)])) {
+    }
+    if (bands == 1) {
+        out = std::move(d_->encoded[0]);
+        return true;
+    }
+    std::vector<BandLayout> layouts(static_cast<std::size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        if (!findBandLayout(d_->encoded[std::size_t(b)], layouts[std::size_t(b)])) {
             setError(error, "JPEG encoding failed");
             return false;
         }
@@ -464,7 +507,7 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
 
     // The first band's headers with the whole picture's height, a restart interval of one
     // band before the scan, then each band's data followed by the next restart marker.
-    const std::vector<std::uint8_t>& head = encoded[0];
+    const std::vector<std::uint8_t>& head = d_->encoded[0];
     const BandLayout& h = layouts[0];
     std::size_t total = head.size() + 6;
     for (int b = 1; b < bands; ++b)
@@ -474,7 +517,7 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
     // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
     out[h.sof + 5] = std::uint8_t(image.height() >> 8);
     out[h.sof + 6] = std::uint8_t(image.height() & 0xFF);
-    const int interval = bandMcuRows * ((image.width() + kMcuSide - 1) / kMcuSide);
+    const int interval = (d_->bandRows / kMcuSide) * ((image.width() + kMcuSide - 1) / kMcuSide);
     const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8),
                                 std::uint8_t(interval & 0xFF)};
     out.insert(out.end(), std::begin(dri), std::end(dri));
@@ -482,7 +525,7 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
     for (int b = 1; b < bands; ++b) {
         out.push_back(0xFF);
         out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
-        const std::vector<std::uint8_t>& band = encoded[std::size_t(b)];
+        const std::vector<std::uint8_t>& band = d_->encoded[std::size_t(b)];
         const BandLayout& l = layouts[std::size_t(b)];
         out.insert(out.end(), band.begin() + std::ptrdiff_t(l.data),
                    band.begin() + std::ptrdiff_t(l.dataEnd));
@@ -490,6 +533,12 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
     out.push_back(0xFF);
     out.push_back(0xD9);
     return true;
+}
+
+bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
+                std::string* error) {
+    JpegBandEncoder encoder(image, quality);
+    return encoder.finish(out, error);
 }
 
 int jpegRestartIntervalFor(const Image24& image) {

@@ -252,6 +252,15 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
         if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
         ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
         EXPECT_TRUE(banded == single);
+        // Begun while the rows come in, bottom to top (an upside-down grab), some rows
+        // never reported: the same bytes.
+        {
+            JpegBandEncoder early(img, c.quality);
+            for (int y = c.h - 1; y >= c.h / 3; --y) early.rowReady(y);
+            Bytes fromRows;
+            ASSERT_TRUE(early.finish(fromRows, &error)) << error;
+            EXPECT_TRUE(fromRows == banded);
+        }
         Image24 back;
         bool damaged = true;
         ASSERT_TRUE(decodeJpeg(banded.data(), banded.size(), back, 1, &error, &damaged)) << error;
