@@ -182,6 +182,19 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
     if (cmyk) d.cmykRow.resize(static_cast<std::size_t>(width) * 4);
     const bool inverted = d.cinfo.saw_Adobe_marker;
     d.em.readingRows = true;
+    // Without CMYK rows go straight into the sink, as many at a time as the upsampler makes
+    // at once (two rows for 4:2:0 without smoothing: read one by one, each pair would be
+    // made into a spare buffer and copied).
+    const int perRead = cmyk ? 1 : std::clamp(d.cinfo.rec_outbuf_height, 1, 4);
+    while (!cmyk && perRead > 1 && d.cinfo.output_scanline < d.cinfo.output_height) {
+        const int y = static_cast<int>(d.cinfo.output_scanline);
+        const int n = std::min(perRead, height - y);
+        JSAMPROW rows[4];
+        for (int i = 0; i < n; ++i) rows[i] = sink.row(y + i);
+        const int got = static_cast<int>(jpeg_read_scanlines(&d.cinfo, rows, JDIMENSION(n)));
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) sink.rowDone(y + i);
+    }
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const int y = static_cast<int>(d.cinfo.output_scanline);
         std::uint8_t* target = sink.row(y);
