@@ -16,6 +16,7 @@
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "stills/core/JpegFile.h"
 #include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
@@ -164,7 +165,10 @@ public:
     bool Save_ImageFile(const QImage& graphic);
     // The same for a picture the program holds as Image24 (a grabbed frame): written as
     // it is, without a round trip through the still's pixmap.
-    bool Save_ImageFile(const ravo::Image24& picture);
+    // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
+    // already: a JPEG file is written from it.
+    bool Save_ImageFile(const ravo::Image24& picture,
+                        const ravo::stills::EncodedJpeg* jpeg = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -372,6 +376,8 @@ public:
     // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
     // so the automatic save writes it directly; empty at any other time.
     ravo::Image24 GrabbedStill;
+    // Its JPEG, when the grab encoded it at once (no bytes otherwise).
+    ravo::stills::EncodedJpeg GrabbedStillJpeg;
     void RecordVideoCom();
     void StartRecordVideo();
     void StopRecordVideo();

@@ -7,7 +7,10 @@
 //   capture-to-jpeg-on-disk  the same press, timed until inotify reports the JPEG moved
 //                            into the list folder (the moment the picture is on disk);
 //                            what the handler does after that is not in this figure
-//   still-grab-and-write     the camera view's grab and its JPEG writer
+//   still-grab-and-write     the camera view's grab as the capture button takes it for a
+//                            JPEG saved automatically (the frame decoded and, band by
+//                            band as its rows arrive, encoded), and the durable write of
+//                            those bytes
 //
 // Both are paired, call by call, with the same reference: a libjpeg-turbo encode of the
 // frame's decoded BGRx pixels at quality 90 plus a durable write (temporary file,
@@ -172,7 +175,11 @@ int main(int argc, char** argv) {
 
         t.restart();
         ravo::Image24 picture;
-        if (!view->VideoSnapShot(picture, 0) || !view->SaveJpgFile(viewPath, picture)) return 1;
+        ravo::stills::EncodedJpeg jpeg;
+        if (!view->VideoSnapShot(picture, 0, 90, jpeg) || jpeg.bytes.empty() ||
+            !ravo::stills::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
+                                               jpeg.bytes.size()))
+            return 1;
         const double grabAndWrite = t.nsecsElapsed() / 1e6;
         still.add(grabAndWrite, referenceMs(*frame, refPath));
     }

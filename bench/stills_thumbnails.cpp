@@ -200,13 +200,28 @@ void BM_ListFolder(benchmark::State& state) {
     }
 }
 
-// The same listing when the folder has just changed: every file's first bytes are read.
+// The listing right after a capture put a new file into the folder (the new file is
+// written outside the timing): the listing the program makes then, with what it knows of
+// the files it tested before.
 void BM_ListFolderChanged(benchmark::State& state) {
     Folders& f = folders();
+    std::vector<std::uint8_t> small;
+    Image24 tiny(16, 16);
+    tiny.fill(makeColour(150, 120, 90));
+    encodeJpeg(tiny, 80, small);
+    benchmark::DoNotOptimize(collectTabFiles(1, f.many).data());
+    std::vector<std::string> added;
+    char name[64];
     for (auto _ : state) {
-        auto files = collectTabFilesUncached(1, f.many);
+        state.PauseTiming();
+        std::snprintf(name, sizeof name, "/Jpg_20261214_%05zu.jpg", added.size() + 1);
+        added.push_back(f.many + name);
+        writeBytes(added.back(), small);
+        state.ResumeTiming();
+        auto files = collectTabFiles(1, f.many);
         benchmark::DoNotOptimize(files.data());
     }
+    for (const auto& path : added) ::unlink(path.c_str());
 }
 
 // A plain directory read: every entry's name, nothing else.

@@ -104,7 +104,17 @@ void TMainForm::CaptureImage_BtnClick() {
 void TMainForm::SnapShotCom(bool alreadyGrabbed) {
     if (!alreadyGrabbed) {
         ravo::Image24 still;
-        if (!MainCameraView->VideoSnapShot(still, SnapShotSource) || still.empty()) {
+        // A still saved automatically as JPEG, as it is, is encoded while its frame is
+        // decoded: the file is on disk sooner.
+        const bool savedAsJpegAsItIs =
+            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
+        GrabbedStillJpeg = {};
+        const bool grabbed =
+            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
+                                                              Globals.JpegQuality, GrabbedStillJpeg)
+                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
@@ -129,6 +139,8 @@ void TMainForm::CaptureImageCom() {
     // The frame just grabbed is the still's picture; written from it, not read back.
     ravo::Image24 grabbed = std::move(GrabbedStill);
     GrabbedStill = ravo::Image24();
+    ravo::stills::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
+    GrabbedStillJpeg = {};
     if (automatic) {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
@@ -137,7 +149,7 @@ void TMainForm::CaptureImageCom() {
         else if (grabbed.empty())
             Save_ImageFile();
         else
-            Save_ImageFile(grabbed);
+            Save_ImageFile(grabbed, &grabbedJpeg);
     }
     ViewImage_RW->setToolTip(QString());
     RestartUndoRing();

@@ -463,6 +463,25 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
     return FilterGraph->grab(bitmap, FlipMode);
 }
 
+bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
+                                   ravo::stills::EncodedJpeg& jpeg) {
+    jpeg = {};
+    if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
+    if (!Connected || !FilterGraph->isOpen()) return false;
+    Image24 still;
+    std::optional<ravo::stills::JpegBandEncoder> encoder;
+    const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
+        if (!encoder) encoder.emplace(still, quality);
+        encoder->rowReady(y);
+    });
+    if (!grabbed || still.empty()) return false;
+    jpeg.quality = quality;
+    if (!encoder || !encoder->finish(jpeg.bytes)) jpeg.bytes.clear();
+    encoder.reset();
+    bitmap = std::move(still);
+    return true;
+}
+
 bool TVideoCameraDS::ComposeOverlay(Image24& bitmap) const {
     if (overlay_.isNull() || bitmap.empty()) return true;
     // The overlay covers the whole picture as it covers the whole panel: it is stretched

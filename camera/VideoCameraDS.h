@@ -27,6 +27,7 @@
 #include <optional>
 
 #include "core/Image24.h"
+#include "stills/core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/vcl/Components.h"
 
@@ -164,6 +165,11 @@ public:
     // renderer's picture (with source 1 also the overlay laid over it); otherwise the
     // grabbed frame with the software flip of FlipMode (the same picture as shown).
     bool VideoSnapShot(ravo::Image24& bitmap, int source);
+    // The same, and the still's JPEG at quality into jpeg, encoded while the camera's frame
+    // is decoded. Where the still is not a camera frame as it is (an overlay laid over it,
+    // recording or playing), jpeg stays without bytes and the still alone is taken.
+    bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality,
+                       ravo::stills::EncodedJpeg& jpeg);
     bool GetStreamImage(ravo::Image24& bitmap);
     // Lays the overlay bitmap over a picture of the view as the view shows it (the
     // renderer's picture with its mixer bitmap: blend, strip or figures).

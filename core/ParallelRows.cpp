@@ -2,11 +2,10 @@
 
 #include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <deque>
 #include <latch>
+#include <mutex>
 
 namespace ravo {
 
@@ -31,36 +30,62 @@ void parallelRows(int rows, const std::function<void(int, int)>& body) {
     done.wait();
 }
 
+// Shared with the pool's runners, so a runner that starts after the group is gone finds
+// an empty queue and touches nothing else.
+struct TaskGroup::State {
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> queue;
+    int running = 0;
+
+    // Takes one queued task and runs it; false when none was left.
+    bool runOne() {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex);
+            if (queue.empty()) return false;
+            task = std::move(queue.front());
+            queue.pop_front();
+            ++running;
+        }
+        task();
+        std::lock_guard lock(mutex);
+        if (--running == 0 && queue.empty()) idle.notify_all();
+        return true;
+    }
+};
+
+TaskGroup::TaskGroup() : state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() {
+    wait();
+}
+
+void TaskGroup::run(std::function<void()> task) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->queue.push_back(std::move(task));
+    }
+    QThreadPool::globalInstance()->start([state = state_] { state->runOne(); });
+}
+
+void TaskGroup::wait() {
+    while (state_->runOne()) {
+    }
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait(lock, [&] { return state_->running == 0 && state_->queue.empty(); });
+}
+
 void parallelFor(int count, const std::function<void(int)>& body) {
     if (count <= 0) return;
-    // Whoever runs first takes the next item; the caller works too and waits only for the
-    // items taken, never for a helper still queued behind busy threads (which then finds
-    // nothing left and touches nothing of this call's).
-    struct Shared {
-        std::atomic<int> next{0}, finished{0};
-        int count = 0;
-        const std::function<void(int)>* body = nullptr;
-        std::mutex mutex;
-        std::condition_variable allDone;
-    };
-    auto shared = std::make_shared<Shared>();
-    shared->count = count;
-    shared->body = &body;
-    auto work = [](Shared& s) {
-        for (int i = s.next++; i < s.count; i = s.next++) {
-            (*s.body)(i);
-            if (++s.finished == s.count) {
-                std::lock_guard lock(s.mutex);
-                s.allDone.notify_all();
-            }
-        }
-    };
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::clamp(count - 1, 0, std::max(0, pool->maxThreadCount() - 1));
-    for (int h = 0; h < helpers; ++h) pool->start([shared, work] { work(*shared); });
-    work(*shared);
-    std::unique_lock lock(shared->mutex);
-    shared->allDone.wait(lock, [&] { return shared->finished.load() == count; });
+    if (count == 1 || QThreadPool::globalInstance()->maxThreadCount() < 1) {
+        for (int i = 0; i < count; ++i) body(i);
+        return;
+    }
+    TaskGroup group;
+    for (int i = 1; i < count; ++i) group.run([&body, i] { body(i); });
+    body(0);
+    group.wait();
 }
 
 }  // namespace ravo

@@ -3,14 +3,34 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace ravo {
 
 // Calls body(firstRow, endRow) for consecutive bands that together cover 0..rows.
 void parallelRows(int rows, const std::function<void(int, int)>& body);
 
-// Calls body(i) for every i of 0..count, spread over the same pool (the calling thread
-// takes a share), and waits for all of them.
+// Calls body(i) once for every i in 0..count-1, on the calling thread and the pool's
+// threads together, and returns when every call has returned.
 void parallelFor(int count, const std::function<void(int)>& body);
+
+// Work handed out as it becomes ready and waited for together. run() gives a task to the
+// pool; wait() runs on the calling thread every task no pool thread has started yet, then
+// waits for those under way. A pool busy with other work thus only slows the group down,
+// never stalls it. Tasks must not throw. The destructor waits as wait() does.
+class TaskGroup {
+public:
+    TaskGroup();
+    ~TaskGroup();
+    TaskGroup(const TaskGroup&) = delete;
+    TaskGroup& operator=(const TaskGroup&) = delete;
+
+    void run(std::function<void()> task);
+    void wait();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace ravo

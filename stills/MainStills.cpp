@@ -97,7 +97,7 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool TMainForm::Save_ImageFile(const st::Image24& picture) {
+bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg* jpeg) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
@@ -169,9 +169,14 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture) {
         const st::ExistingFile existing =
             target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
         std::string error;
+        const bool encodedAlready = jpeg && !jpeg->bytes.empty() &&
+                                    jpeg->quality == Globals.JpegQuality;
         const bool written =
             target.format == st::PictureFormat::Bmp
                 ? st::writeBmpFile(target.path, picture, existing, &error)
+            : encodedAlready
+                ? st::writeFileAtomically(target.path, jpeg->bytes.data(), jpeg->bytes.size(),
+                                          existing, &error)
                 : st::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
         settingsWrite.release();
         if (!written) {

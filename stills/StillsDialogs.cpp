@@ -8,6 +8,7 @@
 
 #include "app/MessageBox.h"
 #include "core/Log.h"
+#include "core/ParallelRows.h"
 #include "core/PixelRows.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -104,9 +105,15 @@ QImage toQImage(const Image24& picture) {
 QImage toPixmapImage(const Image24& picture) {
     if (picture.empty()) return {};
     QImage out(picture.width(), picture.height(), QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        pixels::bgrToBgrx(picture.row(y), reinterpret_cast<std::uint32_t*>(out.scanLine(y)),
-                          picture.width());
+    if (out.isNull()) return out;
+    // Bands of rows on several cores: a captured still is converted while the user waits.
+    std::uint8_t* const bits = out.bits();  // detached once, before the bands share it
+    const qsizetype stride = out.bytesPerLine();
+    parallelRows(picture.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            pixels::bgrToBgrx(picture.row(y), reinterpret_cast<std::uint32_t*>(bits + y * stride),
+                              picture.width());
+    });
     return out;
 }
 
@@ -116,8 +123,10 @@ Image24 toImage24(const QImage& image) {
     if (image.format() == QImage::Format_RGB32) {
         // The still's own format (what a pixmap holds): one pass, no intermediate picture.
         out.resize(image.width(), image.height());
-        for (int y = 0; y < image.height(); ++y)
-            pixels::bgrxToBgr(image.constScanLine(y), out.row(y), image.width());
+        parallelRows(image.height(), [&](int first, int end) {
+            for (int y = first; y < end; ++y)
+                pixels::bgrxToBgr(image.constScanLine(y), out.row(y), image.width());
+        });
         return out;
     }
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);

@@ -141,8 +141,9 @@ public:
 
     // The full-size picture straight into a 24-bit still, with the software flip of
     // flipMode (VideoFlipMode coding) done while the rows arrive.
-    bool decodeInto(Image24& out, int flipMode) const {
-        StillSink sink(out, flipMode);
+    bool decodeInto(Image24& out, int flipMode,
+                    const std::function<void(int)>* rowReady = nullptr) const {
+        StillSink sink(out, flipMode, rowReady);
         return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
                                       sink);
     }
@@ -184,26 +185,30 @@ private:
     };
     // BGR rows into the still: upside down by the row order, mirrored row by row.
     struct StillSink final : stills::JpegRowSink {
-        StillSink(Image24& o, int flipMode)
-            : out(o), mirror(flipMode == 0 || flipMode == 1), upside(flipMode == 1 || flipMode == 2) {}
+        StillSink(Image24& o, int flipMode, const std::function<void(int)>* ready)
+            : out(o), mirror(flipMode == 0 || flipMode == 1), upside(flipMode == 1 || flipMode == 2),
+              rowReady(ready) {}
         bool begin(int w, int h) override {
             if (out.width() != w || out.height() != h) out.resize(w, h);
             return !out.empty();
         }
         std::uint8_t* row(int y) override { return out.row(upside ? out.height() - 1 - y : y); }
         void rowDone(int y) override {
-            if (!mirror) return;
-            std::uint8_t* r = row(y);
-            for (int a = 0, b = out.width() - 1; a < b; ++a, --b) {
-                std::uint8_t* p = r + a * 3;
-                std::uint8_t* q = r + b * 3;
-                std::swap(p[0], q[0]);
-                std::swap(p[1], q[1]);
-                std::swap(p[2], q[2]);
+            if (mirror) {
+                std::uint8_t* r = row(y);
+                for (int a = 0, b = out.width() - 1; a < b; ++a, --b) {
+                    std::uint8_t* p = r + a * 3;
+                    std::uint8_t* q = r + b * 3;
+                    std::swap(p[0], q[0]);
+                    std::swap(p[1], q[1]);
+                    std::swap(p[2], q[2]);
+                }
             }
+            if (rowReady && *rowReady) (*rowReady)(upside ? out.height() - 1 - y : y);
         }
         Image24& out;
         bool mirror, upside;
+        const std::function<void(int)>* rowReady;
     };
 
     GstSample* sample_ = nullptr;
@@ -465,15 +470,26 @@ bool CapturePipeline::grab(Image24& out, int flipMode) const {
     return grabFrame(previewFrame(), out, flipMode);
 }
 
-bool CapturePipeline::grabFrame(const FramePtr& f, Image24& out, int flipMode) {
+bool CapturePipeline::grab(Image24& out, int flipMode,
+                           const std::function<void(int)>& rowReady) const {
+    return grabFrame(previewFrame(), out, flipMode, &rowReady);
+}
+
+bool CapturePipeline::grabFrame(const FramePtr& f, Image24& out, int flipMode,
+                                const std::function<void(int)>* rowReady) {
     if (!f || f->width() <= 0) return false;
     if (const auto* jf = dynamic_cast<const JpegFrame*>(f.get()); jf && !jf->isFullSize()) {
+        // Rows told as they arrive belong to out itself; otherwise a failed decode leaves
+        // out as it was.
+        if (rowReady && *rowReady) return jf->decodeInto(out, flipMode, rowReady);
         Image24 picture;
         if (!jf->decodeInto(picture, flipMode)) return false;
         out = std::move(picture);
         return true;
     }
     out = f->toImage24(flipMode);
+    if (rowReady && *rowReady)
+        for (int y = 0; y < out.height(); ++y) (*rowReady)(y);
     return true;
 }
 

@@ -38,6 +38,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,10 @@ public:
     // Copies the latest frame into a 24-bit picture with the software flip of flipMode
     // (VideoFlipMode coding); false when no frame has arrived.
     bool grab(Image24& out, int flipMode = 3) const;
+    // The same, telling rowReady(y) as soon as each row of out holds its final pixels
+    // (out is sized before the first call), so work on the picture can begin while the
+    // frame is still being decoded. On failure out may hold a part of the picture.
+    bool grab(Image24& out, int flipMode, const std::function<void(int)>& rowReady) const;
 
     // --- still button (the flag: any thread) ---
     // Set when the camera's still button was pressed; the frame of that moment is kept.
@@ -143,7 +148,8 @@ signals:
     void stillButtonPressed();
 
 private:
-    static bool grabFrame(const FramePtr& frame, Image24& out, int flipMode);
+    static bool grabFrame(const FramePtr& frame, Image24& out, int flipMode,
+                          const std::function<void(int)>* rowReady = nullptr);
     struct Impl;
     friend struct Impl;
     void fail(MediaError e, const QString& text);

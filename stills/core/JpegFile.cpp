@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include <QThread>
 
 #include "core/ParallelRows.h"
 #include "stills/core/PictureLimits.h"
@@ -181,6 +182,19 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
     if (cmyk) d.cmykRow.resize(static_cast<std::size_t>(width) * 4);
     const bool inverted = d.cinfo.saw_Adobe_marker;
     d.em.readingRows = true;
+    // Without CMYK rows go straight into the sink, as many at a time as the upsampler makes
+    // at once (two rows for 4:2:0 without smoothing: read one by one, each pair would be
+    // made into a spare buffer and copied).
+    const int perRead = cmyk ? 1 : std::clamp(d.cinfo.rec_outbuf_height, 1, 4);
+    while (!cmyk && perRead > 1 && d.cinfo.output_scanline < d.cinfo.output_height) {
+        const int y = static_cast<int>(d.cinfo.output_scanline);
+        const int n = std::min(perRead, height - y);
+        JSAMPROW rows[4];
+        for (int i = 0; i < n; ++i) rows[i] = sink.row(y + i);
+        const int got = static_cast<int>(jpeg_read_scanlines(&d.cinfo, rows, JDIMENSION(n)));
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) sink.rowDone(y + i);
+    }
     while (d.cinfo.output_scanline < d.cinfo.output_height) {
         const int y = static_cast<int>(d.cinfo.output_scanline);
         std::uint8_t* target = sink.row(y);
@@ -257,40 +271,118 @@ struct Encoder {
 
 }  // namespace
 
+int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
+    if (targetWidth <= 0 && targetHeight <= 0) return 8;
+    for (int n = 1; n < 8; ++n) {
+        const bool wideEnough = targetWidth <= 0 || (width * n + 7) / 8 >= targetWidth;
+        const bool tallEnough = targetHeight <= 0 || (height * n + 7) / 8 >= targetHeight;
+        if (wideEnough && tallEnough) return n;
+    }
+    return 8;
+}
+
+bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                    JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
+                      error);
+}
+
+bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
+                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
+                          std::string* error) {
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
+                      error, true);
+}
+
+int jpegScaledSide(int side, int denominator) {
+    if (!isJpegScale(denominator)) denominator = 1;
+    return (side + denominator - 1) / denominator;
+}
+
+int jpegScaleDenominatorFor(int width, int height, int targetWidth, int targetHeight) {
+    for (int d : {8, 4, 2}) {
+        const bool wideEnough = targetWidth <= 0 || jpegScaledSide(width, d) >= targetWidth;
+        const bool tallEnough = targetHeight <= 0 || jpegScaledSide(height, d) >= targetHeight;
+        if (wideEnough && tallEnough) return d;
+    }
+    return 1;
+}
+
+bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    Decoder d;
+    d.cinfo.err = &d.em.pub;
+    installErrorManager(d.em);
+    if (setjmp(d.em.jump)) {
+        jpeg_destroy_decompress(&d.cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&d.cinfo);
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&d.cinfo, TRUE);
+    width = static_cast<int>(d.cinfo.image_width);
+    height = static_cast<int>(d.cinfo.image_height);
+    jpeg_destroy_decompress(&d.cinfo);
+    return true;
+}
+
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image, int scaleDenominator,
+                std::string* error, bool* damaged) {
+    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error, damaged);
+}
+
+bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
+                     Image24& image, std::string* error, bool* damaged) {
+    if (targetWidth <= 0 && targetHeight <= 0)
+        return decodeImpl(data, size, 1, 0, 0, image, error, damaged);
+    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
+}
+
 namespace {
 
-// One pass of the encoder over rows first..end of image, as a picture of its own.
-bool encodeRows(const Image24& image, int first, int end, int quality,
+// Encodes rows [firstRow, firstRow + rows) of image as a JPEG of their own, at the
+// program's settings (4:2:0, standard Huffman tables): a band of a larger picture,
+// or the whole picture.
+bool encodeRows(const Image24& image, int firstRow, int rows, int quality, std::uint16_t restartMcus,
                 std::vector<std::uint8_t>& out, std::string* error) {
     Encoder e;
     e.quality = std::clamp(quality, 1, 100);
     e.cinfo.err = &e.em.pub;
     installErrorManager(e.em);
+    // Room for a well-compressed band up front, so the output is rarely moved while it grows.
+    e.bufferSize = static_cast<unsigned long>(std::size_t(image.width()) * std::size_t(rows)) + 4096;
+    e.buffer = static_cast<unsigned char*>(std::malloc(e.bufferSize));
+    if (!e.buffer) e.bufferSize = 0;
+    // libjpeg moves the output into memory of its own when it outgrows this buffer, and
+    // leaves this one to us.
+    unsigned char* const first = e.buffer;
     if (setjmp(e.em.jump)) {
         jpeg_destroy_compress(&e.cinfo);
-        std::free(e.buffer);
+        std::free(first);
         if (error) *error = e.em.message[0] ? e.em.message : "JPEG encoding failed";
         return false;
     }
     jpeg_create_compress(&e.cinfo);
     jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
     e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    e.cinfo.image_height = static_cast<JDIMENSION>(end - first);
+    e.cinfo.image_height = static_cast<JDIMENSION>(rows);
     e.cinfo.input_components = 3;
     e.cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&e.cinfo);
     jpeg_set_quality(&e.cinfo, e.quality, TRUE);
+    e.cinfo.restart_interval = restartMcus;
     jpeg_start_compress(&e.cinfo, TRUE);
     while (e.cinfo.next_scanline < e.cinfo.image_height) {
         // libjpeg does not write through the row pointer.
         JSAMPROW row = const_cast<std::uint8_t*>(
-            image.row(first + static_cast<int>(e.cinfo.next_scanline)));
+            image.row(firstRow + static_cast<int>(e.cinfo.next_scanline)));
         jpeg_write_scanlines(&e.cinfo, &row, 1);
     }
     jpeg_finish_compress(&e.cinfo);
     out.assign(e.buffer, e.buffer + e.bufferSize);
     jpeg_destroy_compress(&e.cinfo);
-    std::free(e.buffer);
+    if (e.buffer != first) std::free(e.buffer);
+    std::free(first);
     return true;
 }
 
@@ -298,6 +390,7 @@ bool encodeRows(const Image24& image, int first, int end, int quality,
 // (DRI, if any) and the first byte of the scan's entropy-coded data.
 struct JpegLayout {
     std::size_t sof = 0, sofLength = 0;
+    std::size_t sos = 0;
     std::size_t dri = 0;
     std::size_t scan = 0;
     int width = 0, height = 0;
@@ -345,6 +438,7 @@ bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
             l.dri = p;
             l.restartInterval = be16(d + p + 4);
         } else if (m == 0xDA) {
+            l.sos = p;
             l.scan = p + 2 + len;
             return l.sof != 0 && l.width > 0 && l.height > 0;
         }
@@ -356,8 +450,7 @@ bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
 // How many bands a picture of rows rows is cut into: each at least 128 rows high, one
 // per core at most.
 int bandsFor(int rows) {
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    return std::clamp(rows / 128, 1, std::min(cores, 8));
+    return std::clamp(rows / 128, 1, std::min(8, std::max(1, QThread::idealThreadCount())));
 }
 
 // Rows into an Image24 that holds the whole picture, from row first on: one band of it.
@@ -374,29 +467,176 @@ private:
     int first_, rows_;
 };
 
+// Where the parts of an encoded band's bytes lie: its headers up to the start-of-scan
+// marker, the start-of-scan segment, and the entropy-coded data (up to the end marker).
+struct BandLayout {
+    std::size_t sof = 0;       // offset of the SOF0 marker
+    std::size_t sos = 0;       // offset of the SOS marker
+    std::size_t data = 0;      // first byte of entropy-coded data
+    std::size_t dataEnd = 0;   // offset of the EOI marker
+};
+
+bool findBandLayout(const std::vector<std::uint8_t>& b, BandLayout& layout) {
+    JpegLayout l;
+    if (b.size() < 4 || b[b.size() - 2] != 0xFF || b[b.size() - 1] != 0xD9 ||
+        !findLayout(b.data(), b.size(), l))
+        return false;
+    layout.sof = l.sof;
+    layout.sos = l.sos;
+    layout.data = l.scan;
+    layout.dataEnd = b.size() - 2;
+    return layout.data <= layout.dataEnd;
+}
+
+// Bands of whole rows of MCUs (16 pixel rows at 4:2:0) encoded side by side and joined
+// with restart markers: the bytes are those of a single encode with that restart
+// interval, made several times faster on a multi-core machine. Pictures too small to
+// gain, or too wide for a band's MCU count to fit the restart interval, take one encode.
+constexpr int kMcuSide = 16;
+constexpr int kMinBandMcuRows = 4;
+constexpr int kMinParallelPixels = 512 * 384;
+
+int bandMcuRowsFor(const Image24& image) {
+    const int mcuRows = (image.height() + kMcuSide - 1) / kMcuSide;
+    const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
+    if (std::int64_t(image.width()) * image.height() < kMinParallelPixels) return 0;
+    const int workers = std::min(8, std::max(1, QThread::idealThreadCount()));
+    if (workers < 2) return 0;
+    const int bandRows = std::max(kMinBandMcuRows, (mcuRows + workers - 1) / workers);
+    if (bandRows >= mcuRows) return 0;
+    if (std::int64_t(bandRows) * mcusPerRow > 65535) return 0;
+    return bandRows;
+}
+
 }  // namespace
 
-int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
-    if (targetWidth <= 0 && targetHeight <= 0) return 8;
-    for (int n = 1; n < 8; ++n) {
-        const bool wideEnough = targetWidth <= 0 || (width * n + 7) / 8 >= targetWidth;
-        const bool tallEnough = targetHeight <= 0 || (height * n + 7) / 8 >= targetHeight;
-        if (wideEnough && tallEnough) return n;
+struct JpegBandEncoder::Impl {
+    const Image24& picture;
+    int quality;
+    int bandRows;  // rows of a band; the whole picture when it is encoded in one piece
+    int bands;
+    std::vector<int> missing;  // rows of each band not reported yet
+    std::vector<std::vector<std::uint8_t>> encoded;
+    std::vector<std::string> errors;
+    std::vector<char> ok;
+    std::vector<char> started;
+    TaskGroup group;
+
+    Impl(const Image24& p, int q) : picture(p), quality(q) {
+        const int bandMcuRows = bandMcuRowsFor(picture);
+        bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height());
+        bands = picture.empty() ? 0 : (picture.height() + bandRows - 1) / bandRows;
+        const auto count = static_cast<std::size_t>(bands);
+        missing.resize(count);
+        for (int b = 0; b < bands; ++b) missing[std::size_t(b)] = rowsOf(b);
+        encoded.resize(count);
+        errors.resize(count);
+        ok.assign(count, 0);
+        started.assign(count, 0);
     }
-    return 8;
+    int rowsOf(int band) const { return std::min(bandRows, picture.height() - band * bandRows); }
+    void start(int band) {
+        const auto b = std::size_t(band);
+        if (started[b]) return;
+        started[b] = 1;
+        group.run([this, band, b] {
+            ok[b] = encodeRows(picture, band * bandRows, rowsOf(band), quality, 0, encoded[b],
+                               &errors[b]);
+        });
+    }
+};
+
+JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality)
+    : d_(std::make_unique<Impl>(picture, quality)) {}
+
+JpegBandEncoder::~JpegBandEncoder() {
+    d_->group.wait();
 }
 
-bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                    JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
-    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
-                      error);
+void JpegBandEncoder::rowReady(int y) {
+    if (y < 0 || y >= d_->picture.height()) return;
+    const int band = y / d_->bandRows;
+    if (--d_->missing[std::size_t(band)] == 0) d_->start(band);
 }
 
-bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
-                          int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
-                          std::string* error) {
-    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
-                      error, true);
+bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
+    const Image24& image = d_->picture;
+    if (image.empty()) {
+        setError(error, "empty picture");
+        return false;
+    }
+    if (image.width() > 65500 || image.height() > 65500) {
+        setError(error, "picture too large for JPEG");
+        return false;
+    }
+    for (int b = 0; b < d_->bands; ++b) d_->start(b);
+    d_->group.wait();
+    const int bands = d_->bands;
+    for (int b = 0; b < bands; ++b) {
+        if (!d_->ok[std::size_t(b)]) {
+            if (error) *error = d_->errors[std::size_t(b)];
+            return false;
+        }
+    }
+    if (bands == 1) {
+        out = std::move(d_->encoded[0]);
+        return true;
+    }
+    std::vector<BandLayout> layouts(static_cast<std::size_t>(bands));
+    for (int b = 0; b < bands; ++b) {
+        if (!findBandLayout(d_->encoded[std::size_t(b)], layouts[std::size_t(b)])) {
+            setError(error, "JPEG encoding failed");
+            return false;
+        }
+    }
+
+    // The first band's headers with the whole picture's height, a restart interval of one
+    // band before the scan, then each band's data followed by the next restart marker.
+    const std::vector<std::uint8_t>& head = d_->encoded[0];
+    const BandLayout& h = layouts[0];
+    std::size_t total = head.size() + 6;
+    for (int b = 1; b < bands; ++b)
+        total += layouts[std::size_t(b)].dataEnd - layouts[std::size_t(b)].data + 2;
+    out.reserve(total);
+    out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(h.sos));
+    // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
+    out[h.sof + 5] = std::uint8_t(image.height() >> 8);
+    out[h.sof + 6] = std::uint8_t(image.height() & 0xFF);
+    const int interval = (d_->bandRows / kMcuSide) * ((image.width() + kMcuSide - 1) / kMcuSide);
+    const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8),
+                                std::uint8_t(interval & 0xFF)};
+    out.insert(out.end(), std::begin(dri), std::end(dri));
+    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos), head.begin() + std::ptrdiff_t(h.dataEnd));
+    for (int b = 1; b < bands; ++b) {
+        out.push_back(0xFF);
+        out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
+        const std::vector<std::uint8_t>& band = d_->encoded[std::size_t(b)];
+        const BandLayout& l = layouts[std::size_t(b)];
+        out.insert(out.end(), band.begin() + std::ptrdiff_t(l.data),
+                   band.begin() + std::ptrdiff_t(l.dataEnd));
+    }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return true;
+}
+
+bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
+                std::string* error) {
+    JpegBandEncoder encoder(image, quality);
+    return encoder.finish(out, error);
+}
+
+int jpegRestartIntervalFor(const Image24& image) {
+    const int bandMcuRows = bandMcuRowsFor(image);
+    return bandMcuRows * ((image.width() + kMcuSide - 1) / kMcuSide);
+}
+
+bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restartMcus,
+                                   std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
+    if (image.empty()) return false;
+    return encodeRows(image, 0, image.height(), quality, std::uint16_t(restartMcus), out, error);
 }
 
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
@@ -477,122 +717,6 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
             return false;
         }
     return true;
-}
-
-int jpegScaledSide(int side, int denominator) {
-    if (!isJpegScale(denominator)) denominator = 1;
-    return (side + denominator - 1) / denominator;
-}
-
-int jpegScaleDenominatorFor(int width, int height, int targetWidth, int targetHeight) {
-    for (int d : {8, 4, 2}) {
-        const bool wideEnough = targetWidth <= 0 || jpegScaledSide(width, d) >= targetWidth;
-        const bool tallEnough = targetHeight <= 0 || jpegScaledSide(height, d) >= targetHeight;
-        if (wideEnough && tallEnough) return d;
-    }
-    return 1;
-}
-
-bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
-    Decoder d;
-    d.cinfo.err = &d.em.pub;
-    installErrorManager(d.em);
-    if (setjmp(d.em.jump)) {
-        jpeg_destroy_decompress(&d.cinfo);
-        return false;
-    }
-    jpeg_create_decompress(&d.cinfo);
-    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&d.cinfo, TRUE);
-    width = static_cast<int>(d.cinfo.image_width);
-    height = static_cast<int>(d.cinfo.image_height);
-    jpeg_destroy_decompress(&d.cinfo);
-    return true;
-}
-
-bool decodeJpeg(const std::uint8_t* data, std::size_t size, Image24& image, int scaleDenominator,
-                std::string* error, bool* damaged) {
-    return decodeImpl(data, size, scaleDenominator, 0, 0, image, error, damaged);
-}
-
-bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
-                     Image24& image, std::string* error, bool* damaged) {
-    if (targetWidth <= 0 && targetHeight <= 0)
-        return decodeImpl(data, size, 1, 0, 0, image, error, damaged);
-    return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
-}
-
-bool encodeJpegInBands(const Image24& image, int quality, int bands,
-                       std::vector<std::uint8_t>& out, std::string* error) {
-    out.clear();
-    if (image.empty()) {
-        setError(error, "empty picture");
-        return false;
-    }
-    if (image.width() > 65500 || image.height() > 65500) {
-        setError(error, "picture too large for JPEG");
-        return false;
-    }
-    // The encoder's default sampling (YCbCr 4:2:0) makes MCUs of 16 x 16 pixels.
-    constexpr int kMcu = 16;
-    bands = std::max(1, bands);
-    const int bandRows =
-        ((image.height() + bands - 1) / bands + kMcu - 1) / kMcu * kMcu;
-    bands = (image.height() + bandRows - 1) / bandRows;
-    const long interval = long((image.width() + kMcu - 1) / kMcu) * (bandRows / kMcu);
-    if (bands <= 1 || interval > 65535) return encodeRows(image, 0, image.height(), quality, out, error);
-
-    std::vector<std::vector<std::uint8_t>> parts(static_cast<std::size_t>(bands));
-    std::vector<std::string> why(parts.size());
-    std::vector<char> ok(parts.size(), 0);
-    parallelFor(bands, [&](int b) {
-        const auto i = static_cast<std::size_t>(b);
-        ok[i] = encodeRows(image, b * bandRows, std::min(image.height(), (b + 1) * bandRows),
-                           quality, parts[i], &why[i]);
-    });
-    for (std::size_t i = 0; i < parts.size(); ++i)
-        if (!ok[i]) {
-            setError(error, why[i].c_str());
-            return false;
-        }
-    // One picture of the bands: the first band's headers, its height made the whole
-    // picture's, a restart interval of one band; then each band's entropy-coded data, a
-    // restart marker before every band but the first.
-    std::vector<JpegLayout> layouts(parts.size());
-    std::size_t total = 0;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const auto& part = parts[i];
-        if (!findLayout(part.data(), part.size(), layouts[i]) || layouts[i].dri != 0 ||
-            part.size() < layouts[i].scan + 2 || part[part.size() - 2] != 0xFF ||
-            part[part.size() - 1] != 0xD9)
-            return encodeRows(image, 0, image.height(), quality, out, error);
-        total += part.size();
-    }
-    out.reserve(total + 6);
-    const JpegLayout& first = layouts[0];
-    out.insert(out.end(), parts[0].begin(), parts[0].begin() + std::ptrdiff_t(first.scan));
-    out[first.sof + 5] = static_cast<std::uint8_t>(image.height() >> 8);
-    out[first.sof + 6] = static_cast<std::uint8_t>(image.height());
-    const std::uint8_t dri[6] = {0xFF, 0xDD, 0, 4, static_cast<std::uint8_t>(interval >> 8),
-                                 static_cast<std::uint8_t>(interval)};
-    out.insert(out.begin() + std::ptrdiff_t(first.sof), dri, dri + 6);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            out.push_back(0xFF);
-            out.push_back(static_cast<std::uint8_t>(0xD0 + ((i - 1) & 7)));
-        }
-        out.insert(out.end(), parts[i].begin() + std::ptrdiff_t(layouts[i].scan),
-                   parts[i].end() - 2);
-    }
-    out.push_back(0xFF);
-    out.push_back(0xD9);
-    return true;
-}
-
-bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
-                std::string* error) {
-    return encodeJpegInBands(image, quality, bandsFor(image.height()), out, error);
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,

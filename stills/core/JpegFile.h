@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,46 @@ namespace ravo::stills {
 using ravo::Image24;  // the picture type of the whole program, also reachable from here
 
 // Encodes a non-empty picture at quality 1..100 (clamped) into out. A large picture is
-// encoded in bands of rows on several cores: each band one restart interval of the
-// picture, whose pixels decode exactly as those of a one-pass encode.
+// encoded in bands of rows on several cores, joined by restart markers: the bytes are
+// exactly those of one encode with jpegRestartIntervalFor(image) as its restart interval.
 bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& out,
                 std::string* error = nullptr);
-// The same in the given number of bands (1: one pass, no restart markers).
-bool encodeJpegInBands(const Image24& image, int quality, int bands,
-                       std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
+// The restart interval (in MCUs) encodeJpeg gives image; 0 when it encodes it in one piece.
+int jpegRestartIntervalFor(const Image24& image);
+
+// One encode on the calling thread with the restart interval given (0: none).
+bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restartMcus,
+                                   std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
+// A picture's JPEG bytes at a quality, made beside the picture (no bytes: none made).
+struct EncodedJpeg {
+    int quality = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The encode of encodeJpeg, begun while the picture is still being filled: each band of
+// rows goes to another core as soon as its last row is in, so a picture being decoded is
+// mostly encoded by the time its decode ends. finish() gives encodeJpeg's bytes.
+class JpegBandEncoder {
+public:
+    // picture has its final size already; it must outlive the encoder and each row must
+    // stay as it is once reported ready.
+    JpegBandEncoder(const Image24& picture, int quality);
+    ~JpegBandEncoder();
+    JpegBandEncoder(const JpegBandEncoder&) = delete;
+    JpegBandEncoder& operator=(const JpegBandEncoder&) = delete;
+
+    // Row y holds its final pixels. Each row once, in any order, from one thread.
+    void rowReady(int y);
+    // Waits for every band (encoding any not yet started, and the rows never reported)
+    // and joins them.
+    bool finish(std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
 
 // Reads the picture's full size from the JPEG headers without decoding pixels.
 bool peekJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);

@@ -26,6 +26,7 @@
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/core/JpegFile.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
@@ -285,6 +286,50 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     ASSERT_TRUE(waitFor([] { return Globals.StillTriggerPending.load(); }));
     ASSERT_TRUE(MainForm->GrabStillButtonFrame());
     EXPECT_TRUE(near(stillShown().pixel(20, 20), 255, 0, 0));
+}
+
+// An automatic JPEG save of an MJPG camera's frame is encoded while the frame decodes,
+// in bands: the file on disk must be the still shown, at every flip.
+TEST_F(CameraTest, AutoSavedJpegOfAnMjpgFrameIsTheStillShownAtEveryFlip) {
+    VirtualCamera::plug();
+    createWindows();
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    ASSERT_TRUE(framesFlow());
+    Globals.AutoSaveEnabled = true;
+    Globals.ActiveListTab = 1;
+    const QDir folder(ravo::stills::ui::listFolder(1));
+    struct Row {
+        int mode;
+        int r, g, b;
+    };
+    const Row rows[] = {{3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_TRUE(view()->SetFlipMode(row.mode));
+        const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        MainForm->CaptureImage_BtnClick();
+        QStringList after = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        for (const QString& name : before) after.removeAll(name);
+        ASSERT_EQ(after.size(), 1);
+        ravo::Image24 file;
+        std::string error;
+        ASSERT_TRUE(ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file,
+                                               &error))
+            << error;
+        const ravo::Image24 still = stillShown();
+        ASSERT_EQ(file.width(), 1600);
+        ASSERT_EQ(file.height(), 1200);
+        ASSERT_EQ(still.width(), file.width());
+        ASSERT_EQ(still.height(), file.height());
+        EXPECT_TRUE(near(file.pixel(40, 40), row.r, row.g, row.b)) << std::hex << file.pixel(40, 40);
+        double diff = 0;
+        for (int y = 0; y < file.height(); ++y)
+            for (int x = 0; x < file.width() * 3; ++x)
+                diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
+        EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
+    }
 }
 
 TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 #include <cstdlib>
 #include <cstring>
@@ -234,6 +235,42 @@ TEST(JpegFile, RoundTripAtQuality) {
     EXPECT_LT(diff / (64.0 * 48 * 3), 3.0);
 }
 
+// A large picture is encoded in bands on several cores; the file must be exactly the one
+// a single encode with the same restart interval gives, whatever the size (partial last
+// band, widths and heights off the 16-pixel blocks) and quality.
+TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
+    struct Case {
+        int w, h, quality;
+    };
+    for (const Case c : {Case{1600, 1200, 90}, Case{1601, 1199, 75}, Case{2048, 1536, 100},
+                         Case{641, 2050, 50}, Case{320, 240, 90}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const Image24 img = pattern(c.w, c.h);
+        Bytes banded, single;
+        std::string error;
+        ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
+        const int interval = jpegRestartIntervalFor(img);
+        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
+        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
+        EXPECT_TRUE(banded == single);
+        // Begun while the rows come in, bottom to top (an upside-down grab), some rows
+        // never reported: the same bytes.
+        {
+            JpegBandEncoder early(img, c.quality);
+            for (int y = c.h - 1; y >= c.h / 3; --y) early.rowReady(y);
+            Bytes fromRows;
+            ASSERT_TRUE(early.finish(fromRows, &error)) << error;
+            EXPECT_TRUE(fromRows == banded);
+        }
+        Image24 back;
+        bool damaged = true;
+        ASSERT_TRUE(decodeJpeg(banded.data(), banded.size(), back, 1, &error, &damaged)) << error;
+        EXPECT_FALSE(damaged);
+        EXPECT_EQ(back.width(), c.w);
+        EXPECT_EQ(back.height(), c.h);
+    }
+}
+
 TEST(JpegFile, ScaledDecodeCoversTheTarget) {
     struct Case {
         int w, h, tw, th, denom, outW, outH;
@@ -330,10 +367,12 @@ TEST(JpegFile, CorruptDataDecodesButIsMarkedDamaged) {
     }
 }
 
-// A picture encoded in bands (one restart interval each, on several cores) decodes to the
-// very pixels of a one-pass encode, whole or in bands, for sizes that are and are not
-// whole blocks; a damaged banded frame still fails or decodes as one pass would.
-TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
+// A video frame decoded in bands (one band of restart intervals of whole block rows per
+// core) has the very pixels of a one-pass decode of the same bytes: for sizes on and off
+// the 16-pixel blocks, intervals of one and of many block rows, more intervals than cores,
+// and intervals that are not whole rows (decoded in one pass). A damaged frame still fails
+// or decodes as one pass would.
+TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     class Sink final : public JpegRowSink {
     public:
         explicit Sink(Image24& image) : image_(image) {}
@@ -346,30 +385,31 @@ TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
     private:
         Image24& image_;
     };
+    auto onePass = [](const Bytes& file, Image24& img) {
+        Sink sink(img);
+        return decodeVideoFrameInto(file.data(), file.size(), 0, 0, JpegPixelLayout::Bgr, sink);
+    };
     for (const auto& [w, h] : {std::pair{1600, 1200}, {642, 487}, {100, 300}, {40, 20}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const int perRow = (w + 15) / 16;
         const Image24 picture = pattern(w, h);
-        Bytes onePass, banded;
-        ASSERT_TRUE(encodeJpegInBands(picture, 85, 1, onePass));
+        Bytes banded;
         ASSERT_TRUE(encodeJpeg(picture, 85, banded));
-        Bytes fourBands, manyBands;  // many: more restart intervals than cores
-        ASSERT_TRUE(encodeJpegInBands(picture, 85, 4, fourBands));
-        ASSERT_TRUE(encodeJpegInBands(picture, 85, 20, manyBands));
-        Image24 expected, frameExpected;
-        ASSERT_TRUE(decodeJpeg(onePass.data(), onePass.size(), expected));
-        Sink sink(frameExpected);
-        ASSERT_TRUE(decodeVideoFrameInto(onePass.data(), onePass.size(), 0, 0,
-                                         JpegPixelLayout::Bgr, sink));
-        for (const Bytes* file : {&onePass, &banded, &fourBands, &manyBands}) {
-            Image24 img, frame;
-            ASSERT_TRUE(decodeJpeg(file->data(), file->size(), img));
-            EXPECT_EQ(img, expected);
-            ASSERT_TRUE(decodeVideoFrame(file->data(), file->size(), frame));
-            EXPECT_EQ(frame, frameExpected);
+        std::vector<std::pair<std::string, Bytes>> files{{"encodeJpeg", banded}};
+        for (int interval : {0, perRow, perRow * 5, perRow * 19, 7}) {
+            Bytes file;
+            ASSERT_TRUE(encodeJpegWithRestartInterval(picture, 85, interval, file));
+            files.emplace_back("interval " + std::to_string(interval), file);
+        }
+        for (const auto& [name, file] : files) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + name);
+            Image24 expected, frame;
+            ASSERT_TRUE(onePass(file, expected));
+            ASSERT_TRUE(decodeVideoFrame(file.data(), file.size(), frame));
+            EXPECT_EQ(frame, expected);
         }
     }
     Bytes banded;
-    ASSERT_TRUE(encodeJpegInBands(pattern(800, 600), 85, 4, banded));
+    ASSERT_TRUE(encodeJpegWithRestartInterval(pattern(800, 600), 85, 50 * 8, banded));
     Image24 img;
     const Bytes half(banded.begin(), banded.begin() + banded.size() / 2);
     EXPECT_FALSE(decodeVideoFrame(half.data(), half.size(), img)) << "cut in half";
@@ -382,9 +422,7 @@ TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
             break;
         }
     Image24 asOnePass;
-    Sink sink(asOnePass);
-    const bool onePassOk = decodeVideoFrameInto(reordered.data(), reordered.size(), 0, 0,
-                                                JpegPixelLayout::Bgr, sink);
+    const bool onePassOk = onePass(reordered, asOnePass);
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
     if (onePassOk) EXPECT_EQ(img, asOnePass);
 }
@@ -392,7 +430,7 @@ TEST(JpegFile, BandsDecodeToTheOnePassPixels) {
 // Pictures encoded at once from every thread of the pool the bands run on: each encode
 // ends (none waits for bands queued behind the others) with the bytes of a lone encode.
 TEST(JpegFile, EncodesFromEveryPoolThreadAtOnce) {
-    const Image24 picture = pattern(640, 480);
+    const Image24 picture = pattern(1024, 768);
     Bytes expected;
     ASSERT_TRUE(encodeJpeg(picture, 80, expected));
     QThreadPool* pool = QThreadPool::globalInstance();
