@@ -51,6 +51,15 @@ bool logged(const char* line) {
     return ravo::log::contains(line);
 }
 
+// Top-left corner colour of the still per flip mode: the camera's red top-left quarter
+// ends up where the flip puts it (green top-right, blue bottom-left, grey).
+struct FlipCorner {
+    int mode;
+    int r, g, b;
+};
+constexpr FlipCorner kFlipCorners[] = {
+    {3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
+
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -255,14 +264,7 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     ASSERT_TRUE(Globals.CameraConnected);
     ASSERT_TRUE(framesFlow());
 
-    // Top-left corner colour of the still per flip mode: the camera's red top-left
-    // quarter ends up where the flip puts it (green top-right, blue bottom-left, grey).
-    struct Row {
-        int mode;
-        int r, g, b;
-    };
-    const Row rows[] = {{3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
-    for (const Row& row : rows) {
+    for (const FlipCorner& row : kFlipCorners) {
         SCOPED_TRACE(row.mode);
         ASSERT_TRUE(view()->SetFlipMode(row.mode));
         Globals.UndoStepCount = 0;
@@ -300,12 +302,7 @@ TEST_F(CameraTest, AutoSavedJpegOfAnMjpgFrameIsTheStillShownAtEveryFlip) {
     Globals.AutoSaveEnabled = true;
     Globals.ActiveListTab = 1;
     const QDir folder(ravo::stills::ui::listFolder(1));
-    struct Row {
-        int mode;
-        int r, g, b;
-    };
-    const Row rows[] = {{3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
-    for (const Row& row : rows) {
+    for (const FlipCorner& row : kFlipCorners) {
         SCOPED_TRACE(row.mode);
         ASSERT_TRUE(view()->SetFlipMode(row.mode));
         const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
