@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cmath>
 #include <future>
+#include <system_error>
 #include <vector>
 
 #include "platform/avi/AviReader.h"
@@ -123,11 +124,15 @@ struct MediaDetector::Direct {
         finishAhead();
         avi::ChunkEntry where;
         if (!located(n, where)) return;
-        ahead.frame = n;
-        ahead.done = std::async(std::launch::async, [this, where] {
-            return index.read(where, ahead.bytes) &&
-                   decodeFrame(ahead.bytes, width, height, ahead.picture);
-        });
+        try {
+            ahead.done = std::async(std::launch::async, [this, where] {
+                return index.read(where, ahead.bytes) &&
+                       decodeFrame(ahead.bytes, width, height, ahead.picture);
+            });
+            ahead.frame = n;
+        } catch (const std::system_error&) {
+            // No thread to be had: the frame is read when it is asked for.
+        }
     }
 };
 

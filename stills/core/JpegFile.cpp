@@ -395,6 +395,7 @@ struct JpegLayout {
     std::size_t scan = 0;
     int width = 0, height = 0;
     int mcuWidth = 8, mcuHeight = 8;
+    int components = 0;
     int restartInterval = 0;
 };
 
@@ -402,8 +403,8 @@ int be16(const std::uint8_t* p) {
     return p[0] << 8 | p[1];
 }
 
-// False for anything but one baseline (or extended sequential) scan after well-formed
-// markers.
+// False for anything but a baseline (or extended sequential) picture whose first scan
+// holds every component, after well-formed markers.
 bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
     std::size_t p = 2;
@@ -430,8 +431,10 @@ bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
                 maxH = std::max(maxH, f[6 + 3 * c + 1] >> 4);
                 maxV = std::max(maxV, f[6 + 3 * c + 1] & 15);
             }
-            l.mcuWidth = 8 * maxH;
-            l.mcuHeight = 8 * maxV;
+            // One component makes a scan of single blocks, whatever its sampling says.
+            l.mcuWidth = components == 1 ? 8 : 8 * maxH;
+            l.mcuHeight = components == 1 ? 8 : 8 * maxV;
+            l.components = components;
         } else if ((m >= 0xC2 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)) {
             return false;  // progressive, lossless, arithmetic: not cut into bands
         } else if (m == 0xDD && len == 4) {
@@ -440,7 +443,9 @@ bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
         } else if (m == 0xDA) {
             l.sos = p;
             l.scan = p + 2 + len;
-            return l.sof != 0 && l.width > 0 && l.height > 0;
+            // The one scan holds every component (not the first of several scans).
+            return l.sof != 0 && l.width > 0 && l.height > 0 && len >= 3 &&
+                   d[p + 4] == l.components;
         }
         p += 2 + len;
     }
@@ -668,15 +673,17 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
         }
     }
     const int intervals = static_cast<int>(starts.size());
-    if (scanEnd == 0 || intervals < 2 ||
-        intervals != (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow)) {
+    auto onePass = [&] {
         image.clear();
         ImageSink sink(image);
         const bool ok = decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink,
                                    error, true);
         if (!ok) image.clear();
         return ok;
-    }
+    };
+    if (scanEnd == 0 || intervals < 2 ||
+        intervals != (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow))
+        return onePass();
 
     // Each band: the headers with the band's height, its intervals with their restart
     // markers numbered from 0, the end marker.
@@ -684,7 +691,6 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     const int perBand = (intervals + bands - 1) / bands;
     image.reshape(l.width, l.height);  // every row is decoded into
     std::vector<char> ok(static_cast<std::size_t>(bands), 0);
-    std::vector<std::string> why(ok.size());
     parallelFor(bands, [&](int b) {
         const int i0 = b * perBand, i1 = std::min(intervals, i0 + perBand);
         if (i0 >= i1) {
@@ -708,14 +714,11 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
         band.push_back(0xD9);
         BandSink sink(image, y0, y1 - y0);
         ok[std::size_t(b)] = decodeCore(band.data(), band.size(), fineEighthsToFit, 0, 0,
-                                        JpegPixelLayout::Bgr, sink, &why[std::size_t(b)], true);
+                                        JpegPixelLayout::Bgr, sink, nullptr, true);
     });
+    // A band its decoder refused: the frame as one pass decodes it (or fails to).
     for (std::size_t b = 0; b < ok.size(); ++b)
-        if (!ok[b]) {
-            image.clear();
-            setError(error, why[b].c_str());
-            return false;
-        }
+        if (!ok[b]) return onePass();
     return true;
 }
 

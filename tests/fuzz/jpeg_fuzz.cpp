@@ -1,5 +1,5 @@
-// JPEG pictures: full and reduced decodes, the header size read alone, and the
-// thumbnail path's size rule.
+// JPEG pictures: full and reduced decodes, the header size read alone, the thumbnail
+// path's size rule, and a video frame decoded in bands giving the one-pass pixels.
 #include "stills/core/JpegFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -19,6 +19,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(sized);
         FUZZ_CHECK(image.width() == jpegScaledSide(w, denominator));
         FUZZ_CHECK(image.height() == jpegScaledSide(h, denominator));
+    }
+    // A video frame: in bands where its restart intervals allow, the one pass's pixels.
+    class Sink final : public JpegRowSink {
+    public:
+        explicit Sink(Image24& image) : image_(image) {}
+        bool begin(int width, int height) override {
+            image_.resize(width, height);
+            return !image_.empty();
+        }
+        std::uint8_t* row(int y) override { return image_.row(y); }
+
+    private:
+        Image24& image_;
+    };
+    Image24 onePass, frame;
+    Sink sink(onePass);
+    const bool onePassOk =
+        decodeVideoFrameInto(data, size, 0, 0, JpegPixelLayout::Bgr, sink);
+    if (decodeVideoFrame(data, size, frame)) {
+        if (onePassOk) FUZZ_CHECK(frame == onePass);
+    } else {
+        FUZZ_CHECK(!onePassOk && frame.empty());
     }
     return 0;
 }
