@@ -1,11 +1,11 @@
 // Video to pictures, one step of the conversion as the dialog's tick runs it: the media
-// detector's frame at a time (read straight from the MJPG file; the next step's frame
-// is read ahead in the background while this one is written, as the dialog asks it to),
-// then the picture written (each file whole or not at all, the batch flushed to disk once
-// at its end; that flush is shared out over the batch's steps). The steps follow each
-// other without the tick's pause, so the read-ahead gets no time of its own. MJPG AVI files of 1600 x 1200 and 640 x 480,
-// BMP and JPEG output. The reference is the 16 ms tick period of the conversion: every
-// step must fit 10 ms of it.
+// detector's frame at a time (read straight from the MJPG file and decoded in bands; the
+// next step's frame is read ahead in the background while this one is written, as the
+// dialog asks it to), then the picture written (each file whole or not at all, the batch
+// flushed to disk once at its end; that flush is shared out over the batch's steps). The
+// steps follow each other without the tick's pause, so the read-ahead gets no time of
+// its own. MJPG AVI files of 1600 x 1200 and 640 x 480, BMP and JPEG output. The
+// reference is the 16 ms tick period of the conversion: every step must fit 10 ms of it.
 //
 //   bench_tools_video2images [pictures]
 #include <gst/gst.h>
