@@ -271,7 +271,13 @@ TEST(ImageFilters, LargePicturesMatchThePlainDefinition) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1103515245u + 12345u;
-            src.setPixel(x, y, (x / 40 + y / 30) % 3 == 0 ? grey(x % 2 ? 255 : 0) : seed >> 8);
+            // Black and white stripes, neutral greys (gray values on whole numbers) and
+            // random colours, in blocks.
+            const int block = (x / 40 + y / 30) % 4;
+            src.setPixel(x, y,
+                         block == 0   ? grey(x % 2 ? 255 : 0)
+                         : block == 1 ? grey((x + 3 * y) & 255)
+                                      : seed >> 8);
         }
     auto gray = [&](int x, int y) {
         const ravo::Colour c = src.pixel((x + w) % w, (y + h) % h);
