@@ -1,10 +1,10 @@
 #include "stills/core/FilterImage.h"
 
-#include "core/ParallelRows.h"
-#include "core/PixelRows.h"
-
 #include <algorithm>
 #include <vector>
+
+#include "core/ParallelRows.h"
+#include "core/PixelRows.h"
 
 namespace ravo::stills {
 
@@ -44,8 +44,7 @@ void grayRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int w
 
 // White where the gray value is above level, black elsewhere.
 RAVO_VECTOR_CLONES
-void binaryRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int width,
-               int level) {
+void binaryRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int width, int level) {
     const int n = width;
     const auto above = static_cast<std::uint32_t>(std::clamp(level, -1, 255) + 1);
     for (int x = 0; x < n; ++x) {
