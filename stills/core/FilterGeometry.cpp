@@ -1,6 +1,7 @@
 #include "stills/core/FilterGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,7 @@ void mirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
 // source and destination bytes of one strip stay in the cache.
 template <bool Left>
 inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[4]) {
+    static_assert(std::endian::native == std::endian::little, "pixels are read as words");
     std::uint32_t p[4][4];  // p[i][k]: pixel k of source piece i, as 0x00RRGGBB
     for (int i = 0; i < 4; ++i) {
         std::uint64_t lo = 0;
