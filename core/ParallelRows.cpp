@@ -2,32 +2,63 @@
 
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <latch>
+#include <memory>
 #include <mutex>
 
 namespace ravo {
 
+namespace {
+
+// What the threads of one pass share. It lives as long as the last thread holding it: a
+// pool thread that starts after the pass is over still reads the band counter.
+struct Bands {
+    const std::function<void(int, int)>* body = nullptr;
+    int rows = 0;
+    int count = 0;
+    std::atomic<int> next{0};     // the next band to claim
+    std::atomic<int> pending{0};  // bands not finished yet
+
+    // Runs bands until none is left to claim. body is only used for a claimed band, and
+    // the caller waits for every claimed band, so it is still alive here.
+    void work() {
+        for (;;) {
+            const int band = next.fetch_add(1, std::memory_order_relaxed);
+            if (band >= count) return;
+            const int first = static_cast<int>(static_cast<long long>(rows) * band / count);
+            const int end = static_cast<int>(static_cast<long long>(rows) * (band + 1) / count);
+            (*body)(first, end);
+            if (pending.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.notify_all();
+        }
+    }
+};
+
+}  // namespace
+
 void parallelRows(int rows, const std::function<void(int, int)>& body) {
-    constexpr int kMinRowsPerBand = 64;
+    constexpr int kMinRowsPerBand = 16;
+    constexpr int kBandsPerThread = 4;
+    if (rows <= 0) return;
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int bands = std::clamp(rows / kMinRowsPerBand, 1, std::max(1, pool->maxThreadCount()));
-    if (bands <= 1) {
-        if (rows > 0) body(0, rows);
+    const int threads = std::max(1, pool->maxThreadCount());
+    const int count = std::clamp(rows / kMinRowsPerBand, 1, threads * kBandsPerThread);
+    if (count <= 1 || threads <= 1) {
+        body(0, rows);
         return;
     }
-    std::latch done(bands - 1);
-    const int step = (rows + bands - 1) / bands;
-    for (int b = 1; b < bands; ++b) {
-        const int first = b * step, end = std::min(rows, first + step);
-        pool->start([&, first, end] {
-            if (first < end) body(first, end);
-            done.count_down();
-        });
-    }
-    body(0, std::min(rows, step));  // the calling thread takes the first band
-    done.wait();
+    auto bands = std::make_shared<Bands>();
+    bands->body = &body;
+    bands->rows = rows;
+    bands->count = count;
+    bands->pending.store(count, std::memory_order_relaxed);
+    const int helpers = std::min(threads, count) - 1;
+    for (int i = 0; i < helpers; ++i) pool->start([bands] { bands->work(); });
+    bands->work();
+    for (int left = bands->pending.load(std::memory_order_acquire); left != 0;
+         left = bands->pending.load(std::memory_order_acquire))
+        bands->pending.wait(left, std::memory_order_acquire);
 }
 
 // Shared with the pool's runners, so a runner that starts after the group is gone finds

@@ -1,13 +1,14 @@
 #include "stills/core/FilterGeometry.h"
 
-#include "core/ParallelRows.h"
-
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "core/ParallelRows.h"
 
 namespace ravo::stills {
 
@@ -37,64 +38,96 @@ void mirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
     }
 }
 
-// Builds the turned picture: destination pixel (dx, dy) takes source pixel map(dx, dy).
-// A quarter turn reads the source down its columns; square tiles keep the rows it
-// touches in the cache, and bands of destination rows go to the cores.
+// Quarter turns. Destination pixel (dx, dy) comes from source pixel
+//   left:  (W - 1 - dy, dx)        right: (dy, H - 1 - dx)
+// of the W x H source. A destination row is a source column, so the turn moves blocks of
+// 4 x 4 pixels: four 12-byte pieces of four source rows are read as whole words, their
+// pixels regrouped in registers and written as four 12-byte pieces of four destination
+// rows. Blocks go along strips of 64 destination columns (64 source rows), so a band's
+// source and destination bytes of one strip stay in the cache.
+template <bool Left>
+inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[4]) {
+    static_assert(std::endian::native == std::endian::little, "pixels are read as words");
+    std::uint32_t p[4][4];  // p[i][k]: pixel k of source piece i, as 0x00RRGGBB
+    for (int i = 0; i < 4; ++i) {
+        std::uint64_t lo = 0;
+        std::uint32_t hi = 0;
+        std::memcpy(&lo, src[i], 8);
+        std::memcpy(&hi, src[i] + 8, 4);
+        p[i][0] = static_cast<std::uint32_t>(lo) & 0xFFFFFF;
+        p[i][1] = static_cast<std::uint32_t>(lo >> 24) & 0xFFFFFF;
+        p[i][2] = static_cast<std::uint32_t>(lo >> 48) | ((hi & 0xFF) << 16);
+        p[i][3] = hi >> 8;
+    }
+    for (int j = 0; j < 4; ++j) {
+        // Destination piece j holds pixel k of each source piece, in source piece order.
+        const int k = Left ? 3 - j : j;
+        const std::uint64_t lo =
+            std::uint64_t{p[0][k]} | std::uint64_t{p[1][k]} << 24 | std::uint64_t{p[2][k]} << 48;
+        const std::uint32_t hi = (p[2][k] >> 16) | (p[3][k] << 8);
+        std::memcpy(dst[j], &lo, 8);
+        std::memcpy(dst[j] + 8, &hi, 4);
+    }
+}
+
 // The turned picture is built in the memory the last turn left behind (a turn back and
-// forth needs no new memory), then swapped in.
-template <class Map>
-void remap(Image24& bitmap, int width, int height, Map map) {
-    constexpr int kTile = 32;
+// forth needs no new memory), then swapped in. Bands of four-row groups of the
+// destination go to the cores.
+template <bool Left>
+void turn(Image24& bitmap) {
+    constexpr int kStrip = 64;
+    const int w = bitmap.width(), h = bitmap.height();
+    const int outW = h, outH = w;
     thread_local Image24 spare;
     Image24& out = spare;
-    out.reshape(width, height);
+    out.reshape(outW, outH);
     const Image24& src = bitmap;
-    parallelRows(height, [&](int first, int end) {
-        for (int ty = first; ty < end; ty += kTile) {
-            const int yEnd = std::min(end, ty + kTile);
-            for (int tx = 0; tx < width; tx += kTile) {
-                const int xEnd = std::min(width, tx + kTile);
-                for (int dy = ty; dy < yEnd; ++dy) {
-                    // Along a destination row the source walks down (or up) one column.
-                    int sx = 0, sy = 0, sx2 = 0, sy2 = 0;
-                    map(tx, dy, sx, sy);
-                    map(tx + 1, dy, sx2, sy2);
-                    const std::ptrdiff_t step =
-                        static_cast<std::ptrdiff_t>(sy2 - sy) * src.stride() + 3 * (sx2 - sx);
-                    const std::uint8_t* first = src.row(sy) + 3 * sx;
-                    std::uint8_t* d = out.row(dy) + 3 * tx;
-                    for (int dx = tx; dx < xEnd; ++dx, d += 3) {
-                        const std::uint8_t* s = first + (dx - tx) * step;
-                        d[0] = s[0];
-                        d[1] = s[1];
-                        d[2] = s[2];
-                    }
+    auto pixelFrom = [&](int dx, int dy) {
+        return Left ? src.row(dx) + 3 * (w - 1 - dy) : src.row(h - 1 - dx) + 3 * dy;
+    };
+    parallelRows((outH + 3) / 4, [&](int firstGroup, int endGroup) {
+        const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
+        const int blockEnd = first + (end - first) / 4 * 4;  // rows in whole groups of 4
+        for (int tx = 0; tx < outW; tx += kStrip) {
+            const int txEnd = std::min(outW, tx + kStrip);
+            const int txBlockEnd = tx + (txEnd - tx) / 4 * 4;
+            for (int dy = first; dy < blockEnd; dy += 4) {
+                std::uint8_t* const rows[4] = {out.row(dy), out.row(dy + 1), out.row(dy + 2),
+                                               out.row(dy + 3)};
+                // The source column of the block's first pixel in each piece.
+                const int column = Left ? w - 4 - dy : dy;
+                int dx = tx;
+                for (; dx < txBlockEnd; dx += 4) {
+                    const std::uint8_t* s[4];
+                    for (int i = 0; i < 4; ++i)
+                        s[i] = src.row(Left ? dx + i : h - 1 - dx - i) + 3 * column;
+                    std::uint8_t* const d[4] = {rows[0] + 3 * dx, rows[1] + 3 * dx,
+                                                rows[2] + 3 * dx, rows[3] + 3 * dx};
+                    turnBlock<Left>(s, d);
                 }
+                for (; dx < txEnd; ++dx)
+                    for (int j = 0; j < 4; ++j)
+                        std::memcpy(rows[j] + 3 * dx, pixelFrom(dx, dy + j), 3);
             }
+            for (int dy = blockEnd; dy < end; ++dy)
+                for (int dx = tx; dx < txEnd; ++dx)
+                    std::memcpy(out.row(dy) + 3 * dx, pixelFrom(dx, dy), 3);
         }
+        // Reused memory may hold old pixels where the rows now have their padding.
+        if (out.stride() > 3 * outW)
+            for (int dy = first; dy < end; ++dy)
+                std::memset(out.row(dy) + 3 * outW, 0, out.stride() - 3 * outW);
     });
     std::swap(bitmap, out);
 }
 }  // namespace
 
 void RotateBitmapLeft(Image24& bitmap) {
-    const int w = bitmap.width(), h = bitmap.height();
-    if (bitmap.empty()) return;
-    // (x, y) -> (y, W - 1 - x), so destination (dx, dy) comes from (W - 1 - dy, dx).
-    remap(bitmap, h, w, [w](int dx, int dy, int& sx, int& sy) {
-        sx = w - 1 - dy;
-        sy = dx;
-    });
+    if (!bitmap.empty()) turn<true>(bitmap);
 }
 
 void RotateBitmapRight(Image24& bitmap) {
-    const int w = bitmap.width(), h = bitmap.height();
-    if (bitmap.empty()) return;
-    // (x, y) -> (H - 1 - y, x), so destination (dx, dy) comes from (dy, H - 1 - dx).
-    remap(bitmap, h, w, [h](int dx, int dy, int& sx, int& sy) {
-        sx = dy;
-        sy = h - 1 - dx;
-    });
+    if (!bitmap.empty()) turn<false>(bitmap);
 }
 
 void FlipBitmapVertical(Image24& bitmap) {

@@ -179,8 +179,7 @@ TEST(ImageFilters, GrayValueMatchesExtendedPrecisionForEveryColour) {
                  bin[x + 2] != bit) &&
                 ++mismatches < 5)
                 ADD_FAILURE() << "colour " << int(s[x + 2]) << "," << int(s[x + 1]) << ","
-                              << int(s[x]) << " gives " << int(g[x]) << ", should be "
-                              << int(want);
+                              << int(s[x]) << " gives " << int(g[x]) << ", should be " << int(want);
         }
     }
     EXPECT_EQ(mismatches, 0);
@@ -271,7 +270,13 @@ TEST(ImageFilters, LargePicturesMatchThePlainDefinition) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             seed = seed * 1103515245u + 12345u;
-            src.setPixel(x, y, (x / 40 + y / 30) % 3 == 0 ? grey(x % 2 ? 255 : 0) : seed >> 8);
+            // Black and white stripes, neutral greys (gray values on whole numbers) and
+            // random colours, in blocks.
+            const int block = (x / 40 + y / 30) % 4;
+            src.setPixel(x, y,
+                         block == 0   ? grey(x % 2 ? 255 : 0)
+                         : block == 1 ? grey((x + 3 * y) & 255)
+                                      : seed >> 8);
         }
     auto gray = [&](int x, int y) {
         const ravo::Colour c = src.pixel((x + w) % w, (y + h) % h);
@@ -304,15 +309,24 @@ TEST(ImageFilters, LargePicturesMatchThePlainDefinition) {
                                  inv(ravo::colourBlue(c))))
                 << x << "," << y;
         }
-    Image24 left = src, mirrored = src;
+    Image24 left = src, right = src, mirrored = src;
     st::RotateBitmapLeft(left);
+    st::RotateBitmapRight(right);
     st::MirrorBitmapHorizontal(mirrored);
     ASSERT_EQ(left.width(), h);
+    ASSERT_EQ(right.width(), h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             ASSERT_EQ(left.pixel(y, w - 1 - x), src.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(right.pixel(h - 1 - y, x), src.pixel(x, y)) << x << "," << y;
             ASSERT_EQ(mirrored.pixel(w - 1 - x, y), src.pixel(x, y)) << x << "," << y;
         }
+    // Turned back, byte for byte the source (row padding included), also when the turn
+    // builds in memory an earlier turn left behind.
+    st::RotateBitmapRight(left);
+    EXPECT_EQ(left, src);
+    st::RotateBitmapLeft(right);
+    EXPECT_EQ(right, src);
 }
 
 TEST(ImageFilters, EmptyAndUnusedFilters) {
@@ -356,6 +370,32 @@ TEST(PictureTransforms, EachOperationMovesPixelsAsTabled) {
                 EXPECT_EQ(img.pixel(c.dx(x, y), c.dy(x, y)), src.pixel(x, y))
                     << c.name << " " << x << "," << y;
     }
+}
+
+// Turns move pixels in blocks of 4 x 4 with the rest one by one: every width and height
+// remainder, each pixel checked.
+TEST(PictureTransforms, QuarterTurnsOfEverySizeRemainder) {
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 9, 70, 131})
+        for (int h : {1, 2, 3, 5, 8, 11, 66, 133}) {
+            Image24 src(w, h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    src.setPixel(x, y,
+                                 static_cast<ravo::Colour>((y * 1000 + x) * 2654435761u >> 8));
+            Image24 left = src, right = src;
+            st::RotateBitmapLeft(left);
+            st::RotateBitmapRight(right);
+            ASSERT_EQ(left.width(), h);
+            ASSERT_EQ(left.height(), w);
+            ASSERT_EQ(right.width(), h);
+            ASSERT_EQ(right.height(), w);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += left.pixel(y, w - 1 - x) != src.pixel(x, y) ||
+                             right.pixel(h - 1 - y, x) != src.pixel(x, y);
+            EXPECT_EQ(wrong, 0) << w << " x " << h;
+        }
 }
 
 TEST(PictureTransforms, RotatingA640By480PictureLeft) {
