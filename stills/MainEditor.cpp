@@ -274,24 +274,28 @@ void TMainForm::RestartUndoRing() {
         ProcessSourceBitmap = st::ui::toImage24(CleanStillPicture());
 }
 
+namespace {
+
+// One step back or forward in the undo ring: the still of the slot it lands on is shown
+// where it stood, unless that slot holds no picture.
+void stepUndoRing(TMainForm& f, std::optional<int> (*step)(st::TUndoRedoBuffer&)) {
+    f.UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
+    const std::optional<int> slot = step(f.UndoRedoBuffer);
+    Globals.UndoStepCount = f.UndoRedoBuffer.UndoStepCount;
+    if (!slot || f.UndoSlots[*slot].isNull()) return;
+    f.SetStillPicture(f.UndoSlots[*slot]);
+    f.EditBackBitmap = f.UndoSlots[*slot];
+    f.ViewImage_RW->move(f.UndoRedoBuffer.UndoViewLeft, f.UndoRedoBuffer.UndoViewTop);
+}
+
+}  // namespace
+
 void TMainForm::ImgBar_UndoClick() {
-    UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
-    const std::optional<int> slot = st::undoStep(UndoRedoBuffer);
-    Globals.UndoStepCount = UndoRedoBuffer.UndoStepCount;
-    if (!slot || UndoSlots[*slot].isNull()) return;
-    SetStillPicture(UndoSlots[*slot]);
-    EditBackBitmap = UndoSlots[*slot];
-    ViewImage_RW->move(UndoRedoBuffer.UndoViewLeft, UndoRedoBuffer.UndoViewTop);
+    stepUndoRing(*this, st::undoStep);
 }
 
 void TMainForm::ImgBar_RedoClick() {
-    UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
-    const std::optional<int> slot = st::redoStep(UndoRedoBuffer);
-    Globals.UndoStepCount = UndoRedoBuffer.UndoStepCount;
-    if (!slot || UndoSlots[*slot].isNull()) return;
-    SetStillPicture(UndoSlots[*slot]);
-    EditBackBitmap = UndoSlots[*slot];
-    ViewImage_RW->move(UndoRedoBuffer.UndoViewLeft, UndoRedoBuffer.UndoViewTop);
+    stepUndoRing(*this, st::redoStep);
 }
 
 void TMainForm::Initial_And_Reset_ImageList() {
