@@ -1118,62 +1118,56 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
 // ---------------------------------------------------------------------------------------------
 // History
 
+namespace {
+
+// The figure's fields a history node keeps, copied either way between the node and the
+// records, so that what is kept and what is restored are always the same fields.
+template <class From, class To>
+void copyFigure(const From& f, To& t) {
+    t.P1 = f.P1;
+    t.P2 = f.P2;
+    t.P3 = f.P3;
+    t.P4 = f.P4;
+    t.PenWidth = f.PenWidth;
+    t.PenStyle = f.PenStyle;
+    t.PenColor = f.PenColor;
+    t.Tool = f.Tool;
+    t.NodeLineList = f.NodeLineList;
+    t.MultiLineList = f.MultiLineList;
+    t.PolygonList = f.PolygonList;
+}
+
+// The label settings a history node keeps, copied either way.
+template <class From, class To>
+void copyLabelSettings(const From& f, To& t) {
+    t.LineInfo = f.LineInfo;
+    t.CircleInfo = f.CircleInfo;
+    t.EllipseInfo = f.EllipseInfo;
+    t.PolygonInfo = f.PolygonInfo;
+    t.ArcInfo = f.ArcInfo;
+    t.ArchInfo = f.ArchInfo;
+    t.DisplayUnit = f.DisplayUnit;
+    t.Precision = f.Precision;
+    t.TextColor = f.TextColor;
+    t.ObjectNumber = f.ObjectNumber;
+}
+
+}  // namespace
+
 void MeasureEngine::DrawDataRead(dsRedoUndoList& n) const {
-    const DrawObjectData& D = rec_.DrawObject;
-    n.P1 = D.P1;
-    n.P2 = D.P2;
-    n.P3 = D.P3;
-    n.P4 = D.P4;
-    n.PenWidth = D.PenWidth;
-    n.PenStyle = D.PenStyle;
-    n.PenColor = D.PenColor;
-    n.Tool = D.Tool;
-    n.NodeLineList = D.NodeLineList;
-    n.MultiLineList = D.MultiLineList;
-    n.PolygonList = D.PolygonList;
+    copyFigure(rec_.DrawObject, n);
 }
 
 void MeasureEngine::DrawInfoDataRead(dsRedoUndoList& n) const {
-    const MeasureInfoData& M = rec_.MeasureInfo;
-    n.LineInfo = M.LineInfo;
-    n.CircleInfo = M.CircleInfo;
-    n.EllipseInfo = M.EllipseInfo;
-    n.PolygonInfo = M.PolygonInfo;
-    n.ArcInfo = M.ArcInfo;
-    n.ArchInfo = M.ArchInfo;
-    n.DisplayUnit = M.DisplayUnit;
-    n.Precision = M.Precision;
-    n.TextColor = M.TextColor;
-    n.ObjectNumber = M.ObjectNumber;
+    copyLabelSettings(rec_.MeasureInfo, n);
 }
 
 void MeasureEngine::DrawDataSet(const dsRedoUndoList& n) {
-    DrawObjectData& D = rec_.DrawObject;
-    D.P1 = n.P1;
-    D.P2 = n.P2;
-    D.P3 = n.P3;
-    D.P4 = n.P4;
-    D.PenWidth = n.PenWidth;
-    D.PenStyle = n.PenStyle;
-    D.PenColor = n.PenColor;
-    D.Tool = n.Tool;
-    D.NodeLineList = n.NodeLineList;
-    D.MultiLineList = n.MultiLineList;
-    D.PolygonList = n.PolygonList;
+    copyFigure(n, rec_.DrawObject);
 }
 
 void MeasureEngine::DrawInfoDataSet(const dsRedoUndoList& n) {
-    MeasureInfoData& M = rec_.MeasureInfo;
-    M.LineInfo = n.LineInfo;
-    M.CircleInfo = n.CircleInfo;
-    M.EllipseInfo = n.EllipseInfo;
-    M.PolygonInfo = n.PolygonInfo;
-    M.ArcInfo = n.ArcInfo;
-    M.ArchInfo = n.ArchInfo;
-    M.DisplayUnit = n.DisplayUnit;
-    M.Precision = n.Precision;
-    M.TextColor = n.TextColor;
-    M.ObjectNumber = n.ObjectNumber;
+    copyLabelSettings(n, rec_.MeasureInfo);
 }
 
 void MeasureEngine::DataSaveToTemp() {
