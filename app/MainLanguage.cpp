@@ -116,24 +116,26 @@ void collectOwned(QObject* parent, QObject* skip, std::vector<QObject*>& out) {
     }
 }
 
+// The languages in the order of the menu's non-English items, English last: the order
+// in which a name or the system's language is looked for.
+constexpr const char* kLanguageOrder[] = {"ChineseTraditional",
+                                          "ChineseSimplified",
+                                          "Japanese",
+                                          "German",
+                                          "Russian",
+                                          "Korean",
+                                          "Polish",
+                                          "Spanish",
+                                          "French",
+                                          "Portuguese",
+                                          "English"};
+
 }  // namespace
 
 // ---- Language table ----
 
 bool TMainForm::CheckLanguageExist(const std::string& name) const {
-    // Tested in the order of the menu's non-English items, English last.
-    static const char* const order[] = {"ChineseTraditional",
-                                        "ChineseSimplified",
-                                        "Japanese",
-                                        "German",
-                                        "Russian",
-                                        "Korean",
-                                        "Polish",
-                                        "Spanish",
-                                        "French",
-                                        "Portuguese",
-                                        "English"};
-    for (const char* candidate : order)
+    for (const char* candidate : kLanguageOrder)
         if (name == candidate) return offered(*this, *findLanguage(candidate));
     return false;
 }
@@ -146,18 +148,7 @@ std::string TMainForm::GetLocaleInformation(int kind) const {
 std::string TMainForm::GetLocaleLanguage() const {
     const std::string code =
         QString::fromStdString(GetLocaleInformation(1)).toLower().toStdString();
-    static const char* const order[] = {"ChineseTraditional",
-                                        "ChineseSimplified",
-                                        "Japanese",
-                                        "German",
-                                        "Russian",
-                                        "Korean",
-                                        "Polish",
-                                        "Spanish",
-                                        "French",
-                                        "Portuguese",
-                                        "English"};
-    for (const char* candidate : order) {
+    for (const char* candidate : kLanguageOrder) {
         const LanguageEntry& l = *findLanguage(candidate);
         if (code == l.code && offered(*this, l)) return l.name;
     }

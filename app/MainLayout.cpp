@@ -7,21 +7,14 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "app/PaintedIcon.h"
 #include "platform/system/ProgramFolder.h"
 
 using ravo::vcl::make;
 
 namespace {
 // Glyphs of the mode buttons, drawn here so the bar needs no picture files.
-QIcon modeIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    draw(p);
-    return QIcon(pm);
-}
+using ravo::app::paintedIcon;
 }  // namespace
 
 TTntMenuItem* TMainForm::addItem(QMenu* menu, TTntMenuItem*& field, const char* name,
@@ -310,7 +303,7 @@ void TMainForm::BuildToolBars() {
         button(ChangeModeTB_Draw, "ChangeModeTB_Draw", 73);
         button(ChangeModeTB_SceneCtrl, "ChangeModeTB_SceneCtrl", 97);
         button(ChangeModeTB_DeviceCtrl, "ChangeModeTB_DeviceCtrl", 97);
-        const QIcon controls = modeIcon([](QPainter& p) {  // three sliders
+        const QIcon controls = paintedIcon([](QPainter& p) {  // three sliders
             for (int i = 0; i < 3; ++i) {
                 const int y = 5 + 5 * i;
                 p.drawLine(3, y, 17, y);
@@ -320,24 +313,24 @@ void TMainForm::BuildToolBars() {
         });
         ChangeModeTB_VideoCtrl->setIcon(controls);
         ChangeModeTB_SceneCtrl->setIcon(controls);
-        ChangeModeTB_Compare->setIcon(modeIcon([](QPainter& p) {  // picture over picture
+        ChangeModeTB_Compare->setIcon(paintedIcon([](QPainter& p) {  // picture over picture
             p.drawRect(QRectF(2, 3, 11, 9));
             p.setBrush(QColor(40, 170, 160, 150));
             p.drawRect(QRectF(7, 8, 11, 9));
         }));
-        ChangeModeTB_DeviceCtrl->setIcon(modeIcon([](QPainter& p) {  // camera head and lens
+        ChangeModeTB_DeviceCtrl->setIcon(paintedIcon([](QPainter& p) {  // camera head and lens
             p.drawRect(QRectF(5, 2, 10, 8));
             p.setBrush(QColor(40, 170, 160));
             p.drawPolygon(QPolygonF({QPointF(6, 10), QPointF(14, 10), QPointF(12, 16),
                                      QPointF(8, 16)}));
             p.drawLine(QPointF(10, 16), QPointF(10, 19));
         }));
-        ChangeModeTB_Cross->setIcon(modeIcon([](QPainter& p) {  // cross-hair
+        ChangeModeTB_Cross->setIcon(paintedIcon([](QPainter& p) {  // cross-hair
             p.drawEllipse(QRectF(4, 4, 12, 12));
             p.drawLine(10, 1, 10, 19);
             p.drawLine(1, 10, 19, 10);
         }));
-        ChangeModeTB_Draw->setIcon(modeIcon([](QPainter& p) {  // ruler and line
+        ChangeModeTB_Draw->setIcon(paintedIcon([](QPainter& p) {  // ruler and line
             p.drawRect(QRectF(2, 12, 16, 6));
             for (int x = 5; x < 18; x += 3) p.drawLine(x, 12, x, 15);
             p.drawLine(3, 9, 17, 2);

@@ -472,7 +472,9 @@ void TMainForm::QZ32_DevCtrl_RemoteClick() {
         if (QZ32_DevCtrl_I2C_ReadCheck(QZ32Reg_MaxLevel, v)) S().MaxLevel = std::uint16_t(v);
         if (QZ32_DevCtrl_I2C_ReadCheck(QZ32Reg_LensType, v)) {
             S().LensType = std::uint16_t(v);
-            if (v == 0 || v == 1) {
+            if (v == 0 || v == 1 || v == 2) {
+                // Lens types 0 and 1 have motor control and a light; 2 is a fixed lens.
+                const bool motor = v != 2;
                 for (QWidget* w : {static_cast<QWidget*>(QZ32_DevCtrl_LensType),
                                    static_cast<QWidget*>(QZ32_DevCtrl_AF_Range),
                                    static_cast<QWidget*>(QZ32_DevCtrl_LightOnOff),
@@ -480,20 +482,11 @@ void TMainForm::QZ32_DevCtrl_RemoteClick() {
                                    static_cast<QWidget*>(QZ32_DevCtrl_LightText),
                                    static_cast<QWidget*>(QZ32_DevCtrl_LightInc),
                                    static_cast<QWidget*>(QZ32_DevCtrl_TabDiv)})
-                    w->setVisible(true);
-                for (int i = 0; i < 3; ++i) QZ32_FocusItems[std::size_t(i)]->setVisible(true);
+                    w->setVisible(motor);
+                for (int i = 0; i < 3; ++i) QZ32_FocusItems[std::size_t(i)]->setVisible(motor);
                 QZ32_AreaItems[14]->setVisible(v == 0);
-            } else if (v == 2) {
-                for (QWidget* w : {static_cast<QWidget*>(QZ32_DevCtrl_LensType),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_AF_Range),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_LightOnOff),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_LightDec),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_LightText),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_LightInc),
-                                   static_cast<QWidget*>(QZ32_DevCtrl_TabDiv)})
-                    w->setVisible(false);
-                for (int i = 0; i < 3; ++i) QZ32_FocusItems[std::size_t(i)]->setVisible(false);
-                QZ32_AreaItems[14]->setVisible(false);
+            }
+            if (v == 2) {
                 // A lens without motor control: the fixed-lens ruler scale.
                 if (auto& select = lensPresetLink().selectScaleRecord) {
                     select(4);
@@ -669,17 +662,9 @@ void TMainForm::QZ32_DevCtrlPM_MotorOriPosiCalibClick() {
     runCalibration(*this, {QZ32Cmd_OriginCalibration, 17, QZ32Focus_OriginCalibration, 4});
 }
 
+// The button runs the chosen focus mode again, a calibration included.
 void TMainForm::QZ32_DevCtrl_Focus_CalibrateClick() {
     switch (S().FocusMode) {
-        case QZ32Focus_Manual:
-            QZ32_DevCtrlPM_MFClick();
-            break;
-        case QZ32Focus_AFSingle:
-            QZ32_DevCtrlPM_AFSClick();
-            break;
-        case QZ32Focus_AFContinuous:
-            QZ32_DevCtrlPM_AFCClick();
-            break;
         case QZ32Focus_RouteCalibration:
             QZ32_DevCtrlPM_MotorRouteCalibClick();
             break;
@@ -687,6 +672,7 @@ void TMainForm::QZ32_DevCtrl_Focus_CalibrateClick() {
             QZ32_DevCtrlPM_MotorOriPosiCalibClick();
             break;
         default:
+            QZ32_DevCtrl_RepeatFocusMode();
             break;
     }
 }

@@ -13,6 +13,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/PaintedIcon.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/CameraTexts.h"
@@ -69,15 +70,7 @@ int penItemWidth(int item) {
 }
 
 // Small glyphs of the bar, drawn here so the bar needs no picture files.
-QIcon paintedIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(kIcon, kIcon);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    draw(p);
-    return QIcon(pm);
-}
+using ravo::app::paintedIcon;
 
 QIcon toolIcon(int code) {
     return paintedIcon([code](QPainter& p) {

@@ -487,15 +487,9 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
         if (tooLarge) why = tableTooLargeText(path);
         if (loaded) {
             clearFiguresBeforeLoad();
-            QFont f = MI_MeasTable->font();
-            if (!loaded->fontName.isEmpty()) f.setFamily(loaded->fontName);
-            MI_MeasTable->setFont(f);
+            useTableFontFamily(loaded->fontName);
             for (const QString& line : loaded->logLines) appendLog(line);
-            table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
-            table_.loadCells(loaded->cells);
-            showTable();
-            DefData.MI_ExtraInfo = table_.extraInfo();
-            OpenPairedImage(path);
+            showLoadedCells(loaded->cells, path);
             return true;
         }
     } else if (mode == 3) {
@@ -536,18 +530,11 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
         if (cells) {
             clearFiguresBeforeLoad();
             std::vector<std::vector<QString>> grid;
-            if (cells->size() > 1) {
-                QFont f = MI_MeasTable->font();
-                if (!(*cells)[1].empty() && !(*cells)[1][0].isEmpty()) f.setFamily((*cells)[1][0]);
-                MI_MeasTable->setFont(f);
-            }
+            if (cells->size() > 1)
+                useTableFontFamily((*cells)[1].empty() ? QString() : (*cells)[1][0]);
             for (std::size_t r = 2; r < cells->size(); ++r) grid.push_back((*cells)[r]);
             table_.ClearTable();
-            table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
-            table_.loadCells(grid);
-            showTable();
-            DefData.MI_ExtraInfo = table_.extraInfo();
-            OpenPairedImage(path);
+            showLoadedCells(grid, path);
             return true;
         }
     } else if (mode == 3) {
@@ -557,6 +544,23 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
     }
     if (error) *error = why;
     return false;
+}
+
+// The grid's font takes the family a loaded table file names, if it names one.
+void TMeasInfoForm::useTableFontFamily(const QString& family) {
+    QFont f = MI_MeasTable->font();
+    if (!family.isEmpty()) f.setFamily(family);
+    MI_MeasTable->setFont(f);
+}
+
+// The cells of a loaded table file in the grid, then the file's picture.
+void TMeasInfoForm::showLoadedCells(const std::vector<std::vector<QString>>& cells,
+                                    const QString& path) {
+    table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
+    table_.loadCells(cells);
+    showTable();
+    DefData.MI_ExtraInfo = table_.extraInfo();
+    OpenPairedImage(path);
 }
 
 void TMeasInfoForm::clearFiguresBeforeLoad() {

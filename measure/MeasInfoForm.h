@@ -132,6 +132,8 @@ private:
     void syncExtraInfoBox();  // the "Extra info" box from the model
     void appendLog(const QString& line);
     void clearFiguresBeforeLoad();
+    void useTableFontFamily(const QString& family);
+    void showLoadedCells(const std::vector<std::vector<QString>>& cells, const QString& path);
     void reportFailure(const QString& text);
     QString selectedFilePath() const;
 

@@ -928,18 +928,19 @@ void TSetRulerDlg::ControlChanged() {
 }
 
 void TSetRulerDlg::AutoDetect_RBClick() {
-    AutoDetect_RB->setChecked(true);
-    ManualAdjust_RB->setChecked(false);
-    CurrentRulerScale.MonitorSizeMode = 0;
-    mdh_CSE->setEnabled(false);
-    followChanged();
+    chooseMonitorSizeMode(false);
 }
 
 void TSetRulerDlg::ManualAdjust_RBClick() {
-    ManualAdjust_RB->setChecked(true);
-    AutoDetect_RB->setChecked(false);
-    CurrentRulerScale.MonitorSizeMode = 1;
-    mdh_CSE->setEnabled(true);
+    chooseMonitorSizeMode(true);
+}
+
+// The monitor size detected or typed in: only a manual size has its box enabled.
+void TSetRulerDlg::chooseMonitorSizeMode(bool manual) {
+    (manual ? ManualAdjust_RB : AutoDetect_RB)->setChecked(true);
+    (manual ? AutoDetect_RB : ManualAdjust_RB)->setChecked(false);
+    CurrentRulerScale.MonitorSizeMode = manual ? 1 : 0;
+    mdh_CSE->setEnabled(manual);
     followChanged();
 }
 

@@ -120,6 +120,7 @@ protected:
 private:
     void refillList(int select);
     void followChanged();  // the Save button follows IsScaleChanged
+    void chooseMonitorSizeMode(bool manual);
     void setSpin(QSpinBox* box, int value);
     void showColour();
     void clearWorkingTexts();

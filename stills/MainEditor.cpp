@@ -21,6 +21,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/PaintedIcon.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -92,17 +93,10 @@ bool clipboardHasImage() {
 }
 
 
-QIcon glyph(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    draw(p);
-    return QIcon(pm);
-}
+using ravo::app::paintedIcon;
+
 QIcon letterGlyph(const QString& text, const QColor& colour = QColor(30, 30, 30)) {
-    return glyph([&](QPainter& p) {
+    return paintedIcon([&](QPainter& p) {
         QFont f = p.font();
         f.setPixelSize(12);
         f.setBold(true);
@@ -116,27 +110,27 @@ QIcon letterGlyph(const QString& text, const QColor& colour = QColor(30, 30, 30)
 QIcon drawStyleIcon(int tool) {
     switch (tool) {
         case ToolSketch:
-            return glyph([](QPainter& p) {
+            return paintedIcon([](QPainter& p) {
                 QPainterPath path(QPointF(3, 15));
                 path.cubicTo(7, 2, 12, 20, 17, 5);
                 p.drawPath(path);
             });
         case ToolLine:
-            return glyph([](QPainter& p) { p.drawLine(3, 17, 17, 3); });
+            return paintedIcon([](QPainter& p) { p.drawLine(3, 17, 17, 3); });
         case ToolSquare:
-            return glyph([](QPainter& p) { p.drawRect(QRectF(4, 4, 12, 12)); });
+            return paintedIcon([](QPainter& p) { p.drawRect(QRectF(4, 4, 12, 12)); });
         case ToolRectangle:
-            return glyph([](QPainter& p) { p.drawRect(QRectF(2, 6, 16, 9)); });
+            return paintedIcon([](QPainter& p) { p.drawRect(QRectF(2, 6, 16, 9)); });
         case ToolCircle:
-            return glyph([](QPainter& p) { p.drawEllipse(QRectF(3, 3, 14, 14)); });
+            return paintedIcon([](QPainter& p) { p.drawEllipse(QRectF(3, 3, 14, 14)); });
         case ToolEllipse:
-            return glyph([](QPainter& p) { p.drawEllipse(QRectF(2, 6, 16, 9)); });
+            return paintedIcon([](QPainter& p) { p.drawEllipse(QRectF(2, 6, 16, 9)); });
         case ToolPolygon:
-            return glyph([](QPainter& p) {
+            return paintedIcon([](QPainter& p) {
                 p.drawPolygon(QPolygonF({{3, 14}, {8, 3}, {17, 6}, {14, 17}}));
             });
         default:  // None: an arrow
-            return glyph([](QPainter& p) {
+            return paintedIcon([](QPainter& p) {
                 p.setBrush(QColor(30, 30, 30));
                 p.drawPolygon(
                     QPolygonF({{5, 2}, {5, 16}, {9, 12}, {13, 18}, {14, 17}, {11, 11}, {16, 11}}));
@@ -274,24 +268,28 @@ void TMainForm::RestartUndoRing() {
         ProcessSourceBitmap = st::ui::toImage24(CleanStillPicture());
 }
 
+namespace {
+
+// One step back or forward in the undo ring: the still of the slot it lands on is shown
+// where it stood, unless that slot holds no picture.
+void stepUndoRing(TMainForm& f, std::optional<int> (*step)(st::TUndoRedoBuffer&)) {
+    f.UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
+    const std::optional<int> slot = step(f.UndoRedoBuffer);
+    Globals.UndoStepCount = f.UndoRedoBuffer.UndoStepCount;
+    if (!slot || f.UndoSlots[*slot].isNull()) return;
+    f.SetStillPicture(f.UndoSlots[*slot]);
+    f.EditBackBitmap = f.UndoSlots[*slot];
+    f.ViewImage_RW->move(f.UndoRedoBuffer.UndoViewLeft, f.UndoRedoBuffer.UndoViewTop);
+}
+
+}  // namespace
+
 void TMainForm::ImgBar_UndoClick() {
-    UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
-    const std::optional<int> slot = st::undoStep(UndoRedoBuffer);
-    Globals.UndoStepCount = UndoRedoBuffer.UndoStepCount;
-    if (!slot || UndoSlots[*slot].isNull()) return;
-    SetStillPicture(UndoSlots[*slot]);
-    EditBackBitmap = UndoSlots[*slot];
-    ViewImage_RW->move(UndoRedoBuffer.UndoViewLeft, UndoRedoBuffer.UndoViewTop);
+    stepUndoRing(*this, st::undoStep);
 }
 
 void TMainForm::ImgBar_RedoClick() {
-    UndoRedoBuffer.UndoStepCount = Globals.UndoStepCount;
-    const std::optional<int> slot = st::redoStep(UndoRedoBuffer);
-    Globals.UndoStepCount = UndoRedoBuffer.UndoStepCount;
-    if (!slot || UndoSlots[*slot].isNull()) return;
-    SetStillPicture(UndoSlots[*slot]);
-    EditBackBitmap = UndoSlots[*slot];
-    ViewImage_RW->move(UndoRedoBuffer.UndoViewLeft, UndoRedoBuffer.UndoViewTop);
+    stepUndoRing(*this, st::redoStep);
 }
 
 void TMainForm::Initial_And_Reset_ImageList() {
@@ -1182,7 +1180,7 @@ void TMainForm::BuildImageEditToolBars() {
         return field;
     };
     auto arrow = [](bool left) {
-        return glyph([left](QPainter& p) {
+        return paintedIcon([left](QPainter& p) {
             QPainterPath path;
             path.arcMoveTo(QRectF(4, 4, 12, 12), left ? 0 : 180);
             path.arcTo(QRectF(4, 4, 12, 12), left ? 0 : 180, left ? 270 : -270);
@@ -1193,7 +1191,7 @@ void TMainForm::BuildImageEditToolBars() {
         });
     };
     auto undoArrow = [](bool undo) {
-        return glyph([undo](QPainter& p) {
+        return paintedIcon([undo](QPainter& p) {
             p.setPen(QPen(QColor(20, 90, 170), 2));
             QPainterPath path(QPointF(undo ? 5 : 15, 8));
             path.cubicTo(undo ? 12 : 8, 2, undo ? 20 : 0, 10, undo ? 13 : 7, 16);
@@ -1204,7 +1202,7 @@ void TMainForm::BuildImageEditToolBars() {
         });
     };
     auto magnifier = [](const QString& sign) {
-        return glyph([sign](QPainter& p) {
+        return paintedIcon([sign](QPainter& p) {
             p.drawEllipse(QRectF(2, 2, 11, 11));
             p.drawLine(12, 12, 18, 18);
             QFont f = p.font();
@@ -1219,7 +1217,7 @@ void TMainForm::BuildImageEditToolBars() {
     int x = 0;
     button(b1, ImgBar_NormalMode, "ImgBar_NormalMode", x, drawStyleIcon(ToolNone), false,
            &TMainForm::ImgBar_NormalModeClick);
-    button(b1, ImgBar_Move, "ImgBar_Move", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_Move, "ImgBar_Move", x += 26, paintedIcon([](QPainter& p) {
                p.drawLine(10, 2, 10, 18);
                p.drawLine(2, 10, 18, 10);
                p.drawPolyline(QPolygonF({{7, 5}, {10, 2}, {13, 5}}));
@@ -1228,12 +1226,12 @@ void TMainForm::BuildImageEditToolBars() {
                p.drawPolyline(QPolygonF({{15, 7}, {18, 10}, {15, 13}}));
            }),
            true, &TMainForm::ImgBar_MoveClick);
-    button(b1, ImgBar_NewFile, "ImgBar_NewFile", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_NewFile, "ImgBar_NewFile", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(Qt::white);
                p.drawPolygon(QPolygonF({{4, 2}, {12, 2}, {16, 6}, {16, 18}, {4, 18}}));
            }),
            false, &TMainForm::ImgBar_NewFileClick);
-    button(b1, ImgBar_Save, "ImgBar_Save", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_Save, "ImgBar_Save", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(QColor(60, 90, 160));
                p.drawRect(QRectF(3, 3, 14, 14));
                p.setBrush(Qt::white);
@@ -1244,7 +1242,7 @@ void TMainForm::BuildImageEditToolBars() {
            &TMainForm::ImgBar_RotateLeftClick);
     button(b1, ImgBar_RotateRight, "ImgBar_RotateRight", x += 26, arrow(false), false,
            &TMainForm::ImgBar_RotateRightClick);
-    button(b1, ImgBar_ZoomFit, "ImgBar_ZoomFit", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_ZoomFit, "ImgBar_ZoomFit", x += 26, paintedIcon([](QPainter& p) {
                p.drawRect(QRectF(2, 4, 16, 12));
                p.drawRect(QRectF(6, 7, 8, 6));
            }),
@@ -1257,25 +1255,25 @@ void TMainForm::BuildImageEditToolBars() {
            &TMainForm::ImgBar_UndoClick);
     button(b1, ImgBar_Redo, "ImgBar_Redo", x += 26, undoArrow(false), false,
            &TMainForm::ImgBar_RedoClick);
-    button(b1, ImgBar_LineStyle, "ImgBar_LineStyle", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_LineStyle, "ImgBar_LineStyle", x += 26, paintedIcon([](QPainter& p) {
                for (int i = 0; i < 4; ++i) {
                    p.setPen(QPen(QColor(30, 30, 30), 1 + i, i == 1 ? Qt::DashLine : Qt::SolidLine));
                    p.drawLine(2, 3 + 4 * i + i, 18, 3 + 4 * i + i);
                }
            }),
            false, nullptr);
-    button(b1, ImgBar_Color, "ImgBar_Color", x += 26, glyph([this](QPainter& p) {
+    button(b1, ImgBar_Color, "ImgBar_Color", x += 26, paintedIcon([this](QPainter& p) {
                p.setBrush(qColour(DrawColor));
                p.drawRect(QRectF(3, 3, 14, 14));
            }),
            false, &TMainForm::ImgBar_ColorClick);
-    button(b1, ImgBar_DeleteToolBar, "ImgBar_DeleteToolBar", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_DeleteToolBar, "ImgBar_DeleteToolBar", x += 26, paintedIcon([](QPainter& p) {
                p.setPen(QPen(QColor(180, 30, 30), 2.5));
                p.drawLine(4, 4, 16, 16);
                p.drawLine(16, 4, 4, 16);
            }),
            false, &TMainForm::ImgBar_DeleteToolBarClick);
-    button(b1, ImgBar_ExitToolBar, "ImgBar_ExitToolBar", x += 26, glyph([](QPainter& p) {
+    button(b1, ImgBar_ExitToolBar, "ImgBar_ExitToolBar", x += 26, paintedIcon([](QPainter& p) {
                p.drawRect(QRectF(3, 2, 9, 16));
                p.drawLine(8, 10, 18, 10);
                p.drawPolyline(QPolygonF({{14, 6}, {18, 10}, {14, 14}}));
@@ -1290,14 +1288,14 @@ void TMainForm::BuildImageEditToolBars() {
            nullptr);
     button(b2, ImgBar_TextColor, "ImgBar_TextColor", x += 26,
            letterGlyph(QStringLiteral("A"), QColor(200, 30, 30)), false, nullptr);
-    button(b2, ImgBar_TextBgColor, "ImgBar_TextBgColor", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_TextBgColor, "ImgBar_TextBgColor", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(QColor(250, 230, 90));
                p.drawRect(QRectF(2, 3, 16, 14));
                p.drawText(QRectF(2, 3, 16, 14), Qt::AlignCenter, QStringLiteral("A"));
            }),
            false, nullptr);
     button(b2, ImgBar_TextBgTransparent, "ImgBar_TextBgTransparent", x += 26,
-           glyph([](QPainter& p) {
+           paintedIcon([](QPainter& p) {
                p.setPen(QPen(QColor(30, 30, 30), 1, Qt::DotLine));
                p.drawRect(QRectF(2, 3, 16, 14));
                p.setPen(QColor(30, 30, 30));
@@ -1312,39 +1310,39 @@ void TMainForm::BuildImageEditToolBars() {
     ImgBar_ComboBox_TextSize->setCurrentIndex(0);
     ImgBar_ComboBox_TextSize->setEnabled(false);
     x += 44 - 26;
-    button(b2, ImgBar_BrushStyle, "ImgBar_BrushStyle", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_BrushStyle, "ImgBar_BrushStyle", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(QBrush(QColor(30, 30, 30), Qt::DiagCrossPattern));
                p.drawRect(QRectF(3, 3, 14, 14));
            }),
            false, nullptr);
     button(b2, ImgBar_DrawStyle, "ImgBar_DrawStyle", x += 26, drawStyleIcon(ToolNone), false,
            &TMainForm::EraseSelectionOutline);
-    button(b2, ImgBar_SelectRang, "ImgBar_SelectRang", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_SelectRang, "ImgBar_SelectRang", x += 26, paintedIcon([](QPainter& p) {
                p.setPen(QPen(QColor(30, 30, 30), 1, Qt::DashLine));
                p.drawRect(QRectF(3, 4, 14, 12));
            }),
            true, &TMainForm::ImgBar_SelectRangClick);
-    button(b2, ImgBar_Cut, "ImgBar_Cut", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_Cut, "ImgBar_Cut", x += 26, paintedIcon([](QPainter& p) {
                p.drawEllipse(QRectF(3, 12, 5, 5));
                p.drawEllipse(QRectF(12, 12, 5, 5));
                p.drawLine(7, 12, 14, 2);
                p.drawLine(13, 12, 6, 2);
            }),
            false, &TMainForm::ImgBar_CutClick);
-    button(b2, ImgBar_Copy, "ImgBar_Copy", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_Copy, "ImgBar_Copy", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(Qt::white);
                p.drawRect(QRectF(3, 3, 10, 11));
                p.drawRect(QRectF(7, 7, 10, 11));
            }),
            false, &TMainForm::ImgBar_CopyClick);
-    button(b2, ImgBar_Paste, "ImgBar_Paste", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_Paste, "ImgBar_Paste", x += 26, paintedIcon([](QPainter& p) {
                p.setBrush(QColor(200, 160, 90));
                p.drawRect(QRectF(3, 4, 12, 14));
                p.setBrush(Qt::white);
                p.drawRect(QRectF(8, 8, 9, 10));
            }),
            false, &TMainForm::ImgBar_PasteClick);
-    button(b2, ImgBar_SelectSave, "ImgBar_SelectSave", x += 26, glyph([](QPainter& p) {
+    button(b2, ImgBar_SelectSave, "ImgBar_SelectSave", x += 26, paintedIcon([](QPainter& p) {
                p.setPen(QPen(QColor(30, 30, 30), 1, Qt::DashLine));
                p.drawRect(QRectF(2, 2, 16, 16));
                p.setPen(QColor(30, 30, 30));

@@ -9,6 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/PaintedIcon.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -21,14 +22,9 @@ namespace st = ravo::stills;
 
 namespace {
 
+// The filter glyphs are drawn with a thinner pen than the other tool bars'.
 QIcon filterGlyph(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 30, 30), 1.2));
-    draw(p);
-    return QIcon(pm);
+    return ravo::app::paintedIcon(draw, 1.2);
 }
 
 // A small landscape: the picture every filter glyph shows in its own way.

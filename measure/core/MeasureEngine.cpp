@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "measure/core/DrawFunction.h"
 #include "measure/core/MeasureFormat.h"
@@ -957,6 +958,25 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
         };
         int x = 0, y = 0;
         using W = MeasureTexts::Word;
+        // What a figure's label shows for each value of its info setting, from 1 on.
+        struct Shown {
+            int value;  // the index in the figure's values
+            const char16_t* drawLetters;
+            const char* tableLetters;
+            W word;
+        };
+        // Labels the value that `choice` picks; 0 or a choice beyond the list labels the figure
+        // with its tag alone. An angle is given with one decimal in the angle unit.
+        auto labelChoice = [&](int choice, const auto& values, std::initializer_list<Shown> shown) {
+            if (choice < 1 || choice > int(shown.size())) {
+                label(c, x, y, 0.0f, prec, unit, true, u"", "", shown.begin()->word);
+                return;
+            }
+            const Shown& s = shown.begin()[choice - 1];
+            const bool angle = s.word == W::Angle;
+            label(c, x, y, values[std::size_t(s.value)], angle ? 1 : prec, angle ? angleUnit : unit,
+                  false, s.drawLetters, s.tableLetters, s.word);
+        };
         switch (tool) {
             case 1:
             case 2:
@@ -1007,64 +1027,28 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 }
                 const CircleValues v = CalcCircleValues(centre, D.P1, sx, sy);
                 at4(tool == 5 ? D.P2 : D.P4, x, y);
-                switch (M.CircleInfo) {
-                    case 1:
-                        label(c, x, y, v[0], prec, unit, false, u"C", "C", W::Circumference);
-                        break;
-                    case 2:
-                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
-                        break;
-                    case 3:
-                        label(c, x, y, v[2], prec, unit, false, u"R", "R", W::Radius);
-                        break;
-                    case 4:
-                        label(c, x, y, v[3], prec, unit, false, u"D", "D", W::Diameter);
-                        break;
-                    default:
-                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Circumference);
-                        break;
-                }
+                labelChoice(M.CircleInfo, v,
+                            {{0, u"C", "C", W::Circumference},
+                             {1, u"A", "A", W::Area},
+                             {2, u"R", "R", W::Radius},
+                             {3, u"D", "D", W::Diameter}});
                 break;
             }
             case 7: {
                 const ArcValues v = CalcArcValues(D.P1, D.P2, D.P4, sx, sy);
                 at4(midpoint(D.P1, D.P2), x, y);
-                switch (M.ArcInfo) {
-                    case 1:
-                        label(c, x, y, v[0], prec, unit, false, u"L", "L", W::ArcLength);
-                        break;
-                    case 2:
-                        label(c, x, y, v[1], prec, unit, false, u"P", "P", W::Perimeter);
-                        break;
-                    case 3:
-                        label(c, x, y, v[2], prec, unit, false, u"A", "A", W::Area);
-                        break;
-                    case 4:
-                        label(c, x, y, v[3], prec, unit, false, u"R", "R", W::Radius);
-                        break;
-                    case 5:
-                        label(c, x, y, v[4], 1, angleUnit, false, u"\u03B8", "Ag", W::Angle);
-                        break;
-                    default:
-                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::ArcLength);
-                        break;
-                }
+                labelChoice(M.ArcInfo, v,
+                            {{0, u"L", "L", W::ArcLength},
+                             {1, u"P", "P", W::Perimeter},
+                             {2, u"A", "A", W::Area},
+                             {3, u"R", "R", W::Radius},
+                             {4, u"\u03B8", "Ag", W::Angle}});
                 break;
             }
             case 8: {
                 const ArchValues v = CalcArchValues(D.P1, D.P2, D.P4, sx, sy);
                 at4(midpoint(D.P1, D.P2), x, y);
-                switch (M.ArchInfo) {
-                    case 1:
-                        label(c, x, y, v[2], prec, unit, false, u"P", "P", W::Perimeter);
-                        break;
-                    case 2:
-                        label(c, x, y, v[3], prec, unit, false, u"A", "A", W::Area);
-                        break;
-                    default:
-                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Perimeter);
-                        break;
-                }
+                labelChoice(M.ArchInfo, v, {{2, u"P", "P", W::Perimeter}, {3, u"A", "A", W::Area}});
                 break;
             }
             case 9: {
@@ -1075,12 +1059,6 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 const PointF centre{D.P1.x + (D.P2.x - D.P1.x) / 2.0f,
                                     D.P1.y + (D.P2.y - D.P1.y) / 2.0f};
                 switch (M.EllipseInfo) {
-                    case 1:
-                        label(c, x, y, v[0], prec, unit, false, u"C", "C", W::Circumference);
-                        break;
-                    case 2:
-                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
-                        break;
                     case 3:
                     case 4: {
                         const bool radius = M.EllipseInfo == 3;
@@ -1094,7 +1072,8 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                         break;
                     }
                     default:
-                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Circumference);
+                        labelChoice(M.EllipseInfo, v,
+                                    {{0, u"C", "C", W::Circumference}, {1, u"A", "A", W::Area}});
                         break;
                 }
                 break;
@@ -1125,17 +1104,8 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 }
                 x = truncToInt(m.x);
                 y = truncToInt(m.y);
-                switch (M.PolygonInfo) {
-                    case 1:
-                        label(c, x, y, v[0], prec, unit, false, u"P", "P", W::Perimeter);
-                        break;
-                    case 2:
-                        label(c, x, y, v[1], prec, unit, false, u"A", "A", W::Area);
-                        break;
-                    default:
-                        label(c, x, y, 0.0f, prec, unit, true, u"", "", W::Perimeter);
-                        break;
-                }
+                labelChoice(M.PolygonInfo, v,
+                            {{0, u"P", "P", W::Perimeter}, {1, u"A", "A", W::Area}});
                 break;
             }
             default:
@@ -1148,62 +1118,56 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
 // ---------------------------------------------------------------------------------------------
 // History
 
+namespace {
+
+// The figure's fields a history node keeps, copied either way between the node and the
+// records, so that what is kept and what is restored are always the same fields.
+template <class From, class To>
+void copyFigure(const From& f, To& t) {
+    t.P1 = f.P1;
+    t.P2 = f.P2;
+    t.P3 = f.P3;
+    t.P4 = f.P4;
+    t.PenWidth = f.PenWidth;
+    t.PenStyle = f.PenStyle;
+    t.PenColor = f.PenColor;
+    t.Tool = f.Tool;
+    t.NodeLineList = f.NodeLineList;
+    t.MultiLineList = f.MultiLineList;
+    t.PolygonList = f.PolygonList;
+}
+
+// The label settings a history node keeps, copied either way.
+template <class From, class To>
+void copyLabelSettings(const From& f, To& t) {
+    t.LineInfo = f.LineInfo;
+    t.CircleInfo = f.CircleInfo;
+    t.EllipseInfo = f.EllipseInfo;
+    t.PolygonInfo = f.PolygonInfo;
+    t.ArcInfo = f.ArcInfo;
+    t.ArchInfo = f.ArchInfo;
+    t.DisplayUnit = f.DisplayUnit;
+    t.Precision = f.Precision;
+    t.TextColor = f.TextColor;
+    t.ObjectNumber = f.ObjectNumber;
+}
+
+}  // namespace
+
 void MeasureEngine::DrawDataRead(dsRedoUndoList& n) const {
-    const DrawObjectData& D = rec_.DrawObject;
-    n.P1 = D.P1;
-    n.P2 = D.P2;
-    n.P3 = D.P3;
-    n.P4 = D.P4;
-    n.PenWidth = D.PenWidth;
-    n.PenStyle = D.PenStyle;
-    n.PenColor = D.PenColor;
-    n.Tool = D.Tool;
-    n.NodeLineList = D.NodeLineList;
-    n.MultiLineList = D.MultiLineList;
-    n.PolygonList = D.PolygonList;
+    copyFigure(rec_.DrawObject, n);
 }
 
 void MeasureEngine::DrawInfoDataRead(dsRedoUndoList& n) const {
-    const MeasureInfoData& M = rec_.MeasureInfo;
-    n.LineInfo = M.LineInfo;
-    n.CircleInfo = M.CircleInfo;
-    n.EllipseInfo = M.EllipseInfo;
-    n.PolygonInfo = M.PolygonInfo;
-    n.ArcInfo = M.ArcInfo;
-    n.ArchInfo = M.ArchInfo;
-    n.DisplayUnit = M.DisplayUnit;
-    n.Precision = M.Precision;
-    n.TextColor = M.TextColor;
-    n.ObjectNumber = M.ObjectNumber;
+    copyLabelSettings(rec_.MeasureInfo, n);
 }
 
 void MeasureEngine::DrawDataSet(const dsRedoUndoList& n) {
-    DrawObjectData& D = rec_.DrawObject;
-    D.P1 = n.P1;
-    D.P2 = n.P2;
-    D.P3 = n.P3;
-    D.P4 = n.P4;
-    D.PenWidth = n.PenWidth;
-    D.PenStyle = n.PenStyle;
-    D.PenColor = n.PenColor;
-    D.Tool = n.Tool;
-    D.NodeLineList = n.NodeLineList;
-    D.MultiLineList = n.MultiLineList;
-    D.PolygonList = n.PolygonList;
+    copyFigure(n, rec_.DrawObject);
 }
 
 void MeasureEngine::DrawInfoDataSet(const dsRedoUndoList& n) {
-    MeasureInfoData& M = rec_.MeasureInfo;
-    M.LineInfo = n.LineInfo;
-    M.CircleInfo = n.CircleInfo;
-    M.EllipseInfo = n.EllipseInfo;
-    M.PolygonInfo = n.PolygonInfo;
-    M.ArcInfo = n.ArcInfo;
-    M.ArchInfo = n.ArchInfo;
-    M.DisplayUnit = n.DisplayUnit;
-    M.Precision = n.Precision;
-    M.TextColor = n.TextColor;
-    M.ObjectNumber = n.ObjectNumber;
+    copyLabelSettings(n, rec_.MeasureInfo);
 }
 
 void MeasureEngine::DataSaveToTemp() {

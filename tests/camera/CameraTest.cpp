@@ -30,6 +30,7 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
 
 using ravo::camera::hintText;
@@ -60,33 +61,12 @@ struct FlipCorner {
 constexpr FlipCorner kFlipCorners[] = {
     {3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
-        ravo::bridge::setBridgeLibrary(bridge);
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-    }
     void createWindows() {
         ravo::app::createWindows();
         ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     bool framesFlow() const {
         const auto first = view()->FilterGraph->frameNumber();
         return waitFor([&] { return view()->FilterGraph->frameNumber() > first + 2; });
@@ -106,9 +86,6 @@ protected:
     ravo::Image24 stillShown() const {
         return ravo::stills::ui::toImage24(MainForm->ViewImage_RW->pixmap().toImage());
     }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
 };
 
 TEST_F(CameraTest, ConnectShowsMovingPictureAndDisconnectBringsTheLogoBack) {

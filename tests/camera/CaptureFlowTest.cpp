@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,50 +68,24 @@ Image24 loadBmp(const QString& path) {
     return picture;
 }
 
-class CaptureFlowTest : public ::testing::Test {
+class CaptureFlowTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        QDir(home.path()).mkpath(QStringLiteral(".local/share"));
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    }
+    CaptureFlowTest() : WindowTest({.dataHome = true, .measureRecords = true}) {}
     void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
+        WindowTest::TearDown();
         TimingCapSettings.SaveScale = TimingCapWork.SaveScale = false;
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
 
     void connectCamera() {
-        VirtualCamera::plug();
-        ravo::app::createWindows();
-        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
-        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
+        openWindowsWithCamera();
         QDir(home.path()).mkpath(QStringLiteral("Bmp"));
         QDir(home.path()).mkpath(QStringLiteral("Jpg"));
-        MainForm->Connect_BtnClick();
-        ASSERT_TRUE(Globals.CameraConnected);
-        const auto first = view()->FilterGraph->frameNumber();
-        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+        connectAndWaitForFrames();
     }
     void openDrawBar() {
         MainForm->ChangeModeTB_Draw->click();
         ASSERT_FALSE(MainForm->DrawRuler_ToolBar->isHidden());
     }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     TCameraMeasure* measure() const { return MainForm->MainMeasure; }
     Image24 stillShown() const {
         return ravo::stills::ui::toImage24(MainForm->ViewImage_RW->pixmap().toImage());
@@ -122,20 +97,6 @@ protected:
         return n;
     }
 
-    void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button) {
-        const QPointF local(x, y);
-        QMouseEvent e(type, local, view()->mapToGlobal(local), button,
-                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                          ? Qt::NoButton
-                          : Qt::MouseButtons(button),
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(view(), &e);
-    }
-    void click(int x, int y) {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
-    }
     // A green line from (x1, y) to (x2, y) in view pixels.
     void drawGreenLine(int x1, int x2, int y) {
         script().pushText(QStringLiteral("#00ff00"));
@@ -144,8 +105,6 @@ protected:
         click(x1, y);
         click(x2, y);
     }
-
-    QTemporaryDir home;
 };
 
 // The still of a 640 x 480 capture with the green line of view row 250 (x 220..380) burnt

@@ -37,33 +37,59 @@ int darkPixels(const QImage& image) {
     return n;
 }
 
-TEST(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTheFile) {
-    QTemporaryDir home, program;
-    ASSERT_TRUE(home.isValid() && program.isValid());
-    qputenv("USERPROFILE", home.path().toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    const QString original = ravo::sys::programFolder();
-    for (const char* sub : {"Lang", "Bitmap", "Sys"})
-        copyTree(original + sub, program.path() + "/" + sub);
-    const QString damaged = program.path() + "/Bitmap/MainButton/capture.bmp";
-    {
-        QFile f(damaged);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("BM\x10\0\0\0garbage", 13);
+// The program started on a copy of its own files in which the test damages pictures.
+class DamagedPicturesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid() && program.isValid());
+        qputenv("USERPROFILE", home.path().toUtf8());
+        qputenv("HOME", home.path().toUtf8());
+        const QString original = ravo::sys::programFolder();
+        for (const char* sub : {"Lang", "Bitmap", "Sys"})
+            copyTree(original + sub, program.path() + "/" + sub);
     }
-    ravo::sys::setProgramFolderForTests(program.path() + "/");
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    script.reset();
-    script.enable(true);
-    ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    ravo::app::createWindows();
-    LogoForm->LogoTimer->stop();
+    void TearDown() override {
+        if (!started) return;
+        ravo::app::destroyWindows();
+        ravo::bridge::setBridgeLibrary(nullptr);
+        ravo::sys::setProgramFolderForTests(QString());
+        script().enable(false);
+        script().reset();
+    }
+    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
 
-    MainForm->TntFormActivate();
-    MainForm->TntFormActivate();
+    // Overwrites the copied picture at `path` (below the program folder) with a broken
+    // bitmap; returns its full path.
+    QString damage(const QString& path) {
+        const QString file = program.path() + "/" + path;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+        f.write("BM\x10\0\0\0garbage", 13);
+        return file;
+    }
+    // Starts the program from the copy and activates its main window twice.
+    void start() {
+        ravo::sys::setProgramFolderForTests(program.path() + "/");
+        script().reset();
+        script().enable(true);
+        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+        started = true;
+        ravo::app::createWindows();
+        LogoForm->LogoTimer->stop();
+        MainForm->TntFormActivate();
+        MainForm->TntFormActivate();
+    }
+
+    QTemporaryDir home, program;
+    bool started = false;
+};
+
+TEST_F(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTheFile) {
+    const QString damaged = damage(QStringLiteral("Bitmap/MainButton/capture.bmp"));
+    start();
     int naming = 0;
-    for (const QString& text : script.askedTexts()) naming += text.contains(damaged);
-    EXPECT_EQ(naming, 1) << script.askedTexts().join('\n').toStdString();
+    for (const QString& text : script().askedTexts()) naming += text.contains(damaged);
+    EXPECT_EQ(naming, 1) << script().askedTexts().join('\n').toStdString();
 
     // The button has its hint but no glyph: the hint is drawn where the glyph would be.
     TTntBitBtn* button = MainForm->CaptureImage_Btn;
@@ -76,54 +102,19 @@ TEST(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNamesTh
     EXPECT_GT(text, none + 40) << text << " dark pixels against " << none;
     // Buttons whose glyphs loaded show only their glyphs.
     EXPECT_FALSE(MainForm->Exit_Btn->icon().isNull());
-
-    ravo::app::destroyWindows();
-    ravo::bridge::setBridgeLibrary(nullptr);
-    ravo::sys::setProgramFolderForTests(QString());
-    script.enable(false);
-    script.reset();
 }
-
-}  // namespace
-
-namespace {
 
 // The splash, logo and About pictures show no button, but a damaged one is named in the
 // same single message as the buttons' glyphs rather than only in the hidden log.
-TEST(DamagedPicturesTest, DamagedSplashLogoAndAboutPicturesAreNamedInTheOneMessage) {
-    QTemporaryDir home, program;
-    ASSERT_TRUE(home.isValid() && program.isValid());
-    qputenv("USERPROFILE", home.path().toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    const QString original = ravo::sys::programFolder();
-    for (const char* sub : {"Lang", "Bitmap", "Sys"})
-        copyTree(original + sub, program.path() + "/" + sub);
+TEST_F(DamagedPicturesTest, DamagedSplashLogoAndAboutPicturesAreNamedInTheOneMessage) {
     QStringList damaged;
-    for (const char* name : {"Splash.bmp", "Logo.bmp", "About.bmp"}) {
-        damaged << program.path() + "/Bitmap/" + name;
-        QFile f(damaged.last());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("BM\x10\0\0\0garbage", 13);
-    }
-    ravo::sys::setProgramFolderForTests(program.path() + "/");
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    script.reset();
-    script.enable(true);
-    ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    ravo::app::createWindows();
-    LogoForm->LogoTimer->stop();
-    MainForm->TntFormActivate();
-    MainForm->TntFormActivate();
+    for (const char* name : {"Splash.bmp", "Logo.bmp", "About.bmp"})
+        damaged << damage(QStringLiteral("Bitmap/") + name);
+    start();
 
-    const QStringList texts = script.askedTexts();
+    const QStringList texts = script().askedTexts();
     ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
     for (const QString& file : damaged) EXPECT_TRUE(texts[0].contains(file)) << file.toStdString();
-
-    ravo::app::destroyWindows();
-    ravo::bridge::setBridgeLibrary(nullptr);
-    ravo::sys::setProgramFolderForTests(QString());
-    script.enable(false);
-    script.reset();
 }
 
 }  // namespace

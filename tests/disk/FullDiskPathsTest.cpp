@@ -26,6 +26,7 @@
 #include "stills/core/BmpFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -37,33 +38,11 @@ using ravo::media::VirtualCamera;
 using ravo::test::FileSizeLimit;
 using ravo::test::waitFor;
 
-class FullDiskPathsTest : public ::testing::Test {
+class FullDiskPathsTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("none");
-        ravo::bridge::setBridgeLibrary(bridge);
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    FullDiskPathsTest() : WindowTest({.bridgeProduct = "none"}) {}
     QStringList messages() const { return script().askedTexts(); }
     QString all() const { return messages().join("\n---\n"); }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
 };
 
 // The boxes of a start on a full disk come while the main window is still being built:

@@ -17,36 +17,16 @@
 #include "stills/StillsSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 namespace {
 
 using ravo::media::VirtualCamera;
 using ravo::test::waitFor;
 
-class RecordingOnAFullDiskTest : public ::testing::Test {
+class RecordingOnAFullDiskTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
-        ravo::bridge::setBridgeLibrary(bridge);
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
+    RecordingOnAFullDiskTest() : WindowTest({.clearLog = false}) {}
 };
 
 TEST_F(RecordingOnAFullDiskTest, TheClipIsFinishedAndTheMessageSaysTheDiskIsFull) {

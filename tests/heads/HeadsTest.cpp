@@ -30,6 +30,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using namespace ravo::heads;
 using ravo::bridge::BridgeCall;
@@ -179,23 +180,15 @@ TEST(QZ32Core, LensCorrectionTablesHaveTheirShape) {
 
 // ---- The main window against the simulated head ----
 
-class HeadsTest : public ::testing::Test {
+class HeadsTest : public ravo::test::WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<SimulatedBridge>("QZ32");
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         head = std::make_shared<SimQZ32HeadModel>();
         head->clock = [this] { return now; };
         sensor = std::make_shared<SimSensorModel>(0x5640);
         bridge->attach(0x1C, head);
         bridge->attach(0x78, sensor);
-        ravo::bridge::setBridgeLibrary(bridge);
         lensPresetLink().setLensPresetScale = [this](bool keep, int lens, int w, int h, float d) {
             presets.push_back({keep, lens, w, h, d});
         };
@@ -203,15 +196,9 @@ protected:
         ravo::app::createWindows();
     }
     void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        ravo::media::VirtualCamera::unplugAll();
+        WindowTest::TearDown();
         lensPresetLink() = {};
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
     TMainForm& f() { return *MainForm; }
     TQZ32_DevCtrlState& st() { return QZ32_DevCtrlState; }
     void remoteOn() {
@@ -230,9 +217,7 @@ protected:
         int lens, width, height;
         float dist;
     };
-    QTemporaryDir home;
     std::int64_t now = 1000;
-    std::shared_ptr<SimulatedBridge> bridge;
     std::shared_ptr<SimQZ32HeadModel> head;
     std::shared_ptr<SimSensorModel> sensor;
     std::vector<Preset> presets;

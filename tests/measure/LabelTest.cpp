@@ -182,5 +182,62 @@ TEST_F(LabelTest, CalibrationLineShowsItsRealLengthWithoutTagOrRow) {
     EXPECT_TRUE(host.table.empty());
 }
 
+// Each figure's info setting picks the value its label and its row show: the drawn letters
+// and value, the row's word, value and unit. 0, and a setting beyond the figure's choices,
+// show the tag alone.
+TEST_F(LabelTest, InfoSettingPicksTheValueShown) {
+    using Info = std::int32_t MeasureInfoData::*;
+    constexpr Info circle = &MeasureInfoData::CircleInfo, arc = &MeasureInfoData::ArcInfo,
+                   arch = &MeasureInfoData::ArchInfo, ellipse = &MeasureInfoData::EllipseInfo,
+                   polygon = &MeasureInfoData::PolygonInfo;
+    struct Case {
+        int tool;
+        Info info;
+        int choice;
+        const char* drawn;
+        std::vector<std::string> row;  // word, value, unit
+    } cases[] = {
+        // A two-point circle of 14.142 mm diameter.
+        {5, circle, 1, "[01]C=44.429mm", {"Circumference(C)", "44.429", "mm"}},
+        {5, circle, 2, "[01]A=157.080mm", {"Area(A)", "157.080", "mm2"}},
+        {5, circle, 3, "[01]R=7.071mm", {"Radius(R)", "7.071", "mm"}},
+        {5, circle, 4, "[01]D=14.142mm", {"Diameter(D)", "14.142", "mm"}},
+        {5, circle, 0, "[01]", {"", "", "mm"}},
+        {5, circle, 5, "[01]", {"", "", "mm"}},
+        {7, arc, 1, "[01]L=16.153mm", {"Arc Length(L)", "16.153", "mm"}},
+        {7, arc, 2, "[01]P=34.483mm", {"Perimeter(P)", "34.483", "mm"}},
+        {7, arc, 3, "[01]A=74.023mm", {"Area(A)", "74.023", "mm2"}},
+        {7, arc, 4, "[01]R=9.165mm", {"Radius(R)", "9.165", "mm"}},
+        {7, arc, 5, "[01]\u03B8=101.0\u00B0", {"Angle(Ag)", "101.0", "Deg"}},
+        {7, arc, 0, "[01]", {"", "", "mm"}},
+        {8, arch, 1, "[01]P=30.295mm", {"Perimeter(P)", "30.295", "mm"}},
+        {8, arch, 2, "[01]A=32.792mm", {"Area(A)", "32.792", "mm2"}},
+        {8, arch, 0, "[01]", {"", "", "mm"}},
+        // An ellipse in a 10 mm square: a circle of 10 mm.
+        {9, ellipse, 1, "[01]C=31.416mm", {"Circumference(C)", "31.416", "mm"}},
+        {9, ellipse, 2, "[01]A=78.540mm", {"Area(A)", "78.540", "mm2"}},
+        {9, ellipse, 4, "[01]sD=10.000mm", {"Long Diameter(lD)", "10.000", "mm"}},
+        {9, ellipse, 0, "[01]", {"", "", "mm"}},
+        // A square of 10 mm sides.
+        {10, polygon, 1, "[01]P=40.000mm", {"Perimeter(P)", "40.000", "mm"}},
+        {10, polygon, 2, "[01]A=100.000mm", {"Area(A)", "100.000", "mm2"}},
+        {10, polygon, 0, "[01]", {"", "", "mm"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("tool " + std::to_string(k.tool) + " choice " + std::to_string(k.choice));
+        engine.ApplyDrawStyle(k.tool);
+        engine.measureInfo().*k.info = k.choice;
+        engine.measureInfo().ObjectNumber = 0;
+        click(100, 200);
+        moveClick(200, 100);
+        if (k.tool == 7 || k.tool == 8) moveClick(100, 120);
+        ASSERT_NE(lastText("[01]"), nullptr);
+        EXPECT_EQ(narrow(lastText("[01]")->text), k.drawn);
+        ASSERT_FALSE(host.table.empty());
+        const auto& row = host.table.back();
+        EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.end()), k.row);
+    }
+}
+
 }  // namespace
 }  // namespace measure_test

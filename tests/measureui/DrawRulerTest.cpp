@@ -28,6 +28,7 @@
 #include "stills/core/BmpFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::Image24;
 using ravo::media::VirtualCamera;
@@ -59,62 +60,25 @@ bool colourNear(const Image24& img, int x, int y, ravo::Colour c) {
     return false;
 }
 
-class DrawRulerTest : public ::testing::Test {
+class DrawRulerTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    DrawRulerTest() : WindowTest({.measureRecords = true}) {}
 
     // Plugs the virtual camera, connects (MJPG 1600 x 1200 when asked) and opens the bar.
     void connectAndOpenBar(bool mjpg = false) {
-        VirtualCamera::plug();
-        ravo::app::createWindows();
-        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
-        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
+        openWindowsWithCamera();
         if (mjpg) MainForm->SetMJPGPreviewClick();
-        MainForm->Connect_BtnClick();
-        ASSERT_TRUE(Globals.CameraConnected);
-        const auto first = view()->FilterGraph->frameNumber();
-        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+        ASSERT_NO_FATAL_FAILURE(connectAndWaitForFrames());
         MainForm->ChangeModeTB_Draw->click();
         ASSERT_TRUE(MainForm->ChangeModeTB_Draw->isChecked());
         EXPECT_FALSE(MainForm->DrawRuler_ToolBar->isHidden());
         EXPECT_EQ(MainForm->DrawRuler_ToolBar->pos(), QPoint(0, 364));
         EXPECT_TRUE(view()->DrawModeOn);
     }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     TCameraMeasure* measure() const { return MainForm->MainMeasure; }
     const Image24& layer() const { return measure()->engine().drawingLayer(); }
     const std::vector<MeasureRowTexts>& rows() const { return measure()->tableRows(); }
 
-    void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button,
-               Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        const QPointF local(x, y);
-        QMouseEvent e(type, local, view()->mapToGlobal(local), button,
-                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                          ? Qt::NoButton
-                          : Qt::MouseButtons(button),
-                      mods);
-        QCoreApplication::sendEvent(view(), &e);
-    }
     // The pointer moves to the spot, then presses and releases there.
     void click(const Click& c) {
         const Qt::MouseButton b = c.right ? Qt::RightButton : Qt::LeftButton;
@@ -131,8 +95,6 @@ protected:
             if (q.text.contains(text)) return true;
         return false;
     }
-
-    QTemporaryDir home;
 };
 
 struct ToolCase {

@@ -13,6 +13,27 @@ bool near(Colour a, Colour b, int tol = 40) {
            std::abs(colourBlue(a) - colourBlue(b)) <= tol;
 }
 
+// Quarter colours of the virtual picture under each VideoFlipMode: top-left, top-right,
+// bottom-left.
+struct FlipQuarters {
+    int flip;
+    Colour tl, tr, bl;
+};
+constexpr FlipQuarters kFlipQuarters[] = {{3, kRed, kGreen, kBlue},
+                                          {0, kGreen, kRed, 0x808080},
+                                          {1, 0x808080, kBlue, kGreen},
+                                          {2, kBlue, 0x808080, kRed}};
+
+// The middles of the top-left, top-right and bottom-left quarters of img carry the colours q
+// names.
+void expectQuarters(const Image24& img, const FlipQuarters& q) {
+    const int left = img.width() / 8, right = img.width() * 7 / 8;
+    const int top = img.height() / 8, bottom = img.height() * 7 / 8;
+    EXPECT_TRUE(near(img.pixel(left, top), q.tl)) << "flip " << q.flip;
+    EXPECT_TRUE(near(img.pixel(right, top), q.tr)) << "flip " << q.flip;
+    EXPECT_TRUE(near(img.pixel(left, bottom), q.bl)) << "flip " << q.flip;
+}
+
 using PreviewTest = MediaTest;
 
 TEST_F(PreviewTest, VirtualCameraIsListedWithSupportedDevicePathUntilUnplugged) {
@@ -97,22 +118,13 @@ TEST_F(PreviewTest, YuyPreviewDeliversNumberedFramesAndFlipsTellCornersApart) {
     // Notices are coalesced: never more than frames.
     EXPECT_LE(notices, int(pipe.frameNumber()));
 
-    // Quarter colours of each VideoFlipMode: top-left, top-right, bottom-left.
-    struct Row {
-        int flip;
-        Colour tl, tr, bl;
-    };
-    const Row rows[] = {{3, kRed, kGreen, kBlue},
-                        {0, kGreen, kRed, 0x808080},
-                        {1, 0x808080, kBlue, kGreen},
-                        {2, kBlue, 0x808080, kRed}};
-    for (const Row& r : rows) {
+    // Quarter colours of each VideoFlipMode.
+    for (const FlipQuarters& r : kFlipQuarters) {
         Image24 img;
         ASSERT_TRUE(pipe.grab(img, r.flip));
         ASSERT_EQ(img.width(), 640);
-        EXPECT_TRUE(near(img.pixel(80, 60), r.tl)) << "flip " << r.flip;
-        EXPECT_TRUE(near(img.pixel(560, 60), r.tr)) << "flip " << r.flip;
-        EXPECT_TRUE(near(img.pixel(80, 420), r.bl)) << "flip " << r.flip;
+        ASSERT_EQ(img.height(), 480);
+        expectQuarters(img, r);
         // Only the unflipped picture carries a readable number (mirrors break the bar).
         if (r.flip == 3) {
             EXPECT_GE(readFrameNumber(img), 0);
@@ -174,22 +186,12 @@ TEST_F(PreviewTest, MjpgPreviewIsDecodedAtTheViewSizeAndGrabsAtFullSize) {
     EXPECT_EQ(pipe.previewFrame()->height(), 750);
 
     // Quarter colours of each VideoFlipMode in the full-size grab.
-    struct Row {
-        int flip;
-        Colour tl, tr, bl;
-    };
-    const Row rows[] = {{3, kRed, kGreen, kBlue},
-                        {0, kGreen, kRed, 0x808080},
-                        {1, 0x808080, kBlue, kGreen},
-                        {2, kBlue, 0x808080, kRed}};
-    for (const Row& r : rows) {
+    for (const FlipQuarters& r : kFlipQuarters) {
         Image24 img;
         ASSERT_TRUE(pipe.grab(img, r.flip));
         ASSERT_EQ(img.width(), 1600);
         ASSERT_EQ(img.height(), 1200);
-        EXPECT_TRUE(near(img.pixel(200, 150), r.tl)) << "flip " << r.flip;
-        EXPECT_TRUE(near(img.pixel(1400, 150), r.tr)) << "flip " << r.flip;
-        EXPECT_TRUE(near(img.pixel(200, 1050), r.bl)) << "flip " << r.flip;
+        expectQuarters(img, r);
         if (r.flip == 3) EXPECT_GE(readFrameNumber(img), 0);
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,23 +52,17 @@ bool near(QRgb a, QRgb b, int tolerance) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public ravo::test::WindowTest {
 protected:
+    OverlayTest() : WindowTest({.clearLog = false}) {}
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         CrossLineColor = 0x0000FF;
         KnockoutColor = 0xFFFFFF;
         CrossHairSize = 12, CrossAreaSize = 16, CrossRectSize = 16, CrossCircleSize = 32;
         CompareMode = 0;
         CompareReferencePath.clear();
         SnapShotSource = 0;
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
-        ravo::bridge::setBridgeLibrary(bridge);
         VirtualCamera::plug();
         ravo::app::createWindows();
         MainForm->Connect_Btn->click();
@@ -75,16 +70,6 @@ protected:
         const auto first = view()->FilterGraph->frameNumber();
         ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 2; }));
     }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     QRgb overlayAt(int x, int y) const { return view()->dsVMRBitmap.pixel(x, y) | 0xFF000000u; }
     bool isKey(int x, int y) const { return overlayAt(x, y) == qRgb(255, 255, 255); }
     // A figure pixel at (x, y) or one pixel beside it (the pen is 2 pixels wide).
@@ -104,9 +89,6 @@ protected:
         return path;
     }
     QRgb shownAt(int x, int y) const { return view()->grab().toImage().pixel(x, y); }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
 };
 
 TEST_F(OverlayTest, EachModeButtonShowsItsOwnToolBar) {

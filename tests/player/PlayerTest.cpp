@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -82,34 +83,17 @@ int meanLevel(const Image24& picture) {
     return int(sum / std::max(1LL, count));
 }
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public ravo::test::WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         clip = home.filePath(QStringLiteral("clip.avi"));
         ASSERT_TRUE(writeClip(clip, 40));
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
     }
     void createWindows() {
         ravo::app::createWindows();
         ravo::stills::ui::setListFolder(CaptureAvi, home.path());
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     bool asked(const QString& text) const {
         for (const auto& q : script().asked())
             if (q.kind == QLatin1String("message") && q.text == text) return true;
@@ -150,7 +134,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 2; }));
     }
 
-    QTemporaryDir home;
     QString clip;
 };
 

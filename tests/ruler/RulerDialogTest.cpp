@@ -257,6 +257,19 @@ TEST_F(RulerDialog, ManualMonitorWidthInCentimetresAndInches) {
     EXPECT_EQ(d.mdh_CSE->value(), 1182);
     EXPECT_EQ(d.mmdh_Label->text(), "11.81 in.");
     EXPECT_NEAR(CurrentRulerScale.ManualMonitorWidth, 30.0f, 1e-3);
+
+    // The two monitor-size choices: only a manual size can be typed in.
+    d.AutoDetect_RBClick();
+    EXPECT_TRUE(d.AutoDetect_RB->isChecked());
+    EXPECT_FALSE(d.ManualAdjust_RB->isChecked());
+    EXPECT_EQ(CurrentRulerScale.MonitorSizeMode, 0);
+    EXPECT_FALSE(d.mdh_CSE->isEnabled());
+    EXPECT_TRUE(d.SaveBtn->isEnabled());
+    d.ManualAdjust_RBClick();
+    EXPECT_TRUE(d.ManualAdjust_RB->isChecked());
+    EXPECT_FALSE(d.AutoDetect_RB->isChecked());
+    EXPECT_EQ(CurrentRulerScale.MonitorSizeMode, 1);
+    EXPECT_TRUE(d.mdh_CSE->isEnabled());
 }
 
 TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {

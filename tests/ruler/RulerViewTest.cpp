@@ -28,6 +28,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::Image24;
 using ravo::media::VirtualCamera;
@@ -54,50 +55,17 @@ int countColour(const Image24& img, ravo::Colour c, int y0, int y1) {
     return n;
 }
 
-class RulerViewTest : public ::testing::Test {
+class RulerViewTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
+    RulerViewTest() : WindowTest({.measureRecords = true}) {}
 
-    void connect() {
-        VirtualCamera::plug();
-        ravo::app::createWindows();
-        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
-        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
-        MainForm->Connect_BtnClick();
-        ASSERT_TRUE(Globals.CameraConnected);
-        const auto first = view()->FilterGraph->frameNumber();
-        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
-    }
     QImage shown() { return view()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
-
-    QTemporaryDir home;
 };
 
 }  // namespace
 
 TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
-    connect();
+    connectCamera();
     ASSERT_TRUE(SetRulerDlg);
     // At connect: the first preset (29.00 mm, both rulers centred) lies over the video.
     EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 2900);
@@ -129,7 +97,7 @@ TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
 }
 
 TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
-    connect();
+    connectCamera();
     CurrentRulerScale.RulerColor = static_cast<std::int32_t>(kMagenta);
     CurrentRulerScale.HorizontalPos = 3;  // Bottom
     CurrentRulerScale.VerticalPos = 0;
@@ -157,7 +125,7 @@ TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
 // Cancel in the ruler-scale dialog leaves the scale that was in force when it opened, after
 // another record was chosen in it: the view, the saved picture and its name agree.
 TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
-    connect();
+    connectCamera();
     ASSERT_EQ(CurrentRulerScale.StoredWidthMm, 2900);
     QTimer::singleShot(0, SetRulerDlg, [] {
         SetRulerDlg->ScaleFile_CB->setCurrentIndex(4);  // the FL preset has no size

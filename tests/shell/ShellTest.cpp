@@ -35,6 +35,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 #include "tools/ToolInfoDlg.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
@@ -45,33 +46,21 @@ namespace {
 
 using ravo::test::waitFor;
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public ravo::test::WindowTest {
 protected:
+    ShellTest() : WindowTest({.clearLog = false}) {}
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("QZ32");
-        ravo::bridge::setBridgeLibrary(bridge);
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         setDisplayScreenSizeOverride(QSize(1920, 1200));
     }
     void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
+        WindowTest::TearDown();
         setDisplayScreenSizeOverride(QSize());
-        script().enable(false);
-        script().reset();
-        resetGlobals();
     }
     void createWindows() {
         ravo::app::createWindows();
         MainForm->show();
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
     static int menuHeight(int width) { return MainForm->MainMenu1->heightForWidth(width); }
     static QSize windowFor(int clientWidth, int clientHeight) {
         return {clientWidth, clientHeight + menuHeight(clientWidth)};
@@ -92,9 +81,6 @@ protected:
         }
         key(QEvent::KeyRelease, code, false, mods);
     }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
 };
 
 // ---- Display sizes ----

@@ -25,6 +25,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::media::VirtualCamera;
 
@@ -87,31 +88,17 @@ namespace {
 
 using ravo::test::waitFor;
 
-class CalibrateWindowTest : public ::testing::Test {
+class CalibrateWindowTest : public ravo::test::WindowTest {
 protected:
+    CalibrateWindowTest() : WindowTest({.measureRecords = true}) {}
     void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
+        ASSERT_NO_FATAL_FAILURE(WindowTest::SetUp());
         CurrentRulerScale = RulerScaleControl{};
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
     }
     void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
+        WindowTest::TearDown();
         CurrentRulerScale = RulerScaleControl{};
     }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
 
     void click(TVideoCameraDS* view, int x, int y) {
         for (QEvent::Type type :
@@ -123,8 +110,6 @@ protected:
             QCoreApplication::sendEvent(view, &e);
         }
     }
-
-    QTemporaryDir home;
 };
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
 #include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::measure::MeasTable;
 using ravo::media::VirtualCamera;
@@ -47,62 +48,19 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-class MeasInfoFormTest : public ::testing::Test {
+class MeasInfoFormTest : public ravo::test::WindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        QDir(home.path()).mkpath(QStringLiteral(".local/share"));
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-        ravo::measure::sharedRecords() = MeasureRecords{};
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
+    MeasInfoFormTest() : WindowTest({.dataHome = true, .measureRecords = true}) {}
 
     void connectAndOpenBar() {
-        VirtualCamera::plug();
-        ravo::app::createWindows();
-        ravo::stills::ui::setListFolder(CaptureBmp, home.filePath(QStringLiteral("Bmp")));
-        ravo::stills::ui::setListFolder(CaptureJpg, home.filePath(QStringLiteral("Jpg")));
-        MainForm->Connect_BtnClick();
-        ASSERT_TRUE(Globals.CameraConnected);
-        const auto first = view()->FilterGraph->frameNumber();
-        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->frameNumber() > first + 1; }));
+        openWindowsWithCamera();
+        ASSERT_NO_FATAL_FAILURE(connectAndWaitForFrames());
         MainForm->ChangeModeTB_Draw->click();
         ASSERT_TRUE(MainForm->ChangeModeTB_Draw->isChecked());
     }
-    TVideoCameraDS* view() const { return MainForm->MainCameraView; }
     TMeasInfoForm* win() const { return MeasInfoForm; }
     MeasTable& table() const { return MeasInfoForm->table(); }
 
-    void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button) {
-        const QPointF local(x, y);
-        QMouseEvent e(type, local, view()->mapToGlobal(local), button,
-                      type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                          ? Qt::NoButton
-                          : Qt::MouseButtons(button),
-                      Qt::NoModifier);
-        QCoreApplication::sendEvent(view(), &e);
-    }
-    void click(int x, int y) {
-        mouse(QEvent::MouseMove, x, y, Qt::NoButton);
-        mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
-        mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
-    }
     // A horizontal line of the given length in view pixels (29 mm over 400 pixels).
     void drawLine(int y, int length) {
         MainForm->ST_StyleClick(1);
@@ -115,8 +73,6 @@ protected:
             out << win()->MI_MeasTable->item(r, col)->text();
         return out;
     }
-
-    QTemporaryDir home;
 };
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "app/PaintedIcon.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+
+namespace ravo::app {
+
+QIcon paintedIcon(const std::function<void(QPainter&)>& draw, qreal penWidth, const QColor& pen) {
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pen, penWidth));
+    draw(p);
+    return QIcon(pm);
+}
+
+}  // namespace ravo::app
