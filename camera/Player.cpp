@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
+#include "app/PaintedIcon.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/PlayerPipeline.h"
@@ -259,13 +260,7 @@ void TVideoCameraDS::PopupVideoExitClick() {
 namespace ravo::camera {
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(50, 50, 50), 1.5));
-    draw(p);
-    return QIcon(pm);
+    return ravo::app::paintedIcon(draw, 1.5, QColor(50, 50, 50));
 }
 
 }  // namespace ravo::camera
