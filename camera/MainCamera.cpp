@@ -141,6 +141,8 @@ void TMainForm::CaptureImageCom() {
     GrabbedStill = ravo::Image24();
     ravo::stills::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
     GrabbedStillJpeg = {};
+    // A grabbed still written as it is has restarted the undo ring from itself already.
+    bool ringRestarted = false;
     if (automatic) {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
@@ -149,10 +151,10 @@ void TMainForm::CaptureImageCom() {
         else if (grabbed.empty())
             Save_ImageFile();
         else
-            Save_ImageFile(grabbed, &grabbedJpeg);
+            ringRestarted = Save_ImageFile(grabbed, &grabbedJpeg);
     }
     ViewImage_RW->setToolTip(QString());
-    RestartUndoRing();
+    if (!ringRestarted) RestartUndoRing();
     ImaProToolBtn_Reset();
     if (!automatic) Globals.UndoStepCount = 2;  // the still counts as modified and unsaved
     // Outside the Normal display size the still view is not on screen: the image viewer

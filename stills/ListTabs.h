@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QWidget>
 #include <functional>
+#include <string>
+
+#include "core/Image24.h"
 
 class QToolButton;
 
@@ -45,5 +48,10 @@ private:
     int tab_, slot_;
     Handler doubleClick_, contextMenu_;
 };
+
+// A file just written from picture (tab 0 BMP, 1 JPEG): its list thumbnail is made from the
+// picture in memory instead of being read back from the file. It stands for the file as
+// long as the file keeps the identity and time stamps it has now.
+void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture);
 
 }  // namespace ravo::stills::ui

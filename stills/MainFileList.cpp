@@ -157,6 +157,18 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
     return pixmap;
 }
 
+}  // namespace
+
+void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture) {
+    ThumbnailCache::Key key;
+    if ((tab != 0 && tab != 1) || picture.empty() || !ThumbnailCache::keyOf(path, key)) return;
+    const st::Image24 thumb =
+        st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
+    if (!thumb.empty()) thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
+}
+
+namespace {
+
 QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
     readable = false;
     st::Image24 thumb;

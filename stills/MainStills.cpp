@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
@@ -194,6 +195,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         // Written: the still now shows this file, its tab opens at the file's page and
         // the undo ring starts again from the still.
         const int tab = target.listTab;
+        ui::rememberThumbnail(tab, target.path, picture);
         ViewImage_RW->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;

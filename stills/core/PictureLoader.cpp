@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/ParallelRows.h"
 #include "stills/core/AtomicFile.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/JpegFile.h"
@@ -125,6 +126,47 @@ bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int h
     }
     thumbnail = stretchPicture(decoded, width, height);
     return true;
+}
+
+Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
+    if (picture.empty() || width <= 0 || height <= 0) return {};
+    const int d = jpegScaleDenominatorFor(picture.width(), picture.height(), width, height);
+    if (d <= 1) return stretchPicture(picture, width, height);
+    // Each d x d block (partial at the right and bottom edges) to its average, as the
+    // DCT reduction gives it.
+    Image24 reduced(jpegScaledSide(picture.width(), d), jpegScaledSide(picture.height(), d));
+    const int w = picture.width(), h = picture.height();
+    parallelRows(reduced.height(), [&](int first, int end) {
+        std::vector<std::uint32_t> sums(static_cast<std::size_t>(reduced.width()) * 3);
+        for (int by = first; by < end; ++by) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            const int y0 = by * d, y1 = std::min(h, y0 + d);
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* p = picture.row(y);
+                for (int bx = 0; bx < reduced.width(); ++bx) {
+                    std::uint32_t b = 0, g = 0, r = 0;
+                    for (int x = bx * d, x1 = std::min(w, x + d); x < x1; ++x, p += 3) {
+                        b += p[0];
+                        g += p[1];
+                        r += p[2];
+                    }
+                    std::uint32_t* s = &sums[static_cast<std::size_t>(bx) * 3];
+                    s[0] += b;
+                    s[1] += g;
+                    s[2] += r;
+                }
+            }
+            std::uint8_t* out = reduced.row(by);
+            for (int bx = 0; bx < reduced.width(); ++bx) {
+                const int cols = std::min(w, (bx + 1) * d) - bx * d;
+                const std::uint32_t n = static_cast<std::uint32_t>(cols * (y1 - y0));
+                for (int c = 0; c < 3; ++c)
+                    out[bx * 3 + c] = static_cast<std::uint8_t>(
+                        (sums[static_cast<std::size_t>(bx) * 3 + c] + n / 2) / n);
+            }
+        }
+    });
+    return stretchPicture(reduced, width, height);
 }
 
 Image24 stretchPicture(const Image24& source, int width, int height) {

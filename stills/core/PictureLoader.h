@@ -38,6 +38,12 @@ bool loadPictureToFit(const std::string& path, PictureFormat hint, int targetWid
 bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int height,
                    Image24& thumbnail, std::string* error = nullptr, bool* damaged = nullptr);
 
+// The thumbnail loadThumbnail gives for a JPEG file of this picture, made from the
+// picture itself without a file: averaged over the blocks the decode's DCT reduction
+// would take, then stretched to exactly width x height. A still just saved gets its
+// list thumbnail this way.
+Image24 thumbnailOfPicture(const Image24& picture, int width, int height);
+
 // Resamples source to exactly width x height: area average when shrinking,
 // bilinear when enlarging. An empty source or size gives an empty picture.
 Image24 stretchPicture(const Image24& source, int width, int height);

@@ -486,6 +486,35 @@ TEST(PictureLoader, ThumbnailIsExactlyTheAskedSize) {
     EXPECT_EQ(s.pixel(127, 95), makeColour(10, 200, 30));
 }
 
+// A still just saved gets its thumbnail from the picture in memory: it must look like the
+// one read back from the file, whatever the picture's size and the reduction it takes.
+TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
+    QTemporaryDir dir;
+    for (const auto& [w, h] : {std::pair{1600, 1200}, {2049, 1537}, {641, 481}, {300, 200}, {90, 60}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image24 picture = gradient(w, h);
+        for (int y = h / 4; y < h / 2; ++y)  // a hard-edged block, as a sample under the lens
+            for (int x = w / 3; x < w / 2; ++x) picture.setPixel(x, y, makeColour(250, 20, 20));
+        const std::string path = tempPath(dir, "t.jpg");
+        ASSERT_TRUE(writeJpegFile(path, picture, 95));
+        Image24 fromFile;
+        ASSERT_TRUE(loadThumbnail(path, PictureFormat::Jpeg, 128, 96, fromFile));
+        const Image24 fromPicture = thumbnailOfPicture(picture, 128, 96);
+        ASSERT_EQ(fromPicture.width(), 128);
+        ASSERT_EQ(fromPicture.height(), 96);
+        double diff = 0;
+        int worst = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128 * 3; ++x) {
+                const int d = std::abs(fromPicture.row(y)[x] - fromFile.row(y)[x]);
+                diff += d;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LT(diff / (128.0 * 96 * 3), 2.0);
+        EXPECT_LT(worst, 96);  // chroma subsampling softens the red edge in the file
+    }
+}
+
 TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoDebris) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
