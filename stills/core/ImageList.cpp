@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <unordered_map>
 #include <mutex>
 #include <numeric>
+#include <set>
 
 namespace ravo::stills {
 
@@ -160,6 +163,12 @@ void collectUncached(int tab, const std::string& folder, std::vector<std::string
 // - otherwise the folder is read once, and an entry keeps its verdict while its name
 //   names the same inode: only new, replaced, failing and linked entries are opened for
 //   the type test. The sorted list is patched with what came and went.
+// - a folder on a local file system is watched (inotify) from its first reading on: the
+//   kernel names every entry created, removed, renamed or rewritten there, so a changed
+//   folder is brought up to date from those names alone, without being read again, and
+//   time stamps do not matter. Where no watch can be had (a network share, whose
+//   changes may come from other machines; no inotify; the watch limit reached), or once
+//   the watch lost events or the folder itself went, the rules above apply.
 class FolderListings {
 public:
     std::shared_ptr<const TabListing> list(int tab, const std::string& folder) {
@@ -175,7 +184,10 @@ public:
         const std::string k = key(tab, folder);
         auto it = states_.find(k);
         if (it == states_.end() || it->second.dev != st.st_dev || it->second.ino != st.st_ino) {
-            if (states_.size() >= kMaxFolders) states_.clear();
+            if (states_.size() >= kMaxFolders) {
+                states_.clear();
+                closeWatches();
+            }
             it = states_.insert_or_assign(k, State{}).first;
             it->second.dev = st.st_dev;
             it->second.ino = st.st_ino;
@@ -184,8 +196,15 @@ public:
             it->second.listing->generation = ++generations_;
         }
         State& state = it->second;
-        if (state.settled && sameStamp(state, st) && volatileUnchanged(state, tab))
+        drainEvents();
+        if (state.watched && !state.lost) {
+            if (!state.changed.empty()) applyChanges(state, tab);
+            if (!state.lost && volatileUnchanged(state, tab)) return state.listing;
+        } else if (state.settled && sameStamp(state, st) && volatileUnchanged(state, tab)) {
             return state.listing;
+        }
+        // Watched before it is read, so nothing that changes during the reading is missed.
+        watch(state, folder);
         scan(state, tab, folder, st);
         return state.listing;
     }
@@ -196,8 +215,10 @@ public:
         if (it == states_.end()) return;
         State& state = it->second;
         if (path.compare(0, state.prefix.size(), state.prefix) == 0) {
-            auto v = state.verdicts.find(std::string_view(path).substr(state.prefix.size()));
+            const std::string_view name = std::string_view(path).substr(state.prefix.size());
+            auto v = state.verdicts.find(name);
             if (v != state.verdicts.end()) v->second.stable = false;  // tested at the next scan
+            state.changed.emplace(name);  // and at the next listing of a watched folder
         }
         state.settled = false;
     }
@@ -205,6 +226,14 @@ public:
     void clear() {
         std::lock_guard<std::mutex> lock(mutex_);
         states_.clear();
+        closeWatches();
+    }
+
+    ~FolderListings() { closeWatches(); }
+
+    std::uint64_t folderReads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return folderReads_;
     }
 
 private:
@@ -233,6 +262,12 @@ private:
         std::vector<bool> volatilePassed;
         std::uint32_t scans = 0;
         std::shared_ptr<TabListing> listing;
+        // The folder's watch: its descriptor, whether it holds, whether it lost events,
+        // and the names it reported since the listing was last brought up to date.
+        int wd = -1;
+        bool watched = false;
+        bool lost = false;
+        std::set<std::string, std::less<>> changed;
     };
 
     static std::string key(int tab, const std::string& folder) {
@@ -256,7 +291,161 @@ private:
         return 0;
     }
 
+    // Local file systems, where every change to a folder passes through this kernel and
+    // so reaches its watch.
+    static bool watchableFileSystem(const std::string& folder) {
+        struct statfs fs;
+        if (::statfs(folder.c_str(), &fs) != 0) return false;
+        switch (static_cast<unsigned long>(fs.f_type)) {
+            case 0xEF53UL:      // ext2, ext3, ext4
+            case 0x58465342UL:  // xfs
+            case 0x9123683EUL:  // btrfs
+            case 0x01021994UL:  // tmpfs
+            case 0xF2F52010UL:  // f2fs
+            case 0x2FC12FC1UL:  // zfs
+            case 0x794C7630UL:  // overlayfs
+            case 0x52654973UL:  // reiserfs
+            case 0x3153464AUL:  // jfs
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void closeWatches() {
+        if (inotify_ >= 0) ::close(inotify_);
+        inotify_ = -1;
+        for (auto& [key, state] : states_) {
+            state.wd = -1;
+            state.watched = false;
+        }
+    }
+
+    void watch(State& state, const std::string& folder) {
+        state.changed.clear();
+        state.lost = false;
+        if (state.watched) return;
+        if (!watchableFileSystem(folder)) return;
+        if (inotify_ < 0) inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (inotify_ < 0) return;
+        const int wd = ::inotify_add_watch(
+            inotify_, folder.c_str(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
+                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (wd < 0) return;
+        state.wd = wd;
+        state.watched = true;
+    }
+
+    // Hands the names the kernel reported to the folders watched (a folder listed for two
+    // tabs shares one watch); a lost event or a folder gone ends the watch's say.
+    void drainEvents() {
+        if (inotify_ < 0) return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(inotify_, buffer, sizeof buffer);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                return;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                const bool gone = e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
+                for (auto& [key, state] : states_) {
+                    if (e->mask & IN_Q_OVERFLOW) {
+                        state.lost = true;
+                        continue;
+                    }
+                    if (!state.watched || state.wd != e->wd) continue;
+                    if (gone) {
+                        state.lost = true;
+                        if (e->mask & IN_IGNORED) state.watched = false;
+                    } else if (e->len > 0) {
+                        state.changed.emplace(e->name);
+                    }
+                }
+            }
+        }
+    }
+
+    // Tests one entry (name in dirFd, of type dType, inode ino) for the tab and records
+    // its verdict, noting it in added or removed when its place in the list changed.
+    void testEntry(State& state, int tab, int dirFd, std::string_view name, unsigned char dType,
+                   ino_t ino, int type, std::uint32_t mark, std::vector<std::string>& added,
+                   std::vector<std::string>& removed) {
+        auto found = state.verdicts.find(name);
+        const std::string nameText(name);
+        bool regular = dType == DT_REG;
+        bool stable = regular;
+        if (dType == DT_LNK || dType == DT_UNKNOWN) {
+            struct stat fst;
+            regular = ::fstatat(dirFd, nameText.c_str(), &fst, 0) == 0 && S_ISREG(fst.st_mode);
+            stable = false;
+        }
+        bool passed = regular;
+        if (passed && (type == 1 || type == 2)) {
+            std::uint16_t m = 0;
+            passed = readMarkAt(dirFd, nameText.c_str(), m) && typeOfMark(m, type);
+        }
+        if (!passed) stable = false;
+        if (!stable && (dType == DT_REG || dType == DT_LNK || dType == DT_UNKNOWN)) {
+            state.volatileNames.emplace_back(name);
+            state.volatilePassed.push_back(passed);
+        }
+        const bool before = found != state.verdicts.end() && found->second.passed;
+        if (found == state.verdicts.end()) found = state.verdicts.emplace(nameText, Verdict{}).first;
+        found->second = Verdict{ino, passed, stable, mark};
+        if (passed && !before) added.push_back(nameText);
+        if (!passed && before) removed.push_back(nameText);
+        (void)tab;
+    }
+
+    // A watched folder brought up to date from the names its watch reported: each is
+    // looked at again (gone, added, replaced, rewritten), nothing else is read.
+    void applyChanges(State& state, int tab) {
+        std::vector<std::string> added, removed;
+        const std::string folder = state.prefix.size() > 1 ? state.prefix.substr(0, state.prefix.size() - 1)
+                                                            : state.prefix;
+        const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) {
+            state.lost = true;
+            return;
+        }
+        for (const std::string& name : state.changed) {
+            const int type = extensionType(name.c_str(), name.size(), tab);
+            if (type == 0) continue;
+            // Its old entry among the names tested at every reuse goes; the test below
+            // puts it back when it is still such a name.
+            for (std::size_t i = 0; i < state.volatileNames.size(); ++i) {
+                if (state.volatileNames[i] != name) continue;
+                state.volatileNames.erase(state.volatileNames.begin() + std::ptrdiff_t(i));
+                state.volatilePassed.erase(state.volatilePassed.begin() + std::ptrdiff_t(i));
+                break;
+            }
+            struct stat lst;
+            if (::fstatat(dirFd, name.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) {
+                auto found = state.verdicts.find(name);
+                if (found != state.verdicts.end()) {
+                    if (found->second.passed) removed.push_back(name);
+                    state.verdicts.erase(found);
+                }
+                continue;
+            }
+            const unsigned char dType = S_ISREG(lst.st_mode)   ? DT_REG
+                                        : S_ISLNK(lst.st_mode) ? DT_LNK
+                                        : S_ISDIR(lst.st_mode) ? DT_DIR
+                                                               : DT_UNKNOWN;
+            testEntry(state, tab, dirFd, name, dType, lst.st_ino, type, state.scans, added,
+                      removed);
+        }
+        ::close(dirFd);
+        state.changed.clear();
+        if (!added.empty() || !removed.empty()) patch(state, added, removed);
+    }
+
     void scan(State& state, int tab, const std::string& folder, const struct stat& st) {
+        ++folderReads_;
         const std::uint32_t mark = ++state.scans;
         std::vector<std::string> added, removed;
         state.volatileNames.clear();
@@ -275,30 +464,8 @@ private:
                     continue;
                 }
                 // A new, replaced, failing or linked entry: tested now.
-                bool regular = e->d_type == DT_REG;
-                bool stable = regular;
-                if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-                    struct stat fst;
-                    regular = ::fstatat(dirFd, e->d_name, &fst, 0) == 0 && S_ISREG(fst.st_mode);
-                    stable = false;
-                }
-                bool passed = regular;
-                if (passed && (type == 1 || type == 2)) {
-                    std::uint16_t m = 0;
-                    passed = readMarkAt(dirFd, e->d_name, m) && typeOfMark(m, type);
-                }
-                if (!passed) stable = false;
-                if (!stable && (e->d_type == DT_REG || e->d_type == DT_LNK ||
-                                e->d_type == DT_UNKNOWN)) {
-                    state.volatileNames.emplace_back(name);
-                    state.volatilePassed.push_back(passed);
-                }
-                const bool before = found != state.verdicts.end() && found->second.passed;
-                if (found == state.verdicts.end())
-                    found = state.verdicts.emplace(std::string(name), Verdict{}).first;
-                found->second = Verdict{e->d_ino, passed, stable, mark};
-                if (passed && !before) added.emplace_back(name);
-                if (!passed && before) removed.emplace_back(name);
+                testEntry(state, tab, dirFd, name, e->d_type, e->d_ino, type, mark, added,
+                          removed);
             }
             ::closedir(dir);
         }
@@ -354,6 +521,8 @@ private:
     std::mutex mutex_;
     std::map<std::string, State> states_;
     std::uint64_t generations_ = 0;
+    std::uint64_t folderReads_ = 0;
+    int inotify_ = -1;  // one inotify instance for every watched folder
 };
 
 FolderListings& folderListings() {
@@ -416,6 +585,10 @@ std::vector<std::string> collectTabFilesUncached(int tab, const std::string& fol
 
 void clearListingCache() {
     folderListings().clear();
+}
+
+std::uint64_t listingFolderReads() {
+    return folderListings().folderReads();
 }
 
 void markSaved(FileListDate& state, const std::string& path) {

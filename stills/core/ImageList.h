@@ -76,6 +76,9 @@ void forgetListedFile(int tab, const std::string& folder, const std::string& pat
 std::vector<std::string> collectTabFilesUncached(int tab, const std::string& folder);
 
 // Forgets every kept listing.
+// How many times a listing read a folder (for tests and benchmarks: a watched folder is
+// brought up to date without being read).
+std::uint64_t listingFolderReads();
 void clearListingCache();
 
 // State of one list tab (FileListDate, one per CaptureFileType).

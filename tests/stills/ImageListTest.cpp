@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <ctime>
 #include <fstream>
@@ -182,6 +183,67 @@ TEST(ImageList, KeptVerdictsFollowAddedRemovedAndReplacedFiles) {
     forgetListedFile(1, d, inPlace);
     EXPECT_EQ(listTabFiles(1, d)->files, fresh());
     EXPECT_EQ(listTabFiles(1, d)->files.size(), 99u);
+}
+
+// A folder on a local file system is watched: every way another program changes it, all
+// within one tick of the clock, shows in the next listing exactly as a fresh scan finds
+// it, and the folder is not read again for it. A folder removed and made again is read.
+TEST(ImageList, AWatchedFolderFollowsEveryChangeWithoutBeingReadAgain) {
+    if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
+    QTemporaryDir tmp(QStringLiteral("/dev/shm/ravo-list-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    const std::string d = tmp.path().toStdString();
+    for (int i = 0; i < 300; ++i) writeFile(d + "/Jpg_" + std::to_string(1000 + i) + ".jpg", kJpeg);
+    clearListingCache();
+    auto fresh = [&] { return collectTabFilesUncached(1, d); };
+    ASSERT_EQ(listTabFiles(1, d)->files, fresh());
+    const std::uint64_t reads = listingFolderReads();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::size_t count;
+    };
+    const std::vector<Step> steps = {
+        {"added", [&] { writeFile(d + "/Jpg_0999.jpg", kJpeg); }, 301},
+        {"added, upper case", [&] { writeFile(d + "/JPG_1500.JPEG", kJpeg); }, 302},
+        {"removed", [&] { ASSERT_EQ(unlink((d + "/Jpg_1000.jpg").c_str()), 0); }, 301},
+        {"renamed", [&] { ASSERT_EQ(rename((d + "/Jpg_1001.jpg").c_str(), (d + "/z.jpg").c_str()), 0); }, 301},
+        {"replaced by a BMP under its name",
+         [&] {
+             writeFile(d + "/swap.tmp", kBmp);
+             ASSERT_EQ(rename((d + "/swap.tmp").c_str(), (d + "/Jpg_1002.jpg").c_str()), 0);
+         },
+         300},
+        {"rewritten in place as a BMP",
+         [&] { std::ofstream(d + "/Jpg_1003.jpg", std::ios::binary | std::ios::in | std::ios::out) << "BM"; },
+         299},
+        {"an empty file being copied in", [&] { writeFile(d + "/copy.jpg", ""); }, 299},
+        {"the copy finished", [&] { writeFile(d + "/copy.jpg", kJpeg); }, 300},
+        {"a folder named like a picture", [&] { ASSERT_EQ(mkdir((d + "/dir.jpg").c_str(), 0700), 0); }, 300},
+        {"moved in from elsewhere",
+         [&] {
+             QTemporaryDir other(QStringLiteral("/dev/shm/ravo-other-XXXXXX"));
+             writeFile(other.path().toStdString() + "/in.jpg", kJpeg);
+             ASSERT_EQ(rename((other.path().toStdString() + "/in.jpg").c_str(), (d + "/in.jpg").c_str()), 0);
+         },
+         301},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const auto now = listTabFiles(1, d);
+        EXPECT_EQ(now->files, fresh());
+        EXPECT_EQ(now->files.size(), step.count);
+    }
+    EXPECT_EQ(listingFolderReads(), reads) << "the watch alone kept the listing up to date";
+
+    // The folder removed and made again under its name: read anew.
+    ASSERT_TRUE(QDir(tmp.path()).removeRecursively());
+    ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    writeFile(d + "/only.jpg", kJpeg);
+    EXPECT_EQ(names(listTabFiles(1, d)->files, d), (std::vector<std::string>{"only.jpg"}));
+    EXPECT_GT(listingFolderReads(), reads);
 }
 
 TEST(ImageList, PagingTable) {
