@@ -1,9 +1,11 @@
 // Stills as the user takes them: the virtual camera's MJPG 1600 x 1200 with a textured
 // picture (a flat one encodes far too cheaply), connected in the main window.
 //
-//   capture-button-to-jpeg   the capture button's handler with Auto Save on: grab, show,
-//                            number (settings written), JPEG written durably, list
-//                            rebuilt, undo ring restarted
+//   capture-button-whole-handler
+//                            the capture button's handler with Auto Save on: grab, show,
+//                            number, JPEG written durably, settings written, list
+//                            rebuilt, undo ring restarted (for information: the figure
+//                            with the target is the next one, the file on disk)
 //   capture-to-jpeg-on-disk  the same press, timed until inotify reports the JPEG moved
 //                            into the list folder (the moment the picture is on disk);
 //                            what the handler does after that is not in this figure
@@ -186,7 +188,8 @@ int main(int argc, char** argv) {
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
     ravo::app::destroyWindows();
     std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
-    capture.print("capture-button-to-jpeg", "BGRx encode + durable write", 1.5);
+    capture.print("capture-button-whole-handler", "BGRx encode + durable write", 0,
+                  "the handler goes on after the file is on disk");
     onDisk.print("capture-to-jpeg-on-disk", "BGRx encode + durable write", 1.5);
     still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
     return written == pairs ? 0 : 1;

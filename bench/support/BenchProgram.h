@@ -68,13 +68,21 @@ struct Pairs {
         ref.push_back(r);
         ratio.push_back(r > 0 ? o / r : 0);
     }
-    void print(const char* name, const char* reference, double target) const {
+    // A target of 0 prints the figure for information (why: what it holds beyond the
+    // figure that has the target).
+    void print(const char* name, const char* reference, double target,
+               const char* why = nullptr) const {
         if (ratio.empty()) return;
         std::vector<double> r = ratio;
         std::sort(r.begin(), r.end());
-        std::printf("%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (target <= %.3g)   [ratio "
+        char goal[160];
+        if (target > 0)
+            std::snprintf(goal, sizeof goal, "target <= %.3g", target);
+        else
+            std::snprintf(goal, sizeof goal, "for information: %s", why ? why : "no target");
+        std::printf("%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (%s)   [ratio "
                     "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
-                    name, median(ours), reference, median(ref), median(r), target, r.front(),
+                    name, median(ours), reference, median(ref), median(r), goal, r.front(),
                     median(r), r.back(), r.size());
         std::fflush(stdout);
     }

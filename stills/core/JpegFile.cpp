@@ -507,7 +507,10 @@ int bandMcuRowsFor(const Image24& image) {
     if (std::int64_t(image.width()) * image.height() < kMinParallelPixels) return 0;
     const int workers = std::min(8, std::max(1, QThread::idealThreadCount()));
     if (workers < 2) return 0;
-    const int bandRows = std::max(kMinBandMcuRows, (mcuRows + workers - 1) / workers);
+    // Two bands a core: a picture encoded while it is decoded waits at its end for one
+    // band only, and a core held up by other work delays a smaller share.
+    const int bands = 2 * workers;
+    const int bandRows = std::max(kMinBandMcuRows, (mcuRows + bands - 1) / bands);
     if (bandRows >= mcuRows) return 0;
     if (std::int64_t(bandRows) * mcusPerRow > 65535) return 0;
     return bandRows;
