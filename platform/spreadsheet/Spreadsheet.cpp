@@ -410,8 +410,11 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
     }
     // Numbers are numbers (a sum over them works), shown with the decimals of their text.
     std::map<int, lxw_format*> numberFormats;
-    for (std::size_t r = 0; r < cells.size(); ++r)
-        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+    // A cell the sheet cannot hold (a text beyond 32,767 characters, a place beyond the
+    // sheet's rows or columns) fails the whole write: it is never left out silently.
+    lxw_error cellResult = LXW_NO_ERROR;
+    for (std::size_t r = 0; r < cells.size() && cellResult == LXW_NO_ERROR; ++r)
+        for (std::size_t c = 0; c < cells[r].size() && cellResult == LXW_NO_ERROR; ++c) {
             const QString& text = cells[r][c];
             if (text.isEmpty()) continue;
             double value;
@@ -422,12 +425,17 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
                     format = workbook_add_format(book);
                     format_set_num_format(format, decimalFormat(decimals).constData());
                 }
-                worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
+                cellResult = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
             } else {
-                worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), text.toUtf8().constData(),
-                                       nullptr);
+                cellResult = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
+                                                    text.toUtf8().constData(), nullptr);
             }
         }
+    if (cellResult != LXW_NO_ERROR) {
+        workbook_close(book);
+        if (error) *error = QStringLiteral("The table is too large for a .xlsx file.");
+        return false;
+    }
     const lxw_error result = workbook_close(book);
     if (result != LXW_NO_ERROR) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
@@ -676,7 +684,20 @@ ReadFailure readXlsx(const QByteArray& bytes, const ReadLimits& limits, CellColl
 
 }  // namespace
 
+// What a .xls sheet can hold: 65,536 rows of 256 columns, texts of up to 32,767
+// characters (the file's 16-bit fields would wrap beyond, giving a damaged file).
+bool fitsXls(const Grid& cells) {
+    if (cells.size() > 65536) return false;
+    for (const auto& row : cells) {
+        if (row.size() > 256) return false;
+        for (const QString& text : row)
+            if (text.size() > 32767) return false;
+    }
+    return true;
+}
+
 QByteArray xlsBytes(const Grid& cells) {
+    if (!fitsXls(cells)) return {};
     return compoundDocumentOf(workbookStream(cells));
 }
 

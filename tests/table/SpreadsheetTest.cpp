@@ -67,6 +67,46 @@ TEST(Spreadsheet, RoundTripsInBothFormatsAndSizes) {
         }
 }
 
+// Beyond what a sheet holds (a text longer than a cell takes, more rows or columns than a
+// .xls sheet has) the write is refused with a message and the old file is kept: it never
+// becomes a damaged file, nor one with the cell silently left out.
+TEST(Spreadsheet, ATableBeyondTheSheetLimitsIsRefusedAndTheOldFileKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xls");
+    ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, Format::Xls, sampleGrid(2), nullptr));
+    Grid longText = sampleGrid(1);
+    longText.push_back({"[99]", QString(70000, QLatin1Char('x'))});
+    Grid manyColumns = sampleGrid(1);
+    manyColumns.push_back(std::vector<QString>(300, QStringLiteral("a")));
+    Grid manyRows(70000, std::vector<QString>{QStringLiteral("1")});
+    for (const Grid* g : {&longText, &manyColumns, &manyRows}) {
+        QString error;
+        EXPECT_FALSE(ravo::sheet::writeSpreadsheet(path, Format::Xls, *g, &error));
+        EXPECT_EQ(error, QStringLiteral("The table is too large for a .xls file."));
+        const auto back = ravo::sheet::readSpreadsheet(path, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->size(), sampleGrid(2).size());
+    }
+    const QString xlsx = dir.filePath("t.xlsx");
+    ASSERT_TRUE(ravo::sheet::writeSpreadsheet(xlsx, Format::Xlsx, sampleGrid(2), nullptr));
+    QString error;
+    EXPECT_FALSE(ravo::sheet::writeSpreadsheet(xlsx, Format::Xlsx, longText, &error));
+    EXPECT_EQ(error, QStringLiteral("The table is too large for a .xlsx file."));
+    const auto back = ravo::sheet::readSpreadsheet(xlsx, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), sampleGrid(2).size());
+    // The longest text a cell takes goes through both formats whole.
+    Grid longest = sampleGrid(1);
+    longest.push_back({"[99]", QString(32767, QChar(u'\u00E9'))});
+    for (Format f : {Format::Xls, Format::Xlsx}) {
+        const QString p = f == Format::Xls ? dir.filePath("l.xls") : dir.filePath("l.xlsx");
+        ASSERT_TRUE(ravo::sheet::writeSpreadsheet(p, f, longest, &error)) << error.toStdString();
+        const auto got = ravo::sheet::readSpreadsheet(p, nullptr);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->back().at(1), longest.back()[1]);
+    }
+}
+
 TEST(Spreadsheet, AWriteReplacesTheFileAndAFailedOneLeavesNothingBehind) {
     QTemporaryDir dir;
     for (Format f : {Format::Xls, Format::Xlsx}) {
