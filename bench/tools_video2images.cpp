@@ -1,10 +1,11 @@
 // Video to pictures, one step of the conversion as the dialog's tick runs it: the media
 // detector's frame at a time (read straight from the MJPG file and decoded in bands; the
 // next step's frame is read ahead in the background while this one is written, as the
-// dialog asks it to), then the picture written (each file whole or not at all, the batch
-// flushed to disk once at its end; that flush is shared out over the batch's steps). The
+// dialog asks it to), then the picture written (each file whole or not at all, sent to the
+// disk in the background; the batch is flushed once at its end, a figure printed apart). The
 // steps follow each other without the tick's pause, so the read-ahead gets no time of
-// its own. MJPG AVI files of 1600 x 1200 and 640 x 480, BMP and JPEG output. The
+// its own (only the first step comes one tick after the clip was opened, as in the
+// dialog). MJPG AVI files of 1600 x 1200 and 640 x 480, BMP and JPEG output. The
 // reference is the 16 ms tick period of the conversion: every step must fit 10 ms of it.
 //
 //   bench_tools_video2images [pictures]
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "bench/support/BenchProgram.h"
 #include "platform/avi/AviWriter.h"
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
         for (const bool jpeg : {false, true}) {
             ravo::media::MediaDetector d;
             if (!d.open(QString::fromStdString(video))) return 1;
+            // As the dialog does: the tick that opens the clip asks for the first frame,
+            // and the first step comes one tick later.
+            d.readAhead(1e-6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
             const QString out = tmp.filePath(QStringLiteral("out"));
             QDir().mkpath(out);
             ravo::bench::Pairs steps;

@@ -202,6 +202,11 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
     }
 
     bool ok = writePieces(fd, pieces, error, &failed);
+    // A file of a batch goes to the disk in the background from now on (without waiting
+    // for it): the batch's dirty data never piles up until the system throttles the
+    // writer, and the flush at the batch's end finds little left to do.
+    if (ok && durability == Durability::Deferred)
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (ok && durability == Durability::Now && ::fsync(fd) != 0) {
         failed = errno;
         setError(error, "fsync", errno);

@@ -28,6 +28,11 @@ namespace sui = ravo::stills::ui;
 TVid2ImgDlg* Vid2ImgDlg = nullptr;
 
 namespace {
+
+// A microsecond past a frame's time: a time such as 7 / (1000 / 33) s lands a hair before
+// the frame's own start in floating point and would give the frame before it.
+constexpr double kPastFrameStart = 1e-6;
+
 QString prefixOf(int type) {
     return QString::fromLatin1(Vid2ImgFolderPrefix[type == 1 ? 1 : 0]);
 }
@@ -479,6 +484,8 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         FrameWidth = d->width();
         FrameHeight = d->height();
         MediaDetector = std::move(d);
+        // The first picture's frame is read while the next tick comes.
+        MediaDetector->readAhead(CurrentTime + kPastFrameStart);
         logLine("V2I Processing");
         StepState = 1;
         return 1;
@@ -494,10 +501,6 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         const std::string target =
             Info.SaveFolder + "/" + name + (Info.FileType == 1 ? ".jpg" : ".bmp");
         ravo::Image24 frame;
-        // A microsecond past the time: a frame time such as 7 / (1000 / 33) s lands a
-        // hair before the frame's own start in floating point and would give the frame
-        // before it.
-        constexpr double kPastFrameStart = 1e-6;
         const double at = CurrentTime + kPastFrameStart;
         if (!MediaDetector->frameAt(at, frame)) {
             logLine("WriteBitmapBits1 error");

@@ -283,8 +283,9 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         ASSERT_TRUE(d->MediaDetector);
         EXPECT_EQ(d->MediaDetector->readsDirectly(), mjpg);
         for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
-        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg ? 2 : 0)
-            << "every picture after the first was read while the one before was written";
+        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg ? 3 : 0)
+            << "the first picture was read after the opening tick, every later one while "
+               "the one before was written";
         d->V2I_Abort();
         d->V2I_ConvertStep();
         EXPECT_EQ(d->Info.Running, 0);
