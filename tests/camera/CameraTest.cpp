@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <tuple>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -267,42 +268,49 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     EXPECT_TRUE(near(stillShown().pixel(20, 20), 255, 0, 0));
 }
 
-// An automatic JPEG save of an MJPG camera's frame is encoded while the frame decodes,
-// in bands: the file on disk must be the still shown, at every flip.
-TEST_F(CameraTest, AutoSavedJpegOfAnMjpgFrameIsTheStillShownAtEveryFlip) {
+// An automatic JPEG save is encoded while the grab fills the still (row by row as an MJPG
+// frame decodes, all at once for the camera's raw 640 x 480), in bands: the file on disk
+// must be the still shown, at every flip.
+TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
     VirtualCamera::plug();
     createWindows();
-    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
-    MainForm->Connect_BtnClick();
-    ASSERT_TRUE(Globals.CameraConnected);
-    ASSERT_TRUE(framesFlow());
     Globals.AutoSaveEnabled = true;
     Globals.ActiveListTab = 1;
     const QDir folder(ravo::stills::ui::listFolder(1));
-    for (const FlipCorner& row : kFlipCorners) {
-        SCOPED_TRACE(row.mode);
-        ASSERT_TRUE(view()->SetFlipMode(row.mode));
-        const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-        MainForm->CaptureImage_BtnClick();
-        QStringList after = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-        for (const QString& name : before) after.removeAll(name);
-        ASSERT_EQ(after.size(), 1);
-        ravo::Image24 file;
-        std::string error;
-        ASSERT_TRUE(ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file,
-                                               &error))
-            << error;
-        const ravo::Image24 still = stillShown();
-        ASSERT_EQ(file.width(), 1600);
-        ASSERT_EQ(file.height(), 1200);
-        ASSERT_EQ(still.width(), file.width());
-        ASSERT_EQ(still.height(), file.height());
-        EXPECT_TRUE(near(file.pixel(40, 40), row.r, row.g, row.b)) << std::hex << file.pixel(40, 40);
-        double diff = 0;
-        for (int y = 0; y < file.height(); ++y)
-            for (int x = 0; x < file.width() * 3; ++x)
-                diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
-        EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
+    for (const auto& [mjpg, width, height] : {std::tuple{true, 1600, 1200}, {false, 640, 480}}) {
+        SCOPED_TRACE(mjpg ? "MJPG" : "raw");
+        if (MainForm->SetMJPGPreview->isChecked() != mjpg) MainForm->SetMJPGPreview->trigger();
+        MainForm->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        ASSERT_TRUE(framesFlow());
+        for (const FlipCorner& row : kFlipCorners) {
+            SCOPED_TRACE(row.mode);
+            ASSERT_TRUE(view()->SetFlipMode(row.mode));
+            const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+            MainForm->CaptureImage_BtnClick();
+            QStringList after = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+            for (const QString& name : before) after.removeAll(name);
+            ASSERT_EQ(after.size(), 1);
+            ravo::Image24 file;
+            std::string error;
+            ASSERT_TRUE(ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file,
+                                                   &error))
+                << error;
+            const ravo::Image24 still = stillShown();
+            ASSERT_EQ(file.width(), width);
+            ASSERT_EQ(file.height(), height);
+            ASSERT_EQ(still.width(), file.width());
+            ASSERT_EQ(still.height(), file.height());
+            EXPECT_TRUE(near(file.pixel(20, 20), row.r, row.g, row.b))
+                << std::hex << file.pixel(20, 20);
+            double diff = 0;
+            for (int y = 0; y < file.height(); ++y)
+                for (int x = 0; x < file.width() * 3; ++x)
+                    diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
+            EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
+        }
+        MainForm->Connect_BtnClick();  // disconnect before the next format
+        ASSERT_FALSE(Globals.CameraConnected);
     }
 }
 
