@@ -1,6 +1,7 @@
 // Which files a list tab shows, in which order, and how they fall onto pages.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +191,10 @@ TEST(ImageList, KeptVerdictsFollowAddedRemovedAndReplacedFiles) {
 // it, and the folder is not read again for it. A folder removed and made again is read.
 TEST(ImageList, AWatchedFolderFollowsEveryChangeWithoutBeingReadAgain) {
     if (::access("/dev/shm", W_OK) != 0) GTEST_SKIP() << "no /dev/shm";
+    // A machine that gives this user no more inotify instances lists by time stamps alone.
+    const int probe = ::inotify_init1(IN_CLOEXEC);
+    if (probe < 0) GTEST_SKIP() << "no inotify instance available";
+    ::close(probe);
     QTemporaryDir tmp(QStringLiteral("/dev/shm/ravo-list-XXXXXX"));
     ASSERT_TRUE(tmp.isValid());
     const std::string d = tmp.path().toStdString();
