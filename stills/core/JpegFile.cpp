@@ -222,20 +222,6 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
     return true;
 }
 
-// Rows into an Image24 of the decoded size.
-class ImageSink final : public JpegRowSink {
-public:
-    explicit ImageSink(Image24& image) : image_(image) {}
-    bool begin(int width, int height) override {
-        image_.resize(width, height);
-        return !image_.empty();
-    }
-    std::uint8_t* row(int y) override { return image_.row(y); }
-
-private:
-    Image24& image_;
-};
-
 int eighthsForDenominator(int, int, int denominator, int) {
     return 8 / (isJpegScale(denominator) ? denominator : 1);
 }
@@ -251,7 +237,7 @@ int fineEighthsToFit(int fullWidth, int fullHeight, int targetWidth, int targetH
 bool decodeImpl(const std::uint8_t* data, std::size_t size, int scaleDenominator, int fitWidth,
                 int fitHeight, Image24& image, std::string* error, bool* damaged) {
     image.clear();
-    ImageSink sink(image);
+    JpegImageSink sink(image);
     const bool fit = fitWidth > 0 || fitHeight > 0;
     const bool ok = fit ? decodeCore(data, size, eighthsToFit, fitWidth, fitHeight,
                                      JpegPixelLayout::Bgr, sink, error, false, damaged)
@@ -678,7 +664,7 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     const int intervals = static_cast<int>(starts.size());
     auto onePass = [&] {
         image.clear();
-        ImageSink sink(image);
+        JpegImageSink sink(image);
         const bool ok = decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink,
                                    error, true);
         if (!ok) image.clear();
@@ -750,6 +736,15 @@ bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeigh
         return false;
     }
     return decodeJpegToFit(bytes.data(), bytes.size(), targetWidth, targetHeight, image, error);
+}
+
+bool JpegImageSink::begin(int width, int height) {
+    image_.resize(width, height);
+    return !image_.empty();
+}
+
+std::uint8_t* JpegImageSink::row(int y) {
+    return image_.row(y);
 }
 
 }  // namespace ravo::stills

@@ -96,6 +96,17 @@ public:
 };
 enum class JpegPixelLayout { Bgr, Bgrx };
 
+// Rows (Bgr layout) into an Image24 resized to the decoded size.
+class JpegImageSink final : public JpegRowSink {
+public:
+    explicit JpegImageSink(Image24& image) : image_(image) {}
+    bool begin(int width, int height) override;
+    std::uint8_t* row(int y) override;
+
+private:
+    Image24& image_;
+};
+
 // The smallest scale n/8 (n = 1..8) at which a width x height picture still covers
 // targetWidth x targetHeight (a target of 0 or less puts no bound on that axis; no
 // bound on either axis gives 8, the full size).

@@ -21,20 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(image.height() == jpegScaledSide(h, denominator));
     }
     // A video frame: in bands where its restart intervals allow, the one pass's pixels.
-    class Sink final : public JpegRowSink {
-    public:
-        explicit Sink(Image24& image) : image_(image) {}
-        bool begin(int width, int height) override {
-            image_.resize(width, height);
-            return !image_.empty();
-        }
-        std::uint8_t* row(int y) override { return image_.row(y); }
-
-    private:
-        Image24& image_;
-    };
     Image24 onePass, frame;
-    Sink sink(onePass);
+    JpegImageSink sink(onePass);
     const bool onePassOk =
         decodeVideoFrameInto(data, size, 0, 0, JpegPixelLayout::Bgr, sink);
     if (decodeVideoFrame(data, size, frame)) {

@@ -373,20 +373,8 @@ TEST(JpegFile, CorruptDataDecodesButIsMarkedDamaged) {
 // and intervals that are not whole rows (decoded in one pass). A damaged frame still fails
 // or decodes as one pass would.
 TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
-    class Sink final : public JpegRowSink {
-    public:
-        explicit Sink(Image24& image) : image_(image) {}
-        bool begin(int w, int h) override {
-            image_.resize(w, h);
-            return true;
-        }
-        std::uint8_t* row(int y) override { return image_.row(y); }
-
-    private:
-        Image24& image_;
-    };
     auto onePass = [](const Bytes& file, Image24& img) {
-        Sink sink(img);
+        JpegImageSink sink(img);
         return decodeVideoFrameInto(file.data(), file.size(), 0, 0, JpegPixelLayout::Bgr, sink);
     };
     for (const auto& [w, h] : {std::pair{1600, 1200}, {642, 487}, {100, 300}, {40, 20}}) {
