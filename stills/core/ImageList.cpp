@@ -369,9 +369,10 @@ private:
         }
     }
 
-    // Tests one entry (name in dirFd, of type dType, inode ino) for the tab and records
-    // its verdict, noting it in added or removed when its place in the list changed.
-    void testEntry(State& state, int tab, int dirFd, std::string_view name, unsigned char dType,
+    // Tests one entry (name in dirFd, of type dType, inode ino) for the file type of its
+    // tab and records its verdict, noting it in added or removed when its place in the list
+    // changed.
+    void testEntry(State& state, int dirFd, std::string_view name, unsigned char dType,
                    ino_t ino, int type, std::uint32_t mark, std::vector<std::string>& added,
                    std::vector<std::string>& removed) {
         auto found = state.verdicts.find(name);
@@ -398,7 +399,6 @@ private:
         found->second = Verdict{ino, passed, stable, mark};
         if (passed && !before) added.push_back(nameText);
         if (!passed && before) removed.push_back(nameText);
-        (void)tab;
     }
 
     // A watched folder brought up to date from the names its watch reported: each is
@@ -436,7 +436,7 @@ private:
                                         : S_ISLNK(lst.st_mode) ? DT_LNK
                                         : S_ISDIR(lst.st_mode) ? DT_DIR
                                                                : DT_UNKNOWN;
-            testEntry(state, tab, dirFd, name, dType, lst.st_ino, type, state.scans, added,
+            testEntry(state, dirFd, name, dType, lst.st_ino, type, state.scans, added,
                       removed);
         }
         ::close(dirFd);
@@ -464,7 +464,7 @@ private:
                     continue;
                 }
                 // A new, replaced, failing or linked entry: tested now.
-                testEntry(state, tab, dirFd, name, e->d_type, e->d_ino, type, mark, added,
+                testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added,
                           removed);
             }
             ::closedir(dir);
