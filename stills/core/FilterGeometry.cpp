@@ -43,8 +43,8 @@ void mirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
 // of the W x H source. A destination row is a source column, so the turn moves blocks of
 // 4 x 4 pixels: four 12-byte pieces of four source rows are read as whole words, their
 // pixels regrouped in registers and written as four 12-byte pieces of four destination
-// rows. Blocks go along strips of 64 destination columns (64 source rows), so a band's
-// source and destination bytes of one strip stay in the cache.
+// rows. Blocks go in tiles of 64 x 64 destination pixels, so a tile's source and
+// destination bytes stay in the cache while it is turned.
 template <bool Left>
 inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[4]) {
     static_assert(std::endian::native == std::endian::little, "pixels are read as words");
