@@ -1,17 +1,17 @@
 // Video to pictures, one step of the conversion as the dialog's tick runs it: the media
 // detector's frame at a time (read straight from the MJPG file and decoded in bands; the
 // next step's frame is read ahead in the background while this one is written, as the
-// dialog asks it to), then the picture written (each file whole or not at all, sent to the
-// disk in the background; the batch is flushed once at its end, as the dialog's release
-// step does). Each step's figure carries its share of that flush (the flush's time over
-// the pictures). Twice: the steps following each other without the tick's pause, so the
-// read-ahead and the write-back get no time of their own (only the first step comes one
-// tick after the clip was opened, as in the dialog), and "-paced" as the dialog runs them,
-// one tick apart. MJPG AVI files of 1600 x 1200 and 640 x 480, BMP and JPEG output.
-// The reference is the 16 ms tick period of the conversion: every step must fit 10 ms of
-// it, by wall time and by CPU time (the whole process's, so the read-ahead's decode on its
-// own thread is counted; over the batch each step carries the work done while it ran).
-// Run it pinned to one core as well (taskset -c 0).
+// dialog asks it to; a JPG picture is the clip's JPEG frame re-encoded at the quality
+// without a decode, as the dialog makes it), then the picture written (each file whole or not at
+// all, sent to the disk in the background; the batch is flushed once at its end, as the dialog's
+// release step does). Each step's figure carries its share of that flush (the flush's time over the
+// pictures). Twice: the steps following each other without the tick's pause, so the read-ahead and
+// the write-back get no time of their own (only the first step comes one tick after the clip was
+// opened, as in the dialog), and "-paced" as the dialog runs them, one tick apart. MJPG AVI files
+// of 1600 x 1200 and 640 x 480, BMP and JPEG output. The reference is the 16 ms tick period of the
+// conversion: every step must fit 10 ms of it, by wall time and by CPU time (the whole process's,
+// so the read-ahead's decode on its own thread is counted; over the batch each step carries the
+// work done while it ran). Run it pinned to one core as well (taskset -c 0).
 //
 //   bench_tools_video2images [pictures]
 #include <gst/gst.h>
@@ -67,28 +67,39 @@ bool runBatch(const std::string& video, const QTemporaryDir& tmp, int width, int
     if (!d.open(QString::fromStdString(video))) return false;
     // As the dialog does: the tick that opens the clip asks for the first frame, and the
     // first step comes one tick later.
-    d.readAhead(1e-6);
+    if (!(jpeg && d.readsDirectly())) d.readAhead(1e-6);
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
     const QString out = tmp.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     std::vector<ravo::bench::Timed> steps;
     ravo::Image24 frame;
     double lastStart = 0;
+    // As the dialog does: JPG pictures of an MJPG clip are its frames re-encoded.
+    const bool reencode = jpeg && d.readsDirectly();
     for (int n = 0; n < pictures; ++n) {
         const double c0 = ravo::bench::processCpuMs();
         if (paced && n > 0) steps.back().cpuMs = c0 - lastStart;
         lastStart = c0;
         const auto t0 = Clock::now();
-        if (!d.frameAt(double(n * 3) / kFps + 1e-6, frame)) return false;
-        if (n + 1 < pictures) d.readAhead(double((n + 1) * 3) / kFps + 1e-6);
+        const double at = double(n * 3) / kFps + 1e-6;
+        std::vector<std::uint8_t> bytes, reencoded;
+        if (reencode &&
+            !(d.frameBytesAt(at, bytes) &&
+              ravo::stills::transcodeVideoFrame(bytes.data(), bytes.size(), 90, reencoded)))
+            return false;
+        if (!reencode) {
+            if (!d.frameAt(at, frame)) return false;
+            if (n + 1 < pictures) d.readAhead(double((n + 1) * 3) / kFps + 1e-6);
+        }
         const std::string path =
             QStringLiteral("%1/v_%2.%3").arg(out).arg(n).arg(jpeg ? "jpg" : "bmp").toStdString();
         const auto later = ravo::stills::Durability::Deferred;
+        const auto replace = ravo::stills::ExistingFile::Replace;
         const bool ok =
-            jpeg ? ravo::stills::writeJpegFile(path, frame, 90, ravo::stills::ExistingFile::Replace,
-                                               nullptr, later)
-                 : ravo::stills::writeBmpFile(path, frame, ravo::stills::ExistingFile::Replace,
-                                              nullptr, later);
+            reencode ? ravo::stills::writeFileAtomically(path, reencoded.data(), reencoded.size(),
+                                                         replace, nullptr, nullptr, later)
+            : jpeg   ? ravo::stills::writeJpegFile(path, frame, 90, replace, nullptr, later)
+                     : ravo::stills::writeBmpFile(path, frame, replace, nullptr, later);
         const auto t1 = Clock::now();
         const double c1 = ravo::bench::processCpuMs();
         if (!ok) return false;

@@ -484,8 +484,10 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         FrameWidth = d->width();
         FrameHeight = d->height();
         MediaDetector = std::move(d);
-        // The first picture's frame is read while the next tick comes.
-        MediaDetector->readAhead(CurrentTime + kPastFrameStart);
+        ReencodeFrames = Info.FileType == 1 && MediaDetector->readsDirectly();
+        // The first picture's frame is read while the next tick comes (a frame that is
+        // re-encoded is read when its step comes: reading its bytes is quick).
+        if (!ReencodeFrames) MediaDetector->readAhead(CurrentTime + kPastFrameStart);
         logLine("V2I Processing");
         StepState = 1;
         return 1;
@@ -500,29 +502,44 @@ int TVid2ImgDlg::V2I_ConvertStep() {
             Info.VideoName.toStdString(), CurrentFile, Info.TotalFiles);
         const std::string target =
             Info.SaveFolder + "/" + name + (Info.FileType == 1 ? ".jpg" : ".bmp");
-        ravo::Image24 frame;
         const double at = CurrentTime + kPastFrameStart;
-        if (!MediaDetector->frameAt(at, frame)) {
-            logLine("WriteBitmapBits1 error");
-            if (!MediaDetector->frameAt(at, frame)) {
-                logLine("WriteBitmapBits2 error");
-                StepState = 0;  // the next tick opens the video again
-                return 0;
-            }
+        // A JPG picture of a Motion-JPEG clip: the frame's coefficients carried to the
+        // quality's steps, a fraction of a decode and encode's work.
+        std::vector<std::uint8_t> jpeg;
+        if (ReencodeFrames) {
+            std::vector<std::uint8_t> bytes;
+            int w = 0, h = 0;
+            ReencodeFrames = MediaDetector->frameBytesAt(at, bytes) &&
+                             ravo::stills::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
+                             w == FrameWidth && h == FrameHeight &&
+                             ravo::stills::transcodeVideoFrame(bytes.data(), bytes.size(),
+                                                               Globals.JpegQuality, jpeg);
         }
-        // The next picture's frame is read in the background while this one is written.
-        if (CurrentFile + 1 < Info.TotalFiles)
-            MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
+        ravo::Image24 frame;
+        if (!ReencodeFrames) {
+            if (!MediaDetector->frameAt(at, frame)) {
+                logLine("WriteBitmapBits1 error");
+                if (!MediaDetector->frameAt(at, frame)) {
+                    logLine("WriteBitmapBits2 error");
+                    StepState = 0;  // the next tick opens the video again
+                    return 0;
+                }
+            }
+            // The next picture's frame is read in the background while this one is written.
+            if (CurrentFile + 1 < Info.TotalFiles)
+                MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
+        }
         // Each picture appears whole or not at all; the batch is flushed to the disk once,
         // at its end (the release step), instead of once a picture.
         std::string why;
         const auto later = ravo::stills::Durability::Deferred;
+        const auto replace = ravo::stills::ExistingFile::Replace;
         const bool written =
-            Info.FileType == 1
-                ? ravo::stills::writeJpegFile(target, frame, Globals.JpegQuality,
-                                              ravo::stills::ExistingFile::Replace, &why, later)
-                : ravo::stills::writeBmpFile(target, frame, ravo::stills::ExistingFile::Replace,
-                                             &why, later);
+            ReencodeFrames ? ravo::stills::writeFileAtomically(target, jpeg.data(), jpeg.size(),
+                                                               replace, &why, nullptr, later)
+            : Info.FileType == 1 ? ravo::stills::writeJpegFile(target, frame, Globals.JpegQuality,
+                                                               replace, &why, later)
+                                 : ravo::stills::writeBmpFile(target, frame, replace, &why, later);
         if (!written) {
             // A full disk or a vanished folder: stop here, keep what was written, say why.
             logLine("V2I Convert error");
@@ -547,8 +564,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder))
-        logLine("V2I Sync error");
+    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
     showStatus(Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
     Info.FailCount = 0;

@@ -74,6 +74,9 @@ public:
     QString PercentText;
     std::uint8_t StepState = 0;
     std::uint8_t Aborted = 0;
+    // JPG pictures are made from the clip's own JPEG frames, re-encoded at the quality
+    // without a decode (cleared for the rest of a conversion when a frame cannot be).
+    bool ReencodeFrames = false;
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
 

@@ -1,7 +1,5 @@
 #include "platform/media/MediaDetector.h"
 
-#include "core/PixelRows.h"
-
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -14,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/PixelRows.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
 #include "stills/core/JpegFile.h"
@@ -290,6 +289,14 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
         }
     }
     return pipelineFrame(seconds, out);
+}
+
+bool MediaDetector::frameBytesAt(double seconds, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (!open_ || !direct_) return false;
+    avi::ChunkEntry where;
+    return direct_->located(direct_->frameFor(clampedTime(seconds)), where) &&
+           direct_->index.read(where, bytes) && !bytes.empty();
 }
 
 bool MediaDetector::pipelineFrame(double seconds, Image24& out) {

@@ -1,6 +1,7 @@
 // BMP and JPEG files: round trips, the depths users' BMP files come in,
 // corrupt and truncated input, reduced-scale decoding and safe writes.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +121,7 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
             const std::size_t stride = (w * 3 + 3) & ~3;
             ASSERT_EQ(file.size(), 54 + stride * h);
             EXPECT_EQ(file[28], 24);                                  // bits per pixel
-            EXPECT_EQ(file[22] | file[23] << 8, h);  // positive height: bottom-up
+            EXPECT_EQ(file[22] | file[23] << 8, h);                   // positive height: bottom-up
             EXPECT_EQ(file[54 + 2], colourRed(img.pixel(0, h - 1)));  // first stored row = last row
             std::vector<std::uint8_t> encoded;
             ASSERT_TRUE(encodeBmp(img, encoded));
@@ -129,7 +131,8 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
             ASSERT_TRUE(readBmpFile(path, back));
             EXPECT_EQ(back, img);
             // Written for a batch: the same file, made durable by the folder's sync.
-            ASSERT_TRUE(writeBmpFile(path, img, ExistingFile::Replace, nullptr, Durability::Deferred));
+            ASSERT_TRUE(
+                writeBmpFile(path, img, ExistingFile::Replace, nullptr, Durability::Deferred));
             EXPECT_EQ(readBytes(path), file);
             EXPECT_TRUE(syncFolder(dir.path().toStdString()));
         }
@@ -251,7 +254,8 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
         ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
         const int interval = jpegRestartIntervalFor(img);
         if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
-        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
+        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error))
+            << error;
         EXPECT_TRUE(banded == single);
         // Begun while the rows come in, bottom to top (an upside-down grab), some rows
         // never reported: the same bytes.
@@ -417,6 +421,83 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
 
 // Pictures encoded at once from every thread of the pool the bands run on: each encode
 // ends (none waits for bands queued behind the others) with the bytes of a lone encode.
+// A 4:4:4 JPEG of img (not the program's layout), written with libjpeg directly.
+Bytes fullChromaJpeg(const Image24& img) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(img.row(int(c.next_scanline)));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+double meanDifference(const Image24& a, const Image24& b) {
+    long diff = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 3; ++x) diff += std::abs(a.row(y)[x] - b.row(y)[x]);
+    return double(diff) / (a.width() * a.height() * 3.0);
+}
+
+// A video frame re-encoded at another quality without a decode: the frame's picture at
+// the new quality, as close to it as a decode and encode gets, in one piece or in bands
+// (a large frame, as encodeJpeg cuts it); frames of another layout are left to the caller.
+TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
+    for (const auto [w, h] : {std::pair{200, 120}, std::pair{1600, 1200}}) {
+        const Image24 img = gradient(w, h);
+        Bytes frame;
+        ASSERT_TRUE(encodeJpeg(img, 95, frame));
+        Bytes same;
+        ASSERT_TRUE(transcodeVideoFrame(frame.data(), frame.size(), 95, same));
+        EXPECT_EQ(same, frame) << w << ": at the frame's own quality, the frame's bytes";
+        Image24 decoded;
+        ASSERT_TRUE(decodeVideoFrame(frame.data(), frame.size(), decoded));
+        for (const int quality : {75, 30, 5}) {
+            Bytes reencoded, viaPixels;
+            std::string error;
+            ASSERT_TRUE(transcodeVideoFrame(frame.data(), frame.size(), quality, reencoded, &error))
+                << error;
+            ASSERT_TRUE(encodeJpeg(decoded, quality, viaPixels));
+            EXPECT_LT(reencoded.size(), frame.size());
+            Image24 a, b;
+            ASSERT_TRUE(decodeJpeg(reencoded.data(), reencoded.size(), a));
+            ASSERT_TRUE(decodeJpeg(viaPixels.data(), viaPixels.size(), b));
+            ASSERT_EQ(a.width(), w);
+            ASSERT_EQ(a.height(), h);
+            EXPECT_LE(meanDifference(a, img), meanDifference(b, img) * 1.1 + 0.5)
+                << w << " at quality " << quality;
+        }
+    }
+    const Image24 small = gradient(64, 48);
+    const Bytes fullChroma = fullChromaJpeg(small);
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(transcodeVideoFrame(fullChroma.data(), fullChroma.size(), 75, out, &error));
+    EXPECT_FALSE(error.empty());
+    Bytes frame;
+    ASSERT_TRUE(encodeJpeg(small, 90, frame));
+    for (const std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(40)}) {
+        EXPECT_FALSE(transcodeVideoFrame(frame.data(), cut, 75, out)) << cut;
+        EXPECT_TRUE(out.empty());
+    }
+}
+
 TEST(JpegFile, EncodesFromEveryPoolThreadAtOnce) {
     const Image24 picture = pattern(1024, 768);
     Bytes expected;
@@ -478,7 +559,8 @@ TEST(PictureLoader, ThumbnailIsExactlyTheAskedSize) {
 // one read back from the file, whatever the picture's size and the reduction it takes.
 TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
     QTemporaryDir dir;
-    for (const auto& [w, h] : {std::pair{1600, 1200}, {2049, 1537}, {641, 481}, {300, 200}, {90, 60}}) {
+    for (const auto& [w, h] :
+         {std::pair{1600, 1200}, {2049, 1537}, {641, 481}, {300, 200}, {90, 60}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Image24 picture = gradient(w, h);
         for (int y = h / 4; y < h / 2; ++y)  // a hard-edged block, as a sample under the lens
