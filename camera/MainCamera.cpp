@@ -106,14 +106,14 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
-        const bool savedAsJpegAsItIs =
-            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
+        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                       !ravo::tools::TimingCapWork.SaveScale &&
+                                       Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed =
-            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                              Globals.JpegQuality, GrabbedStillJpeg)
-                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed = savedAsJpegAsItIs
+                                 ? MainCameraView->VideoSnapShot(
+                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
+                                 : MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
@@ -179,7 +179,12 @@ void TMainForm::RecordVideoCom() {
 }
 
 void TMainForm::StartRecordVideo() {
-    const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
+    // A timed capture records into the folder its schedule chose, whatever folder the
+    // list shows by now (a conversion or the user may have moved it elsewhere).
+    const std::string scheduled =
+        Globals.TimingCapVideoRunning ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
+    const QString folder = scheduled.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
+                                             : QString::fromStdString(scheduled);
     const QString number = GetPhotoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
     QString path;
