@@ -179,8 +179,8 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         const st::ExistingFile existing =
             target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
         std::string error;
-        const bool encodedAlready =
-            jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
+        const bool encodedAlready = jpeg && !jpeg->bytes.empty() &&
+                                    jpeg->quality == Globals.JpegQuality;
         const bool written =
             target.format == st::PictureFormat::Bmp
                 ? st::writeBmpFile(target.path, picture, existing, &error)
@@ -282,8 +282,8 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
         ravo::log::append("Open Image Damaged: " + utf8(path));
         TMessageBoxDlg::ShowMessageDlg(
             ravo::lang::languageText("PictureDamaged_MsgBox",
-                                     "The picture file is damaged: parts of the picture may be "
-                                     "missing or wrong.") +
+                                       "The picture file is damaged: parts of the picture may be "
+                                       "missing or wrong.") +
                 QStringLiteral("\n") + path,
             ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
     }
