@@ -110,11 +110,10 @@ bool EncoderAviWriter::open(int fd, const QString& encoder, int width, int heigh
                                         G_TYPE_INT, width, "height", G_TYPE_INT, height,
                                         "framerate", GST_TYPE_FRACTION, 1000, int(periodMs),
                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-    // A few pictures may wait for the encoder; more make the caller wait (no unbounded
-    // memory for a long conversion of large pictures).
-    const guint64 frameBytes = guint64(Image24::strideFor(width)) * guint64(height);
-    g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "block", TRUE, "max-bytes",
-                 4 * frameBytes, nullptr);
+    // The source never blocks by itself (an encoder that failed would never take the
+    // queued pictures again): addFrame waits for room, watching for errors meanwhile.
+    g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "block", FALSE, "max-bytes",
+                 guint64(0), nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "fd", fd, "sync", FALSE, "async", FALSE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline), src, convert, enc, mux, sink, nullptr);
@@ -145,6 +144,16 @@ bool EncoderAviWriter::addFrame(const Image24& frame) {
     if (frame.width() != d->width || frame.height() != d->height) {
         d->fail("A picture of another size than the video");
         return false;
+    }
+    // A few pictures may wait for the encoder; beyond that the caller waits (no unbounded
+    // memory for a long conversion of large pictures), as long as the encoder works on.
+    const guint64 room = 4 * guint64(frame.byteSize());
+    GstClockTime waited = 0;
+    while (gst_app_src_get_current_level_bytes(GST_APP_SRC(d->src)) >= room) {
+        if (waited >= kFinishTimeout) d->fail("The encoder stopped taking pictures");
+        if (d->failed) return false;
+        d->collectError(20 * GST_MSECOND);
+        waited += 20 * GST_MSECOND;
     }
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frame.byteSize(), nullptr);
     gst_buffer_fill(buffer, 0, frame.bits(), frame.byteSize());
