@@ -697,8 +697,9 @@ int TImg2VidDlg::I2V_TimerStep() {
         LastFrame = 0;
         const int written = Info.FramesWritten;
         const bool closed = closeVideo();
-        // The status counts the frames in the video, and says when there is none.
-        const bool failed = !closed || written == 0;
+        // The status counts the frames in the video, and says when there is none (unless the
+        // user stopped it before the first frame).
+        const bool failed = !closed || (written == 0 && !Aborted);
         status(failed    ? ravo::lang::languageText("ToolFailed_Status", "Failed")
                : Aborted ? toolText("TCOM_Disable")
                          : toolText("TCOM_Finished"));
