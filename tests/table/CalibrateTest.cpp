@@ -222,3 +222,40 @@ TEST_F(CalibrateWindowTest, SizeTextsFollowTheBoxesAfterCalibratingFromTheDialog
     EXPECT_EQ(widthText, "6.39 mm");
     EXPECT_EQ(heightText, "4.79 mm");
 }
+
+// Calibrating from the ruler-scale dialog while the main view runs, then Cancel: the main view
+// is reconnected after the calibration, and it measures again in the scale in force (the first
+// preset, 29.00 mm across the picture), not in the calibrated one (5.00 mm).
+TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
+    openWindowsWithCamera();
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForFrames());
+    MainForm->ChangeModeTB_Draw->click();
+    ASSERT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
+    float calibrated = 0.0f;
+    QTimer::singleShot(0, SetRulerDlg, [&] {
+        QTimer::singleShot(0, CalibrateWindow, [&] {
+            TVideoCameraDS* view = CalibrateWindow->CalibrationCameraView;
+            const auto first = view->FilterGraph->frameNumber();
+            EXPECT_TRUE(waitFor([&] { return view->FilterGraph->frameNumber() > first + 1; }));
+            click(view, 100, 200);
+            click(view, 228, 200);  // 128 pixels over 1.00 mm
+            calibrated = CurrentRulerScale.ViewWidth;
+            CalibrateWindow->Btn_QuitDlgClick();
+        });
+        SetRulerDlg->SemiAutomaticBtn->click();
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_FLOAT_EQ(calibrated, 5.0f);
+    ASSERT_TRUE(MainForm->MainCameraView->Connected);
+    EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
+    EXPECT_FLOAT_EQ(MainForm->MainMeasure->engine().scale().ViewWidth, 29.0f);
+
+    // A 100-pixel line of the 400-pixel view: 7.250 mm.
+    MainForm->ST_StyleClick(1);
+    click(MainForm->MainCameraView, 100, 150);
+    click(MainForm->MainCameraView, 200, 150);
+    const auto& rows = MainForm->MainMeasure->tableRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(QString::fromStdU16String(rows[0].cells[3]).toStdString(), "7.250");
+}
