@@ -24,6 +24,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/FitCheck.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -258,4 +259,27 @@ TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
     const auto& rows = MainForm->MainMeasure->tableRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(QString::fromStdU16String(rows[0].cells[3]).toStdString(), "7.250");
+}
+
+// The longest real length of each unit is shown whole, in its box and in the text beside it.
+TEST_F(CalibrateWindowTest, TheLongestLengthOfEveryUnitIsShownWhole) {
+    ravo::app::createWindows();
+    TCalibrateWindow* w = CalibrateWindow;
+    const struct {
+        int unit;
+        const char* text;
+    } rows[] = {{0, "165.00 mm"}, {1, "6.4960 in."}, {2, "16500000 um"}, {3, "649605 mil"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        CurrentRulerScale.ScaleUnit = std::int16_t(row.unit);
+        w->show();
+        w->CSpinEdit_RealLength->setValue(0);
+        w->CSpinEdit_RealLength->setValue(99999999);
+        EXPECT_EQ(w->ST_Length->text(), row.text);
+        QStringList problems;
+        for (const auto& p : ravo::test::FitCheck::check(w, QStringLiteral("Calibration")))
+            problems << p.describe();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        w->close();
+    }
 }
