@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QToolTip>
 
-#include "camera/VideoCameraDS.h"
 #include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerDraw.h"
 #include "measure/core/RulerScale.h"

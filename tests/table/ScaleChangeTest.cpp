@@ -131,8 +131,8 @@ protected:
         QFile f(home.filePath(name + QStringLiteral(".txt")));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()),
-                                                bytes.size() / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
         QStringList rows;
         for (const QString& line : text.split(QStringLiteral("\r\n"))) {
             const QStringList cells = line.split('\t');
@@ -223,8 +223,8 @@ TEST_F(ScaleChangeTest, TheDialogsScaleRelabelsTheFigureOverALockedFrameUnderOne
         return px;
     };
     const QSet<int> rulers = shownRulers();
-    EXPECT_FALSE(pixelsOf(view()->DrawImage->pixmap().toImage().copy(150, 145, 20, 10), kBlue)
-                     .isEmpty())
+    EXPECT_FALSE(
+        pixelsOf(view()->DrawImage->pixmap().toImage().copy(150, 145, 20, 10), kBlue).isEmpty())
         << "the line";
 
     EXPECT_EQ(saveAndReadTable(QStringLiteral("frozen")), "[02] 0.702 mm");
