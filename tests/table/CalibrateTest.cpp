@@ -251,6 +251,7 @@ TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
     ASSERT_TRUE(MainForm->MainCameraView->Connected);
     EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
     EXPECT_FLOAT_EQ(MainForm->MainMeasure->engine().scale().ViewWidth, 29.0f);
+    EXPECT_TRUE(MainForm->MainMeasure->tableRows().empty()) << "no figure was drawn on the view";
 
     // A 100-pixel line of the 400-pixel view: 7.250 mm.
     MainForm->ST_StyleClick(1);
