@@ -621,13 +621,7 @@ int TImg2VidDlg::I2V_TimerStep() {
     }
     if (!Info.Running) return 1;
     const int count = int(JobFiles.size());
-    auto status = [&](const char* key) {
-        if (ToolInfoDlg)
-            ToolInfoDlg->TIIV_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                            .arg(toolText(key), PercentText)
-                                            .arg(Info.FramesWritten)
-                                            .arg(count));
-    };
+    auto status = [&](const char* key) { showStatus(key, Info.FramesWritten, count); };
     if (LastFrame) {
         LastFrame = 0;
         closeVideo();
@@ -684,4 +678,15 @@ void TImg2VidDlg::I2V_Abort() {
     if (!Info.Running) return;
     Aborted = 1;
     LastFrame = 1;
+}
+
+void TImg2VidDlg::showStatus(const char* wordKey, int done, int count) {
+    statusKey_ = wordKey;
+    statusRest_ = QStringLiteral("%1(%2/%3)").arg(PercentText).arg(done).arg(count);
+    RelabelStatus();
+}
+
+void TImg2VidDlg::RelabelStatus() {
+    if (!ToolInfoDlg || !statusKey_) return;
+    ToolInfoDlg->TIIV_SetStatus(toolText(statusKey_) + QLatin1Char(' ') + statusRest_);
 }

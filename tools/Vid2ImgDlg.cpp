@@ -1,7 +1,6 @@
 #include "tools/Vid2ImgDlg.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <cmath>
 
@@ -13,6 +12,7 @@
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
+#include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -197,9 +197,10 @@ void TVid2ImgDlg::setVideoControls(bool enabled) {
 }
 
 void TVid2ImgDlg::V2I_Open_BtnClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), V2I_OpenPath_LE->text(),
-                                     QStringLiteral("Audio Video Interleave  (*.avi)"));
+    ravo::stills::ui::FileDialogRequest dialog;
+    dialog.folder = V2I_OpenPath_LE->text();
+    dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+    const QString path = ravo::stills::ui::askFileName(this, dialog);
     if (!path.isEmpty()) V2I_OpenVideo(path);
 }
 
@@ -448,11 +449,15 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
 }
 
 void TVid2ImgDlg::showStatus(const char* wordKey) {
-    if (!ToolInfoDlg) return;
-    ToolInfoDlg->TIVI_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                    .arg(toolText(wordKey), PercentText)
-                                    .arg(CurrentFile)
-                                    .arg(Info.TotalFiles));
+    statusKey_ = wordKey;
+    statusRest_ =
+        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles);
+    RelabelStatus();
+}
+
+void TVid2ImgDlg::RelabelStatus() {
+    if (!ToolInfoDlg || !statusKey_) return;
+    ToolInfoDlg->TIVI_SetStatus(toolText(statusKey_) + QLatin1Char(' ') + statusRest_);
 }
 
 int TVid2ImgDlg::V2I_ConvertStep() {
@@ -547,8 +552,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder))
-        logLine("V2I Sync error");
+    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
     showStatus(Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
     Info.FailCount = 0;
