@@ -1,6 +1,7 @@
 #include "stills/StillsDialogs.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,46 +30,66 @@ namespace ravo::stills::ui {
 namespace {
 
 // Widens the dialog (within the screen) so that the columns of its file list (name, size,
-// type, date) show their headings and usual contents whole.
+// type, date) show their headings and usual contents whole. The list's share of the
+// dialog is known once the dialog is laid out for showing, so the width is set then.
+class FileColumnsFitter : public QObject {
+public:
+    FileColumnsFitter(QFileDialog& dialog, QTreeView* tree)
+        : QObject(&dialog), dialog_(dialog), tree_(tree) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        QHeaderView* header = tree_->header();
+        const QFontMetrics headerFm(header->font());
+        const QFontMetrics fm(tree_->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        // Each column's widest usual content: a long name, a size, a type, a date as the
+        // list writes it (the month may be a word).
+        const QDateTime late(QDate(2026, 12, 28), QTime(23, 58, 58));
+        const QString samples[] = {
+            QStringLiteral("Capture_20261213-235959_h2900v2175mm.jpg"),
+            QStringLiteral("1023.99 KiB"),
+            QStringLiteral("JPEG image"),
+            QLocale::system().toString(late, QLocale::ShortFormat) + QStringLiteral("  "),
+        };
+        const int dateFull = fm.horizontalAdvance(
+            QLocale::system().toString(late, QStringLiteral("dd MMM yyyy hh:mm:ss")));
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            const QString heading = header->model()
+                                        ? header->model()->headerData(i, Qt::Horizontal).toString()
+                                        : QString();
+            int need = headerFm.horizontalAdvance(heading) + 2 * margin + 16;  // sort arrow
+            if (i < 4) need = std::max(need, fm.horizontalAdvance(samples[i]) + 2 * margin + 12);
+            if (i == 0) need += 24;  // the file's icon
+            if (i == 3) need = std::max(need, dateFull + 2 * margin + 12);
+            if (header->sectionSize(i) < need) header->resizeSection(i, need);
+            total += need;
+        }
+        const int lack = total + tree_->verticalScrollBar()->sizeHint().width() +
+                         2 * tree_->frameWidth() - tree_->width();
+        if (lack <= 0) return;
+        QSize size(dialog_.width() + lack, dialog_.height());
+        if (QScreen* screen = dialog_.screen()) {
+            const QRect area = screen->availableGeometry();
+            size = size.boundedTo(area.size());
+        }
+        dialog_.resize(size);
+    }
+
+    QFileDialog& dialog_;
+    QTreeView* tree_;
+};
+
 void fitFileDialogColumns(QFileDialog& dialog) {
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-    if (!tree || !tree->header()) return;
-    QHeaderView* header = tree->header();
-    const QFontMetrics headerFm(header->font());
-    const QFontMetrics fm(tree->font());
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    // Samples of each column's widest usual content: a long name, a size, a type, a date in
-    // the locale's short format.
-    const QString samples[] = {
-        QStringLiteral("Capture_20261213-235959_h2900v2175mm.jpg"),
-        QStringLiteral("1023.99 KiB"),
-        QStringLiteral("JPEG image"),
-        QLocale().toString(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat),
-    };
-    int total = 0;
-    for (int i = 0; i < header->count(); ++i) {
-        if (header->isSectionHidden(i)) continue;
-        const QString heading =
-            header->model() ? header->model()->headerData(i, Qt::Horizontal).toString() : QString();
-        int need =
-            headerFm.horizontalAdvance(heading) + 2 * margin + 16;  // room for the sort arrow
-        if (i < int(std::size(samples)))
-            need =
-                std::max(need, fm.horizontalAdvance(samples[i]) + 2 * margin + (i == 0 ? 28 : 8));
-        if (header->sectionSize(i) < need) header->resizeSection(i, need);
-        total += header->sectionSize(i);
-    }
-    // The list sits beside the side bar of places; the dialog grows by what the columns
-    // lack, within the screen it opens on.
-    const int lack = total + tree->verticalScrollBar()->sizeHint().width() +
-                     2 * tree->frameWidth() - tree->viewport()->width();
-    QSize size = dialog.size().expandedTo(dialog.sizeHint());
-    if (lack > 0) size.rwidth() += lack;
-    if (QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
-    }
-    dialog.resize(size);
+    if (!tree || !tree->header()) return;  // the desktop's own dialog sizes itself
+    dialog.installEventFilter(new FileColumnsFitter(dialog, tree));
 }
 
 }  // namespace

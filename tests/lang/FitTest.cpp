@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,7 +47,9 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
+#include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -276,6 +280,21 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
         lookAtDialog(&format, "video format");
         TVideoSourceDlg source(devices.front().devicePath, MainForm);
         lookAtDialog(&source, "video source");
+    }
+    // The file dialogs of the recordings (open for playing, save for recording).
+    for (const bool save : {false, true}) {
+        ravo::stills::ui::FileDialogRequest request;
+        request.save = save;
+        request.folder = profile;
+        request.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+        QFileDialog dialog(MainForm);
+        ravo::stills::ui::prepareFileDialog(dialog, request);
+        // Looked at once the folder is listed: the list sizes its columns to what it shows.
+        dialog.show();
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(files, nullptr);
+        ravo::test::waitFor([&] { return files->rowCount(files->index(profile)) > 0; }, 5000);
+        lookAtDialog(&dialog, save ? "save video" : "open video");
     }
     for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors()) {
         if (!ravo::media::encoderHasSettings(c.element)) continue;

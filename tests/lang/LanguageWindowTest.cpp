@@ -2,9 +2,11 @@
 // main window on the offscreen platform; the message box layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -574,4 +577,29 @@ TEST_F(LanguageWindowTest, DetailLinesOfMessagesSpeakTheLanguageInUse) {
     EXPECT_TRUE(shown().contains(fake + "\n" + lang("Russian", "NotBmpFile_Detail")))
         << shown().toStdString();
     EXPECT_FALSE(shown().contains("not a BMP file")) << shown().toStdString();
+}
+
+// The file dialogs name their file types in the language in use (the patterns stay).
+TEST_F(LanguageWindowTest, FileDialogsNameTheirTypesInTheLanguageInUse) {
+    qputenv("LANG", "ko_KR.UTF-8");
+    start();
+    ASSERT_EQ(CommonData.CurrentLanguage, "Korean");
+    const ProfileFile korean(program.filePath("Lang/Korean.ini"));
+    script().enable(false);
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = dialog->nameFilters();
+        dialog->reject();
+    });
+    answer.start();
+    MainForm->OpenFileClick();
+    answer.stop();
+    EXPECT_EQ(seen,
+              QStringList({korean.readString("Korean", "FileTypeBitmaps_Dlg", "") + " (*.bmp)",
+                           korean.readString("Korean", "FileTypeJpeg_Dlg", "") + " (*.jpg)"}));
+    EXPECT_FALSE(seen.join(' ').contains("Image File"));
 }
