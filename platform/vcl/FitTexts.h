@@ -17,6 +17,11 @@ namespace ravo::vcl {
 
 void fitTexts(QWidget* window);
 
+// Marks a control whose group (the marked controls of one parent, such as OK and Cancel)
+// fitTexts keeps centred in the parent's width. A bare frame around controls widens with
+// them without being marked.
+void keepCentred(QWidget* control);
+
 // Keeps a dialog inside the available area of its screen: a window larger than the
 // area is shrunk to it and its contents scroll (the dialog's layout must hold them in
 // a scroll area made by scrollableContents).

@@ -252,6 +252,20 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     // Every dialog.
     lookAtDialog(AboutQZDlg, "about");
     lookAtDialog(CompressorFilterDlg, "compressor");
+    {
+        // Its frame holds the label and the list of compressors however long their names,
+        // and OK and Cancel stand centred under it.
+        TCompressorFilterDlg* c = CompressorFilterDlg;
+        for (QWidget* w : {static_cast<QWidget*>(c->CompressOptionInfo_Lab),
+                           static_cast<QWidget*>(c->ComboBox1)})
+            if (!c->Bevel1->geometry().contains(w->geometry()))
+                problems << "compressor: " + w->objectName() + " leaves its frame";
+        const QRect buttons = c->OKBtn->geometry() | c->CancelBtn->geometry();
+        if (std::abs(buttons.center().x() - c->width() / 2) > 1)
+            problems << QStringLiteral("compressor: OK and Cancel off centre (%1 of %2)")
+                            .arg(buttons.center().x())
+                            .arg(c->width());
+    }
     lookAtDialog(SetRulerDlg, "ruler scale");
     // With the ratio locked the link picture joins the boxes; the widest size text of a
     // scale (four digits, two decimals and the longest unit) stays clear of it.
