@@ -279,6 +279,21 @@ void fitTexts(QWidget* window) {
     }
 }
 
+void placeFitted(QWidget* control, const QRect& geometry) {
+    baseGeometry(control);  // remembers the English geometry before the first placing
+    place(control, geometry);
+}
+
+void resizeFitted(QWidget* window, const QSize& size) {
+    if (!window->property("ravoEnglishSize").isValid())
+        window->setProperty("ravoEnglishSize", window->size());
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+    window->setProperty("ravoFittedSize", window->size());
+}
+
 void keepCentred(QWidget* control) {
     control->setProperty(kCentred, true);
 }

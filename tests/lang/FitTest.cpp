@@ -317,6 +317,12 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     }
     MainForm->Connect_BtnClick();
     lookAtDialog(CalibrateWindow, "calibration");
+    // The calibration window is as wide as its picture: no strip beside it is left unpainted.
+    if (CalibrateWindow->width() != CalibrateWindow->CalibrationCameraView->width() ||
+        CalibrateWindow->TntPanel1->geometry().right() != CalibrateWindow->width() - 1)
+        problems << QStringLiteral("calibration: window %1 px wide, picture %2 px")
+                        .arg(CalibrateWindow->width())
+                        .arg(CalibrateWindow->CalibrationCameraView->width());
 }
 
 TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
