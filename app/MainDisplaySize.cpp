@@ -32,6 +32,10 @@ QSize displayScreenSize() {
     return {1024, 768};
 }
 
+bool displayScreenOverridden() {
+    return screenOverride.has_value();
+}
+
 QRect displayAvailableArea() {
     if (screenOverride) return QRect(QPoint(0, 0), *screenOverride);
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
@@ -55,14 +59,20 @@ void setDisplayScreenSizeOverride(const QSize& size) {
         screenOverride = size;
 }
 
-FullScreen43 fullScreen43(int screenHeight, int clientWidth) {
+FullScreen43 fullScreen43(int screenHeight, const QSize& client, int rowHeight, int barHeight) {
     // Single precision on purpose: the figures are those of float arithmetic.
-    const float height = static_cast<float>(screenHeight - 48);
-    const float width = height * 1.3333334f;
+    const float room = static_cast<float>(client.height() - rowHeight - barHeight);
+    float height = std::min(static_cast<float>(screenHeight - 108), room);
+    float width = height * 1.3333334f;
+    if (width > static_cast<float>(client.width())) {
+        width = static_cast<float>(client.width());
+        height = width * 0.75f;
+    }
     FullScreen43 r;
-    r.height = static_cast<int>(height);
-    r.width = static_cast<int>(width);
-    r.left = static_cast<int>(static_cast<float>(clientWidth - r.width) * 0.5f);
+    r.height = std::max(1, static_cast<int>(height));
+    r.width = std::max(1, static_cast<int>(width));
+    r.left = static_cast<int>(static_cast<float>(client.width() - r.width) * 0.5f);
+    r.top = rowHeight;
     return r;
 }
 
@@ -252,8 +262,9 @@ QSize maximisedWindow(TMainForm& f) {
     // Without a window manager nobody else gives the window the work area; the geometry
     // goes first, as moving a window takes its maximised state away.
     QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
-    const QRect area =
-        screen ? screen->availableGeometry() : QRect(QPoint(0, 0), displayScreenSize());
+    const QRect area = ravo::app::displayScreenOverridden() || !screen
+                           ? ravo::app::displayAvailableArea()
+                           : screen->availableGeometry();
     if (!(f.windowState() & Qt::WindowMaximized)) f.setGeometry(area);
     f.setWindowState((f.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     return {area.width(), area.height() - menuHeight(f, area.width())};
@@ -323,11 +334,14 @@ void applyDisplaySize(TMainForm& f, int mode) {
         logoAt = QPoint((video.width() - logo.width()) / 2,
                         (video.height() - logo.height()) / 2 + kButtonRow);
     } else if (mode == 9) {
+        // The picture under the button row, like Full Screen's, so neither the buttons nor
+        // the mode bars beside them cover its top (the magnification, a ruler's label).
         client = maximisedWindow(f);
-        const ravo::app::FullScreen43 full =
-            ravo::app::fullScreen43(screen.height(), screen.width());
-        video = QRect(full.left, 0, full.width, full.height);
-        logoAt = QPoint((screen.width() - logo.width()) / 2, (video.height() - logo.height()) / 2);
+        const ravo::app::FullScreen43 full = ravo::app::fullScreen43(
+            screen.height(), client, kButtonRow, barRowUnderPicture(f, client.width()));
+        video = QRect(full.left, full.top, full.width, full.height);
+        logoAt = QPoint((client.width() - logo.width()) / 2,
+                        (video.height() - logo.height()) / 2 + full.top);
     } else {
         client = maximisedWindow(f);
         video = QRect(0, kButtonRow, screen.width(), screen.height() - 108);

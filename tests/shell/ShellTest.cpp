@@ -239,20 +239,27 @@ TEST_F(ShellTest, SizesThatDoNotFitTheScreenAreDisabled) {
     }
 }
 
+// Full Screen (4:3) puts the picture under the button row, as high as Full Screen's and at
+// most what the client area leaves under the row and the bars' row.
 TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
     struct Row {
-        int screenHeight, clientWidth, width, height, left;
+        int screenHeight, clientWidth, clientHeight, bars, width, height, left;
     };
     const Row rows[] = {
-        {1080, 1920, 1376, 1032, 272}, {768, 1024, 960, 720, 32},
-        {1024, 1280, 1301, 976, -10},  // 1301.3334 truncated; (1280 - 1301) x 0.5 toward zero
-        {1200, 1920, 1536, 1152, 192}, {900, 1440, 1136, 852, 152},  // 852 x 1.3333334 = 1136.0001
+        {1080, 1920, 1057, 0, 1296, 972, 312},
+        {768, 1024, 745, 0, 880, 660, 72},     // 660 x 1.3333334 = 880.00006
+        {1024, 1280, 1001, 0, 1221, 916, 29},  // 1221.3334 truncated
+        {900, 1440, 800, 0, 986, 740, 227},    // the client leaves 740 under the row
+        {600, 800, 577, 29, 650, 488, 75},     // the bars take a row under the picture
+        {1200, 1000, 1177, 0, 1000, 750, 0},   // narrower than 4:3: the width bounds it
     };
     for (const Row& r : rows) {
-        const auto f = ravo::app::fullScreen43(r.screenHeight, r.clientWidth);
+        const auto f = ravo::app::fullScreen43(r.screenHeight, QSize(r.clientWidth, r.clientHeight),
+                                               60, r.bars);
         EXPECT_EQ(f.width, r.width) << r.screenHeight;
         EXPECT_EQ(f.height, r.height) << r.screenHeight;
         EXPECT_EQ(f.left, r.left) << r.screenHeight;
+        EXPECT_EQ(f.top, 60) << r.screenHeight;
     }
 
     setDisplayScreenSizeOverride(QSize(1920, 1080));
@@ -260,8 +267,8 @@ TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
     MainForm->NFull_Screen_4_3Click();
     EXPECT_EQ(MainForm->DisplaySizeMode, 9);
     EXPECT_TRUE(MainForm->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(272, 0, 1376, 1032));
-    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint((1920 - 400) / 2, (1032 - 300) / 2));
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(312, 60, 1296, 972));
+    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint((1920 - 400) / 2, (972 - 300) / 2 + 60));
     EXPECT_EQ(MainForm->SavedDisplaySizeMode, 0);
 
     MainForm->NFull_ScreenClick();
@@ -644,6 +651,10 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
         {{1280, 1024}, &TMainForm::N640_480_ScreenClick},
         {{1280, 1024}, &TMainForm::N800_600_ScreenClick},
         {{1600, 1200}, &TMainForm::N1024_768_ScreenClick},
+        {{1024, 768}, &TMainForm::NFull_Screen_4_3Click},
+        {{1600, 1200}, &TMainForm::NFull_Screen_4_3Click},
+        {{1920, 1080}, &TMainForm::NFull_Screen_4_3Click},
+        {{1024, 768}, &TMainForm::NFull_ScreenClick},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen.width());
@@ -654,14 +665,24 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
         VideoHeight = c.videoHeight;
         (MainForm->*c.handler)();
         const QRect screen(QPoint(0, 0), c.screen);
-        EXPECT_TRUE(screen.contains(MainForm->frameGeometry()))
-            << MainForm->frameGeometry().y() << " " << MainForm->frameGeometry().height();
-        const QPoint menu = MainForm->MainMenu1->mapTo(MainForm, QPoint(0, 0)) + MainForm->pos();
+        // A maximised window's frame lies beyond the screen's edges (the window manager
+        // hides it); its inner part fills the screen.
+        const bool maximised = MainForm->isMaximized();
+        const QRect outer = maximised ? MainForm->geometry() : MainForm->frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.y() << " " << outer.height();
+        const QPoint menu = MainForm->MainMenu1->mapTo(MainForm, QPoint(0, 0)) +
+                            (maximised ? MainForm->geometry().topLeft() : MainForm->pos());
         EXPECT_GE(menu.y(), 0);
+        // The whole picture is on the screen and in the window.
+        if (!MainForm->MainCameraView->WindowMoveEnable)
+            EXPECT_TRUE(
+                MainForm->centralWidget()->rect().contains(MainForm->MainCameraView->geometry()));
         const QRect picture = MainForm->MainCameraView->geometry();
         for (QWidget* bar : {static_cast<QWidget*>(MainForm->DrawRuler_ToolBar),
                              static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
-                             static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar)})
+                             static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar),
+                             static_cast<QWidget*>(MainForm->PanelBitbtn[0]),
+                             static_cast<QWidget*>(MainForm->PanelBitbtn[9])})
             if (!MainForm->MainCameraView->WindowMoveEnable)
                 EXPECT_FALSE(bar->geometry().intersects(picture))
                     << bar->objectName().toStdString();
