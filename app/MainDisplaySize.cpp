@@ -144,6 +144,33 @@ SingleLayoutBars singleLayoutBars(int clientWidth, const QSize& button, int comp
     return b;
 }
 
+QRect lensBarPlace(const QSize& view, const QSize& bar, int top, const std::vector<QRect>& avoid,
+                   int minHeight) {
+    const int width = std::min(bar.width(), view.width());
+    const int lowest = std::min(bar.height(), minHeight);
+    std::optional<QRect> best;
+    for (const int x : {0, view.width() - width}) {
+        int y = std::max(0, top);
+        for (bool moved = true; moved;) {
+            moved = false;
+            const QRect r(x, y, width, std::min(bar.height(), view.height() - y));
+            if (r.height() < lowest) {
+                y = -1;
+                break;
+            }
+            for (const QRect& a : avoid)
+                if (r.intersects(a)) {
+                    y = a.bottom() + 2;
+                    moved = true;
+                }
+        }
+        if (y < 0) continue;
+        const QRect r(x, y, width, std::min(bar.height(), view.height() - y));
+        if (!best || r.top() < best->top()) best = r;
+    }
+    return best ? *best : QRect(0, std::max(0, top), width, bar.height());
+}
+
 }  // namespace ravo::app
 
 using ravo::app::displayScreenSize;
@@ -581,14 +608,19 @@ void TMainForm::AdjustSingleWindowButton() {
     SettingCrossTB_Range();
 }
 
-// The lens position bar stands at the picture's left edge, or at its right edge while the
-// horizontal ruler's "H=" label is at the left (the vertical ruler is not on the left).
 void TMainForm::PlaceLensPositionBar(int top) {
+    LensBarTop = top;
     QWidget* bar = MainCameraView ? MainCameraView->dsLensPositionBar : nullptr;
     if (!bar) return;
-    const bool labelLeft =
-        CurrentRulerScale.HorizontalPos != 0 && CurrentRulerScale.VerticalPos != 1;
-    bar->move(labelLeft ? MainCameraView->width() - bar->width() : 0, top);
+    // The bar keeps its length (the picture's height in Normal) and yields to the texts.
+    const QSize length(bar->width(), 300);
+    bar->setGeometry(
+        ravo::app::lensBarPlace(MainCameraView->size(), length, top, LensBarTexts, 120));
+}
+
+void TMainForm::LensBarAvoid(const std::vector<QRect>& texts) {
+    LensBarTexts = texts;
+    PlaceLensPositionBar(LensBarTop);
 }
 
 // ---- Screen test and resize ----

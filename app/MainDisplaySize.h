@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <vector>
 
 namespace ravo::app {
 
@@ -68,5 +69,12 @@ struct SingleLayoutBars {
 };
 SingleLayoutBars singleLayoutBars(int clientWidth, const QSize& button, int compareWidth,
                                   const QSize& changeMode, int deviceBarHeight);
+
+// The lens position bar (bar wide and at most bar high) at the left or the right edge of a
+// view, its top at least `top`, lowered past the boxes it must not cover (the ruler's texts);
+// the edge where it can stand highest wins, the left one on a tie. It is shortened to the
+// view's height, down to `minHeight`; where no place is free it stands at the left at top.
+QRect lensBarPlace(const QSize& view, const QSize& bar, int top, const std::vector<QRect>& avoid,
+                   int minHeight);
 
 }  // namespace ravo::app

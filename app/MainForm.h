@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -406,8 +408,13 @@ public:
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
     void AdjustSingleWindowButton();  // the layout of every other size
-    // Places the camera view's lens position bar clear of the ruler's "H=" label.
+    // Places the camera view's lens position bar at the layout's top (or lower), at the
+    // picture's left or right edge, clear of the ruler's texts and the magnification as the
+    // ruler was last drawn; the ruler's drawing calls it again with its texts.
     void PlaceLensPositionBar(int top);
+    void LensBarAvoid(const std::vector<QRect>& texts);
+    int LensBarTop = 0;                  // the top the layout gives the bar
+    std::vector<QRect> LensBarTexts;     // the ruler's texts, view pixels
     // Where a mode's tool bar stands in the current layout (the head's bar may differ).
     QPoint ModeBarPlace{0, 364};
     QPoint DevCtrlBarPlace{0, 364};

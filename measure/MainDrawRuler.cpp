@@ -212,6 +212,8 @@ void TMainForm::BuildDrawRulerToolBar() {
 
     MainMeasure = new TCameraMeasure(MainCameraView, this);
     MainMeasure->onStateChanged = [this] { DrawRuler_UpdateButtons(); };
+    // The head's lens position bar keeps clear of what the ruler writes on the picture.
+    MainMeasure->onRulerTexts = [this](const std::vector<QRect>& texts) { LensBarAvoid(texts); };
     MainMeasure->onMagnificationCaption = [this](const QString& caption) {
         if (mmMagniShow) mmMagniShow->setText(caption);
     };
@@ -546,8 +548,7 @@ void TMainForm::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
         MainMeasure->engine().RedrawForNewScale();
-    if (MainCameraView->dsLensPositionBar)
-        PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
+    PlaceLensPositionBar(LensBarTop);
 }
 
 // ---- Tools, pen and history ----

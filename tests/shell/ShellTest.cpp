@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QSet>
@@ -27,6 +28,7 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/QtCanvas.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -708,27 +710,65 @@ TEST_F(ShellTest, FullScreenFourThirdsHidesTheListTabsBesideThePicture) {
         for (int x : {5, 15}) EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
 }
 
-// The head's lens position bar stands at the picture's edge away from the ruler's "H="
-// label: at the right while the label is at the left, at the left when a left vertical
-// ruler sends the label to the right.
-TEST_F(ShellTest, LensBarStandsClearOfTheRulerLabel) {
-    createWindows();
-    QWidget* bar = MainForm->MainCameraView->dsLensPositionBar;
-    const int right = MainForm->MainCameraView->width() - bar->width();
-    struct Case {
-        int horizontalPos, verticalPos, x;
+// The head's lens position bar never covers what the ruler writes on the picture: the
+// "H=" label and the live magnification, from the ruler's first drawing at connecting on (a
+// camera without a head's bridge, so nothing else redraws the ruler), in the Normal size,
+// an enlarged size and Full Screen (4:3), and after the scale's layout changes.
+TEST_F(ShellTest, LensBarStandsClearOfTheRulerTexts) {
+    setDisplayScreenSizeOverride(QSize(1024, 768));
+    bridge->product = "RAVO USB Microscope";  // no head
+    openWindowsWithCamera();
+    MainForm->show();
+    RulerScaleControl& s = CurrentRulerScale;
+    s.ScaleUnit = 0;
+    s.ViewWidth = s.WidthMm = 29.0f;
+    s.ViewHeight = s.HeightMm = 21.75f;
+    s.HorizontalPos = 1;  // Top, origin Left: "H=" at the left edge
+    s.VerticalPos = 0;
+    s.HorizontalOrigin = s.VerticalOrigin = 0;
+    s.RulerColor = 0x00FF00;
+    s.DisplayMagnification = 1;
+    s.ScreenMmPerPixel = 0.25f;
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    MainForm->ChangeModeTB_DeviceCtrl->click();
+    QWidget* bar = view()->dsLensPositionBar;
+
+    // What the overlay shows where the bar stands: the magnification is the only black.
+    const QFontMetrics fm(ravo::measure::QtCanvas::qtFont({"DejaVu Sans", 8, true, 0}));
+    auto check = [&](const char* where, bool labelLeft) {
+        SCOPED_TRACE(where);
+        ravo::Image24 shown(view()->width(), view()->height());
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) shown.setPixel(x, y, 0x808080);
+        ASSERT_TRUE(view()->ComposeOverlay(shown));
+        const QRect r = bar->geometry();
+        int black = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) black += shown.pixel(x, y) == 0;
+        EXPECT_EQ(black, 0) << r.x() << "," << r.y();
+        // The total label of a top ruler: at (1, 40 + t) of the layer, or at the right edge
+        // when the vertical ruler is at the left; the layer is stretched over the view.
+        const bool viewSized = view()->width() < VideoWidth;
+        const double scale = viewSized ? 1.0 : double(view()->width()) / VideoWidth;
+        const int t = fm.height(), wl = fm.horizontalAdvance("H=29.000mm");
+        const int layerWidth = viewSized ? view()->width() : VideoWidth;
+        const QRect label(labelLeft ? 1 : layerWidth - wl - 1, 40 + t, wl, t);
+        const QRect labelShown(int(label.x() * scale), int(label.y() * scale),
+                               int(label.width() * scale) + 1, int(label.height() * scale) + 1);
+        EXPECT_FALSE(r.intersects(labelShown)) << r.x() << "," << r.y() << " " << r.height();
+        EXPECT_GE(r.height(), 120);
+        EXPECT_TRUE(view()->rect().contains(r));
     };
-    for (const Case& c : {Case{1, 0, right}, Case{2, 2, right}, Case{1, 1, 0}, Case{0, 0, 0}}) {
-        CurrentRulerScale.HorizontalPos = c.horizontalPos;
-        CurrentRulerScale.VerticalPos = c.verticalPos;
-        MainForm->DrawRuler_RefreshScale();
-        EXPECT_EQ(bar->x(), c.x) << c.horizontalPos << " " << c.verticalPos;
-    }
-    MainForm->N640_480_ScreenClick();  // the bars go under the picture, the lens bar to its top
-    CurrentRulerScale.HorizontalPos = 1;
-    CurrentRulerScale.VerticalPos = 0;
+    check("Normal, connected", true);
+    MainForm->N1024_768_ScreenClick();
+    check("1024*768", true);
+    MainForm->NFull_Screen_4_3Click();
+    check("Full Screen (4:3)", true);
+    MainForm->NNormal_ScreenClick();
+    s.VerticalPos = 1;  // a left vertical ruler sends the label to the right edge
     MainForm->DrawRuler_RefreshScale();
-    EXPECT_EQ(bar->pos(), QPoint(640 - bar->width(), 0));
+    check("Normal, vertical ruler left", false);
     CurrentRulerScale = RulerScaleControl{};
 }
 
