@@ -7,8 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "camera/VideoCameraDS.h"
 #include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerDraw.h"
 #include "measure/core/RulerScale.h"
@@ -233,8 +233,9 @@ public:
     void rectangle(int l, int t, int r, int b) override {
         sync();
         target_.rectangle(l, t, r, b);
-        if (!brush.clear) boxes.push_back(QRect(QPoint(std::min(l, r), std::min(t, b)),
-                                                QPoint(std::max(l, r) - 1, std::max(t, b) - 1)));
+        if (!brush.clear)
+            boxes.push_back(QRect(QPoint(std::min(l, r), std::min(t, b)),
+                                  QPoint(std::max(l, r) - 1, std::max(t, b) - 1)));
     }
     void textOut(int x, int y, const std::u16string& text) override {
         sync();

@@ -204,7 +204,6 @@ void showInStillView(TPanel* panel, TImage* view, const QImage& picture) {
     view->show();
 }
 
-
 }  // namespace
 
 void TMainForm::BuildDrawRulerToolBar() {
@@ -386,9 +385,9 @@ void TMainForm::ChangeModeTB_DrawClick() {
     Globals.CrossCompareOverlay = false;
     if (on) {
         // The draw mode excludes the other modes of the bar.
-        for (TTntToolButton* other : {ChangeModeTB_Compare, ChangeModeTB_Cross,
-                                      ChangeModeTB_VideoCtrl, ChangeModeTB_SceneCtrl,
-                                      ChangeModeTB_DeviceCtrl})
+        for (TTntToolButton* other :
+             {ChangeModeTB_Compare, ChangeModeTB_Cross, ChangeModeTB_VideoCtrl,
+              ChangeModeTB_SceneCtrl, ChangeModeTB_DeviceCtrl})
             if (other && other->isChecked()) other->setChecked(false);
         for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar,
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})
@@ -531,8 +530,7 @@ namespace {
 void applyRulerScale(TCameraMeasure* measure) {
     if (!measure || !measure->view()) return;
     QScreen* screen = measure->view()->screen();
-    ravo::ruler::CaclculateScreenSize(CurrentRulerScale,
-                                      screen ? screen->geometry().width() : 0);
+    ravo::ruler::CaclculateScreenSize(CurrentRulerScale, screen ? screen->geometry().width() : 0);
     measure->RefreshRuler();
 }
 
