@@ -110,7 +110,9 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
 void TImageViewForm::FitFormToImage() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize work = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    const QSize frame = frameGeometry().size() - size();
+    // Besides the window's frame, the menu bar stands above the parts sized here.
+    const QSize frame =
+        frameGeometry().size() - size() + QSize(0, MainMenu1 ? MainMenu1->sizeHint().height() : 0);
     const int bar =
         MainForm && MainForm->ToolBar_ImageProcess ? MainForm->ToolBar_ImageProcess->height() : 0;
     const ravo::stills::ui::ViewerFit fit =
