@@ -496,7 +496,10 @@ void TMainForm::NDevCtrlToolbarClick() {
         return;
     }
     MainCameraView->dsSetWindowMoveEnable(false);
-    const QSize client = QZ32_DevCtrl_ToolBar->size();
+    // As wide as the head's bar, and as the menu bar with all its items (the head's distance
+    // and field-of-view read-out among them), so none hides behind its overflow arrow.
+    const QSize client(std::max(QZ32_DevCtrl_ToolBar->width(), MainMenu1->sizeHint().width()),
+                       QZ32_DevCtrl_ToolBar->height());
     const QSize window = windowForClient(*this, client);
     normalWindow(*this, window);
     move(0, 0);
@@ -510,6 +513,20 @@ void TMainForm::NDevCtrlToolbarClick() {
         PlayVideo_BtnClick();
     DisplaySizeMode = 12;
     FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+    // The read-out's text and the captions change while the mode lasts: the width follows.
+    if (!MainMenu1->property("ravoWidthWatched").toBool()) {
+        MainMenu1->setProperty("ravoWidthWatched", true);
+        for (QAction* a : MainMenu1->actions())
+            connect(a, &QAction::changed, this, [this] {
+                if (DisplaySizeMode != 12) return;
+                const int need =
+                    std::max(QZ32_DevCtrl_ToolBar->width(), MainMenu1->sizeHint().width());
+                if (need == centralWidget()->width()) return;
+                const QSize client(need, QZ32_DevCtrl_ToolBar->height());
+                normalWindow(*this, windowForClient(*this, client));
+                FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+            });
+    }
 }
 
 // ---- Layouts ----

@@ -117,7 +117,7 @@ void TImageViewForm::FitFormToImage() {
         MainForm && MainForm->ToolBar_ImageProcess ? MainForm->ToolBar_ImageProcess->height() : 0;
     const ravo::stills::ui::ViewerFit fit =
         ravo::stills::ui::fitViewerToPicture(ImageViewMap->size(), work, frame, bar);
-    CoolBar1->setFixedWidth(fit.coolBarWidth);
+    CoolBar1->setFixedWidth(std::max(fit.coolBarWidth, MainMenu1->sizeHint().width()));
     ScrollBox1->setFixedSize(fit.scrollBox);
     move(0, 0);
     adjustSize();
@@ -239,4 +239,6 @@ void TMainForm::ImageViewForm_InfoSet() {
     ImageViewForm->Print_Image->setText(PrintImage->text());
     ImageViewForm->Exit_Image->setText(Exit->text());
     ImageViewForm->Image_Process->setText(ImageProcess_Btn->toolTip());
+    // The window is at least as wide as its menu, so no item hides behind the overflow arrow.
+    ImageViewForm->CoolBar1->setMinimumWidth(ImageViewForm->MainMenu1->sizeHint().width());
 }

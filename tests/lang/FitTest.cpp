@@ -218,6 +218,16 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
         mode->click();
         look(MainForm, "main window, mode " + mode->objectName());
     }
+    // Only the head's bar (Device Control Toolbar): the menu bar keeps all its items.
+    MainForm->ChangeModeTB_DeviceCtrl->click();
+    MainForm->NDevCtrlToolbarClick();
+    QCoreApplication::processEvents();
+    for (const FitProblem& p :
+         FitCheck::check(MainForm->menuBar(), "main window, device control toolbar"))
+        problems << p.describe();
+    MainForm->NNormal_ScreenClick();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
     for (int tab = 0; tab < MainForm->PageControl1->count(); ++tab) {
         MainForm->PageControl1->setCurrentIndex(tab);
         look(MainForm, "main window, list tab " + QString::number(tab + 1));

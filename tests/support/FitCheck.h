@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -265,6 +266,18 @@ private:
                                 .arg(header->sectionPosition(i) +
                                      std::min(need, header->sectionSize(i)))
                                 .arg(header->viewport()->width()));
+            }
+            return;
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            // Every item of a menu bar stands on the bar, none behind its overflow arrow.
+            for (QAction* a : bar->actions()) {
+                if (!a->isVisible() || a->isSeparator() || a->text().isEmpty()) continue;
+                const QRect r = bar->actionGeometry(a);
+                if (r.isEmpty() || !bar->rect().contains(r))
+                    problem(w, plain(a->text()),
+                            QStringLiteral("behind the menu bar's overflow arrow (bar %1 px)")
+                                .arg(bar->width()));
             }
             return;
         }
