@@ -41,6 +41,8 @@ namespace ravo::profile {
 class ProfileFile;
 }
 
+class QPrinter;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -432,6 +434,13 @@ public:
     void NLow_QClick();
     void AutoSaveClick();
     void PrintSetClick();
+    // The printer and its options as the user set them up (Printer Setting); printing
+    // starts from them.
+    QPrinter& SetupPrinter();
+    std::shared_ptr<QPrinter> PrinterSettings;
+    // Shows the printer set-up (a print dialog that only chooses the printer and its
+    // options); true when the user confirmed it.
+    bool ShowPrinterSetup(QPrinter& printer);
     void MotionCapture_ToolClick();
     void MeasurementInfo_ToolClick();
     void ImageViewer_ToolClick();

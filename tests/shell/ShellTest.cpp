@@ -4,13 +4,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -793,4 +798,40 @@ TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
     MainForm->ViewImage_RW->clear();
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+}
+
+// Printer Setting lets the user choose the printer and its options (not a page set-up of
+// one fixed printer, and nothing is printed); printing then starts from that choice.
+TEST_F(ShellTest, PrinterSettingChoosesThePrinterAndKeepsIt) {
+    createWindows();
+    script().enable(false);
+    QString shownKind, okText, chosen;
+    int printers = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        shownKind = QString::fromLatin1(modal->metaObject()->className());
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+            printers = list->isEnabled() ? list->count() : 0;
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            okText = buttons->button(QDialogButtonBox::Ok)->text();
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+        chosen = dialog->printer()->printerName();
+        dialog->accept();
+    });
+    answer.start();
+    MainForm->PrintSet->trigger();
+    answer.stop();
+    EXPECT_EQ(shownKind, "QPrintDialog");
+    EXPECT_GE(printers, 1);
+    EXPECT_EQ(okText, "OK");
+    EXPECT_EQ(MainForm->SetupPrinter().printerName(), chosen);
+    EXPECT_EQ(MainForm->SetupPrinter().pageLayout().orientation(), QPageLayout::Landscape);
 }
