@@ -106,14 +106,14 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
-        const bool savedAsJpegAsItIs =
-            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
+        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                       !ravo::tools::TimingCapWork.SaveScale &&
+                                       Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed =
-            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                              Globals.JpegQuality, GrabbedStillJpeg)
-                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed = savedAsJpegAsItIs
+                                 ? MainCameraView->VideoSnapShot(
+                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
+                                 : MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
@@ -182,6 +182,8 @@ void TMainForm::StartRecordVideo() {
     const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
     const QString number = GetPhotoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
+    const std::uint64_t connection = MainCameraView->ConnectionNumber();
+    const bool wasConnected = MainCameraView->StillConnected(connection);
     QString path;
     if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
         // An automatic name never replaces a file that is there already: the counter
@@ -211,8 +213,13 @@ void TMainForm::StartRecordVideo() {
         path = ravo::stills::ui::askFileName(this, dialog);
         if (path.isEmpty()) return;  // cancelled
     }
-    if (!MainCameraView->VideoCaptureAvi(path)) {
-        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox"),
+    // The camera may have gone while the file dialog was open: nothing is recorded then.
+    const bool cameraGone = wasConnected && !MainCameraView->StillConnected(connection);
+    if (cameraGone || !MainCameraView->VideoCaptureAvi(path)) {
+        const QString why =
+            cameraGone ? TVideoCameraDS::CameraGoneText() : MainCameraView->RecordFailureText;
+        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox") +
+                                           (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
                                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         return;
     }
