@@ -106,14 +106,14 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
-        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-                                       !ravo::tools::TimingCapWork.SaveScale &&
-                                       Globals.ActiveListTab != 0;
+        const bool savedAsJpegAsItIs =
+            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed = savedAsJpegAsItIs
-                                 ? MainCameraView->VideoSnapShot(
-                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
-                                 : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed =
+            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
+                                                              Globals.JpegQuality, GrabbedStillJpeg)
+                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,

@@ -291,8 +291,7 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
     const MediaError error = FilterGraph->lastError();
     ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
     // The capture stream could not be built into a preview graph at all.
-    if (error == MediaError::Build && !restart)
-        ravo::log::append("CAPTURE This graph cannot preview!");
+    if (error == MediaError::Build && !restart) ravo::log::append("CAPTURE This graph cannot preview!");
     if (error == MediaError::Start || error == MediaError::Stream || error == MediaError::Build ||
         error == MediaError::DeviceLost)
         CheckFilterGraphIsPlay();
@@ -560,7 +559,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();
-    const auto all = ravo::media::allCompressors();
+        const auto all = ravo::media::allCompressors();
     const QString element = CompressorChosen && CompressorEnumIndex < int(all.size())
                                 ? all[CompressorEnumIndex].element
                                 : QString();
@@ -572,7 +571,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
         const VideoFormat format = FilterGraph->format();
         TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,
                                     format.height);
-        config.run();
+                config.run();
         if (!StillConnected(connection)) {
             CapturePrepared = false;
             RecordFailureText = CameraGoneText();

@@ -79,7 +79,7 @@ public:
         if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
         PixelSink sink(pixels_);
         if (!stills::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
-                                          stills::JpegPixelLayout::Bgrx, sink))
+                                    stills::JpegPixelLayout::Bgrx, sink))
             return;
         width_ = sink.width;
         height_ = sink.height;
@@ -106,15 +106,14 @@ public:
     bool decodeInto(Image24& out, int flipMode,
                     const std::function<void(int)>* rowReady = nullptr) const {
         StillSink sink(out, flipMode, rowReady);
-        return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0,
-                                            stills::JpegPixelLayout::Bgr, sink);
+        return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
+                                      sink);
     }
 
 private:
     // A full-size decode of another frame's bytes (the bytes stay shared through the sample).
     struct FullDecode {};
-    JpegFrame(FullDecode, const JpegFrame& from)
-        : Frame(from), sample_(gst_sample_ref(from.sample_)) {
+    JpegFrame(FullDecode, const JpegFrame& from) : Frame(from), sample_(gst_sample_ref(from.sample_)) {
         GstBuffer* buffer = gst_sample_get_buffer(sample_);
         if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) {
             data_ = nullptr;
@@ -124,7 +123,7 @@ private:
         PixelSink sink(pixels_);
         data_ = nullptr;
         if (!stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgrx,
-                                          sink))
+                                    sink))
             return;
         width_ = sink.width;
         height_ = sink.height;
@@ -149,9 +148,7 @@ private:
     // BGR rows into the still: upside down by the row order, mirrored row by row.
     struct StillSink final : stills::JpegRowSink {
         StillSink(Image24& o, int flipMode, const std::function<void(int)>* ready)
-            : out(o),
-              mirror(flipMode == 0 || flipMode == 1),
-              upside(flipMode == 1 || flipMode == 2),
+            : out(o), mirror(flipMode == 0 || flipMode == 1), upside(flipMode == 1 || flipMode == 2),
               rowReady(ready) {}
         bool begin(int w, int h) override {
             if (out.width() != w || out.height() != h) out.resize(w, h);
@@ -294,7 +291,7 @@ GstFlowReturn CapturePipeline::Impl::onSample(GstAppSink* sink, gpointer self) {
         auto sf = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1, now);
         if (sf->valid()) frame = std::move(sf);
     }
-    gst_sample_unref(sample);        // the frame keeps the buffer alive
+    gst_sample_unref(sample);  // the frame keeps the buffer alive
     if (!frame) return GST_FLOW_OK;  // a frame that does not decode is skipped
     {
         std::lock_guard lock(d->frameMutex);

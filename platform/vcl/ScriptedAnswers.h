@@ -15,7 +15,7 @@
 namespace ravo::vcl {
 
 struct AskedQuestion {
-    QString kind;  // "message", "exception", "file", ...
+    QString kind;     // "message", "exception", "file", ...
     QString text;
     QString caption;
     int buttons = 0;

@@ -66,10 +66,12 @@ void whenShown(const QString& kind, std::function<void(QDialog*)> act) {
          [kind, act = std::move(act)] { act(shownDialog(kind)); });
 }
 
-// Picks an entry of a list box with the arrow keys, as a person does from the keyboard.
-void pick(QComboBox* box, const QString& text) {
-    const int target = box->findText(text);
-    ASSERT_GE(target, 0) << text.toStdString();
+// Picks an entry of a list box with the arrow keys, as a person does from the keyboard;
+// false when the box or the entry is not there.
+bool pick(QComboBox* box, const QString& text) {
+    const int target = box ? box->findText(text) : -1;
+    EXPECT_GE(target, 0) << text.toStdString();
+    if (target < 0) return false;
     box->setFocus();
     while (box->currentIndex() != target) {
         const int before = box->currentIndex();
@@ -78,8 +80,9 @@ void pick(QComboBox* box, const QString& text) {
         QCoreApplication::sendEvent(box, &press);
         QKeyEvent release(QEvent::KeyRelease, press.key(), Qt::NoModifier);
         QCoreApplication::sendEvent(box, &release);
-        ASSERT_NE(box->currentIndex(), before);
+        if (box->currentIndex() == before) return false;
     }
+    return true;
 }
 
 QPushButton* okButton(QDialog* d) {
@@ -91,6 +94,7 @@ protected:
     void TearDown() override {
         for (const auto& c : ravo::media::allCompressors())
             ravo::media::resetEncoderProperties(c.element);
+        SelectedCompressorIndex = 0;  // the choice lasts as long as the program: reset it
         WindowTest::TearDown();
     }
     void connectWithVideoFolder() {
@@ -167,7 +171,7 @@ TEST_F(CameraDialogTest, TheCompressorDialogShowsTheCompressorInUseAndOkRecordsW
         });
         MainForm->VideoCompressClick();
         ASSERT_TRUE(answered);
-        EXPECT_EQ(shown, step.shown);
+        EXPECT_EQ(shown.toStdString(), step.shown.toStdString());
         EXPECT_EQ(recordClipCodec(), step.codec);
     }
 }
@@ -188,8 +192,7 @@ TEST_F(CameraDialogTest, ASettingTheEncoderRefusesIsNamedAtOkAndNotKept) {
     QString passAfterRefusal;
     whenShown(QStringLiteral("CompressorConfigDlg"), [&](QDialog* d) {
         auto* pass = d->findChild<QComboBox*>(QStringLiteral("pass"));
-        ASSERT_NE(pass, nullptr);
-        pick(pass, QStringLiteral("pass2"));
+        if (!pick(pass, QStringLiteral("pass2"))) return d->reject();
         okButton(d)->click();
         refusedShownInDialog = d->isVisible();
         passAfterRefusal = pass->currentText();
@@ -259,9 +262,10 @@ TEST_F(CameraDialogTest, AFormatChosenAfterTheCameraWentAwayIsNotApplied) {
                      once([&] { return Globals.DevicePresent == replug; },
                           [&] {
                               QDialog* d = shownDialog(QStringLiteral("VideoFormatDlg"));
-                              ASSERT_NE(d, nullptr);
-                              pick(d->findChild<QComboBox*>(QStringLiteral("FormatBox")),
-                                   QStringLiteral("MJPG 1280x720"));
+                              if (!d) return;
+                              if (!pick(d->findChild<QComboBox*>(QStringLiteral("FormatBox")),
+                                        QStringLiteral("MJPG 1280x720")))
+                                  return d->reject();
                               okButton(d)->click();
                               answered = true;
                           });
