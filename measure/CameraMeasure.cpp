@@ -340,6 +340,13 @@ void TCameraMeasure::RefreshRuler() {
     redrawRulerLayer();
 }
 
+bool TCameraMeasure::MeasuresInCurrentScale() const {
+    const MeasureScale inForce = ravo::ruler::measureScaleOf(CurrentRulerScale);
+    const MeasureScale& used = engine_.scale();
+    return used.ViewWidth == inForce.ViewWidth && used.ViewHeight == inForce.ViewHeight &&
+           used.ScaleUnit == inForce.ScaleUnit;
+}
+
 void TCameraMeasure::addTableRow(const MeasureRowTexts& row) {
     rows_.push_back(row);
     if (tableSink) tableSink->tableRowAdded(row);

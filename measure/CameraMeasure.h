@@ -92,6 +92,8 @@ public:
     // The ruler scale changed: the engine measures in CurrentRulerScale and the ruler layer is
     // drawn again (pushed onto the overlay over running video).
     void RefreshRuler();
+    // True when the engine measures in CurrentRulerScale (its size and unit).
+    bool MeasuresInCurrentScale() const;
 
     // ---- MeasureHost ----
     void drawingLayerChanged(const ravo::Image24& layer) override;

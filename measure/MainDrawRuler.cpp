@@ -520,7 +520,11 @@ void TMainForm::DrawRulerTB_CopyImageClick() {
 
 void TMainForm::DrawRulerTB_SetScaleClick() {
     if (!SetRulerDlg) return;
-    if (SetRulerDlg->exec() == QDialog::Accepted) DrawRuler_RefreshScale();
+    const bool accepted = SetRulerDlg->exec() == QDialog::Accepted;
+    // Cancel brings the scale in force back; a calibration's reconnect may have given the view
+    // the calibrated scale meanwhile, and then the view takes the scale in force again.
+    if (accepted || (MainMeasure && !MainMeasure->MeasuresInCurrentScale()))
+        DrawRuler_RefreshScale();
 }
 
 namespace {
@@ -544,8 +548,8 @@ void TMainForm::DrawRulerTB_SetShowInfoClick() {
 void TMainForm::DrawRuler_RefreshScale() {
     if (!MainMeasure) return;
     applyRulerScale(MainMeasure);
-    if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
-        MainMeasure->engine().RedrawForNewScale();
+    // The figures on the layer, kept ones or the last one, are labelled and listed anew.
+    MainMeasure->engine().RedrawForNewScale();
     PlaceLensPositionBar(LensBarTop);
 }
 

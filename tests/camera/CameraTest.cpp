@@ -435,8 +435,9 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
 }
 
 // A compressor that cannot take the camera's picture size (H.263+ stops at 2048x1152; the
-// camera gives 1600x1200) is refused at Record: no empty clip, and the live picture runs on.
-// Another compressor then records a playable clip at that size.
+// camera gives 1600x1200) is refused at Record, with a message that says so and why: no
+// empty clip, and the live picture runs on. Another compressor then records a playable
+// clip at that size.
 TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePictureRunsOn) {
     VirtualCamera::plug();
     createWindows();
@@ -461,7 +462,14 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     MainForm->VideoCompressClick();
     MainForm->RecordVideo_BtnClick();
     EXPECT_FALSE(Globals.VideoRecording);
-    EXPECT_TRUE(asked(QStringLiteral("message"), messageText("CannotRecordVideo_MsgBox")));
+    const QString refused = messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                            ravo::camera::languageText("CompressorRefusesFormat_MsgBox", "")
+                                .arg(narrow->info.friendlyName, QStringLiteral("MJPG 1600x1200"));
+    bool told = false;
+    for (const auto& q : script().asked())
+        told = told || (q.kind == QStringLiteral("message") && q.text.startsWith(refused) &&
+                        q.text.contains(QStringLiteral("not-negotiated")));
+    EXPECT_TRUE(told) << "the message names the compressor, the format and the encoder's reason";
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files).isEmpty())
         << "no empty clip is left behind";
     EXPECT_TRUE(Globals.CameraConnected);
