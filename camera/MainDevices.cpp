@@ -3,6 +3,7 @@
 // after a connect.
 #include <QAction>
 #include <QMenu>
+#include <cstdio>
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
@@ -38,6 +39,12 @@ QString bridgeProductString() {
 void listenToVirtualCameraControl(TMainForm& form, const QString& path,
                                   const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &form);
+    if (!control->isOpen()) {
+        // The program runs on without outside control; whoever started it is told why.
+        std::fprintf(stderr, "ravo-viewer: --virtual-camera-control: %s is not used: %s\n",
+                     qPrintable(path), qPrintable(control->error()));
+        return;
+    }
     QObject::connect(control, &ravo::media::VirtualCameraControl::command, &form,
                      [&form](const QString& name) {
                          ravo::vcl::runGuarded([&form, name] {
@@ -160,9 +167,8 @@ void TMainForm::WMDeviceChange() {
     }
     // While the calibration window is at work the camera connected is its own view's.
     const bool calibrating = CurrentRulerScale.CalibrationMode && CalibrateWindow;
-    const QString connectedPath = calibrating
-                                      ? CalibrateWindow->CalibrationCameraView->DevicePath
-                                      : MainCameraView->DevicePath;
+    const QString connectedPath = calibrating ? CalibrateWindow->CalibrationCameraView->DevicePath
+                                              : MainCameraView->DevicePath;
     // The connected camera is gone (also when another supported camera is still there).
     if (!removed && Globals.CameraConnected && !ConnectBusy &&
         !ravo::media::findDevice(connectedPath))
@@ -182,8 +188,10 @@ void TMainForm::Connect_BtnClick() {
         if (Globals.VideoRecording) StopRecordVideo();
         if (QZ32_Timer_DevCtrlTB) QZ32_Timer_DevCtrlTB->stop();
         if (Globals.QZ32RemoteMode) {
-            if (Globals.DevicePresent) QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
-            else QZ32_DevCtrl_ResetInterface();
+            if (Globals.DevicePresent)
+                QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
+            else
+                QZ32_DevCtrl_ResetInterface();
         }
         DisconnectCom();
         Globals.QZ32Enabled = false;
