@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "camera/SelectFilter.h"
+#include "core/Log.h"
 #include "devices/RemoteControlDlg.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasInfoForm.h"
@@ -17,6 +18,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
@@ -58,7 +60,8 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
-            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
+            if (a.startsWith(QLatin1String("--")))
+                throw std::invalid_argument("Unknown option: " + a.toStdString());
         }
     }
     if (options.virtualCamera) {
@@ -71,7 +74,9 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     return options;
 }
 
-const StartOptions& startOptions() { return options; }
+const StartOptions& startOptions() {
+    return options;
+}
 
 void createWindows() {
     new TLogoForm();
@@ -99,10 +104,20 @@ void createWindows() {
     RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
 }
 
+static void endOnSignal(int signalNumber) {
+    log::append("Ending on signal " + std::to_string(signalNumber));
+    // As the user closing the main window: a recording is finished and the settings are
+    // written; then the program ends at once rather than at the next splash tick.
+    if (MainForm && !MainForm->MainFormClosed) MainForm->close();
+    if (LogoForm) LogoForm->close();
+}
+
 int runProgram(const QStringList& arguments) {
     int status = 0;
     try {
         applyCommandLine(arguments);
+        sys::TerminationSignals terminations;
+        QObject::connect(&terminations, &sys::TerminationSignals::requested, &endOnSignal);
         createWindows();
         showSplash();
         QApplication::exec();
