@@ -17,6 +17,7 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "core/ParallelRows.h"
 #include "devices/Bridge_com.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
@@ -182,9 +183,10 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainCameraView->EnumMonitorDevices();
 
     ravo::log::setSink([this](const std::string& line) {
-        if (Memo2) QMetaObject::invokeMethod(
-                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
-                       Qt::QueuedConnection);
+        if (Memo2)
+            QMetaObject::invokeMethod(
+                Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                Qt::QueuedConnection);
     });
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -253,8 +255,10 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates s = windowState();
         int type = 0;
-        if (s & Qt::WindowMinimized) type = 1;
-        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
+        if (s & Qt::WindowMinimized)
+            type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            type = 2;
         WMSize(type);
         FormResize();
     }
@@ -314,7 +318,9 @@ void TMainForm::TntFormActivate() {
 
 // ---- Exit and shut-down ----
 
-void TMainForm::ExitClick() { Exit_BtnClick(); }
+void TMainForm::ExitClick() {
+    Exit_BtnClick();
+}
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
@@ -344,6 +350,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closeHandled_) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });
+        // While the program waits for the splash timer to end it, the worker threads
+        // are ended, so the ending itself does not queue for them on a busy machine.
+        QTimer::singleShot(0, this, [] { ravo::releasePoolThreads(200); });
     }
     // The window is only hidden; the splash timer ends the program.
     event->accept();
@@ -376,7 +385,9 @@ void TMainForm::FormClose() {
     MainCameraView->DeleteTSysDevEnum();
 }
 
-void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
+void TMainForm::TrimProcessMemory() {
+    ravo::sys::trimWorkingSet();
+}
 
 void TMainForm::AppendLog(const QString& line) {
     if (Memo2) Memo2->appendPlainText(line);
