@@ -179,7 +179,12 @@ void TMainForm::RecordVideoCom() {
 }
 
 void TMainForm::StartRecordVideo() {
-    const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
+    // A timed capture records into the folder its schedule chose, whatever folder the
+    // list shows by now (a conversion or the user may have moved it elsewhere).
+    const std::string scheduled =
+        Globals.TimingCapVideoRunning ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
+    const QString folder = scheduled.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
+                                             : QString::fromStdString(scheduled);
     const QString number = GetPhotoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
     QString path;
