@@ -183,10 +183,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainCameraView->EnumMonitorDevices();
 
     ravo::log::setSink([this](const std::string& line) {
-        if (Memo2)
-            QMetaObject::invokeMethod(
-                Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
-                Qt::QueuedConnection);
+        if (Memo2) QMetaObject::invokeMethod(
+                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                       Qt::QueuedConnection);
     });
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -255,10 +254,8 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates s = windowState();
         int type = 0;
-        if (s & Qt::WindowMinimized)
-            type = 1;
-        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            type = 2;
+        if (s & Qt::WindowMinimized) type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
         WMSize(type);
         FormResize();
     }
@@ -318,9 +315,7 @@ void TMainForm::TntFormActivate() {
 
 // ---- Exit and shut-down ----
 
-void TMainForm::ExitClick() {
-    Exit_BtnClick();
-}
+void TMainForm::ExitClick() { Exit_BtnClick(); }
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
@@ -385,9 +380,7 @@ void TMainForm::FormClose() {
     MainCameraView->DeleteTSysDevEnum();
 }
 
-void TMainForm::TrimProcessMemory() {
-    ravo::sys::trimWorkingSet();
-}
+void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
 
 void TMainForm::AppendLog(const QString& line) {
     if (Memo2) Memo2->appendPlainText(line);

@@ -167,8 +167,9 @@ void TMainForm::WMDeviceChange() {
     }
     // While the calibration window is at work the camera connected is its own view's.
     const bool calibrating = CurrentRulerScale.CalibrationMode && CalibrateWindow;
-    const QString connectedPath = calibrating ? CalibrateWindow->CalibrationCameraView->DevicePath
-                                              : MainCameraView->DevicePath;
+    const QString connectedPath = calibrating
+                                      ? CalibrateWindow->CalibrationCameraView->DevicePath
+                                      : MainCameraView->DevicePath;
     // The connected camera is gone (also when another supported camera is still there).
     if (!removed && Globals.CameraConnected && !ConnectBusy &&
         !ravo::media::findDevice(connectedPath))
@@ -188,10 +189,8 @@ void TMainForm::Connect_BtnClick() {
         if (Globals.VideoRecording) StopRecordVideo();
         if (QZ32_Timer_DevCtrlTB) QZ32_Timer_DevCtrlTB->stop();
         if (Globals.QZ32RemoteMode) {
-            if (Globals.DevicePresent)
-                QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
-            else
-                QZ32_DevCtrl_ResetInterface();
+            if (Globals.DevicePresent) QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
+            else QZ32_DevCtrl_ResetInterface();
         }
         DisconnectCom();
         Globals.QZ32Enabled = false;

@@ -117,8 +117,7 @@ TEST_F(StartupTest, ExitWithCancelKeepsRunningAndWithOkShutsDownInOrder) {
     EXPECT_TRUE(Globals.AppClosing);
     EXPECT_TRUE(MainForm->MainFormClosed);
     EXPECT_EQ(MainForm->DeviceChannel, nullptr);
-    for (QTimer* t : MainForm->findChildren<QTimer*>())
-        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    for (QTimer* t : MainForm->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     ASSERT_FALSE(bridge->trace().empty());
     EXPECT_EQ(bridge->trace().back().op, "Close");  // the lone close at the end
 }

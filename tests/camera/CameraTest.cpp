@@ -299,8 +299,8 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
             ASSERT_EQ(after.size(), 1);
             ravo::Image24 file;
             std::string error;
-            ASSERT_TRUE(
-                ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file, &error))
+            ASSERT_TRUE(ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file,
+                                                   &error))
                 << error;
             const ravo::Image24 still = stillShown();
             ASSERT_EQ(file.width(), width);
