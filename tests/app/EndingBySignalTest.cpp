@@ -30,6 +30,10 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
 
 class EndingBySignalTest : public ::testing::TestWithParam<SignalCase> {};
 
+// The program starts, connects and records in its own process: a sanitized build on a
+// busy machine takes a while, and these bounds only end a failing test.
+constexpr int kProgramStepMs = 120000;
+
 TEST_P(EndingBySignalTest, FinishesTheRecordingAndWritesTheSettings) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -61,10 +65,12 @@ TEST_P(EndingBySignalTest, FinishesTheRecordingAndWritesTheSettings) {
             if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
         }
     } stop{viewer};
-    ASSERT_TRUE(waitFor([&] {
-        struct stat st {};
-        return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        },
+        kProgramStepMs));
     {
         QFile control(pipe);
         ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -75,14 +81,16 @@ TEST_P(EndingBySignalTest, FinishesTheRecordingAndWritesTheSettings) {
         const QFileInfoList avi = video.entryInfoList({QStringLiteral("*.avi")}, QDir::Files);
         return avi.isEmpty() ? QFileInfo() : avi.front();
     };
-    ASSERT_TRUE(waitFor([&] {
-        const QFileInfo f = clip();
-        return f.exists() && QFileInfo(f.filePath()).size() > 1000000;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QFileInfo f = clip();
+            return f.exists() && QFileInfo(f.filePath()).size() > 1000000;
+        },
+        kProgramStepMs));
     writeStub();  // whatever is in the settings file now was not written at the end
 
     ASSERT_EQ(::kill(pid_t(viewer.processId()), GetParam().number), 0);
-    ASSERT_TRUE(viewer.waitForFinished(30000));
+    ASSERT_TRUE(viewer.waitForFinished(kProgramStepMs));
     EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer.exitCode(), 0);
 
