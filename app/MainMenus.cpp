@@ -14,11 +14,13 @@
 // dropped; anything else, or the moment passing, makes it a real release.
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "app/MainForm.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "devices/Bridge_com.h"
 #include "measure/MeasInfoForm.h"
@@ -357,9 +360,44 @@ void TMainForm::PrintSetClick() {
         script.take();
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    // The printer, its paper and the other options are chosen here and kept for printing;
+    // nothing is printed.
+    QPrinter& printer = SetupPrinter();
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPrinterName(printer.printerName());
+    chosen.setPageLayout(printer.pageLayout());
+    chosen.setCopyCount(printer.copyCount());
+    chosen.setColorMode(printer.colorMode());
+    chosen.setDuplex(printer.duplex());
+    if (!ShowPrinterSetup(chosen)) return;
+    printer.setPrinterName(chosen.printerName());
+    printer.setPageLayout(chosen.pageLayout());
+    printer.setCopyCount(chosen.copyCount());
+    printer.setColorMode(chosen.colorMode());
+    printer.setDuplex(chosen.duplex());
+}
+
+QPrinter& TMainForm::SetupPrinter() {
+    if (!PrinterSettings) {
+        PrinterSettings = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        PrinterSettings->setFullPage(true);  // the picture sits at the paper's corner
+    }
+    return *PrinterSettings;
+}
+
+bool TMainForm::ShowPrinterSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(PrintSet ? QString(PrintSet->text()).remove(QLatin1Char('&'))
+                                   : QString());
+    // A set-up chooses where (a printer, or a PDF file) and how to print, not what: no page
+    // range, and OK in place of the print button.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(DialogButtonData[0].isEmpty() ? QStringLiteral("OK") : DialogButtonData[0]);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 // ---- Tool menu ----

@@ -35,6 +35,9 @@ TCompressorFilterDlg::TCompressorFilterDlg(QWidget* parent) : QDialog(parent) {
     CancelBtn = ravo::vcl::make<TTntButton>(this, "CancelBtn");
     CancelBtn->setText(QStringLiteral("Cancel"));
     CancelBtn->setGeometry(160, 80, 75, 25);
+    // The buttons stay centred under the frame when longer names widen the dialog.
+    ravo::vcl::keepCentred(OKBtn);
+    ravo::vcl::keepCentred(CancelBtn);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
