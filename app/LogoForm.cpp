@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/MainForm.h"
+#include "app/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 
@@ -24,7 +25,7 @@ TLogoForm::TLogoForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     Image1->setGeometry(0, 0, 300, 200);
     Image1->setScaledContents(true);
     const QString picture = ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp");
-    QPixmap pix(picture);
+    const QPixmap pix = ravo::app::loadProgramPicture(picture);
     if (pix.isNull()) ravo::log::append("Load Splash Error");
     else Image1->setPixmap(pix);
 

@@ -12,6 +12,7 @@
 
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
+#include "app/ProgramPicture.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -82,7 +83,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setAlignment(Qt::AlignCenter);
     Image->setScaledContents(true);
     {
-        QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        const QPixmap logo = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
+                                                           QStringLiteral("Bitmap/Logo.bmp"));
         if (logo.isNull()) {
             ravo::log::append("Load Logo Error");
             NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));

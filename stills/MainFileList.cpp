@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QScreen>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -21,6 +21,7 @@
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/ProgramPicture.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
@@ -72,7 +73,8 @@ QPixmap unreadablePicture() {
 
 // Shown for a clip whose frame cannot be read.
 QPixmap clipPlaceholder() {
-    QPixmap pix(ravo::sys::programFolder() + QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
+    QPixmap pix = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
+                                                QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
     if (pix.isNull()) {
         ravo::log::append("Load Recording.bmp Error");
         return unreadablePicture();
