@@ -235,6 +235,7 @@ void TMainForm::FormCreate() {
 }
 
 void TMainForm::showFromSplash() {
+    if (MainFormClosed) return;  // closed during start-up: the program is ending
     show();
     raise();
     activateWindow();
@@ -347,6 +348,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });
     }
+    // A close asked again, after the first stopped the splash timer, still ends the program.
+    if (MainFormClosed && LogoForm && LogoForm->LogoTimer && !LogoForm->Closed &&
+        !LogoForm->LogoTimer->isActive())
+        LogoForm->LogoTimer->start();
     // The window is only hidden; the splash timer ends the program.
     event->accept();
 }

@@ -104,8 +104,12 @@ int runProgram(const QStringList& arguments) {
     try {
         applyCommandLine(arguments);
         createWindows();
-        showSplash();
-        QApplication::exec();
+        // A close asked while the windows were being built (during a start-up message) has
+        // already shut the main window down: the program ends here, without its event loop.
+        if (!startupClosed()) {
+            showSplash();
+            QApplication::exec();
+        }
     } catch (const std::exception& e) {
         vcl::showException(QString::fromUtf8(e.what()));
         status = 1;
@@ -115,6 +119,10 @@ int runProgram(const QStringList& arguments) {
     }
     destroyWindows();
     return status;
+}
+
+bool startupClosed() {
+    return (LogoForm && LogoForm->Closed) || (MainForm && MainForm->MainFormClosed);
 }
 
 void showSplash() {
