@@ -212,6 +212,18 @@ void TMainForm::ReleaseSettingsWrite() {
 
 void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file) {
     logWriteFailure(file);
+    // On leaving the program what was not saved (the picture numbers above all) is lost for
+    // good: the user hears of it even after an earlier failure was shown.
+    if (Globals.AppClosing) {
+        TMessageBoxDlg::ShowMessageDlg(
+            settingsMessage("SettingsNotSavedAtExit_MsgBox",
+                            "The settings could not be saved as the program closed. The picture "
+                            "numbers and the settings changed since they were last saved are "
+                            "lost:",
+                            file.lastError()),
+            ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK, MsgIconError);
+        return;
+    }
     // Once until a write succeeds again: a full disk must not bring one box per capture.
     if (SettingsFailureShown) return;
     SettingsFailureShown = true;
