@@ -111,6 +111,8 @@ public:
     // Logs a failed settings write and tells the user, once until a write succeeds again.
     void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
     bool SettingsFailureShown = false;
+    // The failure of the write made on leaving the program was told (once).
+    bool SettingsExitFailureShown = false;
     // While a still is being saved the settings write waits until the picture is on disk,
     // so the picture never waits on a second flush; SettingsWriteHold counts the holders.
     int SettingsWriteHold = 0;
