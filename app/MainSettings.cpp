@@ -1,5 +1,6 @@
 // Per-user folders, the settings file "UserSysInfo.ini" and the start-up choice of the
 // language, run once by the main window's construction; the full settings write.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -27,13 +28,31 @@ namespace {
 using Store = ravo::settings::SettingsStoreOver<ravo::profile::ProfileFile>;
 
 // Each folder of the tree is made when missing, one level at a time. A folder that
-// cannot be made is logged; the list tabs fall back to their defaults next time.
-void createUserFolders() {
+// cannot be made is logged; the list tabs fall back to their defaults next time. Returns
+// the first folder that cannot be made, or the data folder when no file can be created in
+// it (a read-only file system), with the system's reason: "<folder>\n<reason>"; empty when
+// the tree can be written.
+QString createUserFolders() {
+    QString problem;
     for (const QString& folder : ravo::settings::userDataFolders()) {
         if (QFileInfo(folder).isDir()) continue;
-        if (!QDir().mkdir(folder))
-            ravo::log::append("CreateUserFolder failed: " + folder.toStdString());
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) continue;
+        // A file where the folder belongs is reported as what it is: not a folder.
+        const int error = QFileInfo::exists(folder) ? ENOTDIR : errno;
+        ravo::log::append("CreateUserFolder failed: " + folder.toStdString());
+        if (problem.isEmpty())
+            problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") +
+                      QString::fromLocal8Bit(std::strerror(error));
     }
+    if (!problem.isEmpty()) return problem;
+    QByteArray probe = QFile::encodeName(UserDataDir + QStringLiteral(".write-test-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") +
+               QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
 }
 
 void logWriteFailure(const ravo::profile::ProfileFile& file) {
@@ -153,7 +172,10 @@ void TMainForm::LoadUserSettings() {
     const QString profile = ravo::sys::profileFolder();
     UserProfileEnv = profile;
     ravo::settings::setUserDataPaths(profile);
-    createUserFolders();
+    UserDataProblem = createUserFolders();
+    // The user hears of an unwritable folder once (below), not again from every file that
+    // cannot be written there at start.
+    if (!UserDataProblem.isEmpty()) SettingsFailureShown = true;
     SysInfoPath = (UserDataDir + QStringLiteral("UserSysInfo.ini")).toStdString();
 
     // One read of the file for every key, and one write for the keys changed below.
@@ -232,8 +254,17 @@ void TMainForm::LoadUserSettings() {
                              : ini.commit();
     SysInfoIniFile = nullptr;
 
-    // The user hears of a damaged, oversized or unreadable file once, in the language just
-    // chosen.
+    // The user hears of an unwritable folder, a damaged, oversized or unreadable file
+    // once, in the language just chosen.
+    if (!UserDataProblem.isEmpty())
+        TMessageBoxDlg::ShowMessageDlg(
+            settingsMessage("UserFolderNotWritable_MsgBox",
+                            "This folder cannot be written. The program goes on, but the "
+                            "settings, ruler scales, pictures and clips it keeps there cannot be "
+                            "saved:",
+                            UserDataProblem),
+            ravo::lang::languageText("AttentionTitle_MsgBox", "Attention"), MsgBoxOK,
+            MsgIconAttention);
     if (found != ravo::profile::ProfileFile::State::Unreadable && oversized) {
         if (cleaned) {
             TMessageBoxDlg::ShowMessageDlg(
@@ -310,7 +341,7 @@ void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& fil
     // Once until a write succeeds again: a full disk must not bring one box per capture.
     // On leaving the program what was not saved (the picture numbers above all) is lost for
     // good, so that write's failure is told even after an earlier one was.
-    const bool closing = Globals.AppClosing;
+    const bool closing = Globals.AppClosing && UserDataProblem.isEmpty();
     if (SettingsFailureShown && (!closing || SettingsExitFailureShown)) return;
     SettingsFailureShown = true;
     if (closing) SettingsExitFailureShown = true;

@@ -322,7 +322,8 @@ void TSetRulerDlg::FormCreate() {
     DefScaleMarkerPath = defScaleMarkerPath(ravo::sys::programFolder());
     bool damaged = false;
     // A missing file gets the six presets; a damaged one the presets and what can be read of it.
-    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile();
+    // Unless the data folder is known to be unwritable (the user was told at start).
+    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile(UserDataProblem.isEmpty());
     CurrentRulerScale.RecordNumber = ScaleData_Memo.recordCount();
     refillList(0);
     ScaleRecordCommand(2);
