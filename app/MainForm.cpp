@@ -196,6 +196,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    if (ClipRepairThread) {
+        // A clip being finished is finished: the copy replaces the clip only when whole.
+        ClipRepairThread->wait();
+        delete ClipRepairThread;
+        ClipRepairThread = nullptr;
+    }
     ravo::log::setSink(nullptr);
     delete DeviceChannel;
     DeviceChannel = nullptr;
@@ -231,6 +237,8 @@ void TMainForm::FormCreate() {
     }
     // 5. The device-found or device-not-found text.
     DeviceInfo_Lab->setText(LabelCaptionData[Globals.DevicePresent ? 0 : 1]);
+    // Clips a cut-off recording left unfinished are finished in the background.
+    StartClipRepair();
     // 6. Double-buffered painting is Qt's default.
 }
 
@@ -313,6 +321,7 @@ void TMainForm::TntFormActivate() {
                                        MsgIconAttention);
     }
     ReportDamagedPictures();
+    ReportClipRepairs();
 }
 
 // ---- Exit and shut-down ----

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -76,6 +77,13 @@ public:
     void ReportDamagedPictures();
     QStringList DamagedPicturesPending;
     QStringList DamagedPicturesReported;
+    // Clips a recording left unfinished (the program was killed while recording) are
+    // finished off the user-interface thread at start; the user hears once which.
+    void StartClipRepair();
+    void ReportClipRepairs();
+    QThread* ClipRepairThread = nullptr;
+    bool ClipRepairDone = false;
+    QString ClipRepairPending;  // the message, until the window is shown
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
