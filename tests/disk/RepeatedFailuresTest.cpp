@@ -70,6 +70,49 @@ TEST_F(RepeatedFailuresTest, StillsFailingWhileTheErrorBoxIsOpenAreFoldedIntoIt)
         << "three failures counted: " << seen.toStdString();
 }
 
+// A still that fails while a question is open waits for the question's answer and is then
+// shown in a box of its own: the question keeps its meaning and the failure is not lost.
+TEST_F(RepeatedFailuresTest, AFailureDuringAQuestionIsShownAfterTheAnswer) {
+    connectCamera();
+    Globals.AutoSaveEnabled = true;
+    script().enable(false);
+    const QString stills = home.filePath(QStringLiteral("Jpg"));
+    QStringList questions, after;
+    bool pressed = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        if (box->CancelBtn->isVisible()) {  // the question whether to leave
+            if (!pressed) {
+                pressed = true;
+                VirtualCamera::plugged().front().pressStillButton();
+                return;
+            }
+            if (Globals.StillTriggerPending) return;  // the list timer has not taken it yet
+            questions << box->TntMessage_Text->text();
+            box->CancelBtn->click();
+            return;
+        }
+        after << box->TntMessage_Text->text();
+        box->OKBtn->click();
+    });
+    user.start();
+    {
+        FileSizeLimit full(2000);
+        MainForm->Exit_BtnClick();
+        ASSERT_EQ(questions.size(), 1);
+        EXPECT_FALSE(questions[0].contains(stills)) << questions[0].toStdString();
+        ASSERT_TRUE(waitFor([&] { return after.join('\n').contains(stills); }, 5000))
+            << after.join("\n---\n").toStdString();
+    }
+    user.stop();
+    EXPECT_FALSE(MainForm->MainFormClosed) << "Cancel keeps the program running";
+    EXPECT_EQ(after.size(), 1) << "the waiting messages come in one box: "
+                               << after.join("\n---\n").toStdString();
+}
+
 // Leaving the program on a full disk after the settings failure was already shown once:
 // the settings and the picture numbers are lost, and the user is told so.
 TEST_F(RepeatedFailuresTest, QuitOnAFullDiskTellsThatThePictureNumbersWereNotSaved) {
