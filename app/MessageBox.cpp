@@ -173,10 +173,7 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, 
         if (open_->buttons_ == MsgBoxOK) {
             open_->fold(text);
         } else {
-            if (queued_.empty())
-                QMetaObject::invokeMethod(
-                    qApp, [] { showQueued(); }, Qt::QueuedConnection);
-            queued_.push_back({text, caption, icon});
+            queued_.push_back({text, caption, icon});  // shown when the question has closed
         }
         return 1;
     }
@@ -207,6 +204,10 @@ int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons
     const int result = exec() == 1 ? 1 : 2;
     open_ = below;
     folded_.clear();
+    // Messages that waited for this box come right after it, once no box is open.
+    if (!open_ && !queued_.empty())
+        QMetaObject::invokeMethod(
+            qApp, [] { showQueued(); }, Qt::QueuedConnection);
     return result;
 }
 
@@ -237,12 +238,7 @@ QString TMessageBoxDlg::foldedText() const {
 }
 
 void TMessageBoxDlg::showQueued() {
-    if (queued_.empty()) return;
-    if (open_) {  // still open: try again once it has closed
-        QMetaObject::invokeMethod(
-            qApp, [] { showQueued(); }, Qt::QueuedConnection);
-        return;
-    }
+    if (queued_.empty() || open_) return;  // an open box calls again when it closes
     const std::vector<Queued> waiting = std::move(queued_);
     queued_.clear();
     TMessageBoxDlg* box = MessageBoxDlg;
