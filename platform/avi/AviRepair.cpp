@@ -17,7 +17,7 @@ namespace ravo::avi {
 namespace {
 
 // The header of a clip, up to its "movi" list, fits well within this.
-constexpr std::size_t kHeadBytes = 1 << 20;
+constexpr std::size_t kHeadBytes = 64 * 1024;
 
 std::uint32_t get32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
