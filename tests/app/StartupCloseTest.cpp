@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <ostream>
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
@@ -40,6 +41,10 @@ struct Case {
     const char* name;
     When when;
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StartupCloseTest : public ::testing::TestWithParam<Case> {};
 
