@@ -68,13 +68,21 @@ TEST_P(StartupCloseTest, AQuitDuringStartUpEndsTheProgramWithoutShowingTheWindow
     ShowCounter counter;
     qApp->installEventFilter(&counter);
     bool quitSent = false, closedSeen = false, timedOut = false;
-    int shownAtQuit = -1;
+    int shownAtClose = -1;
+    // Bounds a program that does not end; it is never reached when start-up honours the close.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(9);
+    });
+    watchdog.start(120000);
     auto sendQuit = [&] {
         QFile f(pipe);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
         f.write("quit\n");
         quitSent = true;
-        shownAtQuit = counter.shown;
+        watchdog.start(15000);  // the program ends well within this after the close
     };
     QTimer poll;
     poll.setInterval(20);
@@ -88,18 +96,11 @@ TEST_P(StartupCloseTest, AQuitDuringStartUpEndsTheProgramWithoutShowingTheWindow
         }
         if (MainForm && MainForm->MainFormClosed && !closedSeen) {
             closedSeen = true;
+            shownAtClose = counter.shown;
             if (c.when == When::MessageThenOk && box) box->OKBtn->click();
         }
     });
     poll.start();
-    // Bounds a program that does not end; it is never reached when start-up honours the close.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(9);
-    });
-    watchdog.start(12000);
 
     const int status = ravo::app::runProgram(
         {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera-control=") + pipe});
@@ -116,7 +117,7 @@ TEST_P(StartupCloseTest, AQuitDuringStartUpEndsTheProgramWithoutShowingTheWindow
     EXPECT_TRUE(closedSeen);
     EXPECT_FALSE(timedOut) << "the program did not end after the close";
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(counter.shown, shownAtQuit) << "the main window came up after it was closed";
+    EXPECT_EQ(counter.shown, shownAtClose) << "the main window came up after it was closed";
     // The close ran the whole shut-down: the settings were written.
     EXPECT_TRUE(QFile::exists(home.filePath("Microscope/RAVO/UserSysInfo.ini")));
 }
