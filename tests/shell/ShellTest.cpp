@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -65,22 +66,36 @@ protected:
     static QSize windowFor(int clientWidth, int clientHeight) {
         return {clientWidth, clientHeight + menuHeight(clientWidth)};
     }
-    // A key event through the window's key preview.
+    // A key event as the window system hands it to the window: to the window's surface,
+    // which gives it to the focused widget through the key preview.
     static void key(QEvent::Type type, int code, bool autoRepeat = false,
-                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+                    Qt::KeyboardModifiers mods = Qt::NoModifier, quint64 time = 0) {
         QKeyEvent e(type, code, mods, QString(), autoRepeat);
+        e.setTimestamp(time ? time : (keyClock += 100));
         e.setAccepted(false);
-        QApplication::sendEvent(MainForm, &e);
+        MainForm->winId();
+        QApplication::sendEvent(MainForm->windowHandle(), &e);
     }
-    // A key held for a while: the press, three auto-repeats, the release.
-    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        key(QEvent::KeyPress, code, false, mods);
+    // How the keyboard's auto-repeat arrives: each repeat is a release and a press with
+    // the same time stamp; some window systems mark every pair as auto-repeat, X with
+    // this Qt marks only the first pair.
+    enum class Repeats { AllMarked, FirstMarked };
+    // A key held for a while: the press, three auto-repeats, the release; then the short
+    // wait in which a release could still turn out to be a repeat.
+    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                        Repeats repeats = Repeats::FirstMarked) {
+        key(QEvent::KeyPress, code, false, mods, keyClock += 1000);
+        keyClock += 660;  // the repeat delay
         for (int i = 0; i < 3; ++i) {
-            key(QEvent::KeyRelease, code, true, mods);
-            key(QEvent::KeyPress, code, true, mods);
+            const bool marked = repeats == Repeats::AllMarked || i == 0;
+            key(QEvent::KeyRelease, code, marked, mods, keyClock);
+            key(QEvent::KeyPress, code, marked, mods, keyClock);
+            keyClock += 40;  // the repeat interval
         }
-        key(QEvent::KeyRelease, code, false, mods);
+        key(QEvent::KeyRelease, code, false, mods, keyClock);
+        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
     }
+    static inline quint64 keyClock = 1000;  // the window system's clock, in ms
 };
 
 // ---- Display sizes ----
@@ -491,7 +506,9 @@ TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
 
 // ---- Hot keys ----
 
-TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
+// Space held takes one still and V held starts one recording, however the window system
+// marks the keyboard's auto-repeat; V again stops it.
+TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
     VirtualCamera::plug();
     createWindows();
     MainForm->Connect_BtnClick();
@@ -502,14 +519,39 @@ TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
     MainForm->AutoSaveClick();
     ASSERT_TRUE(Globals.AutoSaveEnabled);
     const QDir jpg(ravo::stills::ui::listFolder(CaptureJpg));
+    const QDir avi(ravo::stills::ui::listFolder(CaptureAvi));
     auto stills = [&] { return jpg.entryList({QStringLiteral("*.jpg")}, QDir::Files).size(); };
+    auto clips = [&] { return avi.entryList({QStringLiteral("*.avi")}, QDir::Files).size(); };
     ASSERT_EQ(stills(), 0);
+    ASSERT_EQ(clips(), 0);
 
-    holdKey(Qt::Key_Space);
-    EXPECT_EQ(stills(), 1);
-    EXPECT_FALSE(Globals.HotKeyLatch);
-    holdKey(Qt::Key_Space);
-    EXPECT_EQ(stills(), 2);
+    qsizetype taken = 0;
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
+        SCOPED_TRACE(repeats == Repeats::FirstMarked ? "first repeat marked" : "all marked");
+        holdKey(Qt::Key_Space, Qt::NoModifier, repeats);
+        EXPECT_EQ(stills(), ++taken);
+
+        holdKey(Qt::Key_V, Qt::NoModifier, repeats);
+        EXPECT_TRUE(Globals.VideoRecording);
+        ASSERT_TRUE(
+            waitFor([&] { return MainForm->MainCameraView->FilterGraph->recordedFrames() >= 2u; }));
+        EXPECT_TRUE(Globals.VideoRecording);
+        key(QEvent::KeyPress, Qt::Key_V);
+        key(QEvent::KeyRelease, Qt::Key_V);
+        EXPECT_FALSE(Globals.VideoRecording);
+        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    }
+    EXPECT_EQ(clips(), 2);
+
+    // A program too busy to see a repeat's press before its release was taken as real
+    // still takes one still.
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock += 1000);
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 660);
+    ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock);
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 40);
+    ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    EXPECT_EQ(stills(), ++taken);
 
     // While the image text box is edited, Space is its own and takes no still.
     auto* textBox = new QWidget(MainForm->centralWidget());
@@ -518,7 +560,7 @@ TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
     key(QEvent::KeyPress, Qt::Key_Space);
     EXPECT_FALSE(Globals.HotKeyLatch);
     key(QEvent::KeyRelease, Qt::Key_Space);
-    EXPECT_EQ(stills(), 2);
+    EXPECT_EQ(stills(), taken);
     delete textBox;
 }
 
@@ -541,10 +583,13 @@ TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
     EXPECT_TRUE(sent.empty());
 
     Globals.QZ32RemoteMode = true;
-    holdKey(Qt::Key_Up);  // held: start and stop once each
     const std::vector<std::pair<HotKey, bool>> zoom{{HotKey::ZoomIn, true},
                                                     {HotKey::ZoomIn, false}};
-    EXPECT_EQ(sent, zoom);
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
+        sent.clear();
+        holdKey(Qt::Key_Up, Qt::NoModifier, repeats);  // held: start and stop once each
+        EXPECT_EQ(sent, zoom);
+    }
 
     struct Row {
         int code;
