@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRect>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <array>
 #include <cstdint>
@@ -80,6 +81,13 @@ public:
     void ReportDamagedPictures();
     QStringList DamagedPicturesPending;
     QStringList DamagedPicturesReported;
+    // Clips a recording left unfinished (the program was killed while recording) are
+    // finished off the user-interface thread at start; the user hears once which.
+    void StartClipRepair();
+    void ReportClipRepairs();
+    QThread* ClipRepairThread = nullptr;
+    bool ClipRepairDone = false;
+    QString ClipRepairPending;  // the message, until the window is shown
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
@@ -115,6 +123,8 @@ public:
     // Logs a failed settings write and tells the user, once until a write succeeds again.
     void ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file);
     bool SettingsFailureShown = false;
+    // The failure of the write made on leaving the program was told (once).
+    bool SettingsExitFailureShown = false;
     // While a still is being saved the settings write waits until the picture is on disk,
     // so the picture never waits on a second flush; SettingsWriteHold counts the holders.
     int SettingsWriteHold = 0;

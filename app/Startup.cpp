@@ -116,8 +116,12 @@ int runProgram(const QStringList& arguments) {
         sys::TerminationSignals terminations;
         QObject::connect(&terminations, &sys::TerminationSignals::requested, &endOnSignal);
         createWindows();
-        showSplash();
-        QApplication::exec();
+        // A close asked while the windows were being built (during a start-up message) has
+        // already shut the main window down: the program ends here, without its event loop.
+        if (!startupClosed()) {
+            showSplash();
+            QApplication::exec();
+        }
     } catch (const std::exception& e) {
         vcl::showException(QString::fromUtf8(e.what()));
         status = 1;
@@ -127,6 +131,10 @@ int runProgram(const QStringList& arguments) {
     }
     destroyWindows();
     return status;
+}
+
+bool startupClosed() {
+    return (LogoForm && LogoForm->Closed) || (MainForm && MainForm->MainFormClosed);
 }
 
 void showSplash() {

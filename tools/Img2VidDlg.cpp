@@ -167,7 +167,8 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     const int type = I2V_FileType_RG.itemIndex();
     I2V_OpenPath_LE->setText(sui::defaultListFolder(type));
     const QString save = videoFolder();
-    if (!makeFolder(save)) throw std::runtime_error(("Cannot create" + save).toStdString());
+    // Made again when a conversion starts, which then tells why it cannot save.
+    if (!makeFolder(save)) ravo::log::append("Cannot create " + save.toStdString());
     I2V_SavePath_LE->setText(save);
     ToolSourceFolder[3] = sui::defaultListFolder(type).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();

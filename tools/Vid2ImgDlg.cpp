@@ -110,9 +110,8 @@ TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     V2I_OpenPath_LE->setText(sui::defaultListFolder(2));
     for (int type = 0; type < 2; ++type) {
         const QString folder = joinPath(sui::defaultListFolder(type), prefixOf(type));
-        if (!makeFolder(folder))
-            throw std::runtime_error(
-                ("Cannot create" + folder + (type == 0 ? "folder" : "")).toStdString());
+        // Made again when a conversion starts, which then tells why it cannot save.
+        if (!makeFolder(folder)) ravo::log::append("Cannot create " + folder.toStdString());
     }
     V2I_FileType_RG.setItemIndex(Globals.ActiveListTab == 0 ? 0 : 1);
     const int type = V2I_FileType_RG.itemIndex();

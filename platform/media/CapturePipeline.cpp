@@ -12,10 +12,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/Log.h"
 #include "platform/avi/AviFinalise.h"
+#include "platform/avi/AviRepair.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
@@ -256,6 +258,8 @@ struct CapturePipeline::Impl {
     GstElement* recBin = nullptr;
     GstPad* teePad = nullptr;
     QString recPath;
+    // Held while the clip is written, so a repair of unfinished clips leaves it alone.
+    std::unique_ptr<ravo::avi::RecordingLock> recLock;
     quint64 recNumber = 0;
     std::atomic<std::uint64_t> recFrames{0};
     std::mutex recMutex;
@@ -791,6 +795,9 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
                  guint64(3 * GST_SECOND), nullptr);
     g_object_set(sink, "location", path.toUtf8().constData(), "sync", FALSE, "async", FALSE,
                  nullptr);
+    // The header names the program, so an unfinished clip is known as ours at the next start.
+    gst_tag_setter_add_tags(GST_TAG_SETTER(mux), GST_TAG_MERGE_REPLACE, GST_TAG_ENCODER,
+                            ravo::avi::kRecorderTag, nullptr);
     for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
     bool linked = true;
     for (std::size_t i = 0; linked && i + 2 < chain.size(); ++i) {
@@ -869,6 +876,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
              why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
         return false;
     }
+    d->recLock = std::make_unique<ravo::avi::RecordingLock>(path);
     d->teePad = gst_element_request_pad_simple(d->tee, "src_%u");
     GstPad* binSink = gst_element_get_static_pad(bin, "sink");
     const bool ok = gst_pad_link(d->teePad, binSink) == GST_PAD_LINK_OK;
@@ -881,6 +889,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_bin_remove(GST_BIN(d->pipeline), bin);
         gst_object_unref(bin);
         d->recBin = nullptr;
+        d->recLock.reset();
         fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
         return false;
     }
@@ -932,6 +941,7 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
             error = QStringLiteral("The recording could not be finalised in time");
     }
     gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
+    d->recLock.reset();
     {
         std::lock_guard lock(d->recMutex);
         if (error.isEmpty()) error = d->recError;  // a write error while finishing
