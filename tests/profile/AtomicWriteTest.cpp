@@ -168,7 +168,9 @@ TEST_F(AtomicWriteTest, DamagedFileIsKeptAsACopyBeforeTheFirstWrite) {
         writeBytes(path, c.bytes);
         ProfileFile ini(path, ProfileFile::Mode::Batch);
         EXPECT_EQ(ini.state(), ProfileFile::State::Damaged);
-        if (c.bytes.size() > 20) EXPECT_TRUE(ini.readBool("Setting", "DefData.AutoSave", false));
+        if (c.bytes.size() > 20) {
+            EXPECT_TRUE(ini.readBool("Setting", "DefData.AutoSave", false));
+        }
         ASSERT_TRUE(ini.writeString("Setting", "DefData.AutoSave", "0"));
         ASSERT_TRUE(ini.commit());
         EXPECT_EQ(ini.damagedCopy(), path + ".damaged");

@@ -250,7 +250,9 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
         std::string error;
         ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
         const int interval = jpegRestartIntervalFor(img);
-        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
+        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) {
+            EXPECT_GT(interval, 0);
+        }
         ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
         EXPECT_TRUE(banded == single);
         // Begun while the rows come in, bottom to top (an upside-down grab), some rows
@@ -412,7 +414,9 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     Image24 asOnePass;
     const bool onePassOk = onePass(reordered, asOnePass);
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
-    if (onePassOk) EXPECT_EQ(img, asOnePass);
+    if (onePassOk) {
+        EXPECT_EQ(img, asOnePass);
+    }
 }
 
 // Pictures encoded at once from every thread of the pool the bands run on: each encode
