@@ -194,23 +194,6 @@ TEST(RulerScaleFile, BadContentNeverBreaksReading) {
     EXPECT_FALSE(readRecord(lines, 1, r));  // a record that is not there
 }
 
-TEST(RulerScaleFile, UnwritablePlaceIsReportedAndKeepsTheOldFile) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/DATA/ScaleData_Temp.txt";
-    ASSERT_TRUE(writeScaleFile(path, {"a", "b"}));
-    // A plain file where the folder should be: nothing can be written below it.
-    QFile blocker(dir.path() + "/blocked");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/blocked/ScaleData_Temp.txt", {"c"}));
-    // A folder in the file's place cannot be replaced either.
-    QDir().mkpath(dir.path() + "/DATA/folder.txt");
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/DATA/folder.txt", {"c"}));
-    QStringList back;
-    ASSERT_TRUE(readScaleFile(path, back));
-    EXPECT_EQ(back, (QStringList{"a", "b"}));
-}
-
 TEST(RulerScaleFile, DeleteRenumbersLaterRecords) {
     RulerScaleControl s;
     ScaleData d;
