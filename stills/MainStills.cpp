@@ -204,7 +204,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         // Written: the still now shows this file, its tab opens at the file's page and
         // the undo ring starts again from the still.
         const int tab = target.listTab;
-        ui::rememberThumbnail(tab, target.path, picture);
+        ui::rememberThumbnail(tab, target.path, picture, encodedAlready ? &jpeg->bytes : nullptr);
         ViewImage_RW->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
@@ -212,7 +212,8 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         PageControl1->setCurrentIndex(tab);
         PageControl1->blockSignals(false);
         FileList(tab);
-        RestartUndoRing();
+        // A grabbed still (handed over with its encoding) is the picture shown.
+        RestartUndoRing(jpeg ? &picture : nullptr);
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.
         if (!target.tableBase.empty()) SaveMeasureTable(fromUtf8(target.tableBase));
