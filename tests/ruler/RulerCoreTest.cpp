@@ -122,8 +122,14 @@ TEST(RulerScaleFile, FreshPresetsAreSixMarkedRecordsInTheUsersLanguage) {
             ASSERT_TRUE(readRecord(d.lines, i, r));
             EXPECT_EQ(r.RecordNumber, i + 1);
             EXPECT_EQ(r.StoredHeightMm, static_cast<int>(r.StoredWidthMm * (wide ? 0.5625 : 0.75)));
+            // Millimetres, rulers at the centre with the origin there, red, both
+            // magnifications shown.
             EXPECT_EQ(r.ScaleUnit, RulerUnitMm);
+            EXPECT_EQ(r.HorizontalPos, 2);
+            EXPECT_EQ(r.VerticalOrigin, 1);
+            EXPECT_EQ(r.RulerColor, 255);
             EXPECT_TRUE(r.DisplayMagnification);
+            EXPECT_EQ(r.MagnificationDisplayMode, 3);
             if (i < 4) {  // the two objectives at low and high zoom: ever narrower fields
                 EXPECT_GT(r.StoredWidthMm, 0);
                 EXPECT_LT(r.StoredWidthMm, previousWidth);
