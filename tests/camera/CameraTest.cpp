@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -630,8 +631,20 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     send("connect");
     ASSERT_TRUE(waitFor([] { return Globals.CameraConnected; }));
     ASSERT_TRUE(framesFlow());
+    // The still button with auto-save on: the still is written to the BMP list's folder,
+    // the camera's own frame, unflipped (red top-left quarter).
+    Globals.ActiveListTab = CaptureBmp;
+    const QDir bmpFolder(ravo::stills::ui::listFolder(CaptureBmp));
+    const auto bmps = [&] { return bmpFolder.entryList({QStringLiteral("*.bmp")}, QDir::Files); };
+    ASSERT_TRUE(bmps().isEmpty());
     send("still");
-    EXPECT_TRUE(waitFor([] { return logged("Virtual camera control: still"); }));
+    ASSERT_TRUE(waitFor([&] { return bmps().size() == 1; }));
+    const QImage saved(bmpFolder.filePath(bmps().front()));
+    ASSERT_EQ(saved.size(), QSize(640, 480));
+    const QRgb corner = saved.pixel(20, 20);
+    EXPECT_GT(qRed(corner), 195);
+    EXPECT_LT(qGreen(corner), 60);
+    EXPECT_LT(qBlue(corner), 60);
     send("record");
     ASSERT_TRUE(waitFor([] { return Globals.VideoRecording; }));
     send("unplug");

@@ -289,9 +289,12 @@ TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndTakesEnglishForMissingKe
     EXPECT_EQ(MessgeBoxData[MsgBox::ConnectFailed], en("ConnectFailed_MsgBox"));
     EXPECT_EQ(MainForm->Connect_Btn->toolTip(), en("Connect_Btn"));
     for (QAction* a : MainForm->MainCameraView->findChildren<QAction*>()) {
-        if (a->objectName() == "PopupVideoDash1") EXPECT_TRUE(a->isSeparator());
-        if (a->objectName() == "PopupVideoPlay")
+        if (a->objectName() == "PopupVideoDash1") {
+            EXPECT_TRUE(a->isSeparator());
+        }
+        if (a->objectName() == "PopupVideoPlay") {
             EXPECT_EQ(a->text(), en("PopupVideoPlay->Caption"));
+        }
     }
     EXPECT_EQ(MainForm->windowTitle(), "RAVO Viewer");
 }
@@ -388,7 +391,9 @@ TEST(MessageBoxArithmeticTest, WidthsAndButtonPlaces) {
         SCOPED_TRACE(c.formWidth);
         const auto [ok, cancel] = TMessageBoxDlg::ButtonLefts(c.formWidth, 75, 75, c.buttons);
         EXPECT_EQ(ok, c.okLeft);
-        if (c.buttons == MsgBoxOKCancel) EXPECT_EQ(cancel, c.cancelLeft);
+        if (c.buttons == MsgBoxOKCancel) {
+            EXPECT_EQ(cancel, c.cancelLeft);
+        }
     }
     EXPECT_EQ(TMessageBoxDlg::FormWidthFor(30, 75, 75), 190);  // at least both buttons
     EXPECT_EQ(TMessageBoxDlg::FormWidthFor(105, 75, 75), 190);

@@ -86,36 +86,64 @@ TEST(RulerScaleUnits, MillimetreIntegersGiveEveryUnit) {
 
 // ---- Scale file ----
 
-TEST(RulerScaleFile, PresetsHaveTheirNamesAndSizes) {
-    RulerScaleControl s;
-    ScaleData d;
-    d.buildPresets(s, englishWords(), false);
-    ASSERT_EQ(d.lines.size(), 90);
-    const QStringList expected{"@4X Low[24.1cm,Non-contact]",
-                               "@4X High[2.13cm,Non-contact]",
-                               "@10X Low[10.5mm,Non-contact]",
-                               "@10X High[6.64mm,Non-contact]",
-                               "@FL [Non-contact]",
-                               "@ Current[0.00mm,Non-contact]"};
-    EXPECT_EQ(d.names(), expected);
-    const int widths[] = {2900, 234, 154, 67, 0, 0};
-    for (int i = 0; i < 6; ++i) {
-        RulerScaleControl r;
-        ASSERT_TRUE(readRecord(d.lines, i, r));
-        EXPECT_EQ(r.RecordNumber, i + 1);
-        EXPECT_EQ(r.StoredWidthMm, widths[i]);
-        EXPECT_EQ(r.StoredHeightMm, widths[i] * 3 / 4);
-        EXPECT_EQ(r.HorizontalPos, 2);
-        EXPECT_EQ(r.VerticalOrigin, 1);
-        EXPECT_EQ(r.RulerColor, 255);
-        EXPECT_TRUE(r.DisplayMagnification);
-        EXPECT_EQ(r.MagnificationDisplayMode, 3);
+// A fresh scale file, as written and read back: six records the program treats as presets,
+// named in the user's language with their distances, fields of view that narrow as the
+// magnification grows, and heights that keep the picture's shape.
+TEST(RulerScaleFile, FreshPresetsAreSixMarkedRecordsInTheUsersLanguage) {
+    const PresetWords german{QStringLiteral("Hoch"), QStringLiteral("Niedrig"),
+                             QStringLiteral("Aktuell"), QString::fromUtf8("Ber\u00fchrungslos")};
+    QTemporaryDir dir;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16:9" : "4:3");
+        RulerScaleControl s;
+        ScaleData built;
+        built.buildPresets(s, german, wide);
+        const QString path = scaleFilePath(dir.path() + "/");
+        ASSERT_TRUE(writeScaleFile(path, built.lines));
+        ScaleData d;
+        ASSERT_TRUE(readScaleFile(path, d.lines));
+        ASSERT_EQ(d.recordCount(), kPresetCount);
+
+        const char* distances[] = {"24.1cm", "2.13cm", "10.5mm", "6.64mm", nullptr, "0.00mm"};
+        int previousWidth = 1 << 30;
+        for (int i = 0; i < kPresetCount; ++i) {
+            SCOPED_TRACE(i);
+            const QString name = d.recordName(i);
+            EXPECT_FALSE(d.presetMarkLost(i)) << name.toStdString();
+            EXPECT_TRUE(name.startsWith('@'));
+            EXPECT_TRUE(name.endsWith(german.NonContact + ']')) << name.toStdString();
+            for (const char* english : {"High", "Low", "Current", "Non-contact"})
+                EXPECT_FALSE(name.contains(QLatin1String(english))) << name.toStdString();
+            if (distances[i]) {
+                EXPECT_TRUE(name.contains('[' + QLatin1String(distances[i]) + ','))
+                    << name.toStdString();
+            }
+            RulerScaleControl r;
+            ASSERT_TRUE(readRecord(d.lines, i, r));
+            EXPECT_EQ(r.RecordNumber, i + 1);
+            EXPECT_EQ(r.StoredHeightMm, static_cast<int>(r.StoredWidthMm * (wide ? 0.5625 : 0.75)));
+            // Millimetres, rulers at the centre with the origin there, red, both
+            // magnifications shown.
+            EXPECT_EQ(r.ScaleUnit, RulerUnitMm);
+            EXPECT_EQ(r.HorizontalPos, 2);
+            EXPECT_EQ(r.VerticalOrigin, 1);
+            EXPECT_EQ(r.RulerColor, 255);
+            EXPECT_TRUE(r.DisplayMagnification);
+            EXPECT_EQ(r.MagnificationDisplayMode, 3);
+            if (i < 4) {  // the two objectives at low and high zoom: ever narrower fields
+                EXPECT_GT(r.StoredWidthMm, 0);
+                EXPECT_LT(r.StoredWidthMm, previousWidth);
+                previousWidth = r.StoredWidthMm;
+            }
+        }
+        // The first preset: the 4X objective at low zoom sees 29 mm.
+        RulerScaleControl first;
+        ASSERT_TRUE(readRecord(d.lines, 0, first));
+        EXPECT_EQ(first.StoredWidthMm, 2900);
+        EXPECT_EQ(first.StoredHeightMm, wide ? 1631 : 2175);
+        EXPECT_TRUE(d.recordName(0).contains(german.Low));
+        EXPECT_TRUE(d.recordName(1).contains(german.High));
     }
-    ScaleData wide;
-    wide.buildPresets(s, englishWords(), true);
-    RulerScaleControl r;
-    readRecord(wide.lines, 0, r);
-    EXPECT_EQ(r.StoredHeightMm, 1631);  // 16:9 video
 }
 
 TEST(RulerScaleFile, RoundTripThroughTheFileKeepsEveryLine) {
@@ -170,23 +198,6 @@ TEST(RulerScaleFile, BadContentNeverBreaksReading) {
     EXPECT_FLOAT_EQ(r.SavedMonitorWidth, 30.5f);
     EXPECT_TRUE(r.DisplayMagnification);
     EXPECT_FALSE(readRecord(lines, 1, r));  // a record that is not there
-}
-
-TEST(RulerScaleFile, UnwritablePlaceIsReportedAndKeepsTheOldFile) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/DATA/ScaleData_Temp.txt";
-    ASSERT_TRUE(writeScaleFile(path, {"a", "b"}));
-    // A plain file where the folder should be: nothing can be written below it.
-    QFile blocker(dir.path() + "/blocked");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/blocked/ScaleData_Temp.txt", {"c"}));
-    // A folder in the file's place cannot be replaced either.
-    QDir().mkpath(dir.path() + "/DATA/folder.txt");
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/DATA/folder.txt", {"c"}));
-    QStringList back;
-    ASSERT_TRUE(readScaleFile(path, back));
-    EXPECT_EQ(back, (QStringList{"a", "b"}));
 }
 
 TEST(RulerScaleFile, DeleteRenumbersLaterRecords) {

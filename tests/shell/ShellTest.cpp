@@ -177,14 +177,27 @@ TEST_F(ShellTest, EachFixedSizeSetsWindowVideoAndLogoOfItsRowAndNormalComesBack)
     EXPECT_EQ(MainForm->ChangeMode_ToolBar->geometry(), QRect(277, 392, 123, 29));
 }
 
+// Choosing the size in force again from the menu changes nothing: the window stays where
+// the user dragged it (a size being applied centres the window) and keeps its size and
+// layout; the item keeps its check mark.
 TEST_F(ShellTest, ChoosingTheActiveSizeAgainOnlyChecksItsItem) {
     createWindows();
-    MainForm->N800_600_ScreenClick();
-    MainForm->MainCameraView->move(5, 5);  // something the handler would put back
-    MainForm->NNormal_Screen->setChecked(true);
-    MainForm->N800_600_ScreenClick();
+    MainForm->N800_600_Screen->trigger();
+    const QSize size = MainForm->size();
+    const QRect video = MainForm->MainCameraView->geometry();
+    const QPoint centred = MainForm->pos();
+    const QPoint dragged = centred + QPoint(37, 23);
+    MainForm->move(dragged);  // the user drags the window by its title bar
+    ASSERT_EQ(MainForm->pos(), dragged);
+    MainForm->N800_600_Screen->trigger();
     EXPECT_TRUE(MainForm->N800_600_Screen->isChecked());
-    EXPECT_EQ(MainForm->MainCameraView->pos(), QPoint(5, 5));
+    EXPECT_EQ(MainForm->pos(), dragged);
+    EXPECT_EQ(MainForm->size(), size);
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), video);
+    // Applied from another size, 800 x 600 centres the window again.
+    MainForm->N640_480_Screen->trigger();
+    MainForm->N800_600_Screen->trigger();
+    EXPECT_EQ(MainForm->pos(), centred);
 }
 
 TEST_F(ShellTest, SingleLayoutPutsToolBarsBesideTheRowOnlyWhenThereIsRoom) {
@@ -295,6 +308,26 @@ TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
 
     MainForm->NFull_ScreenClick();
     EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(0, 60, 1920, 1080 - 108));
+}
+
+// Full Screen (4:3) shows the whole picture, in 4:3, inside the maximised window on every
+// screen, also on a 5:4 screen whose width is less than 4/3 of its height.
+TEST_F(ShellTest, FullScreenFourThirdsPictureFitsTheWindow) {
+    for (const QSize screen : {QSize(1280, 1024), QSize(1024, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        setDisplayScreenSizeOverride(screen);
+        createWindows();
+        MainForm->NFull_Screen_4_3->trigger();
+        ASSERT_TRUE(MainForm->windowState() & Qt::WindowMaximized);
+        // The maximised window's client area: the whole screen under the menu bar.
+        const QRect client(0, 0, screen.width(), screen.height() - menuHeight(screen.width()));
+        const QRect picture = MainForm->MainCameraView->geometry();
+        EXPECT_TRUE(client.contains(picture))
+            << picture.x() << "," << picture.y() << " " << picture.width() << "x"
+            << picture.height() << " in " << client.width() << "x" << client.height();
+        EXPECT_LE(std::abs(picture.width() * 3 - picture.height() * 4), 4);
+        ravo::app::destroyWindows();
+    }
 }
 
 TEST_F(ShellTest, MaximiseAndRestoreBringBackTheSizeBeforeMaximising) {
@@ -432,18 +465,32 @@ TEST_F(ShellTest, JpegQualityItemsSetTheQualityAndTheCheckedOneDoesNothing) {
     EXPECT_FALSE(MainForm->NMiddle_Q->isChecked());
 }
 
-TEST_F(ShellTest, AutoSaveToggledTwiceIsAsBefore) {
+// The Auto Save item is a setting: chosen in the menu, it is in the settings file when the
+// program ends and in force at the next start; chosen again, it is off in the file too.
+TEST_F(ShellTest, AutoSaveChoiceIsWrittenToTheSettingsAndKeptForTheNextStart) {
     createWindows();
+    const QString settings = QString::fromStdString(MainForm->SysInfoPath);
     const bool start = MainForm->AutoSave->isChecked();
-    EXPECT_EQ(Globals.AutoSaveEnabled, start);
+    auto storedAfterQuitting = [&] {
+        MainForm->close();
+        EXPECT_TRUE(MainForm->MainFormClosed);
+        ravo::profile::ProfileFile ini(settings);
+        return ini.readString("Setting", "DefData.AutoSave", "<missing>");
+    };
+
     MainForm->AutoSave->trigger();
+    EXPECT_EQ(storedAfterQuitting(), start ? "0" : "1");
+    ravo::app::destroyWindows();
+    createWindows();
     EXPECT_EQ(MainForm->AutoSave->isChecked(), !start);
     EXPECT_EQ(Globals.AutoSaveEnabled, !start);
-    EXPECT_EQ(DefData.AutoSave, !start);
-    MainForm->AutoSaveClick();
+
+    MainForm->AutoSave->trigger();
+    EXPECT_EQ(storedAfterQuitting(), start ? "1" : "0");
+    ravo::app::destroyWindows();
+    createWindows();
     EXPECT_EQ(MainForm->AutoSave->isChecked(), start);
     EXPECT_EQ(Globals.AutoSaveEnabled, start);
-    EXPECT_EQ(DefData.AutoSave, start);
 }
 
 TEST_F(ShellTest, AboutShowsTheVersionAndTheLanguagesTexts) {
@@ -527,7 +574,7 @@ TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
     createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    const qint64 first = MainForm->MainCameraView->FilterGraph->frameNumber();
+    const std::uint64_t first = MainForm->MainCameraView->FilterGraph->frameNumber();
     ASSERT_TRUE(
         waitFor([&] { return MainForm->MainCameraView->FilterGraph->frameNumber() > first + 2; }));
     MainForm->AutoSaveClick();
@@ -726,18 +773,20 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
                             (maximised ? MainForm->geometry().topLeft() : MainForm->pos());
         EXPECT_GE(menu.y(), 0);
         // The whole picture is on the screen and in the window.
-        if (!MainForm->MainCameraView->WindowMoveEnable)
+        if (!MainForm->MainCameraView->WindowMoveEnable) {
             EXPECT_TRUE(
                 MainForm->centralWidget()->rect().contains(MainForm->MainCameraView->geometry()));
+        }
         const QRect picture = MainForm->MainCameraView->geometry();
         for (QWidget* bar : {static_cast<QWidget*>(MainForm->DrawRuler_ToolBar),
                              static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
                              static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar),
                              static_cast<QWidget*>(MainForm->PanelBitbtn[0]),
                              static_cast<QWidget*>(MainForm->PanelBitbtn[9])})
-            if (!MainForm->MainCameraView->WindowMoveEnable)
+            if (!MainForm->MainCameraView->WindowMoveEnable) {
                 EXPECT_FALSE(bar->geometry().intersects(picture))
                     << bar->objectName().toStdString();
+            }
         ravo::app::destroyWindows();
     }
     VideoWidth = VideoHeight = 0;

@@ -119,7 +119,7 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
             const std::size_t stride = (w * 3 + 3) & ~3;
             ASSERT_EQ(file.size(), 54 + stride * h);
             EXPECT_EQ(file[28], 24);                                  // bits per pixel
-            EXPECT_EQ(file[22] | file[23] << 8, h);  // positive height: bottom-up
+            EXPECT_EQ(file[22] | file[23] << 8, h);                   // positive height: bottom-up
             EXPECT_EQ(file[54 + 2], colourRed(img.pixel(0, h - 1)));  // first stored row = last row
             std::vector<std::uint8_t> encoded;
             ASSERT_TRUE(encodeBmp(img, encoded));
@@ -129,7 +129,8 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
             ASSERT_TRUE(readBmpFile(path, back));
             EXPECT_EQ(back, img);
             // Written for a batch: the same file, made durable by the folder's sync.
-            ASSERT_TRUE(writeBmpFile(path, img, ExistingFile::Replace, nullptr, Durability::Deferred));
+            ASSERT_TRUE(
+                writeBmpFile(path, img, ExistingFile::Replace, nullptr, Durability::Deferred));
             EXPECT_EQ(readBytes(path), file);
             EXPECT_TRUE(syncFolder(dir.path().toStdString()));
         }
@@ -250,8 +251,11 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
         std::string error;
         ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
         const int interval = jpegRestartIntervalFor(img);
-        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
-        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error)) << error;
+        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) {
+            EXPECT_GT(interval, 0);
+        }
+        ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error))
+            << error;
         EXPECT_TRUE(banded == single);
         // Begun while the rows come in, bottom to top (an upside-down grab), some rows
         // never reported: the same bytes.
@@ -412,7 +416,9 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     Image24 asOnePass;
     const bool onePassOk = onePass(reordered, asOnePass);
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
-    if (onePassOk) EXPECT_EQ(img, asOnePass);
+    if (onePassOk) {
+        EXPECT_EQ(img, asOnePass);
+    }
 }
 
 // Pictures encoded at once from every thread of the pool the bands run on: each encode
@@ -478,7 +484,8 @@ TEST(PictureLoader, ThumbnailIsExactlyTheAskedSize) {
 // one read back from the file, whatever the picture's size and the reduction it takes.
 TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
     QTemporaryDir dir;
-    for (const auto& [w, h] : {std::pair{1600, 1200}, {2049, 1537}, {641, 481}, {300, 200}, {90, 60}}) {
+    for (const auto& [w, h] :
+         {std::pair{1600, 1200}, {2049, 1537}, {641, 481}, {300, 200}, {90, 60}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         Image24 picture = gradient(w, h);
         for (int y = h / 4; y < h / 2; ++y)  // a hard-edged block, as a sample under the lens
@@ -503,47 +510,19 @@ TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
     }
 }
 
-TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoDebris) {
+// Keep: an existing file is never replaced; Replace puts the new bytes in its place. A
+// refused write keeps the old file: see the writers' table in AtomicWriteTest.
+TEST(AtomicFile, KeepNeverReplacesAndReplaceLeavesNoDebris) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string path = tempPath(dir, "Jpg_20261212_00001.jpg");
     ASSERT_TRUE(writeFileAtomically(path, "old", 3));
-
-    // A file-size limit makes the write fail the way a full disk does.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    const bool written = writeBmpFile(path, pattern(100, 100), ExistingFile::Replace, &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
-
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Jpg_20261212_00001.jpg"});
-
-    // Keep: an existing file is never replaced.
     EXPECT_FALSE(writeFileAtomically(path, "new", 3, ExistingFile::Keep, &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
     ASSERT_TRUE(writeFileAtomically(path + "2", "new", 3, ExistingFile::Keep));
     ASSERT_TRUE(writeFileAtomically(path, "new", 3, ExistingFile::Replace));
     EXPECT_EQ(readBytes(path), (Bytes{'n', 'e', 'w'}));
     EXPECT_EQ(namesIn(folder).size(), 2u);
-
-    // A folder that is missing (or, when not root, read-only) fails cleanly.
-    EXPECT_FALSE(writeJpegFile(folder + "/missing/x.jpg", pattern(4, 4), 90));
-    if (geteuid() != 0) {
-        const std::string locked = folder + "/locked";
-        ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-        EXPECT_FALSE(writeBmpFile(locked + "/x.bmp", pattern(4, 4)));
-        EXPECT_TRUE(namesIn(locked).empty());
-        chmod(locked.c_str(), 0700);
-    }
 }

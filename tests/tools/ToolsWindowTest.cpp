@@ -509,8 +509,8 @@ TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
     const QString refused = ravo::tools::ui::toolMessage("FolderNameInvalid_MsgBox");
     ASSERT_FALSE(refused.isEmpty());
 
-    for (const QString name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
-                               QStringLiteral("a\\b"), QStringLiteral(".")}) {
+    for (const QString& name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
+                                QStringLiteral("a\\b"), QStringLiteral(".")}) {
         SCOPED_TRACE(name.toStdString());
         d->show();
         script().reset();
