@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "app/MainForm.h"
+#include "app/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 
@@ -24,7 +25,7 @@ TLogoForm::TLogoForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     Image1->setGeometry(0, 0, 300, 200);
     Image1->setScaledContents(true);
     const QString picture = ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp");
-    QPixmap pix(picture);
+    const QPixmap pix = ravo::app::loadProgramPicture(picture);
     if (pix.isNull()) ravo::log::append("Load Splash Error");
     else Image1->setPixmap(pix);
 
@@ -50,6 +51,13 @@ void TLogoForm::FormCreate() {
 }
 
 void TLogoForm::LogoTimerTimer() {
+    // A main window closed while the program was still starting (a close asked during a
+    // start-up message, before the hand-over) ends the program at once; it is never shown.
+    if (MainForm && MainForm->MainFormClosed) {
+        LogoTimer->stop();
+        close();
+        return;
+    }
     if (SplashTickCount < 3) {
         ++SplashTickCount;
         return;
@@ -57,9 +65,6 @@ void TLogoForm::LogoTimerTimer() {
     if (isVisible()) {
         hide();
         if (MainForm) MainForm->showFromSplash();
-    } else if (MainForm && MainForm->MainFormClosed) {
-        LogoTimer->stop();
-        close();
     }
 }
 
@@ -68,6 +73,14 @@ void TLogoForm::TntFormClose() {}
 void TLogoForm::closeEvent(QCloseEvent* event) {
     TntFormClose();
     event->accept();
+    Closed = true;
     // The splash window owns the program's life.
     QCoreApplication::quit();
+    // Before the program's own loop runs (a close during a start-up message) quit() does
+    // nothing: the messages still open are closed instead, the building of the windows runs
+    // to its end and runProgram does not start the loop.
+    for (int open = 0; open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->close()) break;
+    }
 }

@@ -23,6 +23,9 @@ public:
     TTntLabel* VersionInfo_Lab = nullptr;
     QTimer* LogoTimer = nullptr;
     std::int32_t SplashTickCount = 0;
+    // The splash window was closed: the program is ending (also when that happened before
+    // the event loop ran, which then is not entered).
+    bool Closed = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -12,11 +12,13 @@
 
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
+#include "app/ProgramPicture.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "core/ParallelRows.h"
 #include "devices/Bridge_com.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
@@ -82,7 +84,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setAlignment(Qt::AlignCenter);
     Image->setScaledContents(true);
     {
-        QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        const QPixmap logo = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
+                                                           QStringLiteral("Bitmap/Logo.bmp"));
         if (logo.isNull()) {
             ravo::log::append("Load Logo Error");
             NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
@@ -194,6 +197,12 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+    if (ClipRepairThread) {
+        // A clip being finished is finished: the copy replaces the clip only when whole.
+        ClipRepairThread->wait();
+        delete ClipRepairThread;
+        ClipRepairThread = nullptr;
+    }
     ravo::log::setSink(nullptr);
     delete DeviceChannel;
     DeviceChannel = nullptr;
@@ -229,10 +238,13 @@ void TMainForm::FormCreate() {
     }
     // 5. The device-found or device-not-found text.
     DeviceInfo_Lab->setText(LabelCaptionData[Globals.DevicePresent ? 0 : 1]);
+    // Clips a cut-off recording left unfinished are finished in the background.
+    StartClipRepair();
     // 6. Double-buffered painting is Qt's default.
 }
 
 void TMainForm::showFromSplash() {
+    if (MainFormClosed) return;  // closed during start-up: the program is ending
     show();
     raise();
     activateWindow();
@@ -310,6 +322,7 @@ void TMainForm::TntFormActivate() {
                                        MsgIconAttention);
     }
     ReportDamagedPictures();
+    ReportClipRepairs();
 }
 
 // ---- Exit and shut-down ----
@@ -344,7 +357,14 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closeHandled_) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });
+        // While the program waits for the splash timer to end it, the worker threads
+        // are ended, so the ending itself does not queue for them on a busy machine.
+        QTimer::singleShot(0, this, [] { ravo::releasePoolThreads(200); });
     }
+    // A close asked again, after the first stopped the splash timer, still ends the program.
+    if (MainFormClosed && LogoForm && LogoForm->LogoTimer && !LogoForm->Closed &&
+        !LogoForm->LogoTimer->isActive())
+        LogoForm->LogoTimer->start();
     // The window is only hidden; the splash timer ends the program.
     event->accept();
 }

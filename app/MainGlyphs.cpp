@@ -4,6 +4,7 @@
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/ProgramPicture.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 
@@ -11,9 +12,10 @@ namespace {
 // Loads one glyph file; a missing or unreadable file is logged, noted for the user and
 // gives no picture (the button then shows its hint text instead, see TTntBitBtn).
 QPixmap loadGlyph(TMainForm& form, const QString& dir, const char* file) {
-    QPixmap pix(dir + QString::fromLatin1(file));
+    QString why;
+    QPixmap pix = ravo::app::loadProgramPicture(dir + QString::fromLatin1(file), &why);
     if (pix.isNull()) {
-        ravo::log::append(std::string("Load Glyph Error: ") + file);
+        ravo::log::append(std::string("Load Glyph Error: ") + file + ": " + why.toStdString());
         form.NoteDamagedPicture(dir + QString::fromLatin1(file));
     }
     return pix;

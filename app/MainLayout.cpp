@@ -8,6 +8,7 @@
 
 #include "app/MainForm.h"
 #include "app/PaintedIcon.h"
+#include "app/ProgramPicture.h"
 #include "platform/system/ProgramFolder.h"
 
 using ravo::vcl::make;
@@ -219,7 +220,8 @@ void TMainForm::BuildComponents() {
     LogoImage_RW->setGeometry(0, 0, 400, 300);
     LogoImage_RW->setAlignment(Qt::AlignCenter);
     {
-        const QPixmap logo(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
+        const QPixmap logo = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
+                                                           QStringLiteral("Bitmap/Logo.bmp"));
         if (!logo.isNull()) {
             QPixmap faded(logo.size());
             faded.fill(Panel1->palette().color(QPalette::Window));

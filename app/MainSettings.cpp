@@ -1,7 +1,14 @@
 // Per-user folders, the settings file "UserSysInfo.ini" and the start-up choice of the
 // language, run once by the main window's construction; the full settings write.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/LanguageText.h"
@@ -10,6 +17,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/UserEnvironment.h"
@@ -20,17 +28,90 @@ namespace {
 using Store = ravo::settings::SettingsStoreOver<ravo::profile::ProfileFile>;
 
 // Each folder of the tree is made when missing, one level at a time. A folder that
-// cannot be made is logged; the list tabs fall back to their defaults next time.
-void createUserFolders() {
+// cannot be made is logged; the list tabs fall back to their defaults next time. Returns
+// the first folder that cannot be made, or the data folder when no file can be created in
+// it (a read-only file system), with the system's reason: "<folder>\n<reason>"; empty when
+// the tree can be written.
+QString createUserFolders() {
+    QString problem;
     for (const QString& folder : ravo::settings::userDataFolders()) {
         if (QFileInfo(folder).isDir()) continue;
-        if (!QDir().mkdir(folder))
-            ravo::log::append("CreateUserFolder failed: " + folder.toStdString());
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) continue;
+        // A file where the folder belongs is reported as what it is: not a folder.
+        const int error = QFileInfo::exists(folder) ? ENOTDIR : errno;
+        ravo::log::append("CreateUserFolder failed: " + folder.toStdString());
+        if (problem.isEmpty())
+            problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") +
+                      QString::fromLocal8Bit(std::strerror(error));
     }
+    if (!problem.isEmpty()) return problem;
+    QByteArray probe = QFile::encodeName(UserDataDir + QStringLiteral(".write-test-XXXXXX"));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") +
+               QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
 }
 
 void logWriteFailure(const ravo::profile::ProfileFile& file) {
     ravo::log::append("SysInfoUserSet failed: " + file.lastError().toStdString());
+}
+
+// The settings file holds 19 keys; even with every text at the longest a read returns it
+// stays far below this size. A file beyond it was grown by something else (lines added by
+// another program, a runaway value), and reading and rewriting it at every capture would
+// stall the window.
+constexpr qint64 kSettingsFileLimit = qint64(1) << 20;
+
+// Keeps the file as "<name>.damaged" (or "-2", ...) beside itself: a second name for the
+// same bytes, so nothing is copied and a full disk cannot stop it; a copy of the bytes
+// where the file system has no second names. The copy's path, or empty.
+QString keepFileBeside(const QString& path) {
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n < 100; ++n) {
+        const QString copy =
+            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+        if (::link(from.constData(), QFile::encodeName(copy).constData()) == 0) return copy;
+        if (errno == EEXIST) continue;
+        break;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return ravo::files::keepCopyBeside(path, f.readAll());
+}
+
+// Replaces an oversized settings file with a clean one holding only the program's keys, after
+// keeping the old file beside it. The new file is written whole under another name and then
+// renamed over the old one. False, with the reason in `error`, when it could not be done; the
+// old file is then left in place.
+bool replaceOversizedSettings(const QString& path, const DefaultData& d,
+                              const std::array<QString, 3>& listPath, QString& copy,
+                              QString& error) {
+    copy = keepFileBeside(path);
+    if (copy.isEmpty()) {
+        error = QStringLiteral("cannot keep a copy of %1").arg(path);
+        return false;
+    }
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    ravo::profile::ProfileFile clean(fresh, ravo::profile::ProfileFile::Mode::Batch);
+    Store store(clean);
+    if (!ravo::settings::writeAllSettings(store, d, listPath)) {
+        error = clean.lastError();
+        QFile::remove(fresh);
+        return false;
+    }
+    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) !=
+        0) {
+        error = QStringLiteral("cannot write %1: %2")
+                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        QFile::remove(fresh);
+        return false;
+    }
+    ravo::files::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
+    return true;
 }
 
 QString settingsMessage(const char* key, const char* english, const QString& detail) {
@@ -91,10 +172,15 @@ void TMainForm::LoadUserSettings() {
     const QString profile = ravo::sys::profileFolder();
     UserProfileEnv = profile;
     ravo::settings::setUserDataPaths(profile);
-    createUserFolders();
+    UserDataProblem = createUserFolders();
+    // The user hears of an unwritable folder once (below), not again from every file that
+    // cannot be written there at start.
+    if (!UserDataProblem.isEmpty()) SettingsFailureShown = true;
     SysInfoPath = (UserDataDir + QStringLiteral("UserSysInfo.ini")).toStdString();
 
     // One read of the file for every key, and one write for the keys changed below.
+    const qint64 size = QFileInfo(QString::fromStdString(SysInfoPath)).size();
+    const bool oversized = size > kSettingsFileLimit;
     ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
                                     ravo::profile::ProfileFile::Mode::Batch);
     SysInfoIniFile = &file;
@@ -154,15 +240,55 @@ void TMainForm::LoadUserSettings() {
         ini.writeString(ravo::settings::keys::Language, QString::fromStdString(DefData.Language));
     }
     // A damaged file is rewritten whole at once (its copy is kept first), so the next
-    // read finds every key again.
+    // read finds every key again. An oversized one is kept beside and a clean one written
+    // in its place, holding what was read from it.
+    const QString path = QString::fromStdString(SysInfoPath);
+    QString oversizedCopy, oversizedError;
+    const bool cleaned =
+        found != ravo::profile::ProfileFile::State::Unreadable && oversized &&
+        replaceOversizedSettings(path, DefData, ListPath, oversizedCopy, oversizedError);
     const bool written = found == ravo::profile::ProfileFile::State::Unreadable ? false
+                         : oversized                                            ? cleaned
                          : found == ravo::profile::ProfileFile::State::Damaged
                              ? ravo::settings::writeAllSettings(ini, DefData, ListPath)
                              : ini.commit();
     SysInfoIniFile = nullptr;
 
-    // The user hears of a damaged or unreadable file once, in the language just chosen.
-    const QString path = QString::fromStdString(SysInfoPath);
+    // The user hears of an unwritable folder, a damaged, oversized or unreadable file
+    // once, in the language just chosen.
+    if (!UserDataProblem.isEmpty())
+        TMessageBoxDlg::ShowMessageDlg(
+            settingsMessage("UserFolderNotWritable_MsgBox",
+                            "This folder cannot be written. The program goes on, but the "
+                            "settings, ruler scales, pictures and clips it keeps there cannot be "
+                            "saved:",
+                            UserDataProblem),
+            ravo::lang::languageText("AttentionTitle_MsgBox", "Attention"), MsgBoxOK,
+            MsgIconAttention);
+    if (found != ravo::profile::ProfileFile::State::Unreadable && oversized) {
+        if (cleaned) {
+            TMessageBoxDlg::ShowMessageDlg(
+                ravo::lang::languageText(
+                    "SettingsOversized_MsgBox",
+                    "The settings file was far larger than its settings need (%1 MB). A clean "
+                    "settings file with the settings read from it was written; the large file "
+                    "was kept as:")
+                        .arg(QString::number(double(size) / (1024 * 1024), 'f', 1)) +
+                    QStringLiteral("\n") + oversizedCopy,
+                ravo::lang::languageText("AttentionTitle_MsgBox", "Attention"), MsgBoxOK,
+                MsgIconAttention);
+        } else {
+            ravo::log::append("SysInfoUserSet failed: " + oversizedError.toStdString());
+            SettingsFailureShown = true;
+            TMessageBoxDlg::ShowMessageDlg(
+                settingsMessage("SettingsNotSaved_MsgBox",
+                                "The settings could not be saved. The settings file keeps its "
+                                "earlier content:",
+                                oversizedError),
+                ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK, MsgIconError);
+        }
+        return;
+    }
     if (found == ravo::profile::ProfileFile::State::Unreadable) {
         SettingsFailureShown = true;
         TMessageBoxDlg::ShowMessageDlg(
@@ -213,17 +339,36 @@ void TMainForm::ReleaseSettingsWrite() {
 void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& file) {
     logWriteFailure(file);
     // Once until a write succeeds again: a full disk must not bring one box per capture.
-    if (SettingsFailureShown) return;
+    // On leaving the program what was not saved (the picture numbers above all) is lost for
+    // good, so that write's failure is told even after an earlier one was.
+    const bool closing = Globals.AppClosing && UserDataProblem.isEmpty();
+    if (SettingsFailureShown && (!closing || SettingsExitFailureShown)) return;
     SettingsFailureShown = true;
-    const char* key = file.diskFull() ? "SettingsDiskFull_MsgBox" : "SettingsNotSaved_MsgBox";
-    const char* english = file.diskFull()
-                              ? "The settings could not be saved because the disk is full. "
-                                "The settings file keeps its earlier content:"
-                              : "The settings could not be saved. The settings file keeps its "
-                                "earlier content:";
-    TMessageBoxDlg::ShowMessageDlg(settingsMessage(key, english, file.lastError()),
-                                   ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK,
-                                   MsgIconError);
+    if (closing) SettingsExitFailureShown = true;
+    // A failed write leaves the file as it was: its earlier content, or no file at all when
+    // there was none yet (the first start).
+    const bool created = QFileInfo::exists(file.path());
+    const char* key =
+        file.diskFull()
+            ? (created ? "SettingsDiskFull_MsgBox" : "SettingsDiskFullNotCreated_MsgBox")
+            : (created ? "SettingsNotSaved_MsgBox" : "SettingsNotCreated_MsgBox");
+    const char* english =
+        file.diskFull()
+            ? (created ? "The settings could not be saved because the disk is full. "
+                         "The settings file keeps its earlier content:"
+                       : "The settings could not be saved because the disk is full. "
+                         "No settings file was created:")
+            : (created ? "The settings could not be saved. The settings file keeps its "
+                         "earlier content:"
+                       : "The settings could not be saved. No settings file was created:");
+    QString text = settingsMessage(key, english, file.lastError());
+    if (closing)
+        text += QStringLiteral("\n") +
+                ravo::lang::languageText("SettingsLostAtExit_MsgBox",
+                                         "The picture numbers and the settings changed since "
+                                         "they were last saved are lost.");
+    TMessageBoxDlg::ShowMessageDlg(text, ravo::lang::languageText("ErrorTitle_MsgBox", "Error"),
+                                   MsgBoxOK, MsgIconError);
 }
 
 bool TMainForm::DeleteImageFile(const QString& path, bool toRecycleBin) {

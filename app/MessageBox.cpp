@@ -1,17 +1,23 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <algorithm>
+#include <memory>
 
+#include "app/DetailTexts.h"
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TMessageBoxDlg* MessageBoxDlg = nullptr;
+TMessageBoxDlg* TMessageBoxDlg::open_ = nullptr;
+std::vector<TMessageBoxDlg::Queued> TMessageBoxDlg::queued_;
 
 namespace {
 // Layout of the form, in client coordinates.
@@ -194,14 +200,31 @@ std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int 
     return {third - okWidth / 2 - shift, 2 * third - cancelWidth / 2 + shift};
 }
 
-int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, int buttons,
+int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& caption, int buttons,
                                    int icon) {
+    // The program's detail phrases under the message (a failed step, a damaged file) in the
+    // language in use, like the message itself.
+    const QString text = ravo::lang::localizedDetails(shownText);
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
         if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);
         script.record({QStringLiteral("message"), text, caption, buttons, icon});
         const int answer = script.take(buttons == MsgBoxOK ? 1 : 2);
         return answer == 1 ? 1 : 2;
+    }
+    if (open_ && buttons == MsgBoxOK) {
+        if (open_->buttons_ == MsgBoxOK) {
+            open_->fold(text);
+        } else {
+            queued_.push_back({text, caption, icon});  // shown when the question has closed
+        }
+        return 1;
+    }
+    if (open_) {
+        TMessageBoxDlg box(MainForm);
+        box.OKBtn->setText(DialogButtonData[0]);
+        box.CancelBtn->setText(DialogButtonData[1]);
+        return box.run(text, caption, buttons, icon);
     }
     if (MessageBoxDlg) return MessageBoxDlg->run(text, caption, buttons, icon);
     // Asked before the program's own box exists (while the windows are built): a box of its
@@ -213,7 +236,67 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, 
 }
 
 int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons, int icon) {
+    folded_ = {{text, 1}};
+    caption_ = caption;
+    buttons_ = buttons;
+    icon_ = icon;
     Prepare(text, caption, buttons, icon);
+    TMessageBoxDlg* const below = open_;
+    open_ = this;
     // 10. Escape and the close box reject the box, which answers 2.
-    return exec() == 1 ? 1 : 2;
+    const int result = exec() == 1 ? 1 : 2;
+    open_ = below;
+    folded_.clear();
+    // Messages that waited for this box come right after it, once no box is open.
+    if (!open_ && !queued_.empty())
+        QMetaObject::invokeMethod(
+            qApp, [] { showQueued(); }, Qt::QueuedConnection);
+    return result;
+}
+
+void TMessageBoxDlg::fold(const QString& text) {
+    // The same kind of message (same first line: a failed save names another file each
+    // time) counts up and shows its latest details; another kind is added below.
+    const QString kind = text.section(u'\n', 0, 0);
+    auto same = std::find_if(folded_.begin(), folded_.end(),
+                             [&](const Folded& f) { return f.text.section(u'\n', 0, 0) == kind; });
+    if (same != folded_.end()) {
+        same->text = text;
+        ++same->count;
+    } else {
+        folded_.push_back({text, 1});
+    }
+    Prepare(foldedText(), caption_, buttons_, icon_);
+}
+
+QString TMessageBoxDlg::foldedText() const {
+    QStringList parts;
+    for (const Folded& f : folded_)
+        parts << (f.count > 1 ? f.text + QStringLiteral("\n") +
+                                    ravo::lang::languageText("MessageRepeated_MsgBox",
+                                                             "(this message came %1 times)")
+                                        .arg(f.count)
+                              : f.text);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void TMessageBoxDlg::showQueued() {
+    if (queued_.empty() || open_) return;  // an open box calls again when it closes
+    const std::vector<Queued> waiting = std::move(queued_);
+    queued_.clear();
+    TMessageBoxDlg* box = MessageBoxDlg;
+    std::unique_ptr<TMessageBoxDlg> own;
+    if (!box) {
+        own = std::make_unique<TMessageBoxDlg>(MainForm);
+        own->OKBtn->setText(DialogButtonData[0]);
+        box = own.get();
+    }
+    // The first message opens the box; the others are folded in as it opens.
+    QMetaObject::invokeMethod(
+        box,
+        [box, rest = std::vector<Queued>(waiting.begin() + 1, waiting.end())] {
+            for (const Queued& q : rest) box->fold(q.text);
+        },
+        Qt::QueuedConnection);
+    box->run(waiting.front().text, waiting.front().caption, MsgBoxOK, waiting.front().icon);
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QString>
 #include <utility>
+#include <vector>
 
 #include "platform/vcl/Components.h"
 
@@ -28,6 +29,12 @@ public:
     // Shows text with caption, waits for the user and returns 1 for OK, 2 for Cancel,
     // Escape or the close box. Uses the program's instance when it exists. While test
     // answers are scripted, the box is laid out but not shown and the next answer is taken.
+    //
+    // One box at a time: a message (OK only) that comes while a message box is open is
+    // folded into it (a repeat of the same message counts up, another message is added
+    // below) and the call returns 1 at once; while a question is open, it waits in a queue
+    // and is shown when the question closes. A question asked while a box is open needs
+    // its answer, so it gets a box of its own above the open one.
     static int ShowMessageDlg(const QString& text, const QString& caption, int buttons, int icon);
 
     // Lays the box out for one call without showing it (steps shared with ShowMessageDlg).
@@ -50,7 +57,28 @@ public:
     TTntButton* CancelBtn = nullptr;
 
 private:
+    struct Folded {
+        QString text;
+        int count = 1;
+    };
+    struct Queued {
+        QString text, caption;
+        int icon = 0;
+    };
     int run(const QString& text, const QString& caption, int buttons, int icon);
+    // Adds a message to this open box and lays it out again.
+    void fold(const QString& text);
+    QString foldedText() const;
+    // Shows the messages that waited for a question to close, folded into one box.
+    static void showQueued();
+
+    std::vector<Folded> folded_;
+    QString caption_;
+    int buttons_ = 0;
+    int icon_ = 0;
+    // The box being shown, if any; the messages waiting for it to close.
+    static TMessageBoxDlg* open_;
+    static std::vector<Queued> queued_;
 };
 
 extern TMessageBoxDlg* MessageBoxDlg;

@@ -24,6 +24,8 @@ const StartOptions& startOptions();
 // Creates the windows: splash, main window, then every dialog, in this order.
 void createWindows();
 void showSplash();
+// True when the program was closed while its windows were being built.
+bool startupClosed();
 void destroyWindows();
 
 // The whole run: command line, windows, event loop, release. Returns the exit status:

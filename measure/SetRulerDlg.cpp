@@ -321,8 +321,8 @@ void TSetRulerDlg::FormCreate() {
     ScaleFilePath = scaleFilePath(UserDataDir);
     DefScaleMarkerPath = defScaleMarkerPath(ravo::sys::programFolder());
     bool damaged = false;
-    // A missing file gets the six presets; a damaged one the presets and what can be read of it.
-    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile();
+    // Missing: the presets, saved (a failure told unless its folder was named at start).
+    if (!readFileIntoMemo(&damaged) && !damaged) SaveScaleFile(UserDataProblem.isEmpty());
     CurrentRulerScale.RecordNumber = ScaleData_Memo.recordCount();
     refillList(0);
     ScaleRecordCommand(2);

@@ -18,6 +18,7 @@
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
+#include "app/ProgramPicture.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
@@ -69,7 +70,8 @@ QPixmap unreadablePicture() {
 
 // Shown for a clip whose frame cannot be read.
 QPixmap clipPlaceholder() {
-    QPixmap pix(ravo::sys::programFolder() + QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
+    QPixmap pix = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
+                                                QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
     if (pix.isNull()) {
         ravo::log::append("Load Recording.bmp Error");
         return unreadablePicture();

@@ -1,11 +1,14 @@
 #include "tools/TimingCapDlg.h"
 
 #include <QComboBox>
+#include <QDir>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "core/Log.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsSettings.h"
@@ -101,7 +104,9 @@ TTimingCapDlg::TTimingCapDlg(QWidget* parent) : QDialog(parent) {
     storeValues();
     for (int type = 0; type < 3; ++type) {
         const QString folder = joinPath(sui::defaultListFolder(type), prefixOf(type));
-        if (!makeFolder(folder)) throw std::runtime_error(("Cannot create" + folder).toStdString());
+        // A folder that cannot be made now is made again when a capture starts, which then
+        // tells why it cannot save; the program starts all the same.
+        if (!makeFolder(folder)) ravo::log::append("Cannot create " + folder.toStdString());
     }
     const int type = TC_FileType_RG.itemIndex();
     TC_SavePath_LE->setText(joinPath(sui::defaultListFolder(type), prefixOf(type)));
@@ -321,8 +326,16 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     QString path = QString::fromStdString(TimingCapSettings.SavePath);
     if (!makeFolder(path)) {
         path = joinPath(sui::defaultListFolder(type), prefixOf(type));
-        makeFolder(path);
         TimingCapSettings.SavePath = path.toStdString();
+        // No folder to save in (an unwritable data folder): nothing is started.
+        if (!makeFolder(path)) {
+            TMessageBoxDlg::ShowMessageDlg(
+                ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                         "This folder cannot be made or written:") +
+                    QStringLiteral("\n") + QDir::toNativeSeparators(path),
+                MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
+            return false;
+        }
     }
     sui::setListFolder(type, path);
     if (MainForm && MainForm->PageControl1) {

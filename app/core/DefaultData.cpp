@@ -6,6 +6,7 @@ DefaultData DefData;
 TCommonData CommonData;
 QString UserDataDir;
 QString TempImagePath;
+QString UserDataProblem;
 std::array<QString, 3> DefaultListPath;
 std::array<QString, 3> ListPath;
 

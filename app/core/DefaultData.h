@@ -52,6 +52,9 @@ extern TCommonData CommonData;
 // Per-user paths, set once by the main window's construction (setUserDataPaths).
 extern QString UserDataDir;                     // <profile>/Microscope/RAVO/ (trailing '/')
 extern QString TempImagePath;                   // UserDataDir + "Temp.bmp"
+// The folder of the per-user tree that cannot be written and why ("<folder>\n<reason>"),
+// found at start; empty when the tree can be written. The user was told of it then.
+extern QString UserDataProblem;
 extern std::array<QString, 3> DefaultListPath;  // DATA/Image/Bmp, DATA/Image/Jpg, DATA/Video
 extern std::array<QString, 3> ListPath;         // the folders the list tabs show
 

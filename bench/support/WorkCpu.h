@@ -48,7 +48,7 @@ inline std::vector<pid_t> poolThreads() {
     if (!dir) return ids;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char path[64], name[32] = {};
+        char path[sizeof "/proc/self/task//comm" + sizeof e->d_name], name[32] = {};
         std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
         const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "core/AtomicFile.h"
+#include "core/TextEncoding.h"
 
 namespace ravo::ruler {
 
@@ -215,20 +216,12 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteAr
     const QByteArray bytes = f.readAll();
     if (read) *read = bytes;
     if (f.error() != QFileDevice::NoError && whole) *whole = false;
-    QString text;
-    auto decode = [&](QStringConverter::Encoding e, const QByteArray& b) {
-        QStringDecoder d(e);
-        text = d.decode(b);
-        // A UTF-16 file cut short ends in half a character, which the decoder keeps back.
-        if ((d.hasError() || (e != QStringConverter::Utf8 && b.size() % 2 != 0)) && whole)
-            *whole = false;
-    };
-    if (bytes.startsWith("\xFF\xFE"))
-        decode(QStringConverter::Utf16LE, bytes.mid(2));
-    else if (bytes.startsWith("\xFE\xFF"))
-        decode(QStringConverter::Utf16BE, bytes.mid(2));
-    else
-        decode(QStringConverter::Utf8, bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    // The encodings the settings file is read in. A file cut short in half a UTF-16
+    // character, or holding zero characters (blocks a crash left unwritten, a file read in
+    // the wrong byte order), is not whole.
+    bool complete = true;
+    QString text = ravo::text::decodeTextFile(bytes, &complete);
+    if (whole && (!complete || text.contains(QChar(0)))) *whole = false;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.isEmpty()) return true;

@@ -78,9 +78,9 @@ public:
     bool presetMarkLost(int index) const;
 };
 
-// Reads a scale file (UTF-16 with BOM, or UTF-8). False when it does not exist or cannot be
-// read; `lines` is then empty. `whole`, when given, is cleared when some bytes could not be
-// decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
+// Reads a scale file (in the encodings of core/TextEncoding.h). False when it does not exist or
+// cannot be read; `lines` is then empty. `whole`, when given, is cleared when some bytes could not
+// be decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
 bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullptr,
                    QByteArray* bytes = nullptr);
 

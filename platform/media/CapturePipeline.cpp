@@ -12,10 +12,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "core/Log.h"
 #include "platform/avi/AviFinalise.h"
+#include "platform/avi/AviRepair.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
@@ -32,44 +34,6 @@ namespace {
 
 constexpr const char* kSourceName = "camsrc";
 
-// Whether an encoder records pictures of this size: one test picture is encoded on its
-// own first. Some encoders take only a few sizes (their caps say so, or they fail when
-// they open); fed another in the recording branch, the refusal travels up the tee to the
-// camera source and stops the live picture with it.
-bool encoderTakesSize(const QString& encoder, int width, int height) {
-    if (width <= 0 || height <= 0) return true;
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* enc = createConfiguredEncoder(encoder);
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!pipeline || !src || !filter || !convert || !enc || !sink) {
-        for (GstElement* e : {pipeline, src, filter, convert, enc, sink})
-            if (e) gst_object_unref(gst_object_ref_sink(e));
-        return true;  // cannot tell here; the recording itself reports a failure
-    }
-    g_object_set(src, "num-buffers", 1, nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
-                                        G_TYPE_INT, height, nullptr);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(pipeline), src, filter, convert, enc, sink, nullptr);
-    bool takes = gst_element_link_many(src, filter, convert, enc, sink, nullptr);
-    if (takes && gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        takes = false;
-    if (takes) {
-        GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* m = gst_bus_timed_pop_filtered(
-            bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        takes = !m || GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
-        if (m) gst_message_unref(m);
-        gst_object_unref(bus);
-    }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return takes;
-}
 constexpr int kFinaliseTimeoutMs = 10000;
 
 // A decoded appsink sample, mapped for reading for as long as the frame lives.
@@ -294,6 +258,8 @@ struct CapturePipeline::Impl {
     GstElement* recBin = nullptr;
     GstPad* teePad = nullptr;
     QString recPath;
+    // Held while the clip is written, so a repair of unfinished clips leaves it alone.
+    std::unique_ptr<ravo::avi::RecordingLock> recLock;
     quint64 recNumber = 0;
     std::atomic<std::uint64_t> recFrames{0};
     std::mutex recMutex;
@@ -803,22 +769,35 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
              QStringLiteral("Could not create the recording elements %1").arg(encoderName));
         return false;
     }
-    // Refused before anything is written: no empty file, and the live picture goes on.
-    if (!encoderName.isEmpty() &&
-        !encoderTakesSize(encoderName, d->format.width, d->format.height)) {
+    // One picture of the camera's size goes through the encoder on its own first: some
+    // encoders take only some sizes, or fail on a setting when they open. Fed the camera
+    // in the recording branch, the refusal would travel up the tee and stop the live
+    // picture. Refused here, nothing is written and the live picture goes on.
+    lastEncoderCheck_ = {};
+    if (!encoderName.isEmpty()) {
+        lastEncoderCheck_ = checkEncoder(encoderName, d->format.width, d->format.height,
+                                         encoderSettings(encoderName));
+    }
+    if (!lastEncoderCheck_.takes()) {
         for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
+        const EncoderCheck& c = lastEncoderCheck_;
         fail(MediaError::Compressor,
-             QStringLiteral("The compressor %1 cannot record pictures of %2x%3")
-                 .arg(encoderName)
-                 .arg(d->format.width)
-                 .arg(d->format.height));
+             c.verdict == EncoderCheck::Verdict::RefusesFormat
+                 ? QStringLiteral("The compressor %1 cannot take the format %2: %3")
+                       .arg(encoderName, d->format.describe(), c.reason)
+                 : QStringLiteral("The compressor %1 refused its setting %2=%3: %4")
+                       .arg(encoderName, c.properties.join(QLatin1Char(',')), c.valueText,
+                            c.reason));
         return false;
     }
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
     g_object_set(sink, "location", path.toUtf8().constData(), "sync", FALSE, "async", FALSE,
                  nullptr);
+    // The header names the program, so an unfinished clip is known as ours at the next start.
+    gst_tag_setter_add_tags(GST_TAG_SETTER(mux), GST_TAG_MERGE_REPLACE, GST_TAG_ENCODER,
+                            ravo::avi::kRecorderTag, nullptr);
     for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
     bool linked = true;
     for (std::size_t i = 0; linked && i + 2 < chain.size(); ++i) {
@@ -897,6 +876,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
              why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
         return false;
     }
+    d->recLock = std::make_unique<ravo::avi::RecordingLock>(path);
     d->teePad = gst_element_request_pad_simple(d->tee, "src_%u");
     GstPad* binSink = gst_element_get_static_pad(bin, "sink");
     const bool ok = gst_pad_link(d->teePad, binSink) == GST_PAD_LINK_OK;
@@ -909,6 +889,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_bin_remove(GST_BIN(d->pipeline), bin);
         gst_object_unref(bin);
         d->recBin = nullptr;
+        d->recLock.reset();
         fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
         return false;
     }
@@ -960,6 +941,7 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
             error = QStringLiteral("The recording could not be finalised in time");
     }
     gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
+    d->recLock.reset();
     {
         std::lock_guard lock(d->recMutex);
         if (error.isEmpty()) error = d->recError;  // a write error while finishing

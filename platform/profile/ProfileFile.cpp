@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/AtomicFile.h"
+#include "core/TextEncoding.h"
 
 namespace ravo::profile {
 namespace {
@@ -130,26 +131,6 @@ QString integerConversionError(const QString& text) {
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-namespace {
-
-// BOM-less UTF-16: the ASCII characters of a profile file (brackets, key names, '=',
-// line ends) have one zero byte each, before the letter in big-endian order and after it
-// in little-endian order. UTF-8 and Latin-1 text never holds zero bytes.
-std::optional<QStringDecoder::Encoding> utf16WithoutBom(const QByteArray& bytes) {
-    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096);
-    qsizetype evenZeros = 0, oddZeros = 0;
-    for (qsizetype i = 0; i < n; ++i)
-        if (bytes[i] == '\0') ++(i % 2 == 0 ? evenZeros : oddZeros);
-    // Key names and line ends make up most of a profile file, so at least a quarter of
-    // the characters carry their zero byte on the same side; stray zeros in a damaged
-    // 8-bit file do not.
-    const qsizetype most = std::max(evenZeros, oddZeros);
-    if (most * 8 < n || std::min(evenZeros, oddZeros) * 4 > most) return std::nullopt;
-    return evenZeros > oddZeros ? QStringDecoder::Utf16BE : QStringDecoder::Utf16LE;
-}
-
-}  // namespace
-
 QString decodeProfileText(const QByteArray& bytes, bool* whole) {
     QString text;
     bool complete = true;
@@ -167,7 +148,7 @@ QString decodeProfileText(const QByteArray& bytes, bool* whole) {
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         QStringDecoder dec(QStringDecoder::Utf8);
         text = dec(bytes.mid(3));
-    } else if (auto e = utf16WithoutBom(bytes)) {
+    } else if (auto e = ravo::text::utf16WithoutBom(bytes)) {
         utf16(*e, 0);
     } else {
         QStringDecoder dec(QStringDecoder::Utf8);

@@ -270,8 +270,9 @@ TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
         const Image24 still = stillShown();
         ASSERT_EQ(still.width(), 640);
         EXPECT_TRUE(near(still.pixel(100, 100), r.r, r.g, r.b)) << std::hex << still.pixel(100, 100);
-        if (r.mode == MainForm->CompareTB_LeftRight)
+        if (r.mode == MainForm->CompareTB_LeftRight) {
             EXPECT_TRUE(near(still.pixel(500, 100), 0, 255, 0)) << std::hex << still.pixel(500, 100);
+        }
     }
 
     // At another display size the strip still owns the overlay (no ruler replaces it), and

@@ -67,6 +67,14 @@ protected:
         f.write("BM\x10\0\0\0garbage", 13);
         return file;
     }
+    // Cuts the copied picture at `path` to half its length, as an interrupted copy leaves it.
+    QString truncate(const QString& path) {
+        const QString file = program.path() + "/" + path;
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite)) << file.toStdString();
+        EXPECT_TRUE(f.resize(f.size() / 2));
+        return file;
+    }
     // Starts the program from the copy and activates its main window twice.
     void start() {
         ravo::sys::setProgramFolderForTests(program.path() + "/");
@@ -101,6 +109,20 @@ TEST_F(DamagedPicturesTest, AButtonWithoutItsGlyphShowsItsHintAndOneMessageNames
     const int none = darkPixels(blank.grab().toImage());
     EXPECT_GT(text, none + 40) << text << " dark pixels against " << none;
     // Buttons whose glyphs loaded show only their glyphs.
+    EXPECT_FALSE(MainForm->Exit_Btn->icon().isNull());
+}
+
+// A glyph cut short in the middle of its rows is a damaged picture too: the button is not
+// drawn half black, and the file is named like a garbled one.
+TEST_F(DamagedPicturesTest, AGlyphCutShortIsNamedAndNotDrawnHalfBlack) {
+    const QString cut = truncate(QStringLiteral("Bitmap/MainButton/capture.bmp"));
+    const QString cutLogo = truncate(QStringLiteral("Bitmap/Logo.bmp"));
+    start();
+    const QStringList texts = script().askedTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[0].contains(cut)) << texts[0].toStdString();
+    EXPECT_TRUE(texts[0].contains(cutLogo)) << texts[0].toStdString();
+    EXPECT_TRUE(MainForm->CaptureImage_Btn->icon().isNull());
     EXPECT_FALSE(MainForm->Exit_Btn->icon().isNull());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -155,6 +156,52 @@ TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues
     EXPECT_TRUE(MainForm->AutoSave->isChecked());
     EXPECT_TRUE(MainForm->SetMJPGPreview->isChecked());
     EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(DefData.JpgNumber, 1234);
+}
+
+// A settings file grown far beyond what its keys need (lines added by something else) is
+// kept beside, a clean file with the user's values takes its place, and the user is told
+// once; captures then write the small file.
+TEST_F(SettingsOnDiskTest, AnOversizedFileIsKeptAsACopyAndACleanOneWritten) {
+    start();
+    const std::string today = DefData.TodayDate;
+    ravo::app::destroyWindows();
+    started = false;
+    DefData = DefaultData{};
+    DefData.TodayDate = today;
+    QString junk;
+    for (int i = 0; junk.size() < 1100000; ++i)
+        junk += QStringLiteral("Note%1=Lorem ipsum dolor sit amet, consectetur\r\n").arg(i);
+    QStringEncoder enc(QStringEncoder::Utf16LE);
+    const QByteArray bytes =
+        QByteArray("\xFF\xFE", 2) +
+        QByteArray(
+            enc(settingsText("[PhotoNumber]\r\nDefData.JpgNumber=1234\r\n[Notes]\r\n" + junk)));
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    script().reset();
+    script().enable(true);
+    start();
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(settingsPath() + ".damaged"));
+    EXPECT_EQ(readBytes(settingsPath() + ".damaged"), bytes);
+    EXPECT_LT(QFileInfo(settingsPath()).size(), 8192);
+    EXPECT_TRUE(MainForm->AutoSave->isChecked());
+    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(DefData.JpgNumber, 1234);
+    MainForm->SysInfoUserSet();
+    EXPECT_LT(QFileInfo(settingsPath()).size(), 8192);
+
+    // The clean file is read at the next start without a word.
+    ravo::app::destroyWindows();
+    started = false;
+    script().reset();
+    script().enable(true);
+    start();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_EQ(DefData.JpgNumber, 1234);
 }
 

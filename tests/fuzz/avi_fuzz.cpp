@@ -1,10 +1,13 @@
 // AVI files read straight from the disk: the frame index of the first video stream walked
 // to its end. Every frame found lies whole inside the file, after the one before it.
 #include "platform/avi/AviReader.h"
+#include "platform/avi/AviRepair.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ravo::avi;
+    // The header test of the start-up repair of unfinished clips reads the same bytes.
+    (void)isUnfinishedRecording(data, size, size);
     const QString path = ravo::fuzz::scratchFile("clip.avi", data, size);
     AviFrameIndex index;
     if (!index.open(QFile::encodeName(path).toStdString())) return 0;

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -152,32 +153,6 @@ TEST(QZ32Core, ReadOutCaptionAndLensPresetSize) {
               QStringLiteral("D 9.85mm F 1.41mm "));
 }
 
-TEST(QZ32Core, LensCorrectionTablesHaveTheirShape) {
-    for (int i = 0; i < 10; ++i) {
-        const auto* t = lensCorrectionTable(0x5640, i);
-        ASSERT_NE(t, nullptr);
-        ASSERT_EQ(t->size(), 62u);
-        EXPECT_EQ(std::vector<std::uint8_t>(t->end() - 4, t->end()),
-                  (std::vector<std::uint8_t>{0, 0, 0, 34}));
-        for (std::uint8_t v : *t) EXPECT_LE(v, 136);
-    }
-    for (int i = 0; i < 22; ++i) {
-        const auto* t = lensCorrectionTable(0x5642, i);
-        ASSERT_NE(t, nullptr);
-        ASSERT_EQ(t->size(), 136u);
-        for (std::uint8_t v : *t) EXPECT_LE(v, 31);
-    }
-    EXPECT_EQ(std::vector<std::uint8_t>(lensCorrectionTable(0x5640, 1)->begin(),
-                                        lensCorrectionTable(0x5640, 1)->begin() + 8),
-              (std::vector<std::uint8_t>{4, 7, 10, 10, 7, 4, 6, 7}));
-    EXPECT_EQ(std::vector<std::uint8_t>(lensCorrectionTable(0x5642, 1)->begin(),
-                                        lensCorrectionTable(0x5642, 1)->begin() + 8),
-              (std::vector<std::uint8_t>{18, 18, 16, 16, 16, 16, 20, 20}));
-    EXPECT_EQ(lensCorrectionTable(0x5640, 10), nullptr);
-    EXPECT_EQ(lensCorrectionTable(0x5642, 22), nullptr);
-    EXPECT_EQ(lensCorrectionTable(0x1234, 0), nullptr);
-}
-
 // ---- The main window against the simulated head ----
 
 class HeadsTest : public ravo::test::WindowTest {
@@ -211,6 +186,13 @@ protected:
         f().QZ32_Timer_DevCtrlTBTimer();
     }
     int imageOf(QWidget* w) const { return w->property("ImageIndex").toInt(); }
+    // The values of `count` sensor writes from `first` on.
+    std::vector<int> writtenValues(std::size_t first, std::size_t count) const {
+        std::vector<int> out;
+        for (std::size_t i = first; i < first + count && i < sensor->writes.size(); ++i)
+            out.push_back(sensor->writes[i].second);
+        return out;
+    }
 
     struct Preset {
         bool keep;
@@ -543,20 +525,21 @@ TEST_F(HeadsTest, LensCorrectionTableIsWrittenOncePerConnection) {
     EXPECT_EQ(st().HdmiPattern, 3);
     EXPECT_EQ(st().MotorOffset, 20);
     EXPECT_EQ(f().DeviceChannel->SensorChipId, 0x5640);
-    const auto& table = *lensCorrectionTable(0x5640, 1);
-    ASSERT_EQ(sensor->writes.size(), table.size());
-    for (std::size_t i = 0; i < table.size(); ++i) {
+    // Table 1 of the 0x5640 sensor: 62 entries into 0x5800 onwards, in order.
+    ASSERT_EQ(sensor->writes.size(), 62u);
+    for (std::size_t i = 0; i < sensor->writes.size(); ++i)
         EXPECT_EQ(sensor->writes[i].first, 0x5800 + i);
-        EXPECT_EQ(sensor->writes[i].second, table[i]);
-    }
+    EXPECT_EQ(writtenValues(0, 8), (std::vector<int>{4, 7, 10, 10, 7, 4, 6, 7}));
     // Every sensor access lies inside a 196 = 0 ... 196 = 1 bracket.
     bool sensorOpen = false;
     for (const BridgeCall& c : bridge->trace()) {
         if (c.op == "SetProperty" && c.a == 196) sensorOpen = c.b == 0;
-        if ((c.op == "I2CRead" || c.op == "I2CWrite") && c.a == 0x78)
+        if ((c.op == "I2CRead" || c.op == "I2CWrite") && c.a == 0x78) {
             EXPECT_TRUE(sensorOpen) << describe(c);
-        if ((c.op == "I2CRead" || c.op == "I2CWrite") && c.a == 0x1C)
+        }
+        if ((c.op == "I2CRead" || c.op == "I2CWrite") && c.a == 0x1C) {
             EXPECT_FALSE(sensorOpen) << describe(c);
+        }
     }
     EXPECT_FALSE(sensorOpen);
     EXPECT_EQ(f().DeviceChannel->TargetAddress(), 0x1C);
@@ -564,7 +547,51 @@ TEST_F(HeadsTest, LensCorrectionTableIsWrittenOncePerConnection) {
 
     // The end of a lens movement asks again: nothing more is written.
     f().QZ32_DevCtrl_SensorPatternInit();
-    EXPECT_EQ(sensor->writes.size(), table.size());
+    EXPECT_EQ(sensor->writes.size(), 62u);
+}
+
+// Each pattern index the head stores puts its own table into the sensor, in the sensor's
+// size and value range; an index past the sensor's tables writes nothing.
+TEST_F(HeadsTest, EveryPatternIndexLoadsItsOwnTableIntoTheSensor) {
+    struct Sensor {
+        std::uint16_t chip;
+        int tables;
+        std::size_t entries;
+        int largest;
+        std::vector<int> table0, table1;  // the first entries of tables 0 and 1
+    };
+    const Sensor sensors[] = {
+        {0x5640, 10, 62, 136, {4, 6, 8, 8, 6, 4, 5, 6}, {4, 7, 10, 10, 7, 4, 6, 7}},
+        {0x5642, 22, 136, 31, {0, 3, 2, 6, 6, 6, 6, 0}, {18, 18, 16, 16, 16, 16, 20, 20}},
+    };
+    for (const Sensor& s : sensors) {
+        SCOPED_TRACE(s.chip);
+        sensor->chipId = s.chip;
+        std::set<std::vector<int>> loaded;
+        for (int pattern = 0; pattern <= s.tables; ++pattern) {
+            SCOPED_TRACE(pattern);
+            head->usbPattern = pattern;
+            sensor->writes.clear();
+            f().QZ32_DevCtrl_AfterConnect();  // a new connection loads the table
+            if (pattern == s.tables) {
+                EXPECT_TRUE(sensor->writes.empty());
+                continue;
+            }
+            ASSERT_EQ(sensor->writes.size(), s.entries);
+            for (std::size_t i = 0; i < s.entries; ++i)
+                EXPECT_EQ(sensor->writes[i].first, 0x5800 + i);
+            const std::vector<int> values = writtenValues(0, s.entries);
+            for (int v : values) EXPECT_LE(v, s.largest);
+            if (s.chip == 0x5640) {
+                EXPECT_EQ(writtenValues(s.entries - 4, 4), (std::vector<int>{0, 0, 0, 34}));
+            }
+            if (pattern < 2) {
+                EXPECT_EQ(writtenValues(0, 8), pattern == 0 ? s.table0 : s.table1);
+            }
+            loaded.insert(values);
+        }
+        EXPECT_EQ(loaded.size(), std::size_t(s.tables)) << "every index has a table of its own";
+    }
 }
 
 TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {

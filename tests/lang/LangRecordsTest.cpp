@@ -1,19 +1,53 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include "app/core/LangRecords.h"
+#include "platform/profile/ProfileFile.h"
+#include "platform/system/ProgramFolder.h"
 
 namespace {
 
 using ravo::lang::fillLangRecords;
 
-TEST(LangRecordsTest, KeysAreTheNamedTextKeysInReadingOrder) {
+// The keys the re-labelling reads are each read once, and every one of them finds its text
+// in every shipped language file: no slot is left empty in a language where the English
+// file has a text (the address line, shown nowhere, is empty in every file).
+TEST(LangRecordsTest, EveryKeyReadFindsItsTextInEveryShippedLanguage) {
     const std::vector<QString> keys = ravo::lang::namedTextKeys();
-    EXPECT_EQ(keys.size(), 183u);
-    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), 183);
-    EXPECT_EQ(keys.front(), "Connect_Btn");
-    EXPECT_EQ(keys.back(), "MI_FilesPath");
+    std::vector<QString> reads;
+    fillLangRecords([&](const QString& key) {
+        reads.push_back(key);
+        return QString();
+    });
+    EXPECT_EQ(reads, keys) << "the named keys are the keys read, in reading order";
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), qsizetype(keys.size()))
+        << "a key is read twice";
+
+    const QDir langFolder(ravo::sys::programFolder() + "Lang");
+    const QStringList files = langFolder.entryList({QStringLiteral("*.ini")}, QDir::Files);
+    EXPECT_EQ(files.size(), 11) << files.join(' ').toStdString();
+    const ravo::profile::ProfileFile english(langFolder.filePath("English.ini"));
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString language = QFileInfo(file).completeBaseName();
+        ravo::profile::ProfileFile ini(langFolder.filePath(file));
+        QStringList missing;
+        fillLangRecords([&](const QString& key) {
+            const auto text = ini.value(language, key);
+            const bool needed = !english.readString("English", key, "").trimmed().isEmpty();
+            if (!text || (needed && text->trimmed().isEmpty())) missing << key;
+            return text.value_or(QString());
+        });
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(' ').toStdString();
+        // The records hold the file's texts.
+        EXPECT_EQ(MessgeBoxData[MsgBox::ConnectFailed],
+                  ini.value(language, "ConnectFailed_MsgBox").value_or("<missing>"));
+        EXPECT_EQ(ButtonHintData[0], ini.value(language, "Connect_Btn").value_or("<missing>"));
+    }
+    fillLangRecords([](const QString&) { return QString(); });
 }
 
 TEST(LangRecordsTest, FillPutsEachKeyIntoItsSlotAndRunsTheLoadersInBetween) {

@@ -81,7 +81,9 @@ TEST_F(ListsTest, ShownFilesAreCheckedAgainAtEveryRebuild) {
                  {nullptr, "p035.jpg"}};
     for (const auto& step : steps) {
         if (step.add) writeJpeg(folder(1) + "/" + step.add, 3);
-        if (step.remove) ASSERT_TRUE(QFile::remove(folder(1) + "/" + step.remove));
+        if (step.remove) {
+            ASSERT_TRUE(QFile::remove(folder(1) + "/" + step.remove));
+        }
         form->FileList(1);
         EXPECT_EQ(form->Memo1->toPlainText(), files(1).join('\n'))
             << (step.add ? step.add : "") << " " << (step.remove ? step.remove : "");

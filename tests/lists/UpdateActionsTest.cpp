@@ -17,9 +17,11 @@ struct State {
     bool normalSize = true;
     bool devCtrlChecked = false;
 };
+// The controls shown or enabled; every one not named is hidden or disabled.
 struct Expect {
-    bool connectBtn, captureBtn, recordBtn, saveBtn, deleteBtn, saveFile, openFile, modeBar, devBar,
-        devMenu, qz32, magni, returnBtn;
+    bool connectBtn = false, captureBtn = false, recordBtn = false, saveBtn = false,
+         deleteBtn = false, saveFile = false, openFile = false, modeBar = false, devBar = false,
+         devMenu = false, qz32 = false, magni = false, returnBtn = false;
 };
 struct Row {
     const char* name;
@@ -30,35 +32,42 @@ struct Row {
 
 TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
     const Row rows[] = {
-        {"no camera plugged in",
-         {},
-         {false, false, false, false, false, false, true, false, false, false, false, false,
-          false}},
+        {"no camera plugged in", {}, {.openFile = true}},
         {"plugged in, not connected, head bar checked",
          {.device = true, .devCtrlChecked = true},
-         {true, false, false, false, false, false, true, false, true, true, true, false, false}},
+         {.connectBtn = true, .openFile = true, .devBar = true, .devMenu = true, .qz32 = true}},
         {"connected with the renderer",
          {.device = true, .connected = true},
-         {true, true, true, false, false, false, true, true, false, true, false, true, false}},
+         {.connectBtn = true,
+          .captureBtn = true,
+          .recordBtn = true,
+          .openFile = true,
+          .modeBar = true,
+          .devMenu = true,
+          .magni = true}},
         {"connected without the renderer",
          {.device = true, .connected = true, .vmr9 = false},
-         {true, false, true, false, false, false, true, true, false, true, false, true, false}},
+         {.connectBtn = true,
+          .recordBtn = true,
+          .openFile = true,
+          .modeBar = true,
+          .devMenu = true,
+          .magni = true}},
         {"playing a clip",
          {.device = true, .playing = true},
-         {true, true, false, false, false, false, true, false, false, false, false, false, false}},
+         {.connectBtn = true, .captureBtn = true, .openFile = true}},
         {"unmodified still",
          {.still = true, .undoSteps = 1},
-         {false, false, false, false, true, true, true, false, false, false, false, false, false}},
+         {.deleteBtn = true, .saveFile = true, .openFile = true}},
         {"still modified by one edit",
          {.still = true, .undoSteps = 2},
-         {false, false, false, true, true, true, true, false, false, false, false, false, false}},
+         {.saveBtn = true, .deleteBtn = true, .saveFile = true, .openFile = true}},
         {"filter result pending",
          {.still = true, .undoSteps = 1, .processPending = true},
-         {false, false, false, true, true, true, true, false, false, false, false, false, false}},
+         {.saveBtn = true, .deleteBtn = true, .saveFile = true, .openFile = true}},
         {"modified still in an enlarged size",
          {.still = true, .undoSteps = 2, .normalSize = false},
-         {false, false, false, false, false, false, false, false, false, false, false, false,
-          true}},
+         {.returnBtn = true}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

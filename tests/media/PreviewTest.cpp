@@ -193,7 +193,9 @@ TEST_F(PreviewTest, MjpgPreviewIsDecodedAtTheViewSizeAndGrabsAtFullSize) {
         ASSERT_EQ(img.width(), 1600);
         ASSERT_EQ(img.height(), 1200);
         expectQuarters(img, r);
-        if (r.flip == 3) EXPECT_GE(readFrameNumber(img), 0);
+        if (r.flip == 3) {
+            EXPECT_GE(readFrameNumber(img), 0);
+        }
     }
 
     cam.pressStillButton();

@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "MediaTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace ravo::media::test {
 namespace {
@@ -154,20 +155,24 @@ TEST_F(RecordingTest, UnwritableFileFailsAndLeavesPreviewAndRecordingUsable) {
     EXPECT_TRUE(pipe.stopRecording());
 }
 
+// The disk fills up while recording (a lowered file-size limit, which fails the write the
+// way a full disk does).
 TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     CapturePipeline pipe;
     std::vector<std::pair<bool, QString>> finished;
     QObject::connect(
         &pipe, &CapturePipeline::recordingFinished,
         [&](bool ok, const QString&, const QString& e) { finished.emplace_back(ok, e); });
     ASSERT_TRUE(pipe.open(cam.devicePath()));
-    ASSERT_TRUE(pipe.startRecording("/dev/full"));
-    ASSERT_TRUE(waitFor([&] { return !finished.empty(); }));
+    {
+        ravo::test::FileSizeLimit full(256 * 1024);
+        ASSERT_TRUE(pipe.startRecording(file("full.avi")));
+        ASSERT_TRUE(waitFor([&] { return !finished.empty(); }));
+    }
     EXPECT_FALSE(finished.front().first);
     EXPECT_FALSE(finished.front().second.isEmpty());
     EXPECT_FALSE(pipe.isRecording());
-    EXPECT_EQ(pipe.lastError(), MediaError::DiskFull);  // /dev/full answers "no space left"
+    EXPECT_EQ(pipe.lastError(), MediaError::DiskFull);
     const std::uint64_t mark = pipe.frameNumber();
     EXPECT_TRUE(waitFor([&] { return pipe.frameNumber() > mark + 2; }));
     // Recording works again afterwards.

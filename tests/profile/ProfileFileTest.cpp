@@ -194,33 +194,6 @@ TEST_F(ProfileFileTest, WriteCreatesFileAndKeepsValuesOnOneLine) {
               "[S]\r\nK=two lines\r\n");
 }
 
-TEST_F(ProfileFileTest, FailedWriteIsReportedAndLeavesTheFile) {
-    // The folder does not exist: nothing can be written, and the caller is told.
-    ProfileFile nowhere(dir.filePath("no/such/folder/x.ini"));
-    EXPECT_FALSE(nowhere.writeString("S", "K", "v"));
-    EXPECT_FALSE(nowhere.lastError().isEmpty());
-
-    // A target that cannot be read (here a folder) is never replaced.
-    QDir(dir.path()).mkdir("folder.ini");
-    ProfileFile folder(dir.filePath("folder.ini"));
-    EXPECT_FALSE(folder.writeString("S", "K", "v"));
-    EXPECT_TRUE(QFileInfo(dir.filePath("folder.ini")).isDir());
-
-    // A read-only folder: the atomic replace fails and the old file stays intact.
-    QDir(dir.path()).mkdir("ro");
-    const QString path = dir.filePath("ro/x.ini");
-    writeBytes(path, utf16le("[S]\r\nK=old\r\n"));
-    QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    const bool writable = QFileInfo(dir.filePath("ro")).isWritable();
-    ProfileFile ini(path);
-    const bool written = ini.writeString("S", "K", "new");
-    QFile::setPermissions(dir.filePath("ro"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (writable) GTEST_SKIP() << "running as root: folder permissions do not apply";
-    EXPECT_FALSE(written);
-    EXPECT_EQ(ini.readString("S", "K", ""), "old");
-}
-
 TEST_F(ProfileFileTest, SnapshotReadsOnceDirectReadsEveryTime) {
     writeBytes(file("l.ini"), "[English]\nA=1\n");
     ProfileFile snap(file("l.ini"), ProfileFile::Mode::Snapshot);

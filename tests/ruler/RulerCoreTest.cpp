@@ -86,36 +86,64 @@ TEST(RulerScaleUnits, MillimetreIntegersGiveEveryUnit) {
 
 // ---- Scale file ----
 
-TEST(RulerScaleFile, PresetsHaveTheirNamesAndSizes) {
-    RulerScaleControl s;
-    ScaleData d;
-    d.buildPresets(s, englishWords(), false);
-    ASSERT_EQ(d.lines.size(), 90);
-    const QStringList expected{"@4X Low[24.1cm,Non-contact]",
-                               "@4X High[2.13cm,Non-contact]",
-                               "@10X Low[10.5mm,Non-contact]",
-                               "@10X High[6.64mm,Non-contact]",
-                               "@FL [Non-contact]",
-                               "@ Current[0.00mm,Non-contact]"};
-    EXPECT_EQ(d.names(), expected);
-    const int widths[] = {2900, 234, 154, 67, 0, 0};
-    for (int i = 0; i < 6; ++i) {
-        RulerScaleControl r;
-        ASSERT_TRUE(readRecord(d.lines, i, r));
-        EXPECT_EQ(r.RecordNumber, i + 1);
-        EXPECT_EQ(r.StoredWidthMm, widths[i]);
-        EXPECT_EQ(r.StoredHeightMm, widths[i] * 3 / 4);
-        EXPECT_EQ(r.HorizontalPos, 2);
-        EXPECT_EQ(r.VerticalOrigin, 1);
-        EXPECT_EQ(r.RulerColor, 255);
-        EXPECT_TRUE(r.DisplayMagnification);
-        EXPECT_EQ(r.MagnificationDisplayMode, 3);
+// A fresh scale file, as written and read back: six records the program treats as presets,
+// named in the user's language with their distances, fields of view that narrow as the
+// magnification grows, and heights that keep the picture's shape.
+TEST(RulerScaleFile, FreshPresetsAreSixMarkedRecordsInTheUsersLanguage) {
+    const PresetWords german{QStringLiteral("Hoch"), QStringLiteral("Niedrig"),
+                             QStringLiteral("Aktuell"), QString::fromUtf8("Ber\u00fchrungslos")};
+    QTemporaryDir dir;
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16:9" : "4:3");
+        RulerScaleControl s;
+        ScaleData built;
+        built.buildPresets(s, german, wide);
+        const QString path = scaleFilePath(dir.path() + "/");
+        ASSERT_TRUE(writeScaleFile(path, built.lines));
+        ScaleData d;
+        ASSERT_TRUE(readScaleFile(path, d.lines));
+        ASSERT_EQ(d.recordCount(), kPresetCount);
+
+        const char* distances[] = {"24.1cm", "2.13cm", "10.5mm", "6.64mm", nullptr, "0.00mm"};
+        int previousWidth = 1 << 30;
+        for (int i = 0; i < kPresetCount; ++i) {
+            SCOPED_TRACE(i);
+            const QString name = d.recordName(i);
+            EXPECT_FALSE(d.presetMarkLost(i)) << name.toStdString();
+            EXPECT_TRUE(name.startsWith('@'));
+            EXPECT_TRUE(name.endsWith(german.NonContact + ']')) << name.toStdString();
+            for (const char* english : {"High", "Low", "Current", "Non-contact"})
+                EXPECT_FALSE(name.contains(QLatin1String(english))) << name.toStdString();
+            if (distances[i]) {
+                EXPECT_TRUE(name.contains('[' + QLatin1String(distances[i]) + ','))
+                    << name.toStdString();
+            }
+            RulerScaleControl r;
+            ASSERT_TRUE(readRecord(d.lines, i, r));
+            EXPECT_EQ(r.RecordNumber, i + 1);
+            EXPECT_EQ(r.StoredHeightMm, static_cast<int>(r.StoredWidthMm * (wide ? 0.5625 : 0.75)));
+            // Millimetres, rulers at the centre with the origin there, red, both
+            // magnifications shown.
+            EXPECT_EQ(r.ScaleUnit, RulerUnitMm);
+            EXPECT_EQ(r.HorizontalPos, 2);
+            EXPECT_EQ(r.VerticalOrigin, 1);
+            EXPECT_EQ(r.RulerColor, 255);
+            EXPECT_TRUE(r.DisplayMagnification);
+            EXPECT_EQ(r.MagnificationDisplayMode, 3);
+            if (i < 4) {  // the two objectives at low and high zoom: ever narrower fields
+                EXPECT_GT(r.StoredWidthMm, 0);
+                EXPECT_LT(r.StoredWidthMm, previousWidth);
+                previousWidth = r.StoredWidthMm;
+            }
+        }
+        // The first preset: the 4X objective at low zoom sees 29 mm.
+        RulerScaleControl first;
+        ASSERT_TRUE(readRecord(d.lines, 0, first));
+        EXPECT_EQ(first.StoredWidthMm, 2900);
+        EXPECT_EQ(first.StoredHeightMm, wide ? 1631 : 2175);
+        EXPECT_TRUE(d.recordName(0).contains(german.Low));
+        EXPECT_TRUE(d.recordName(1).contains(german.High));
     }
-    ScaleData wide;
-    wide.buildPresets(s, englishWords(), true);
-    RulerScaleControl r;
-    readRecord(wide.lines, 0, r);
-    EXPECT_EQ(r.StoredHeightMm, 1631);  // 16:9 video
 }
 
 TEST(RulerScaleFile, RoundTripThroughTheFileKeepsEveryLine) {
@@ -170,23 +198,6 @@ TEST(RulerScaleFile, BadContentNeverBreaksReading) {
     EXPECT_FLOAT_EQ(r.SavedMonitorWidth, 30.5f);
     EXPECT_TRUE(r.DisplayMagnification);
     EXPECT_FALSE(readRecord(lines, 1, r));  // a record that is not there
-}
-
-TEST(RulerScaleFile, UnwritablePlaceIsReportedAndKeepsTheOldFile) {
-    QTemporaryDir dir;
-    const QString path = dir.path() + "/DATA/ScaleData_Temp.txt";
-    ASSERT_TRUE(writeScaleFile(path, {"a", "b"}));
-    // A plain file where the folder should be: nothing can be written below it.
-    QFile blocker(dir.path() + "/blocked");
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/blocked/ScaleData_Temp.txt", {"c"}));
-    // A folder in the file's place cannot be replaced either.
-    QDir().mkpath(dir.path() + "/DATA/folder.txt");
-    EXPECT_FALSE(writeScaleFile(dir.path() + "/DATA/folder.txt", {"c"}));
-    QStringList back;
-    ASSERT_TRUE(readScaleFile(path, back));
-    EXPECT_EQ(back, (QStringList{"a", "b"}));
 }
 
 TEST(RulerScaleFile, DeleteRenumbersLaterRecords) {
@@ -284,10 +295,30 @@ TEST(RulerDraw, LayoutsPlaceZerosAndTotals) {
         RecordingCanvas c(W, H);
         DrawScale(c, scaleMm(12.8f, 9.6f, 1, 0, 1, 0), {false, false, W});
         const auto d = texts(c);
+        // The label is wider than its template: moved in from the rule's W - wl - 1 so it
+        // shows whole.
+        const int wh = probe.textWidth(u"H=1.280cm");
+        ASSERT_GT(wh, wl);
         EXPECT_TRUE(
-            has(d, "H=1.280cm@" + std::to_string(W - wl - 1) + "," + std::to_string(40 + t)));
+            has(d, "H=1.280cm@" + std::to_string(W - wh - 1) + "," + std::to_string(40 + t)));
         EXPECT_TRUE(has(d, "V=0.960cm@" + std::to_string(40 + w3) + "," + std::to_string(H - t)));
         EXPECT_EQ(std::count(d.begin(), d.end(), "0@20,20"), 1);
+    }
+    {  // Top/Left on a 1280 x 960 layer one centimetre wide: the last number stands at the
+       // right end and the label at the right edge; both are kept inside the picture whole.
+        const int w = 1280, h = 960;
+        RecordingCanvas c(w, h);
+        DrawScale(c, scaleMm(10.0f, 7.5f, 1, 0, 1, 0), {false, false, w});
+        const int wh = probe.textWidth(u"H=1.000cm");
+        for (const auto& call : c.calls) {
+            if (call.kind != RecordingCanvas::Kind::Text) continue;
+            EXPECT_LE(call.args[0] + probe.textWidth(call.text), w - 1) << call.describe();
+            EXPECT_LE(call.args[1] + t, h) << call.describe();
+        }
+        const auto d = texts(c);
+        EXPECT_TRUE(
+            has(d, "H=1.000cm@" + std::to_string(w - wh - 1) + "," + std::to_string(40 + t)));
+        EXPECT_TRUE(has(d, "1@" + std::to_string(w - w0 - 1) + "," + std::to_string(40 - 11 + t)));
     }
     {  // Both centred with centred origins: the horizontal "0" left of the centre, no vertical 0.
         RecordingCanvas c(W, H);

@@ -553,6 +553,57 @@ TEST_F(RulerDialog, DamagedFileIsKeptBesideAndItsReadableRecordsSurvive) {
     }
 }
 
+// A scale file in UTF-16 without a byte-order mark (as other editors save it) is read in its
+// byte order: the user's scales are listed, nothing is told, no copy is made and the file
+// is left as it was. Cut in half a character, it is a damaged file like any other.
+TEST_F(RulerDialog, ScaleFileInUtf16WithoutByteOrderMarkKeepsTheUsersScales) {
+    QStringList lines = presetsPlus(2);
+    lines[6 * 15] = QString::fromUtf8("Maß µm 刻度");
+    const QString text = lines.join("\r\n") + "\r\n";
+    auto encode = [&](bool bigEndian) {
+        QByteArray out;
+        for (QChar c : text) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? hi : lo);
+            out.append(bigEndian ? lo : hi);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"big-endian", encode(true), false},
+        {"little-endian", encode(false), false},
+        {"big-endian cut in a character", encode(true).chopped(1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script().reset();
+        script().enable(true);
+        for (const QString& old : QDir(UserDataDir + "DATA").entryList(QDir::Files))
+            QFile::remove(UserDataDir + "DATA/" + old);
+        QDir().mkpath(UserDataDir + "DATA");
+        {
+            QFile f(filePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        create();
+        EXPECT_EQ(listItems().size(), 8);
+        EXPECT_EQ(listItems().value(6), lines[6 * 15]);
+        EXPECT_EQ(listItems().value(7), "user 8");
+        EXPECT_EQ(QFile::exists(filePath() + ".damaged"), c.damaged);
+        EXPECT_EQ(script().asked().size(), c.damaged ? 1u : 0u);
+        if (!c.damaged) {
+            QFile f(filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.bytes);
+        }
+    }
+}
+
 TEST_F(RulerDialog, LensPresetRewritesRecordSix) {
     create();
     dlg->SetLensPresetScale(true, 1, 120, 90, 6.6f);

@@ -1,7 +1,6 @@
 // BMP and JPEG files: round trips, the depths users' BMP files come in,
 // corrupt and truncated input, reduced-scale decoding and safe writes.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,13 +10,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// After <cstddef> and <cstdio>: jpeglib.h uses size_t and FILE without including them.
+#include <jpeglib.h>
 
 #include "stills/core/AtomicFile.h"
 #include "stills/core/BmpFile.h"
@@ -253,7 +256,9 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
         std::string error;
         ASSERT_TRUE(encodeJpeg(img, c.quality, banded, &error)) << error;
         const int interval = jpegRestartIntervalFor(img);
-        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) EXPECT_GT(interval, 0);
+        if (c.w * c.h >= 1600 * 1200 && QThread::idealThreadCount() > 1) {
+            EXPECT_GT(interval, 0);
+        }
         ASSERT_TRUE(encodeJpegWithRestartInterval(img, c.quality, interval, single, &error))
             << error;
         EXPECT_TRUE(banded == single);
@@ -416,11 +421,11 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     Image24 asOnePass;
     const bool onePassOk = onePass(reordered, asOnePass);
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
-    if (onePassOk) EXPECT_EQ(img, asOnePass);
+    if (onePassOk) {
+        EXPECT_EQ(img, asOnePass);
+    }
 }
 
-// Pictures encoded at once from every thread of the pool the bands run on: each encode
-// ends (none waits for bands queued behind the others) with the bytes of a lone encode.
 // A 4:4:4 JPEG of img (not the program's layout), written with libjpeg directly.
 Bytes fullChromaJpeg(const Image24& img) {
     jpeg_compress_struct c{};
@@ -498,6 +503,8 @@ TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
     }
 }
 
+// Pictures encoded at once from every thread of the pool the bands run on: each encode
+// ends (none waits for bands queued behind the others) with the bytes of a lone encode.
 TEST(JpegFile, EncodesFromEveryPoolThreadAtOnce) {
     const Image24 picture = pattern(1024, 768);
     Bytes expected;
@@ -585,47 +592,19 @@ TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
     }
 }
 
-TEST(AtomicFile, FailedWriteKeepsTheOldFileAndLeavesNoDebris) {
+// Keep: an existing file is never replaced; Replace puts the new bytes in its place. A
+// refused write keeps the old file: see the writers' table in AtomicWriteTest.
+TEST(AtomicFile, KeepNeverReplacesAndReplaceLeavesNoDebris) {
     QTemporaryDir dir;
     const std::string folder = dir.path().toStdString();
     const std::string path = tempPath(dir, "Jpg_20261212_00001.jpg");
     ASSERT_TRUE(writeFileAtomically(path, "old", 3));
-
-    // A file-size limit makes the write fail the way a full disk does.
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    setrlimit(RLIMIT_FSIZE, &small);
     std::string error;
-    const bool written = writeBmpFile(path, pattern(100, 100), ExistingFile::Replace, &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    sigaction(SIGXFSZ, &previous, nullptr);
-
-    EXPECT_FALSE(written);
-    EXPECT_FALSE(error.empty());
-    EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Jpg_20261212_00001.jpg"});
-
-    // Keep: an existing file is never replaced.
     EXPECT_FALSE(writeFileAtomically(path, "new", 3, ExistingFile::Keep, &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(readBytes(path), (Bytes{'o', 'l', 'd'}));
     ASSERT_TRUE(writeFileAtomically(path + "2", "new", 3, ExistingFile::Keep));
     ASSERT_TRUE(writeFileAtomically(path, "new", 3, ExistingFile::Replace));
     EXPECT_EQ(readBytes(path), (Bytes{'n', 'e', 'w'}));
     EXPECT_EQ(namesIn(folder).size(), 2u);
-
-    // A folder that is missing (or, when not root, read-only) fails cleanly.
-    EXPECT_FALSE(writeJpegFile(folder + "/missing/x.jpg", pattern(4, 4), 90));
-    if (geteuid() != 0) {
-        const std::string locked = folder + "/locked";
-        ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-        EXPECT_FALSE(writeBmpFile(locked + "/x.bmp", pattern(4, 4)));
-        EXPECT_TRUE(namesIn(locked).empty());
-        chmod(locked.c_str(), 0700);
-    }
 }

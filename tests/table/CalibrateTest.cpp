@@ -66,7 +66,9 @@ TEST(CalibrationSize, FiguresPerUnit) {
             EXPECT_EQ(s.WidthMm, 7.0f);
             EXPECT_EQ(s.StoredWidthMm, 700);
         }
-        if (c.unit != RulerUnitUm) EXPECT_EQ(s.StoredWidthUm, 7);
+        if (c.unit != RulerUnitUm) {
+            EXPECT_EQ(s.StoredWidthUm, 7);
+        }
     }
 }
 

@@ -107,18 +107,14 @@ TEST(Spreadsheet, ATableBeyondTheSheetLimitsIsRefusedAndTheOldFileKept) {
     }
 }
 
-TEST(Spreadsheet, AWriteReplacesTheFileAndAFailedOneLeavesNothingBehind) {
+// A refused write keeps the old table: see the writers' table in AtomicWriteTest.
+TEST(Spreadsheet, AWriteReplacesTheFileAndLeavesNothingBehind) {
     QTemporaryDir dir;
     for (Format f : {Format::Xls, Format::Xlsx}) {
         const QString path = dir.filePath(f == Format::Xls ? "t.xls" : "t.xlsx");
         ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, f, sampleGrid(3), nullptr));
         ASSERT_TRUE(ravo::sheet::writeSpreadsheet(path, f, sampleGrid(1), nullptr));
         EXPECT_EQ(ravo::sheet::readSpreadsheet(path, nullptr)->size(), 4u);
-
-        QString error;
-        EXPECT_FALSE(
-            ravo::sheet::writeSpreadsheet(dir.filePath("missing/x.xls"), f, sampleGrid(1), &error));
-        EXPECT_FALSE(error.isEmpty());
     }
     // Only the two tables: no temporary files are left.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);

@@ -239,7 +239,7 @@ TEST_F(ToolsWindowTest, TypedVideoNameStaysInTheVideoFolder) {
     const QString save = QString::fromStdString(d->Info.SaveFolder);
     const QString refused = ravo::lang::languageText("FileNameInvalid_MsgBox", "");
     ASSERT_FALSE(refused.isEmpty());
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("../../../../../escaped"), QStringLiteral("a/b"), QStringLiteral("..")}) {
         SCOPED_TRACE(name.toStdString());
         script().reset();

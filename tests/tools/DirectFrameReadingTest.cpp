@@ -68,7 +68,9 @@ void expectSameFrames(const QString& path, int frames, double fps, bool numbered
         ASSERT_TRUE(direct.frameAt(times[i], a)) << times[i];
         if (i + 1 < times.size()) direct.readAhead(i % 5 == 4 ? 0.0 : times[i + 1]);
         ASSERT_TRUE(pipeline.frameAt(times[i], b)) << times[i];
-        if (numberedFrames) EXPECT_EQ(frameShown(a), frameShown(b)) << "at " << times[i] << " s";
+        if (numberedFrames) {
+            EXPECT_EQ(frameShown(a), frameShown(b)) << "at " << times[i] << " s";
+        }
         EXPECT_LE(largestDifference(a, b), 12) << "at " << times[i] << " s";
     }
     EXPECT_GT(direct.framesReadAhead(), int(times.size() / 2)) << "the frames read ahead were used";
@@ -78,7 +80,9 @@ void expectSameFrames(const QString& path, int frames, double fps, bool numbered
         ASSERT_TRUE(direct.frameNumbered(n, a));
         ASSERT_TRUE(pipeline.frameNumbered(n, b));
         EXPECT_LE(largestDifference(a, b), 12) << "frame " << n;
-        if (numberedFrames) EXPECT_EQ(frameShown(a), frameShown(b)) << "frame " << n;
+        if (numberedFrames) {
+            EXPECT_EQ(frameShown(a), frameShown(b)) << "frame " << n;
+        }
     }
 }
 
@@ -102,7 +106,9 @@ TEST_P(DirectFrames, GiveThePipelinesFrameForEveryTime) {
     ASSERT_TRUE(w.open(path, {48, 32, c.scale, c.rate, VideoCodec::Mjpg, 95}));
     for (int k = 0; k < c.frames; ++k) ASSERT_TRUE(w.addFrame(numbered(48, 32, k)));
     ASSERT_TRUE(w.close());
-    if (c.riffLimit != kDefaultRiffLimit) ASSERT_GT(w.riffCount(), 1);
+    if (c.riffLimit != kDefaultRiffLimit) {
+        ASSERT_GT(w.riffCount(), 1);
+    }
     expectSameFrames(QString::fromStdString(path), c.frames, double(c.rate) / c.scale, true);
 }
 
@@ -164,7 +170,9 @@ TEST(DirectFramesOfClipsWithDroppedFrames, GiveThePipelinesFrame) {
         Image24 a, b;
         const bool gotA = direct.frameAt(t, a), gotB = pipeline.frameAt(t, b);
         EXPECT_EQ(gotA, gotB) << "at " << t << " s";
-        if (gotA && gotB) EXPECT_LE(largestDifference(a, b), 12) << "at " << t << " s";
+        if (gotA && gotB) {
+            EXPECT_LE(largestDifference(a, b), 12) << "at " << t << " s";
+        }
     }
 }
 
@@ -221,7 +229,9 @@ TEST(DirectFramesOfDamagedClips, FallBackToThePipeline) {
     const bool gotA = direct.frameAt(6.5 / 30, a);
     const bool gotB = pipeline.frameAt(6.5 / 30, b);
     EXPECT_EQ(gotA, gotB);
-    if (gotA && gotB) EXPECT_EQ(frameShown(a), frameShown(b));
+    if (gotA && gotB) {
+        EXPECT_EQ(frameShown(a), frameShown(b));
+    }
     Image24 next;
     MediaDetector again;
     ASSERT_TRUE(again.open(QString::fromStdString(path)));

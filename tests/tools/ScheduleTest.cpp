@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScheduleFigures, ShownTotalKeepsTheFloatExpansionAndTheRecordRoundsIt) {
     // Stills: 2 files 1 minute apart, start 1 second: 1 + 1/60 minutes.
     const TotalTimeFigures t = totalTime(1, 2, 1, UnitSeconds, 1, UnitMinutes, 10, UnitSeconds);
-    EXPECT_EQ(totalTimeText(t, "min."),
-              generalFloatText(static_cast<float>(1 + 1.0 / 60)) + " [min.]");
+    // The single-precision 1.0166667 written with 15 significant digits.
+    EXPECT_EQ(totalTimeText(t, "min."), "1.01666665077209 [min.]");
     EXPECT_FLOAT_EQ(t.TotalTime, 1.02f);
     EXPECT_EQ(t.TotalSeconds, 61u);
     EXPECT_DOUBLE_EQ(roundHundredths(0.125), 0.12);  // halves to the even hundredth

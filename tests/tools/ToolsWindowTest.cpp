@@ -235,6 +235,10 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
             }
         }
     }
+    // The status line stays and follows a change of language, figures and all.
+    const QString figures = ToolInfoDlg->TIVI_Status_Lab->text().section(' ', 1);
+    MainForm->Lang_GermanClick();
+    EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(), "Deaktiviert " + figures);
 }
 
 TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
@@ -358,6 +362,9 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     d->I2V_TimerStep();
     EXPECT_EQ(d->Info.Running, 0);
     EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
+    const QString figures = ToolInfoDlg->TIIV_Status_Lab->text().section(' ', 1);
+    MainForm->Lang_GermanClick();
+    EXPECT_EQ(ToolInfoDlg->TIIV_Status_Lab->text(), "Deaktiviert " + figures);
     MediaDetector det;
     ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
@@ -541,8 +548,8 @@ TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
     const QString refused = ravo::tools::ui::toolMessage("FolderNameInvalid_MsgBox");
     ASSERT_FALSE(refused.isEmpty());
 
-    for (const QString name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
-                               QStringLiteral("a\\b"), QStringLiteral(".")}) {
+    for (const QString& name : {QStringLiteral("x/../../../../../../esc"), QStringLiteral(".."),
+                                QStringLiteral("a\\b"), QStringLiteral(".")}) {
         SCOPED_TRACE(name.toStdString());
         d->show();
         script().reset();
