@@ -1,7 +1,5 @@
 #include "platform/media/MediaDetector.h"
 
-#include "core/PixelRows.h"
-
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
@@ -11,9 +9,11 @@
 #include <QFileInfo>
 #include <cmath>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
+#include "core/PixelRows.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
 #include "stills/core/JpegFile.h"
@@ -22,6 +22,74 @@ namespace ravo::media {
 
 namespace {
 constexpr GstClockTime kTimeout = 10 * GST_SECOND;
+// How often a wait on the media framework looks whether it was called off.
+constexpr guint kStopPollMs = 50;
+constexpr GstClockTime kStopPoll = kStopPollMs * GST_MSECOND;
+
+std::mutex hookMutex;
+MediaDetector::DiscoveryHook discoveryHook;
+
+MediaDetector::DiscoveryHook currentHook() {
+    std::lock_guard lock(hookMutex);
+    return discoveryHook;
+}
+
+// One discovery on the calling thread, on a main context of its own: the discoverer's
+// answer is awaited in short steps, so a stop request ends the wait at once (the
+// discoverer's own time-out still bounds a file that never answers).
+struct Discovery {
+    GstDiscovererInfo* info = nullptr;
+    GError* error = nullptr;
+    bool finished = false;
+
+    static void onDiscovered(GstDiscoverer*, GstDiscovererInfo* info, GError* err, gpointer p) {
+        auto* self = static_cast<Discovery*>(p);
+        if (!self->info && info) self->info = GST_DISCOVERER_INFO(gst_discoverer_info_ref(info));
+        if (!self->error && err) self->error = g_error_copy(err);
+    }
+    static void onFinished(GstDiscoverer*, gpointer p) {
+        static_cast<Discovery*>(p)->finished = true;
+    }
+
+    // The info (a reference the caller releases) or null with *err set when there is one.
+    static GstDiscovererInfo* run(const gchar* uri, const std::stop_token& stop, GError** err) {
+        GMainContext* context = g_main_context_new();
+        g_main_context_push_thread_default(context);
+        Discovery d;
+        GstDiscoverer* disc = gst_discoverer_new(kTimeout, err);
+        if (disc) {
+            g_signal_connect(disc, "discovered", G_CALLBACK(&Discovery::onDiscovered), &d);
+            g_signal_connect(disc, "finished", G_CALLBACK(&Discovery::onFinished), &d);
+            gst_discoverer_start(disc);
+            if (gst_discoverer_discover_uri_async(disc, uri)) {
+                // Wakes the loop up now and then to look at the stop request.
+                GSource* tick = g_timeout_source_new(kStopPollMs);
+                g_source_set_callback(
+                    tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+                g_source_attach(tick, context);
+                while (!d.finished && !d.info && !stop.stop_requested())
+                    g_main_context_iteration(context, TRUE);
+                g_source_destroy(tick);
+                g_source_unref(tick);
+            }
+            gst_discoverer_stop(disc);
+            g_signal_handlers_disconnect_by_data(disc, &d);
+            g_object_unref(disc);
+        }
+        // Whatever the stopped discoverer left queued on the context goes with it.
+        for (int i = 0; i < 100 && g_main_context_pending(context); ++i)
+            g_main_context_iteration(context, FALSE);
+        g_main_context_pop_thread_default(context);
+        g_main_context_unref(context);
+        if (d.error) {
+            if (err && !*err)
+                *err = d.error;
+            else
+                g_error_free(d.error);
+        }
+        return d.info;
+    }
+};
 
 QString busError(GstElement* pipeline) {
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -199,8 +267,18 @@ bool MediaDetector::open(const QString& path) {
         errorText_ = QStringLiteral("Cannot address %1").arg(path);
         return false;
     }
-    GstDiscoverer* disc = gst_discoverer_new(kTimeout, &err);
-    GstDiscovererInfo* info = disc ? gst_discoverer_discover_uri(disc, uri, &err) : nullptr;
+    if (const DiscoveryHook hook = currentHook()) hook(path, stop_);
+    if (cancelled()) {
+        g_free(uri);
+        return false;
+    }
+    GstDiscovererInfo* info = Discovery::run(uri, stop_, &err);
+    if (cancelled()) {
+        if (err) g_error_free(err);
+        if (info) gst_discoverer_info_unref(info);
+        g_free(uri);
+        return false;
+    }
     bool ok = false;
     if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
         GList* videos = gst_discoverer_info_get_video_streams(info);
@@ -225,7 +303,6 @@ bool MediaDetector::open(const QString& path) {
     }
     if (err) g_error_free(err);
     if (info) gst_discoverer_info_unref(info);
-    if (disc) g_object_unref(disc);
     g_free(uri);
     if (!ok) {
         error_ = MediaError::File;
@@ -236,6 +313,18 @@ bool MediaDetector::open(const QString& path) {
     path_ = path;
     open_ = true;
     setDirectReading(directAllowed_);
+    return true;
+}
+
+void MediaDetector::setDiscoveryHookForTests(DiscoveryHook hook) {
+    std::lock_guard lock(hookMutex);
+    discoveryHook = std::move(hook);
+}
+
+bool MediaDetector::cancelled() {
+    if (!stop_.stop_requested()) return false;
+    error_ = MediaError::Cancelled;
+    errorText_ = QStringLiteral("The reading of the clip was called off");
     return true;
 }
 
@@ -294,6 +383,16 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
 
 bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
     const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
+    // Waits for the pipeline to reach its state, in short steps that look at the stop
+    // request; ASYNC once the whole time-out has passed.
+    auto settle = [&] {
+        GstStateChangeReturn r = GST_STATE_CHANGE_ASYNC;
+        for (GstClockTime waited = 0;
+             r == GST_STATE_CHANGE_ASYNC && waited < kTimeout && !stop_.stop_requested();
+             waited += kStopPoll)
+            r = gst_element_get_state(d->pipeline, nullptr, nullptr, kStopPoll);
+        return r;
+    };
     if (!d) {
         d = new Impl;
         d->pipeline = gst_pipeline_new("detector");
@@ -322,8 +421,12 @@ bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
         gst_element_link_many(d->convert, filter, d->sink, nullptr);
         g_signal_connect(src, "pad-added", G_CALLBACK(&Impl::onPad), d);
         gst_element_set_state(d->pipeline, GST_STATE_PAUSED);
-        if (gst_element_get_state(d->pipeline, nullptr, nullptr, kTimeout) ==
-            GST_STATE_CHANGE_FAILURE) {
+        if (settle() == GST_STATE_CHANGE_FAILURE || cancelled()) {
+            if (error_ == MediaError::Cancelled) {
+                delete d;
+                d = nullptr;
+                return false;
+            }
             errorText_ =
                 QStringLiteral("%1 cannot be decoded: %2").arg(path_, busError(d->pipeline));
             error_ = MediaError::File;
@@ -337,15 +440,22 @@ bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
                                      GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                      positionOf(t)))
             return nullptr;
-        if (gst_element_get_state(d->pipeline, nullptr, nullptr, kTimeout) ==
-            GST_STATE_CHANGE_FAILURE)
-            return nullptr;
-        return gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), kTimeout);
+        if (settle() == GST_STATE_CHANGE_FAILURE) return nullptr;
+        for (GstClockTime waited = 0; waited < kTimeout && !stop_.stop_requested();
+             waited += kStopPoll)
+            if (GstSample* s = gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), kStopPoll))
+                return s;
+        return nullptr;
     };
     GstSample* sample = pull(seconds);
     // A file whose last frames are damaged: step back a frame at a time, a few times.
-    for (int back = 1; !sample && back <= 3 && seconds - back * frame >= 0; ++back)
+    for (int back = 1; !sample && back <= 3 && seconds - back * frame >= 0 && !cancelled(); ++back)
         sample = pull(seconds - back * frame);
+    if (!sample && cancelled()) {
+        delete d;
+        d = nullptr;
+        return false;
+    }
     if (!sample) {
         error_ = MediaError::File;
         const QString why = busError(d->pipeline);
