@@ -5,6 +5,7 @@
 #include "camera/Player.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 
 #include "app/PaintedIcon.h"
 #include "camera/VideoCameraDS.h"
+#include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/PlayerPipeline.h"
 #include "stills/StillsDialogs.h"
@@ -128,7 +130,10 @@ bool TVideoCameraDS::OpenPlayer(const QString& path) {
 
     PlayerFileName = path;
     playerStopPosition_ = playerCurrentPosition_ = 0;
-    if (!VMR9Available || !Player->open(path)) {
+    // Only AVI files are played, told by their first bytes: a picture or another kind of
+    // video under an AVI name is refused, whatever the framework could make of it.
+    if (!VMR9Available || !ravo::avi::hasAviSignature(QFile::encodeName(path).toStdString()) ||
+        !Player->open(path)) {
         // Nothing of the player stays behind: the view is as it was before.
         setContextMenuPolicy(Qt::DefaultContextMenu);
         if (drawImageWasShown_) DrawImage->show();
