@@ -15,6 +15,7 @@
 #include "camera/VideoCameraDS.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
+#include "platform/media/ClipReader.h"
 #include "platform/media/PlayerPipeline.h"
 #include "stills/StillsDialogs.h"
 
@@ -27,6 +28,7 @@ constexpr std::uint32_t kStopFrame = 30;  // the frame a stopped file shows
 
 void TVideoCameraDS::CreatePlayerMenu() {
     Player = new ravo::media::PlayerPipeline(this);
+    StopFrames = new ravo::media::ClipReader(1, this);
     connect(Player, &ravo::media::PlayerPipeline::frameReady, this, [this] {
         if (!PlayerOpen) return;
         updateSeekBar();
@@ -71,8 +73,10 @@ void TVideoCameraDS::CreatePlayerMenu() {
         if (!PlayerOpen || !Player->seek(std::int64_t(ms) * 1000000)) return;
         // Paused or stopped, the still layer shows the frame the bar moved to.
         Image24 frame;
-        if (!Player->isPlaying() && !StillImage->isHidden() && Player->grab(frame, 3))
+        if (!Player->isPlaying() && !StillImage->isHidden() && Player->grab(frame, 3)) {
+            forgetStopFrame();
             showPlayerStill(frame);
+        }
     });
 }
 
@@ -163,8 +167,14 @@ bool TVideoCameraDS::OpenPlayer(const QString& path) {
     return true;
 }
 
+void TVideoCameraDS::forgetStopFrame() {
+    ++playerStillRequests_;
+    StopFrames->cancelAll();
+}
+
 bool TVideoCameraDS::VideoPlay() {
     if (!PlayerOpen) return false;
+    forgetStopFrame();
     Player->play();
     StillImage->hide();
     PlayerAtEnd = false;
@@ -174,6 +184,7 @@ bool TVideoCameraDS::VideoPlay() {
 
 bool TVideoCameraDS::VideoPause() {
     if (!PlayerOpen) return false;
+    forgetStopFrame();
     Player->pause();
     Image24 frame;
     if (!Player->grab(frame, 3)) {
@@ -197,12 +208,27 @@ bool TVideoCameraDS::VideoStop() {
     }
     setPlayerItems(true, false, false);
     emit playerRepeatButtonReleased();
-    // A stopped file shows its frame 30 (the last one of a shorter file).
+    // A stopped file shows its frame 30 (the last one of a shorter file). Reading it asks
+    // the media framework, which may take long, so it is read off the UI thread; the still
+    // layer shows the frame the stop cued until it arrives.
+    forgetStopFrame();
     Image24 frame;
-    if (GetAviFrame(PlayerFileName, frame, kStopFrame) || Player->grab(frame, 3))
+    if (Player->grab(frame, 3))
         showPlayerStill(frame);
     else
         StillImage->show();
+    const std::uint64_t request = playerStillRequests_;
+    const QString path = PlayerFileName;
+    ravo::media::ClipReader::Request read;
+    read.path = path;
+    read.frame = int(kStopFrame);
+    StopFrames->read(
+        path + QStringLiteral("\n") + QString::number(request), std::move(read), {},
+        [this, request, path](ravo::media::ClipReader::Answer a) {
+            if (!a.ok || request != playerStillRequests_ || !PlayerOpen || PlayerFileName != path)
+                return;
+            showPlayerStill(a.picture);
+        });
     return true;
 }
 
@@ -225,6 +251,7 @@ void TVideoCameraDS::FilterGraphGraphComplete() {
 bool TVideoCameraDS::ClosePlayer() {
     if (!PlayerOpen) return false;
     VideoStop();
+    forgetStopFrame();
     if (drawImageWasShown_) DrawImage->show();
     StillImage->hide();
     StillImage->clear();

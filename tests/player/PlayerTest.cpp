@@ -5,6 +5,8 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include "platform/media/ClipReader.h"
+#include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include "app/MainForm.h"
@@ -200,11 +203,23 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
     expectBar({false, true, true});
     EXPECT_TRUE(view()->StillImage->isHidden());
 
-    // Stop: rewound and cued on the first frame, frame 30 shown in the still layer.
-    MainForm->MediaStop_Btn->click();
-    expectBar({true, false, false});
-    EXPECT_FALSE(view()->StillImage->isHidden());
-    EXPECT_EQ(stillNumber(), 30);
+    // Stop: rewound and cued on the first frame, frame 30 shown in the still layer. That
+    // frame is read off the UI thread: while the media framework takes its time over it
+    // (held up here), the still layer shows the cued first frame and the window goes on.
+    {
+        ravo::test::HeldDiscoveries held;
+        MainForm->MediaStop_Btn->click();
+        expectBar({true, false, false});
+        EXPECT_FALSE(view()->StillImage->isHidden());
+        EXPECT_EQ(stillNumber(), 0);
+        bool fired = false;
+        QTimer::singleShot(0, MainForm, [&] { fired = true; });
+        ASSERT_TRUE(waitFor([&] { return fired && held.started() == 1; }));
+        EXPECT_EQ(stillNumber(), 0);
+        held.release();
+        EXPECT_TRUE(waitFor([&] { return stillNumber() == 30; }));
+        ASSERT_TRUE(waitFor([&] { return view()->StopFrames->pending() == 0; }));
+    }
     EXPECT_TRUE(waitFor([&] { return shownNumber() == 0; }));
 
     // Repeat: the end of the file goes straight back to the start, still running.
@@ -234,7 +249,7 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
     ASSERT_TRUE(waitFor([&] { return view()->GetPlayerEndState(); }));
     MainForm->UpdateActions();
     expectBar({true, false, false});
-    EXPECT_EQ(stillNumber(), 30);
+    EXPECT_TRUE(waitFor([&] { return stillNumber() == 30; }));
 
     // The play button's second press leaves the player.
     MainForm->PlayVideo_Btn->click();
@@ -326,7 +341,7 @@ TEST_F(PlayerTest, OpeningAFileDisconnectsTheCameraAndReplacesTheFilePlaying) {
     EXPECT_EQ(view()->Player->latestFrame()->width(), 160);
     // Stop on a clip shorter than 30 frames shows its last frame.
     MainForm->MediaStop_Btn->click();
-    EXPECT_EQ(stillNumber(), 11);
+    EXPECT_TRUE(waitFor([&] { return stillNumber() == 11; }));
 
     // Connecting leaves the player first.
     MainForm->Connect_Btn->click();
