@@ -79,7 +79,6 @@ void ClipReader::work(std::stop_token quit) {
             auto it = jobs_.find(key);
             if (it == jobs_.end()) continue;
             Job& job = it->second;
-            job.running = true;
             id = job.id;
             request = job.request;
             shape = job.shape;

@@ -58,7 +58,7 @@ public:
     // Calls off every read whose key is not in keep.
     void retain(const std::set<QString>& keep);
     void cancelAll() { retain({}); }
-    // Reads queued or under way (for tests and the exit).
+    // Reads asked for whose answers have not been delivered yet.
     int pending() const;
 
 private:
@@ -68,7 +68,6 @@ private:
         Shape shape;
         Deliver deliver;
         std::stop_source stop;
-        bool running = false;
     };
     void work(std::stop_token quit);
     void answered(const QString& key, std::uint64_t id, Answer answer);
