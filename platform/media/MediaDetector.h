@@ -77,6 +77,7 @@ private:
     struct Impl;
     struct Direct;
     double clampedTime(double seconds) const;
+    bool startPipeline();
     bool pipelineFrame(double seconds, Image24& out);
     bool cancelled();
     Impl* d = nullptr;
