@@ -214,7 +214,9 @@ public:
     void Initial_And_Reset_ImageList();     // editor: fit, new undo ring from the shown still
     void DeleteImageMemory();
     void UndoRedoRecrod();
-    void RestartUndoRing();                 // editor: renew the slots, zero the ring, record the still
+    // editor: renew the slots, zero the ring, record the still; still, when given, is the
+    // picture shown (the filters then start from it without reading the view back)
+    void RestartUndoRing(const ravo::Image24* still = nullptr);
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
     // ruler scales: the current scale's unit and stored sizes; false when there is none

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
@@ -20,6 +22,38 @@ constexpr int kLabelTop = 24;
 constexpr int kButtonTop = 68;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
+
+// The text with a line break inserted wherever a run without any break opportunity (a
+// long path, a long file name) would not fit a line `width` pixels wide; the label's word
+// wrap breaks the rest at word boundaries as usual.
+QString breakOverlongRuns(const QString& text, const QFont& font, int width) {
+    QString out;
+    const QStringList paragraphs = text.split(u'\n');
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        const QString& paragraph = paragraphs[p];
+        if (p > 0) out += u'\n';
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph);
+        int start = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const int end = line.textStart() + line.textLength();
+            if (end >= paragraph.size()) break;
+            breaks.setPosition(end);
+            if (!breaks.isAtBoundary()) {  // cut inside a run: the label could not wrap it
+                out += paragraph.mid(start, end - start) + u'\n';
+                start = end;
+            }
+        }
+        layout.endLayout();
+        out += paragraph.mid(start);
+    }
+    return out;
+}
 
 QRect screenRect(const QWidget* w) {
     const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
@@ -100,7 +134,10 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     CancelBtn->setVisible(buttons == MsgBoxOKCancel);
 
     // 5-6. The label holds its text plus 20 pixels; the form holds the label and at
-    // least both buttons. The form never grows past the screen: a longer text wraps.
+    // least both buttons. The form, frame included, never grows past the screen: at most
+    // nine tenths of it, and a longer text wraps.
+    const int widest = screen.width() * 9 / 10;
+    const int highest = screen.height() * 9 / 10;
     const QFontMetrics fm(TntMessage_Text->font());
     int textWidth = 0;
     for (const QString& line : text.split(u'\n'))
@@ -108,12 +145,14 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     int labelWidth = textWidth + 20;
     int formWidth = FormWidthFor(labelWidth, OKBtn->width(), CancelBtn->width());
     const int minimum = OKBtn->width() + CancelBtn->width() + 40;
-    const bool wraps = formWidth > screen.width();
+    const bool wraps = formWidth > widest;
     if (wraps) {
-        formWidth = std::max(minimum, screen.width());
+        formWidth = std::max(minimum, widest);
         labelWidth = formWidth - kLabelLeft - 15;
     }
     TntMessage_Text->setWordWrap(wraps);
+    if (wraps)
+        TntMessage_Text->setText(breakOverlongRuns(text, TntMessage_Text->font(), labelWidth));
     const int labelHeight = wraps ? TntMessage_Text->heightForWidth(labelWidth)
                                   : fm.lineSpacing() * int(text.count(u'\n') + 1);
     TntMessage_Text->resize(labelWidth, std::max(labelHeight, fm.height()));
@@ -122,7 +161,7 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     const int buttonTop = std::max(kButtonTop, kLabelTop + TntMessage_Text->height() + 12);
     const int formHeight =
         std::min(buttonTop + kButtonHeight + (kClientHeight - kButtonTop - kButtonHeight),
-                 std::max(kClientHeight, screen.height()));
+                 std::max(kClientHeight, highest));
 
     // 7.
     const auto [okLeft, cancelLeft] =

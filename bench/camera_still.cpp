@@ -14,8 +14,10 @@
 //                            band as its rows arrive, encoded), and the durable write of
 //                            those bytes
 //
-// Both are paired, call by call, with the same reference: a libjpeg-turbo encode of the
-// frame's decoded BGRx pixels at quality 90 plus a durable write (temporary file,
+// The CPU ratio beside each (the calling thread plus the thread pool, against the
+// reference's one thread) is the cost of the work; capture-to-jpeg-on-disk carries the
+// CPU of the whole press. Both are paired, call by call, with the same reference: a libjpeg-turbo
+// encode of the frame's decoded BGRx pixels at quality 90 plus a durable write (temporary file,
 // flush to disk, rename) of the bytes. The reference starts from pixels decoded
 // already; the program decodes the camera's JPEG frame inside its figure.
 //
@@ -57,9 +59,7 @@ using namespace ravo::media;
 using ravo::bench::runEventsFor;
 
 // libjpeg-turbo from BGRx at quality 90, the bytes written durably.
-double referenceMs(const Frame& frame, const std::string& path) {
-    QElapsedTimer t;
-    t.start();
+void reference(const Frame& frame, const std::string& path) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -83,7 +83,6 @@ double referenceMs(const Frame& frame, const std::string& path) {
     jpeg_destroy_compress(&c);
     ravo::stills::writeFileAtomically(path, mem, size);
     std::free(mem);
-    return t.nsecsElapsed() / 1e6;
 }
 
 // Stamps the moment the last JPEG was moved into a folder, read on a thread of its own so
@@ -165,32 +164,32 @@ int main(int argc, char** argv) {
         if (!frame) return 1;
 
         const std::int64_t arrived = arrivals.count();
-        QElapsedTimer t;
         const std::int64_t pressed = steadyNs();
-        t.start();
-        MainForm->CaptureImage_BtnClick();
-        const double ours = t.nsecsElapsed() / 1e6;
+        const ravo::bench::Timed ours =
+            ravo::bench::timeWork([] { MainForm->CaptureImage_BtnClick(); });
         const std::int64_t landed = arrivals.ok() ? arrivals.waitFor(arrived + 1) : -1;
-        const double ref = referenceMs(*frame, refPath);
+        const ravo::bench::Timed ref = ravo::bench::timeWork([&] { reference(*frame, refPath); });
         capture.add(ours, ref);
-        if (landed > 0) onDisk.add((landed - pressed) / 1e6, ref);
+        // The file on disk: wall time until the kernel reports it; CPU of the whole press.
+        if (landed > 0) onDisk.add({(landed - pressed) / 1e6, ours.cpuMs}, ref);
 
-        t.restart();
-        ravo::Image24 picture;
-        ravo::stills::EncodedJpeg jpeg;
-        if (!view->VideoSnapShot(picture, 0, 90, jpeg) || jpeg.bytes.empty() ||
-            !ravo::stills::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
-                                               jpeg.bytes.size()))
-            return 1;
-        const double grabAndWrite = t.nsecsElapsed() / 1e6;
-        still.add(grabAndWrite, referenceMs(*frame, refPath));
+        bool ok = true;
+        const ravo::bench::Timed grabAndWrite = ravo::bench::timeWork([&] {
+            ravo::Image24 picture;
+            ravo::stills::EncodedJpeg jpeg;
+            ok = view->VideoSnapShot(picture, 0, 90, jpeg) && !jpeg.bytes.empty() &&
+                 ravo::stills::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
+                                                   jpeg.bytes.size());
+        });
+        if (!ok) return 1;
+        still.add(grabAndWrite, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
     }
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
     ravo::app::destroyWindows();
     std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
     capture.print("capture-button-whole-handler", "BGRx encode + durable write", 0,
                   "the handler goes on after the file is on disk");
-    onDisk.print("capture-to-jpeg-on-disk", "BGRx encode + durable write", 1.5);
+    onDisk.print("capture-to-jpeg-on-disk", "BGRx encode + durable write", 1.5, nullptr, 2.5);
     still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
     return written == pairs ? 0 : 1;
 }

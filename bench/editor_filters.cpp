@@ -1,6 +1,7 @@
 // Image-filter speed: each filter of the image-process mode and each quarter turn and
 // mirror of the editor on a 1600 x 1200 still, paired run by run with a memcpy of the
-// same frame into a warm buffer. The filters write into a warm output picture as well
+// same frame into a warm buffer, by wall time and by CPU time (the filters run in row bands
+// on every core; the memcpy on one). The filters write into a warm output picture as well
 // (the way a dragged level bar runs them again and again); the frame is camera-like
 // shading with texture plus black, white and grey areas.
 //
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/support/BenchProgram.h"
@@ -42,12 +44,6 @@ Image24 frame() {
     return p;
 }
 
-double ms(const std::function<void()>& f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,11 +73,16 @@ int main(int argc, char** argv) {
     std::memcpy(copy.bits(), src.bits(), src.byteSize());
     for (int i = 0; i < pairs; ++i) {
         for (Op& op : ops) {
-            const double ref = ms([&] { std::memcpy(copy.bits(), src.bits(), src.byteSize()); });
-            op.pairs.add(ms(op.run), ref);
+            const ravo::bench::Timed ref = ravo::bench::timeWork(
+                [&] { std::memcpy(copy.bits(), src.bits(), src.byteSize()); });
+            op.pairs.add(ravo::bench::timeWork(op.run), ref);
         }
     }
     std::printf("1600 x 1200, %d pairs each\n\n", pairs);
-    for (const Op& op : ops) op.pairs.print(op.name, "memcpy of the frame", 5.0);
+    // The quarter turn has a CPU goal of its own (run it pinned to one core as well:
+    // taskset -c 0); the others' CPU figures are for information.
+    for (const Op& op : ops)
+        op.pairs.print(op.name, "memcpy of the frame", 5.0, nullptr,
+                       std::string(op.name) == "rotate-left" ? 4.0 : 0);
     return 0;
 }

@@ -1,18 +1,25 @@
-// The JPG list tab of the running program over a folder of 10,000 pictures, with the
-// virtual camera connected and Auto Save on, each figure paired call by call:
+// The JPG list tab of the running program, with the virtual camera connected and Auto
+// Save on, each figure paired call by call:
 //
-//   list-first                 the tab's first rebuild (nothing known of the folder yet)
-//                              vs one readdir pass plus a two-byte read of every file
-//   list-after-capture         a rebuild right after a capture into that folder
-//                              vs one readdir pass
+//   ListFolderFirst1k, ListFolderFirst10k, ListFolderFirst50k
+//                              the tab's first rebuild over a folder of 1,000, 10,000 and
+//                              50,000 pictures of different sizes (nothing known of the
+//                              folder yet) vs one readdir pass plus a two-byte read of
+//                              every file; with a cold page cache as well where the
+//                              system lets the benchmark drop it (run as root), printed
+//                              for information
+//   list-after-capture-cached  a rebuild right after a capture into the 10,000 folder
+//                              vs one readdir pass: a cache figure (the folder's watch
+//                              hands over the new name; the folder is not read)
 //   capture-in-10000-folder    the capture button's handler in that folder
 //                              vs the same handler with an empty JPG folder
 //
-// Folder time stamps are left as the captures make them (nothing is back-dated); the
-// picture each capture adds is removed again outside the timing, so every pair starts
-// from the same folders.
+// Each line carries the CPU ratio (the UI thread and the thread pool against the
+// reference's one thread) beside the wall ratio. Folder time stamps are left as the
+// captures make them (nothing is back-dated); the picture each capture adds is removed
+// again outside the timing, so every pair starts from the same folders.
 //
-//   bench_stills_listing [pairs] [files]
+//   bench_stills_listing [pairs]
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,12 +42,10 @@ namespace {
 
 using ravo::bench::Pairs;
 
-double readdirMs(const std::string& folder, bool readMarks) {
-    QElapsedTimer t;
-    t.start();
+void readdirPass(const std::string& folder, bool readMarks) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return 0;
+    if (!dir) return;
     while (const dirent* e = ::readdir(dir)) {
         names.emplace_back(e->d_name);
         if (readMarks && e->d_type == DT_REG) {
@@ -53,14 +58,37 @@ double readdirMs(const std::string& folder, bool readMarks) {
         }
     }
     ::closedir(dir);
-    return t.nsecsElapsed() / 1e6;
 }
 
-double timedMs(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
+// Drops the page, dentry and inode caches (root only); false where the system refuses.
+bool dropCaches() {
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, "3", 1) == 1;
+    ::close(fd);
+    return ok;
+}
+
+// A folder of count small real pictures under automatic names, as a long session leaves,
+// each followed by up to 8 KB of padding so the files differ in size.
+bool makeFolder(const QString& folder, int count) {
+    QDir().mkpath(folder);
+    ravo::Image24 small(64, 48);
+    small.fill(0x406080);
+    std::vector<std::uint8_t> jpeg;
+    ravo::stills::encodeJpeg(small, 90, jpeg);
+    const std::vector<char> padding(8192, 0);
+    unsigned seed = 2024u;
+    for (int i = 0; i < count; ++i) {
+        QFile f(
+            QStringLiteral("%1/Jpg_20240101_%2.jpg").arg(folder).arg(i, 5, 10, QLatin1Char('0')));
+        if (!f.open(QIODevice::WriteOnly)) return false;
+        f.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
+        seed = seed * 1103515245u + 12345u;
+        f.write(padding.data(), qint64((seed >> 8) % padding.size()));
+    }
+    return true;
 }
 
 // The pictures a capture added to folder (names not in before), removed again.
@@ -73,25 +101,28 @@ void removeAdded(const QString& folder, const QStringList& before) {
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
-    const int count = argc > 2 ? std::max(10, std::atoi(argv[2])) : 10000;
     QTemporaryDir home;
     ravo::bench::privateProfile(home);
     ravo::vcl::TApplication app(argc, argv);
+    using ravo::bench::Timed;
+    using ravo::bench::timeWork;
 
-    // The big folder: small real pictures under automatic names, as a long session leaves.
-    const QString many = home.filePath(QStringLiteral("many"));
-    const QString empty = home.filePath(QStringLiteral("empty"));
-    QDir().mkpath(many);
-    QDir().mkpath(empty);
-    ravo::Image24 small(64, 48);
-    small.fill(0x406080);
-    std::vector<std::uint8_t> jpeg;
-    ravo::stills::encodeJpeg(small, 90, jpeg);
-    for (int i = 0; i < count; ++i) {
-        QFile f(QStringLiteral("%1/Jpg_20240101_%2.jpg").arg(many).arg(i, 5, 10, QLatin1Char('0')));
-        if (!f.open(QIODevice::WriteOnly)) return 1;
-        f.write(reinterpret_cast<const char*>(jpeg.data()), qint64(jpeg.size()));
+    struct Size {
+        const char* name;
+        int count;
+        QString folder;
+        Pairs warm, cold;
+    };
+    std::vector<Size> sizes = {{"ListFolderFirst1k", 1000, {}, {}, {}},
+                               {"ListFolderFirst10k", 10000, {}, {}, {}},
+                               {"ListFolderFirst50k", 50000, {}, {}, {}}};
+    for (Size& s : sizes) {
+        s.folder = home.filePath(QStringLiteral("many%1").arg(s.count));
+        if (!makeFolder(s.folder, s.count)) return 1;
     }
+    const QString many = sizes[1].folder;
+    const QString empty = home.filePath(QStringLiteral("empty"));
+    QDir().mkpath(empty);
     const QStringList manyBefore = QDir(many).entryList(QDir::Files);
     const QStringList emptyBefore;
 
@@ -102,34 +133,55 @@ int main(int argc, char** argv) {
         ravo::stills::ui::setListFolder(1, folder);
         MainForm->FileList(1);
     };
+    // RAVO_BENCH_WARM=1 leaves the cold pass out (for profiling the warm one).
+    const bool canDrop = qEnvironmentVariableIsEmpty("RAVO_BENCH_WARM") && dropCaches();
 
-    Pairs first, after, capture;
+    Pairs after, capture;
+    for (Size& s : sizes) readdirPass(s.folder.toStdString(), true);  // the page cache warm
     for (int i = 0; i < pairs; ++i) {
-        ravo::bench::runEventsFor(40);
         // The first listing: nothing known of the folder.
-        ravo::stills::ui::setListFolder(1, many);
-        ravo::stills::clearListingCache();
-        const double firstMs = timedMs([] { MainForm->FileList(1); });
-        first.add(firstMs, readdirMs(many.toStdString(), true));
+        for (Size& s : sizes) {
+            ravo::bench::runEventsFor(40);
+            ravo::stills::ui::setListFolder(1, s.folder);
+            ravo::stills::clearListingCache();
+            const Timed first = timeWork([] { MainForm->FileList(1); });
+            s.warm.add(first, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
+        }
 
-        // A capture into the big folder, then the next rebuild.
-        const double inMany = timedMs([] { MainForm->CaptureImage_BtnClick(); });
-        const double afterMs = timedMs([] { MainForm->FileList(1); });
-        after.add(afterMs, readdirMs(many.toStdString(), false));
+        // A capture into the 10,000 folder, then the next rebuild.
+        useFolder(many);
+        ravo::bench::runEventsFor(40);
+        const Timed inMany = timeWork([] { MainForm->CaptureImage_BtnClick(); });
+        const Timed afterCapture = timeWork([] { MainForm->FileList(1); });
+        after.add(afterCapture, timeWork([&] { readdirPass(many.toStdString(), false); }));
         removeAdded(many, manyBefore);
 
         // The same capture with an empty JPG folder.
         useFolder(empty);
         ravo::bench::runEventsFor(40);
-        const double inEmpty = timedMs([] { MainForm->CaptureImage_BtnClick(); });
+        const Timed inEmpty = timeWork([] { MainForm->CaptureImage_BtnClick(); });
         removeAdded(empty, emptyBefore);
         capture.add(inMany, inEmpty);
-        useFolder(many);
+    }
+    // The first listing again from a cold cache, each side after its own drop.
+    for (int i = 0; canDrop && i < 3; ++i) {
+        for (Size& s : sizes) {
+            ravo::stills::ui::setListFolder(1, s.folder);
+            ravo::stills::clearListingCache();
+            dropCaches();
+            const Timed cold = timeWork([] { MainForm->FileList(1); });
+            dropCaches();
+            s.cold.add(cold, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
+        }
     }
     ravo::app::destroyWindows();
-    std::printf("%d files in the big folder\n\n", count);
-    first.print("list-first", "readdir pass + 2-byte read of each file", 2.0);
-    after.print("list-after-capture", "one readdir pass", 2.0);
+    std::printf("folders of 1,000, 10,000 and 50,000 pictures; page cache %s\n\n",
+                canDrop ? "warm, and cold for information" : "warm (cannot drop it here)");
+    const char* marks = "readdir pass + 2-byte read of each file";
+    for (const Size& s : sizes) s.warm.print(s.name, marks, 1.3, nullptr, 1.3);
+    for (const Size& s : sizes)
+        s.cold.print((std::string(s.name) + "Cold").c_str(), marks, 0, "a cold page cache");
+    after.print("list-after-capture-cached", "one readdir pass", 2.0);
     capture.print("capture-in-10000-folder", "capture in an empty folder", 1.5);
     return 0;
 }

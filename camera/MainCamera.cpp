@@ -141,22 +141,28 @@ void TMainForm::CaptureImageCom() {
     GrabbedStill = ravo::Image24();
     ravo::stills::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
     GrabbedStillJpeg = {};
-    // A grabbed still written as it is has restarted the undo ring from itself already.
-    bool ringRestarted = false;
+    // A written still shows its file and has restarted the undo ring from itself already.
+    bool saved = false;
     if (automatic) {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
         if (ravo::tools::TimingCapWork.SaveScale)
-            Save_ImageFileWithScale();
+            saved = Save_ImageFileWithScale();
         else if (grabbed.empty())
-            Save_ImageFile();
+            saved = Save_ImageFile();
         else
-            ringRestarted = Save_ImageFile(grabbed, &grabbedJpeg);
+            saved = Save_ImageFile(grabbed, &grabbedJpeg);
     }
-    ViewImage_RW->setToolTip(QString());
-    if (!ringRestarted) RestartUndoRing();
+    // The still names the file it was written to, so Delete removes that file; a still
+    // that is in no file names none.
+    if (!saved) {
+        ViewImage_RW->setToolTip(QString());
+        RestartUndoRing();
+    }
     ImaProToolBtn_Reset();
-    if (!automatic) Globals.UndoStepCount = 2;  // the still counts as modified and unsaved
+    // A still not written (no automatic save, or one that failed) counts as modified:
+    // the Save button offers it and Open asks before it is replaced.
+    if (!saved) Globals.UndoStepCount = 2;
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     if (NNormal_Screen && !NNormal_Screen->isChecked() && ImageViewForm)
@@ -179,7 +185,12 @@ void TMainForm::RecordVideoCom() {
 }
 
 void TMainForm::StartRecordVideo() {
-    const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
+    // A timed capture records into the folder its schedule chose, whatever folder the
+    // list shows by now (a conversion or the user may have moved it elsewhere).
+    const std::string scheduled =
+        Globals.TimingCapVideoRunning ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
+    const QString folder = scheduled.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
+                                             : QString::fromStdString(scheduled);
     const QString number = GetPhotoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
     QString path;

@@ -2,15 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +63,14 @@ std::string temporaryName(const std::string& path, unsigned attempt) {
     char suffix[64];
     std::snprintf(suffix, sizeof suffix, ".tmp%d-%u-%llx", static_cast<int>(getpid()),
                   serial.fetch_add(1) + attempt, ticks & 0xFFFFFFull);
-    return folder + "." + name + suffix;
+    // A target name near the file system's limit: the name part is cut (on a UTF-8
+    // character boundary) so the temporary name fits as well.
+    const std::size_t room = NAME_MAX - 1 - std::strlen(suffix);
+    std::size_t keep = std::min(name.size(), room);
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return folder + "." + name.substr(0, keep) + suffix;
 }
 
 // Moves tmp onto path without replacing an existing path. Tries the kernel's

@@ -136,39 +136,41 @@ TCalibrateWindow::TCalibrateWindow(QWidget* parent) : QDialog(parent) {
     // 4.
     MinLinePixels = 0;
 
+    // The row of controls under the picture: the length box and its text are wide enough for
+    // the longest length of every unit (16500000 um), the labels for their English words.
     TntPanel1 = make<TPanel>(this, "TntPanel1");
     TntPanel1->setGeometry(0, 480, 640, 80);
     TntPanel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     TntPanel1->setLineWidth(2);
     Lab_Lenght = make<TTntLabel>(TntPanel1, "Lab_Lenght");
-    Lab_Lenght->setGeometry(8, 12, 168, 17);
+    Lab_Lenght->setGeometry(8, 12, 96, 17);
     Lab_Lenght->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Lab_Lenght->setText(QStringLiteral("Input measurement length"));
     CSpinEdit_RealLength = new QSpinBox(TntPanel1);
     CSpinEdit_RealLength->setObjectName(QStringLiteral("CSpinEdit_RealLength"));
-    CSpinEdit_RealLength->setGeometry(184, 8, 57, 22);
+    CSpinEdit_RealLength->setGeometry(108, 8, 92, 22);
     CSpinEdit_RealLength->setRange(0, 16500000);  // the unit's limit is applied on change
     CSpinEdit_RealLength->setValue(100);
     ST_Length = make<TTntStaticText>(TntPanel1, "ST_Length");
-    ST_Length->setGeometry(240, 10, 57, 17);
+    ST_Length->setGeometry(204, 10, 90, 17);
     ST_Length->setAlignment(Qt::AlignCenter);
     ST_Length->setFrameStyle(QFrame::Box);
     ST_Length->setText(QStringLiteral("1.00mm"));
     Lab_MoveDistance = make<TTntLabel>(TntPanel1, "Lab_MoveDistance");
-    Lab_MoveDistance->setGeometry(304, 12, 81, 17);
+    Lab_MoveDistance->setGeometry(298, 12, 118, 17);
     Lab_MoveDistance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Lab_MoveDistance->setText(QStringLiteral("Move distance"));
     ST_Distance = make<TTntStaticText>(TntPanel1, "ST_Distance");
-    ST_Distance->setGeometry(392, 10, 41, 17);
+    ST_Distance->setGeometry(420, 10, 50, 17);
     ST_Distance->setAlignment(Qt::AlignCenter);
     ST_Distance->setFrameStyle(QFrame::Box);
     ST_Distance->setCursor(Qt::ForbiddenCursor);
     ST_Distance->setText(QStringLiteral("0"));
     CB_DisplayRuler = make<TTntCheckBox>(TntPanel1, "CB_DisplayRuler");
-    CB_DisplayRuler->setGeometry(440, 10, 105, 17);
+    CB_DisplayRuler->setGeometry(476, 10, 90, 17);
     CB_DisplayRuler->setText(QStringLiteral("Display ruler"));
     Btn_QuitDlg = make<TTntButton>(TntPanel1, "Btn_QuitDlg");
-    Btn_QuitDlg->setGeometry(552, 6, 81, 25);
+    Btn_QuitDlg->setGeometry(572, 6, 61, 25);
     Btn_QuitDlg->setText(QStringLiteral("Quit Calibrate"));
     RG_FixedAxis = make<TTntRadioGroup>(TntPanel1, "RG_FixedAxis");
     RG_FixedAxis->setGeometry(8, 36, 625, 40);

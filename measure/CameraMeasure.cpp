@@ -6,8 +6,8 @@
 #include <QPixmap>
 #include <QToolTip>
 
-#include "camera/VideoCameraDS.h"
 #include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerDraw.h"
 #include "measure/core/RulerScale.h"
@@ -266,6 +266,13 @@ void TCameraMeasure::RefreshRuler() {
     s.CalibrationMode = engine_.scale().CalibrationMode;
     engine_.setScale(s);
     redrawRulerLayer();
+}
+
+bool TCameraMeasure::MeasuresInCurrentScale() const {
+    const MeasureScale inForce = ravo::ruler::measureScaleOf(CurrentRulerScale);
+    const MeasureScale& used = engine_.scale();
+    return used.ViewWidth == inForce.ViewWidth && used.ViewHeight == inForce.ViewHeight &&
+           used.ScaleUnit == inForce.ScaleUnit;
 }
 
 void TCameraMeasure::addTableRow(const MeasureRowTexts& row) {

@@ -87,6 +87,8 @@ public:
     // The ruler scale changed: the engine measures in CurrentRulerScale and the ruler layer is
     // drawn again (pushed onto the overlay over running video).
     void RefreshRuler();
+    // True when the engine measures in CurrentRulerScale (its size and unit).
+    bool MeasuresInCurrentScale() const;
 
     // ---- MeasureHost ----
     void drawingLayerChanged(const ravo::Image24& layer) override;
@@ -117,11 +119,11 @@ private:
     bool frozen_ = false;
     bool measuring_ = false;
     bool hintShown_ = true;  // the video window shows its hint (tool tip)
-    QSize viewSize_;  // the view size the figures were last laid out for
+    QSize viewSize_;         // the view size the figures were last laid out for
     std::vector<MeasureRowTexts> rows_;
     ravo::Image24 rulerLayer_;  // ScaleImage's picture
-    QPoint panPress_;      // global pointer position at the press of a panning drag
-    QPoint panViewStart_;  // view position at that press
+    QPoint panPress_;           // global pointer position at the press of a panning drag
+    QPoint panViewStart_;       // view position at that press
 };
 
 // The scale the program starts with: the first built-in preset, 29.00 mm wide and 3/4 of it

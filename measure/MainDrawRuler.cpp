@@ -204,7 +204,6 @@ void showInStillView(TPanel* panel, TImage* view, const QImage& picture) {
     view->show();
 }
 
-
 }  // namespace
 
 void TMainForm::BuildDrawRulerToolBar() {
@@ -384,9 +383,9 @@ void TMainForm::ChangeModeTB_DrawClick() {
     Globals.CrossCompareOverlay = false;
     if (on) {
         // The draw mode excludes the other modes of the bar.
-        for (TTntToolButton* other : {ChangeModeTB_Compare, ChangeModeTB_Cross,
-                                      ChangeModeTB_VideoCtrl, ChangeModeTB_SceneCtrl,
-                                      ChangeModeTB_DeviceCtrl})
+        for (TTntToolButton* other :
+             {ChangeModeTB_Compare, ChangeModeTB_Cross, ChangeModeTB_VideoCtrl,
+              ChangeModeTB_SceneCtrl, ChangeModeTB_DeviceCtrl})
             if (other && other->isChecked()) other->setChecked(false);
         for (TToolBar* bar : {Compare_ToolBar, Cross_ToolBar, VideoCtrl_ToolBar,
                               SceneControl_ToolBar, QZ32_DevCtrl_ToolBar})
@@ -519,7 +518,11 @@ void TMainForm::DrawRulerTB_CopyImageClick() {
 
 void TMainForm::DrawRulerTB_SetScaleClick() {
     if (!SetRulerDlg) return;
-    if (SetRulerDlg->exec() == QDialog::Accepted) DrawRuler_RefreshScale();
+    const bool accepted = SetRulerDlg->exec() == QDialog::Accepted;
+    // Cancel brings the scale in force back; a calibration's reconnect may have given the view
+    // the calibrated scale meanwhile, and then the view takes the scale in force again.
+    if (accepted || (MainMeasure && !MainMeasure->MeasuresInCurrentScale()))
+        DrawRuler_RefreshScale();
 }
 
 namespace {
@@ -529,8 +532,7 @@ namespace {
 void applyRulerScale(TCameraMeasure* measure) {
     if (!measure || !measure->view()) return;
     QScreen* screen = measure->view()->screen();
-    ravo::ruler::CaclculateScreenSize(CurrentRulerScale,
-                                      screen ? screen->geometry().width() : 0);
+    ravo::ruler::CaclculateScreenSize(CurrentRulerScale, screen ? screen->geometry().width() : 0);
     measure->RefreshRuler();
 }
 
@@ -544,8 +546,8 @@ void TMainForm::DrawRulerTB_SetShowInfoClick() {
 void TMainForm::DrawRuler_RefreshScale() {
     if (!MainMeasure) return;
     applyRulerScale(MainMeasure);
-    if (DrawRulerTB_Overlap && DrawRulerTB_Overlap->isChecked())
-        MainMeasure->engine().RedrawForNewScale();
+    // The figures on the layer, kept ones or the last one, are labelled and listed anew.
+    MainMeasure->engine().RedrawForNewScale();
     if (MainCameraView->dsLensPositionBar)
         PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
 }

@@ -21,9 +21,9 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
-#include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsDialogs.h"
 
 using ravo::measure::MeasTable;
 using ravo::vcl::make;
@@ -655,14 +655,22 @@ void TMeasInfoForm::MI_FL_OpenItemClick() {
     if (!path.isEmpty()) OpenMeasureFile(path);
 }
 
+namespace {
+// Moves a table and the picture beside it to the trash. A file that cannot be moved stays
+// where it is and the user is told, as the picture lists tell it; the picture is kept
+// with a table that stays. False when something could not be deleted.
+bool trashTableWithPicture(const QString& path) {
+    namespace ui = ravo::stills::ui;
+    const QString picture = TMeasInfoForm::FindPairedImage(path);
+    if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) return false;
+    return picture.isEmpty() || ui::moveFileToTrash(picture) != ui::TrashOutcome::Failed;
+}
+}  // namespace
+
 void TMeasInfoForm::MI_FL_DeleteItemClick() {
     const QString path = selectedFilePath();
     if (path.isEmpty()) return;
-    if (QFileInfo(path).isFile()) {
-        const QString picture = FindPairedImage(path);
-        ravo::sys::deleteFile(path, true);
-        if (!picture.isEmpty()) ravo::sys::deleteFile(picture, true);
-    }
+    if (QFileInfo(path).isFile()) trashTableWithPicture(path);
     FillFileList(QFileInfo(path).absolutePath());
 }
 
@@ -673,9 +681,8 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
         if (path.isEmpty()) continue;
         last = path;
         if (!QFileInfo(path).isFile()) continue;
-        const QString picture = FindPairedImage(path);
-        ravo::sys::deleteFile(path, true);
-        if (!picture.isEmpty()) ravo::sys::deleteFile(picture, true);
+        // One failure stops the run: the user hears of it once, and what is left stays listed.
+        if (!trashTableWithPicture(path)) break;
     }
     MI_FileListTable->clear();
     RefreshFileList(last.isEmpty() ? QString() : QFileInfo(last).absolutePath());

@@ -493,13 +493,10 @@ void TSetRulerDlg::loadRecord() {
     if (s.SavedMonitorWidth == 0.0f) s.SavedMonitorWidth = s.EdidWidthCm;
     s.ManualMonitorWidth = s.SavedMonitorWidth;
     updating_ = true;
-    Unit_CB->setCurrentIndex(s.MonitorUnit == 1 ? 1 : 0);
-    setSpin(mdh_CSE, s.MonitorUnit == 1 ? truncToInt(s.ManualMonitorWidth * 100.0 / 2.54)
-                                        : truncToInt(s.ManualMonitorWidth * 100.0));
     DisplayMag_CB->setChecked(s.DisplayMagnification);
     MagnificationDisplayMode_RG.setItemIndex(s.MagnificationDisplayMode);
     updating_ = false;
-    UpdateMonitorDimension();
+    showMonitorWidth();
     AutoDetect_RB->setChecked(s.MonitorSizeMode == 0);
     ManualAdjust_RB->setChecked(s.MonitorSizeMode == 1);
     mdh_CSE->setEnabled(s.MonitorSizeMode == 1);
@@ -608,39 +605,6 @@ bool TSetRulerDlg::IsScaleChanged() {
 
 void TSetRulerDlg::followChanged() {
     SaveBtn->setEnabled(IsScaleChanged());
-}
-
-void TSetRulerDlg::UpdateMonitorDimension() {
-    RulerScaleControl& s = CurrentRulerScale;
-    const bool afterUnitChange = s.MonitorUnitState == 1;
-    const double autoWidth = s.EdidWidthCm * 100.0;
-    const bool inch = Unit_CB->currentIndex() == 1;
-    const double manual = afterUnitChange ? s.ManualMonitorWidth * 100.0
-                          : inch          ? mdh_CSE->value() * 2.54
-                                          : mdh_CSE->value();
-    double boxValue;
-    if (!inch) {
-        s.ShownAutoWidth = static_cast<float>(autoWidth / 100.0);
-        s.ShownManualWidth = static_cast<float>(manual / 100.0);
-        amdh_Label->setText(QString::asprintf("%0.2f", s.ShownAutoWidth) + QStringLiteral(" cm"));
-        mmdh_Label->setText(QString::asprintf("%0.2f", s.ShownManualWidth) + QStringLiteral(" cm"));
-        s.ManualMonitorWidth = s.ShownManualWidth;
-        boxValue = std::floor(static_cast<double>(s.ShownManualWidth) * 100.0);
-    } else {
-        s.ShownAutoWidth = static_cast<float>(autoWidth * 0.01 * 0.39370079);
-        s.ShownManualWidth = static_cast<float>(manual * 0.01 * 0.39370079);
-        amdh_Label->setText(QString::asprintf("%0.2f", s.ShownAutoWidth) + QStringLiteral(" in."));
-        mmdh_Label->setText(QString::asprintf("%0.2f", s.ShownManualWidth) +
-                            QStringLiteral(" in."));
-        s.ManualMonitorWidth = static_cast<float>(s.ShownManualWidth * 2.54);
-        boxValue = std::ceil(static_cast<double>(s.ShownManualWidth) * 100.0 - 1e-4);
-    }
-    if (afterUnitChange) {
-        // The box shows the width in the new unit; writing it must not recompute.
-        s.MonitorUnitState = 2;
-        setSpin(mdh_CSE, truncToInt(boxValue));
-        s.MonitorUnitState = 0;
-    }
 }
 
 // ---- handlers ----
@@ -927,35 +891,6 @@ void TSetRulerDlg::ControlChanged() {
     if (!updating_) followChanged();
 }
 
-void TSetRulerDlg::AutoDetect_RBClick() {
-    chooseMonitorSizeMode(false);
-}
-
-void TSetRulerDlg::ManualAdjust_RBClick() {
-    chooseMonitorSizeMode(true);
-}
-
-// The monitor size detected or typed in: only a manual size has its box enabled.
-void TSetRulerDlg::chooseMonitorSizeMode(bool manual) {
-    (manual ? ManualAdjust_RB : AutoDetect_RB)->setChecked(true);
-    (manual ? AutoDetect_RB : ManualAdjust_RB)->setChecked(false);
-    CurrentRulerScale.MonitorSizeMode = manual ? 1 : 0;
-    mdh_CSE->setEnabled(manual);
-    followChanged();
-}
-
-void TSetRulerDlg::Unit_CBChange() {
-    CurrentRulerScale.MonitorUnitState = 1;
-    UpdateMonitorDimension();
-    followChanged();
-}
-
-void TSetRulerDlg::mdh_CSEChange() {
-    if (CurrentRulerScale.MonitorUnitState == 2) return;
-    UpdateMonitorDimension();
-    followChanged();
-}
-
 void TSetRulerDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) {
@@ -999,10 +934,10 @@ void TSetRulerDlg::showScale() {
     showColour();
     s.MonitorSizeMode = s.SavedMonitorSizeMode;
     s.ManualMonitorWidth = s.SavedMonitorWidth;
-    Unit_CB->setCurrentIndex(s.MonitorUnit == 1 ? 1 : 0);
     DisplayMag_CB->setChecked(s.DisplayMagnification);
     MagnificationDisplayMode_RG.setItemIndex(s.MagnificationDisplayMode);
     updating_ = false;
+    showMonitorWidth();
     AutoDetect_RB->setChecked(s.MonitorSizeMode == 0);
     ManualAdjust_RB->setChecked(s.MonitorSizeMode == 1);
     mdh_CSE->setEnabled(s.MonitorSizeMode == 1);
@@ -1010,12 +945,4 @@ void TSetRulerDlg::showScale() {
     DeleteBtn->setEnabled(user);
     RenameBtn->setEnabled(user);
     SaveBtn->setEnabled(false);
-}
-
-void TSetRulerDlg::TntFormActivate() {
-    const RulerScaleControl& s = CurrentRulerScale;
-    if (s.SavedMonitorWidth == 0.0f && s.EdidWidthCm == 0.0f)
-        TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::KeyInHorizontalValue],
-                                       MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
-                                       MsgIconAttention);
 }

@@ -128,6 +128,8 @@ private:
     void takeDialog();  // mode 3
     // The controls show CurrentRulerScale (its record selected, size, rulers, colour, monitor).
     void showScale();
+    // The monitor-width box, its unit and both width texts show CurrentRulerScale's own width.
+    void showMonitorWidth();
     // Delete and Rename act on the user's own records only.
     void followSelection();
     // Reads the scale file into the memo. A file that exists but cannot be read whole or is
@@ -151,7 +153,7 @@ private:
     bool ratioEcho_ = false;  // a size box written by the fixed ratio
     bool updating_ = false;   // controls written by the program, not the user
     bool activated_ = false;
-    bool loading_ = false;          // a record is being loaded into the controls
+    bool loading_ = false;  // a record is being loaded into the controls
     bool lensSaveFailureTold_ = false;
     RulerScaleControl shownScale_;  // the scale in force when the dialog was shown
 };

@@ -8,9 +8,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QScreen>
 #include <algorithm>
 #include <exception>
@@ -93,8 +90,7 @@ QPixmap markedDamaged(const QImage& thumb) {
     f.setBold(true);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(foot, Qt::AlignCenter,
-               ravo::lang::languageText("ThumbnailDamaged_Text", "Damaged"));
+    p.drawText(foot, Qt::AlignCenter, ravo::lang::languageText("ThumbnailDamaged_Text", "Damaged"));
     return QPixmap::fromImage(card);
 }
 
@@ -159,11 +155,18 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
 
 }  // namespace
 
-void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture) {
+void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture,
+                           const std::vector<std::uint8_t>* jpegBytes) {
     ThumbnailCache::Key key;
     if ((tab != 0 && tab != 1) || picture.empty() || !ThumbnailCache::keyOf(path, key)) return;
-    const st::Image24 thumb =
-        st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
+    st::Image24 thumb;
+    st::Image24 reduced;
+    if (jpegBytes && !jpegBytes->empty() &&
+        st::decodeJpegToFit(jpegBytes->data(), jpegBytes->size(), st::kThumbnailWidth,
+                            st::kThumbnailHeight, reduced))
+        thumb = st::stretchPicture(reduced, st::kThumbnailWidth, st::kThumbnailHeight);
+    if (thumb.empty())
+        thumb = st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
     if (!thumb.empty()) thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
 }
 
@@ -230,60 +233,6 @@ QPixmap clipThumbnail(TMainForm* form, int slot, const std::string& path,
             image->update();
         });
     return clipPlaceholder();
-}
-
-// Applies a listing's patch to a memo holding the list it was patched from: removed
-// lines first (from the last up, their places in the old list), then the added lines
-// at their places in the new list.
-void patchMemo(QPlainTextEdit* memo, const st::TabListing& now) {
-    const std::vector<std::string>& files = now.files;
-    auto countBelow = [](const std::vector<std::string>& v, const std::string& p) {
-        return static_cast<int>(std::count_if(
-            v.begin(), v.end(), [&](const std::string& q) { return st::fileListLess(q, p); }));
-    };
-    auto placeIn = [&](const std::string& p) {
-        return static_cast<int>(
-            std::lower_bound(files.begin(), files.end(), p, st::fileListLess) - files.begin());
-    };
-    QTextDocument* doc = memo->document();
-    std::vector<int> gone;
-    for (const std::string& r : now.removed)
-        gone.push_back(placeIn(r) - countBelow(now.added, r) + countBelow(now.removed, r));
-    std::sort(gone.rbegin(), gone.rend());
-    for (int line : gone) {
-        QTextBlock block = doc->findBlockByNumber(line);
-        if (!block.isValid()) continue;
-        QTextCursor c(block);
-        if (block.next().isValid()) {
-            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-        } else if (block.previous().isValid()) {
-            c.movePosition(QTextCursor::PreviousBlock);
-            c.movePosition(QTextCursor::EndOfBlock);
-            c.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        } else {
-            c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        }
-        c.removeSelectedText();
-    }
-    std::vector<std::pair<int, QString>> come;
-    for (const std::string& a : now.added) come.emplace_back(placeIn(a), fromUtf8(a));
-    std::sort(come.begin(), come.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& [line, text] : come) {
-        const bool empty = doc->isEmpty();
-        QTextBlock block = doc->findBlockByNumber(line);
-        QTextCursor c(doc);
-        if (empty) {
-            c.insertText(text);
-        } else if (block.isValid()) {
-            c.setPosition(block.position());
-            c.insertText(text + QLatin1Char('\n'));
-        } else {
-            c.movePosition(QTextCursor::End);
-            c.insertText(QLatin1Char('\n') + text);
-        }
-    }
 }
 
 void showTab(TMainForm* form, int tab) {
@@ -446,20 +395,15 @@ void TMainForm::FileList(int tab) {
         }
         // Reads for clips no longer on the page are called off.
         if (tab == 2) ClipThumbnails->retain(clipsWanted);
-        // The hidden list memo follows the list: patched line by line when it holds the
-        // list this one was patched from (a capture adds one line to thousands), refilled
-        // when it holds another, left alone when it holds this one.
-        if (Memo1Listing != listing->generation && Memo1Listing != 0 &&
-            Memo1Listing == listing->patchedFrom &&
-            listing->added.size() + listing->removed.size() <= 64) {
-            patchMemo(Memo1, *listing);
-            Memo1Listing = listing->generation;
-        }
+        // The hidden list memo follows the list; its text (thousands of lines in a big
+        // folder) is made only when it is read.
         if (Memo1Listing != listing->generation) {
-            QStringList lines;
-            lines.reserve(static_cast<qsizetype>(files.size()));
-            for (const std::string& f : files) lines << fromUtf8(f);
-            Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+            Memo1->setDeferredText([listing] {
+                QStringList lines;
+                lines.reserve(static_cast<qsizetype>(listing->files.size()));
+                for (const std::string& f : listing->files) lines << fromUtf8(f);
+                return lines.join(QLatin1Char('\n'));
+            });
             Memo1Listing = listing->generation;
         }
     } catch (const std::bad_alloc&) {

@@ -21,6 +21,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
+#include "tools/core/TimingSchedule.h"
 
 namespace st = ravo::stills;
 namespace ui = ravo::stills::ui;
@@ -114,8 +115,16 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         // 2, 3. Names for this number. An automatic name is never one that is already
         // taken: the counter moves on to the first free name of the same form.
         st::StillNameRequest request;
-        request.bmpFolder = utf8(ui::listFolder(0));
-        request.jpgFolder = utf8(ui::listFolder(1));
+        // A timed capture writes into the folder its schedule chose, whatever folder the
+        // list shows by now (a conversion or the user may have moved it elsewhere).
+        auto folderOf = [](int tab) {
+            const std::string scheduled = Globals.TimingCapStillRunning
+                                              ? ravo::tools::scheduleSaveFolder(tab)
+                                              : std::string();
+            return scheduled.empty() ? utf8(ui::listFolder(tab)) : scheduled;
+        };
+        request.bmpFolder = folderOf(0);
+        request.jpgFolder = folderOf(1);
         request.activeListTab = Globals.ActiveListTab;
         // A picture with the drawings and the scale burnt in is named after the scale.
         int scaleUnit = 0;
@@ -195,7 +204,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         // Written: the still now shows this file, its tab opens at the file's page and
         // the undo ring starts again from the still.
         const int tab = target.listTab;
-        ui::rememberThumbnail(tab, target.path, picture);
+        ui::rememberThumbnail(tab, target.path, picture, encodedAlready ? &jpeg->bytes : nullptr);
         ViewImage_RW->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
@@ -203,7 +212,8 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         PageControl1->setCurrentIndex(tab);
         PageControl1->blockSignals(false);
         FileList(tab);
-        RestartUndoRing();
+        // A grabbed still (handed over with its encoding) is the picture shown.
+        RestartUndoRing(jpeg ? &picture : nullptr);
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.
         if (!target.tableBase.empty()) SaveMeasureTable(fromUtf8(target.tableBase));

@@ -10,6 +10,7 @@
 
 #include "core/Image24.h"
 #include "platform/avi/AviWriter.h"
+#include "platform/media/EncoderAviWriter.h"
 
 class QWidget;
 
@@ -23,15 +24,20 @@ enum AviWriterResult : int {
     AVIERR_FILEWRITE = 6,
 };
 
-// Compression options: the compressor code ("DIB " none, "MJPG" Motion-JPEG; any
-// other code is served by Motion-JPEG, the compressor this system has) and quality.
+// Compression options: the compressor code ("DIB " none, "MJPG" Motion-JPEG, both
+// written by our own AVI writer) and its quality, or one of the recording compressors by
+// its encoder element name (encoder, taking the place of the code; "jpegenc" is written
+// as Motion-JPEG by our own writer with the encoder's quality setting).
 struct AviCompressOptions {
     char fccHandler[4] = {'D', 'I', 'B', ' '};
     int quality = 90;
+    std::string encoder;
 };
 
 struct AviWriterHandle {
     ravo::avi::AviWriter AviFile;
+    std::unique_ptr<ravo::media::EncoderAviWriter> EncodedFile;  // through an encoder
+    int Fd = -1;  // the file created by AviWriter_Open, until a writer takes it over
     std::string Path;
     std::uint32_t FramePeriodMs = 0;
     bool VideoStream = false;       // the stream's format is fixed (file written)
@@ -43,12 +49,15 @@ struct AviWriterHandle {
     std::string ErrorText;
 };
 
-// Creates path for writing (an existing file is replaced); nullptr when it cannot.
+// Creates path for writing; nullptr when it cannot. The file is created exclusively: an
+// existing file is never replaced or truncated (errno is then EEXIST, and the caller
+// may try the next free name).
 AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs,
                                 const void* audioFormat = nullptr);
 int AviWriter_SetCompression(AviWriterHandle* h, const ravo::Image24* bitmap,
                              const AviCompressOptions* options, bool show, QWidget* owner);
 // A picture of another size than the first is scaled to the video's size.
 int AviWriter_AddFrame(AviWriterHandle* h, const ravo::Image24* bitmap);
-// Finishes the file and frees the handle.
-int AviWriter_Close(AviWriterHandle* h);
+// Finishes the file and frees the handle. A file that got no frame is removed. error
+// (optional) receives what went wrong on the way, when anything did.
+int AviWriter_Close(AviWriterHandle* h, std::string* error = nullptr);

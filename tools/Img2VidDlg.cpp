@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,9 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/SelectFilter.h"
 #include "core/Log.h"
+#include "platform/media/Compressors.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -461,7 +464,10 @@ void TImg2VidDlg::I2V_FileName_LEChange() {
         showToolError("PleaseInputFolderName_MsgBox");
         return;
     }
-    if (I2V_FileGenerateMode_RG.itemIndex() == 1) Info.FileName = name + QStringLiteral(".avi");
+    // A name that would leave the video folder never becomes the file name; Execute
+    // explains why.
+    if (I2V_FileGenerateMode_RG.itemIndex() == 1 && isPlainFolderName(name))
+        Info.FileName = name + QStringLiteral(".avi");
 }
 
 bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
@@ -488,19 +494,34 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         keepOpen_ = true;
         return false;
     }
+    // A typed name names one file in the video folder: no separator, no "..".
+    if (I2V_FileGenerateMode_RG.itemIndex() == 1 && !isPlainFolderName(I2V_FileName_LE->text())) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FileNameInvalid_MsgBox",
+                                     "The file name \"%1\" cannot be used: a typed file name "
+                                     "cannot contain \"/\", \"\\\" or \"..\".")
+                .arg(I2V_FileName_LE->text()),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
+        return false;
+    }
     // The job's own list: full paths in the order they are written.
     QStringList files;
     for (int i = 0; i < SelFileList_LB->count(); ++i)
         files << joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(i)->text());
     if (I2V_Direction_RG.itemIndex() == 1) std::reverse(files.begin(), files.end());
     // With compression the first picture sets the compressor up: it is checked before
-    // anything on disk is touched.
+    // anything on disk is touched, and so is the user's choice of the compressor (a
+    // cancelled choice cancels the conversion).
     ravo::Image24 first;
-    if (I2V_Compression_RG.itemIndex() == 1 &&
+    AviCompressOptions options;
+    const bool compress = I2V_Compression_RG.itemIndex() == 1;
+    if (compress &&
         (!QFileInfo::exists(files.front()) || !I2V_LoadFrameBitmap(files.front(), first))) {
         I2V_ListRefresh();
         return false;
     }
+    if (compress && !chooseCompression(options)) return false;
     QString save = QString::fromStdString(Info.SaveFolder);
     if (!makeFolder(save)) {
         save = videoFolder();
@@ -518,38 +539,23 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     // name that is taken moves on to the next free one, as stills do. No earlier video
     // is replaced.
     if (I2V_FileGenerateMode_RG.itemIndex() == 0) I2V_FileNameSet();
-    const QString stem = Info.FileName.chopped(4);
-    const auto free = ravo::stills::firstFreeNumber(
-        0,
-        [&](std::int32_t n) {
-            return joinPath(save,
-                            n == 0 ? Info.FileName : QStringLiteral("%1_%2.avi").arg(stem).arg(n))
-                .toStdString();
-        },
-        ravo::stills::pathExists);
-    if (!free) {
-        TMessageBoxDlg::ShowMessageDlg(
-            sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") + save,
-            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
-        return false;
-    }
-    if (*free != 0) Info.FileName = QStringLiteral("%1_%2.avi").arg(stem).arg(*free);
-    const QString path = joinPath(save, Info.FileName);
     Info.Direction = I2V_Direction_RG.itemIndex();
     Info.CurrentIndex = 0;
     if (Info.FramePeriod <= 0) I2V_FrameRateSet();
-    I2VWriter = AviWriter_Open(path.toStdString(), static_cast<std::uint32_t>(Info.FramePeriod));
+    I2VWriter = createVideo(save);
     if (!I2VWriter) {
-        TMessageBoxDlg::ShowMessageDlg(
-            sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") + path,
-            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        TMessageBoxDlg::ShowMessageDlg(sui::messageText("SaveImageFailed_MsgBox") +
+                                           QStringLiteral("\n") + joinPath(save, Info.FileName),
+                                       toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         return false;
     }
-    if (I2V_Compression_RG.itemIndex() == 1) {
-        AviCompressOptions options;
-        std::memcpy(options.fccHandler, "MJPG", 4);
-        options.quality = Globals.JpegQuality;
-        AviWriter_SetCompression(I2VWriter, &first, &options, true, this);
+    if (compress &&
+        AviWriter_SetCompression(I2VWriter, &first, &options, false, this) != AVIERR_OK) {
+        // The compressor refused the pictures: nothing is left on the disk, the user is told
+        // and may choose another.
+        closeVideo();
+        keepOpen_ = true;
+        return false;
     }
     JobFiles = files;
     if (ToolInfoDlg) {
@@ -558,6 +564,8 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     }
     LastFrame = 0;
     Info.FramesWritten = 0;
+    Processed = 0;
+    Skipped.clear();
     Info.Running = 1;
     Globals.Img2VidRunning = true;
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
@@ -570,27 +578,84 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     return true;
 }
 
-void TImg2VidDlg::closeVideo() {
-    if (I2VWriter) {
-        const std::string why = I2VWriter->ErrorText;
-        const bool failed = I2VWriter->WriterError;
-        const QString path = QString::fromStdString(I2VWriter->Path);
-        const int r = AviWriter_Close(I2VWriter);
-        I2VWriter = nullptr;
-        // The frames written before a failure (a full disk) stay a finished video; a video
-        // that never got a frame is not kept. Either way the message names the file.
-        if ((failed || r != AVIERR_OK) && !Globals.AppClosing)
-            TMessageBoxDlg::ShowMessageDlg(
-                (QFileInfo::exists(path)
-                     ? ravo::lang::languageText("I2VStopped_MsgBox",
-                                                "The video could not be written to the end. The "
-                                                "frames written until then are kept in:")
-                     : ravo::lang::languageText("I2VNotWritten_MsgBox",
-                                                "The video could not be written:")) +
-                    QStringLiteral("\n") + path + QStringLiteral("\n") +
-                    QString::fromStdString(why),
-                toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+AviWriterHandle* TImg2VidDlg::createVideo(const QString& folder) {
+    const QString stem = Info.FileName.chopped(4);
+    auto nameFor = [&](std::int32_t n) {
+        return n == 0 ? Info.FileName : QStringLiteral("%1_%2.avi").arg(stem).arg(n);
+    };
+    std::int32_t from = 0;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const auto free = ravo::stills::firstFreeNumber(
+            from, [&](std::int32_t n) { return joinPath(folder, nameFor(n)).toStdString(); },
+            ravo::stills::pathExists);
+        if (!free) return nullptr;
+        // Created exclusively: a file that appeared since the look is never truncated.
+        AviWriterHandle* h = AviWriter_Open(joinPath(folder, nameFor(*free)).toStdString(),
+                                            static_cast<std::uint32_t>(Info.FramePeriod));
+        if (h) {
+            Info.FileName = nameFor(*free);
+            return h;
+        }
+        if (errno != EEXIST) return nullptr;
+        from = *free + 1;
     }
+    return nullptr;
+}
+
+bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
+    // The program's one compressor choice, the list and settings recording uses.
+    if (!CompressorFilterDlg || CompressorFilterDlg->run() != QDialog::Accepted) return false;
+    const int index = SelectedCompressorIndex;
+    if (index <= 0) return true;  // "No Compressor": uncompressed frames
+    const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
+    if (index > int(all.size())) return true;
+    options.encoder = all[index - 1].element.toStdString();
+    options.quality = Globals.JpegQuality;
+    return true;
+}
+
+bool TImg2VidDlg::closeVideo() {
+    if (!I2VWriter) return true;
+    const bool failedBefore = I2VWriter->WriterError;
+    const QString path = QString::fromStdString(I2VWriter->Path);
+    std::string why;
+    const int r = AviWriter_Close(I2VWriter, &why);
+    I2VWriter = nullptr;
+    if (!failedBefore && r == AVIERR_OK) return true;
+    // The frames written before a failure (a full disk) stay a finished video; a video
+    // that never got a frame is not kept. Either way the message names the file.
+    if (!Globals.AppClosing)
+        TMessageBoxDlg::ShowMessageDlg(
+            (QFileInfo::exists(path)
+                 ? ravo::lang::languageText("I2VStopped_MsgBox",
+                                            "The video could not be written to the end. The "
+                                            "frames written until then are kept in:")
+                 : ravo::lang::languageText("I2VNotWritten_MsgBox",
+                                            "The video could not be written:")) +
+                QStringLiteral("\n") + path + QStringLiteral("\n") + QString::fromStdString(why),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+    return false;
+}
+
+void TImg2VidDlg::tellSkippedPictures() {
+    if (Skipped.isEmpty() || Globals.AppClosing) return;
+    // A long list is cut: the first names tell which pictures, the count how many.
+    constexpr int kNamesShown = 20;
+    QStringList names;
+    for (int i = 0; i < Skipped.size() && i < kNamesShown; ++i)
+        names << QDir::toNativeSeparators(Skipped[i]);
+    if (Skipped.size() > kNamesShown) names << QStringLiteral("... (%1)").arg(Skipped.size());
+    const QString text =
+        Info.FramesWritten == 0
+            ? ravo::lang::languageText("I2VNoVideo_MsgBox",
+                                       "No video was made: none of the selected pictures could "
+                                       "be read:")
+            : ravo::lang::languageText("I2VSkipped_MsgBox",
+                                       "These pictures could not be read and are not in the "
+                                       "video:");
+    TMessageBoxDlg::ShowMessageDlg(text + QStringLiteral("\n") + names.join(QLatin1Char('\n')),
+                                   toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconAttention);
 }
 
 int TImg2VidDlg::I2V_TimerStep() {
@@ -621,27 +686,34 @@ int TImg2VidDlg::I2V_TimerStep() {
     }
     if (!Info.Running) return 1;
     const int count = int(JobFiles.size());
-    auto status = [&](const char* key) {
+    auto status = [&](const QString& word) {
         if (ToolInfoDlg)
             ToolInfoDlg->TIIV_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                            .arg(toolText(key), PercentText)
+                                            .arg(word, PercentText)
                                             .arg(Info.FramesWritten)
                                             .arg(count));
     };
     if (LastFrame) {
         LastFrame = 0;
-        closeVideo();
-        status(Aborted ? "TCOM_Disable" : "TCOM_Finished");
+        const int written = Info.FramesWritten;
+        const bool closed = closeVideo();
+        // The status counts the frames in the video, and says when there is none (unless the
+        // user stopped it before the first frame).
+        const bool failed = !closed || (written == 0 && !Aborted);
+        status(failed    ? ravo::lang::languageText("ToolFailed_Status", "Failed")
+               : Aborted ? toolText("TCOM_Disable")
+                         : toolText("TCOM_Finished"));
         Info.Running = 0;
         Globals.Img2VidRunning = false;
         Aborted = 0;
         Info.NewFilesReady = 1;
         Globals.Img2VidNewFiles = true;
-        Info.FramesWritten = 0;
         ConvertMode = 0;
         ravo::log::append("I2V Convert Finished");
         I2V_ThreadTerminate();
         if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+        if (closed) tellSkippedPictures();
+        Info.FramesWritten = 0;
         if (MainForm) MainForm->TrimProcessMemory();
         return 1;
     }
@@ -650,25 +722,32 @@ int TImg2VidDlg::I2V_TimerStep() {
         return 1;
     }
     const QString file = JobFiles[Info.CurrentIndex];
-    if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Info.FramesWritten);
-    PercentText =
-        QString::number(progressPercent(Info.FramesWritten, count - 1)) + QStringLiteral("%");
-    status("TCOM_Processing");
+    if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Processed);
+    PercentText = QString::number(progressPercent(Processed, count - 1)) + QStringLiteral("%");
+    status(toolText("TCOM_Processing"));
     ravo::Image24 bitmap;
     if (I2V_LoadFrameBitmap(file, bitmap)) {
-        if (AviWriter_AddFrame(I2VWriter, &bitmap) == AVIERR_FILEWRITE) {
-            // A full disk: end here; the frames written so far stay a valid video.
+        const int r = AviWriter_AddFrame(I2VWriter, &bitmap);
+        if (r == AVIERR_OK) {
+            ++Info.FramesWritten;
+        } else if (r == AVIERR_FILEWRITE || r == AVIERR_ERROR) {
+            // A full disk or a failed encoder: end here; the frames written so far stay a
+            // valid video.
             Aborted = 1;
             LastFrame = 1;
             return 1;
+        } else {
+            Skipped << file;
         }
+    } else {
+        Skipped << file;
     }
+    ++Processed;
     // JobFiles is already in writing order (reversed for REV).
     if (Info.CurrentIndex >= count - 1)
         LastFrame = 1;
     else
         ++Info.CurrentIndex;
-    ++Info.FramesWritten;
     ravo::log::append("I2V Convert" + std::to_string(Info.FramesWritten));
     return 1;
 }

@@ -1,7 +1,8 @@
 // Window TImg2VidDlg (object Img2VidDlg), created once at start and living until the program ends.
 // Pictures to video: BMP or JPEG pictures of one folder joined into an AVI at 1 to 30
-// frames per second, uncompressed or Motion-JPEG. The conversion runs after the dialog
-// closed, one frame per tick of a timer on the UI thread.
+// frames per second, uncompressed or through one of the recording compressors the user
+// chooses. The conversion runs after the dialog closed, one frame per tick of a timer on
+// the UI thread.
 #pragma once
 
 #include <QDialog>
@@ -73,6 +74,9 @@ public:
     // The pictures of the running conversion, in the order of the selected list at
     // Execute: the job reads only these, so the dialog's lists may change under it.
     QStringList JobFiles;
+    // Pictures of the running conversion that could not be read: no frame of the video.
+    QStringList Skipped;
+    std::int32_t Processed = 0;  // pictures of JobFiles handled so far (written or skipped)
     AviWriterHandle* I2VWriter = nullptr;
     std::uint8_t PreviewState = 2;  // 0 playing, 1 paused, 2 stopped
     std::uint8_t ConvertMode = 0;   // 0 the ticks drive the preview, 1 the conversion
@@ -107,7 +111,15 @@ protected:
 
 private:
     void moveItems(QListWidget* from, QListWidget* to, bool all);
-    void closeVideo();
+    // Finishes the video; false when it failed (the user was told why).
+    bool closeVideo();
+    // The compression of the video: the user's choice among the recording compressors
+    // (false when the choice was cancelled).
+    bool chooseCompression(AviCompressOptions& options);
+    // Creates the video file under Info.FileName in folder, or under the next free name
+    // when that name is taken (also when it was taken a moment after it was looked at).
+    AviWriterHandle* createVideo(const QString& folder);
+    void tellSkippedPictures();
     void armTick();
     void showPicture(const QString& path);
     bool editing_ = false;

@@ -1,13 +1,11 @@
 #include "tools/ToolWidgets.h"
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
@@ -17,8 +15,11 @@
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
 #include "camera/CameraTexts.h"
+#include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/Shell.h"
+#include "stills/StillsSettings.h"
 
 TTntLabeledEdit::TTntLabeledEdit(QWidget* parent) : QLineEdit(parent) {
     EditLabel = new QLabel(parent);
@@ -42,7 +43,6 @@ void TTntLabeledEdit::hideEvent(QHideEvent* e) {
 namespace ravo::tools::ui {
 
 namespace {
-std::function<void(const QString&)> folderOpener;
 
 // English words of the shared tool texts, shown while no language file was read.
 const char* englishToolText(const char* key) {
@@ -212,15 +212,13 @@ bool makeFolder(const QString& path) {
 }
 
 void openFolder(const QString& path) {
-    if (folderOpener) {
-        folderOpener(path);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-}
-
-void setOpenFolderForTests(std::function<void(const QString&)> opener) {
-    folderOpener = std::move(opener);
+    if (ravo::sys::openInShell(path)) return;
+    // No file browser took it: the user at least learns where the files are.
+    ravo::log::append("Open Folder Error: " + path.toStdString());
+    TMessageBoxDlg::ShowMessageDlg(ravo::stills::ui::messageText("OpenFolderFailed_MsgBox") +
+                                       QStringLiteral("\n") + QDir::toNativeSeparators(path),
+                                   toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
+                                   MsgIconInformation);
 }
 
 }  // namespace ravo::tools::ui

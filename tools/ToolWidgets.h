@@ -73,8 +73,8 @@ void refillCombo(QComboBox* box, const QStringList& items);
 // Folder helpers of the tools (UTF-8 std::string <-> QString paths).
 bool folderExists(const QString& path);
 bool makeFolder(const QString& path);
-// Opens a folder in the desktop's file manager; tests replace it.
+// Opens a folder in the desktop's file manager; without one, a message says where the
+// folder is.
 void openFolder(const QString& path);
-void setOpenFolderForTests(std::function<void(const QString&)> opener);
 
 }  // namespace ravo::tools::ui

@@ -4,7 +4,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <cmath>
+#include <string_view>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
@@ -167,6 +169,7 @@ void TVid2ImgDlg::V2I_ResetState() {
     MediaDetector.reset();
     StepState = 0;
     Aborted = 0;
+    Failed = 0;
 }
 
 bool TVid2ImgDlg::V2I_ReadVideoInfo(const QString& path, VIDEO2IMAGE_INFO& info) {
@@ -444,13 +447,50 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     Info.FirstStep = 1;
     StepState = 0;
     Aborted = 0;
+    Failed = 0;
     return true;
+}
+
+bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& name,
+                               const ravo::Image24& frame, std::string& written, std::string& why) {
+    const std::string ext = Info.FileType == 1 ? ".jpg" : ".bmp";
+    auto nameFor = [&](std::int32_t n) {
+        return folder + "/" + name + (n == 0 ? std::string() : "_" + std::to_string(n)) + ext;
+    };
+    // Each picture appears whole or not at all, and never in place of a file that is there
+    // (an earlier run's picture the user may have edited). The batch is flushed to the disk
+    // once, at its end (the release step), instead of once a picture.
+    const auto later = ravo::stills::Durability::Deferred;
+    const auto keep = ravo::stills::ExistingFile::Keep;
+    std::int32_t from = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto free = ravo::stills::firstFreeNumber(from, nameFor, ravo::stills::pathExists);
+        if (!free) {
+            written = nameFor(from);
+            why = "no free file name";
+            return false;
+        }
+        written = nameFor(*free);
+        why.clear();
+        const bool ok = Info.FileType == 1
+                            ? ravo::stills::writeJpegFile(written, frame, Globals.JpegQuality, keep,
+                                                          &why, later)
+                            : ravo::stills::writeBmpFile(written, frame, keep, &why, later);
+        if (ok) return true;
+        // Taken between the look and the write: the next free name; any other failure ends.
+        if (!ravo::stills::pathExists(written)) return false;
+        from = *free + 1;
+    }
+    return false;
 }
 
 void TVid2ImgDlg::showStatus(const char* wordKey) {
     if (!ToolInfoDlg) return;
+    const QString word = std::string_view(wordKey) == "ToolFailed_Status"
+                             ? ravo::lang::languageText(wordKey, "Failed")
+                             : toolText(wordKey);
     ToolInfoDlg->TIVI_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                    .arg(toolText(wordKey), PercentText)
+                                    .arg(word, PercentText)
                                     .arg(CurrentFile)
                                     .arg(Info.TotalFiles));
 }
@@ -471,6 +511,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         } else {
             if (++Info.FailCount > 16) {
                 Aborted = 1;
+                Failed = 1;
                 StepState = 2;
                 return 1;
             }
@@ -498,8 +539,6 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         }
         const std::string name = ravo::stills::videoToPicturesFileName(
             Info.VideoName.toStdString(), CurrentFile, Info.TotalFiles);
-        const std::string target =
-            Info.SaveFolder + "/" + name + (Info.FileType == 1 ? ".jpg" : ".bmp");
         ravo::Image24 frame;
         const double at = CurrentTime + kPastFrameStart;
         if (!MediaDetector->frameAt(at, frame)) {
@@ -513,20 +552,12 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         // The next picture's frame is read in the background while this one is written.
         if (CurrentFile + 1 < Info.TotalFiles)
             MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
-        // Each picture appears whole or not at all; the batch is flushed to the disk once,
-        // at its end (the release step), instead of once a picture.
-        std::string why;
-        const auto later = ravo::stills::Durability::Deferred;
-        const bool written =
-            Info.FileType == 1
-                ? ravo::stills::writeJpegFile(target, frame, Globals.JpegQuality,
-                                              ravo::stills::ExistingFile::Replace, &why, later)
-                : ravo::stills::writeBmpFile(target, frame, ravo::stills::ExistingFile::Replace,
-                                             &why, later);
-        if (!written) {
+        std::string target, why;
+        if (!writePicture(Info.SaveFolder, name, frame, target, why)) {
             // A full disk or a vanished folder: stop here, keep what was written, say why.
             logLine("V2I Convert error");
             Aborted = 1;
+            Failed = 1;
             StepState = 2;
             TMessageBoxDlg::ShowMessageDlg(
                 sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") +
@@ -547,14 +578,14 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder))
-        logLine("V2I Sync error");
-    showStatus(Aborted ? "TCOM_Disable" : "TCOM_Finished");
+    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
+    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
     Info.FailCount = 0;
     Info.Running = 0;
     Globals.Vid2ImgRunning = false;
     Aborted = 0;
+    Failed = 0;
     V2I_ThreadTerminate();
     StepState = 0;
     Info.NewFilesReady = 1;

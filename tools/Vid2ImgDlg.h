@@ -14,9 +14,12 @@
 #include "platform/vcl/Components.h"
 #include "tools/ToolWidgets.h"
 
-namespace ravo::media {
+namespace ravo {
+class Image24;
+namespace media {
 class MediaDetector;
 }
+}  // namespace ravo
 
 struct VIDEO2IMAGE_INFO {
     std::uint8_t Running = 0;
@@ -74,6 +77,7 @@ public:
     QString PercentText;
     std::uint8_t StepState = 0;
     std::uint8_t Aborted = 0;
+    std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
 
@@ -92,6 +96,10 @@ protected:
 private:
     void setVideoControls(bool enabled);
     void showStatus(const char* wordKey);
+    // Writes one picture under its own name, or under the next free name when a file of
+    // that name is there already: a conversion never replaces a picture.
+    bool writePicture(const std::string& folder, const std::string& name,
+                      const ravo::Image24& frame, std::string& written, std::string& why);
     bool editing_ = false;
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about

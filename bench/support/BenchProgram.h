@@ -1,7 +1,10 @@
 // Shared by the benchmarks that run the program itself: the main window with the
 // virtual camera connected the way the user connects it, waiting in the event loop,
 // and the paired figures with their summary line
-//   NAME  ours X ms  vs REFERENCE  Y ms  ratio R (target <= T)   [ratio min/median/max]
+//   NAME  ours X ms  vs REFERENCE  Y ms  ratio R (target <= T)  cpu ratio C (target <= T2)
+//         [ratio min/median/max]
+// The wall-time ratio says how long the user waits; the CPU-time ratio says what the work
+// costs, so banded work on several cores is not flattered against a one-core reference.
 #pragma once
 
 #include <QAction>
@@ -10,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
+#include "bench/support/WorkCpu.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 
@@ -60,18 +65,39 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Paired figures: ours and the reference measured one after the other, ratio per pair.
+// Wall and CPU time of one call: the CPU of the calling thread plus the thread pool's.
+struct Timed {
+    double wallMs = 0, cpuMs = 0;
+};
+
+template <class F>
+Timed timeWork(F&& f) {
+    const double c0 = workCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = workCpuMs();
+    return {std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0};
+}
+
+// Paired figures: ours and the reference measured one after the other, ratio per pair,
+// for wall time and (where given) CPU time.
 struct Pairs {
-    std::vector<double> ours, ref, ratio;
+    std::vector<double> ours, ref, ratio, cpuRatio;
     void add(double o, double r) {
         ours.push_back(o);
         ref.push_back(r);
         ratio.push_back(r > 0 ? o / r : 0);
     }
+    void add(const Timed& o, const Timed& r) {
+        add(o.wallMs, r.wallMs);
+        cpuRatio.push_back(r.cpuMs > 0 ? o.cpuMs / r.cpuMs : 0);
+    }
     // A target of 0 prints the figure for information (why: what it holds beyond the
-    // figure that has the target).
-    void print(const char* name, const char* reference, double target,
-               const char* why = nullptr) const {
+    // figure that has the target). The CPU ratio has its own target, or is for
+    // information when cpuTarget is 0.
+    void print(const char* name, const char* reference, double target, const char* why = nullptr,
+               double cpuTarget = 0) const {
         if (ratio.empty()) return;
         std::vector<double> r = ratio;
         std::sort(r.begin(), r.end());
@@ -80,10 +106,22 @@ struct Pairs {
             std::snprintf(goal, sizeof goal, "target <= %.3g", target);
         else
             std::snprintf(goal, sizeof goal, "for information: %s", why ? why : "no target");
-        std::printf("%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (%s)   [ratio "
-                    "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
-                    name, median(ours), reference, median(ref), median(r), goal, r.front(),
-                    median(r), r.back(), r.size());
+        char cpu[160] = "";
+        if (!cpuRatio.empty()) {
+            std::vector<double> c = cpuRatio;
+            std::sort(c.begin(), c.end());
+            char cpuGoal[64];
+            if (cpuTarget > 0)
+                std::snprintf(cpuGoal, sizeof cpuGoal, "target <= %.3g", cpuTarget);
+            else
+                std::snprintf(cpuGoal, sizeof cpuGoal, "for information");
+            std::snprintf(cpu, sizeof cpu, "  cpu ratio %.2f (%s)", median(c), cpuGoal);
+        }
+        std::printf(
+            "%s  ours %.3f ms  vs %s  %.3f ms  ratio %.2f (%s)%s   [ratio "
+            "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
+            name, median(ours), reference, median(ref), median(r), goal, cpu, r.front(), median(r),
+            r.back(), r.size());
         std::fflush(stdout);
     }
 };

@@ -682,16 +682,6 @@ void MeasureEngine::DrawUndoRedo() {
     publishLayer();
 }
 
-void MeasureEngine::RedrawForNewScale() {
-    if (!rec_.DrawOverlapMode || current_ < 0) return;
-    // A table loaded from a file while no figure is kept has no rows of figures to replace.
-    bool figures = false;
-    for (int i = 0; i <= current_ && i < static_cast<int>(nodes_.size()); ++i)
-        if (!IsSamePoint(nodes_[i].P1, nodes_[i].P2)) figures = true;
-    if (figures) MeasureTextEditorMode(3);
-    DrawUndoRedo();
-}
-
 void MeasureEngine::rescaleAllPoints(float r, float s) {
     scalePoints(rec_.DrawObject, r, s);
     scalePoints(rec_.DrawObjectBackup, r, s);
@@ -938,7 +928,10 @@ void MeasureEngine::label(Canvas& c, int x, int y, float value, int decimals, in
 void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
     DrawObjectData& D = d();
     const MeasureInfoData& M = info();
-    if (ObjectJustCompleted) rowTexts_.cells[0] = numberTag(M.ObjectNumber);
+    if (ObjectJustCompleted) {
+        replaceRowsOfLayer();
+        rowTexts_.cells[0] = numberTag(M.ObjectNumber);
+    }
     const int tool = std::clamp(D.Tool, 0, 15);
     rowTexts_.cells[1] = texts_.toolCaptions[tool == 2 ? 1 : tool];
 

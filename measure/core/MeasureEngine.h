@@ -178,8 +178,9 @@ public:
     // Redraws after a view-size change or a graph restart.
     void ChangeWindows();
     void DrawUndoRedo();
-    // The ruler scale changed: the kept figures (overlap mode) are drawn again with labels in
-    // the new scale, and their table rows replace the rows they had.
+    // The ruler scale changed: the figures on the layer (the kept ones in overlap mode, else the
+    // last one finished) are drawn again over the ruler in force, with labels in the new scale,
+    // and their table rows replace the rows they had.
     void RedrawForNewScale();
     // Burns the ruler and the figures (all of the history up to the current state in overlap
     // mode) into `output`, a full-resolution copy of the frame or picture, already turned like
@@ -245,6 +246,9 @@ private:
                    const std::u16string& text);
     void MeasureInfoTextout(float value, int decimals, int unitCode, const std::string& letters);
     void MeasureTextEditorMode(int mode);
+    // Outside overlap mode a finished figure replaces the one before it on the layer, and its
+    // rows replace that figure's rows, so the table lists what the layer shows.
+    void replaceRowsOfLayer();
     void label(Canvas& c, int x, int y, float value, int decimals, int unitCode, bool kindNone,
                const std::u16string& drawLetters, const std::string& tableLetters,
                MeasureTexts::Word word);

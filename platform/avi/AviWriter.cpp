@@ -234,12 +234,17 @@ std::vector<std::uint8_t> AviWriter::headerBlock() const {
 }
 
 bool AviWriter::open(const std::string& path, const VideoFormat& format) {
+    return open(path, format, -1);
+}
+
+bool AviWriter::open(const std::string& path, const VideoFormat& format, int fd) {
     if (file_) close();
     failed_ = false;
     error_.clear();
     if (format.width <= 0 || format.height <= 0 || format.width > 32767 || format.height > 32767 ||
         format.scale == 0 || format.rate == 0) {
         fail("Unusable video format");
+        if (fd >= 0) ::close(fd);
         return false;
     }
     format_ = format;
@@ -250,9 +255,12 @@ bool AviWriter::open(const std::string& path, const VideoFormat& format) {
     totalFrames_ = 0;
     segments_.clear();
     super_.clear();
-    file_ = std::fopen(path.c_str(), "wb");
+    // An adopted descriptor is the caller's freshly created (empty) file: nothing is
+    // truncated through it.
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : std::fopen(path.c_str(), "wb");
     if (!file_) {
         fail(std::string("Cannot create the video file: ") + std::strerror(errno));
+        if (fd >= 0) ::close(fd);
         return false;
     }
     if (!startSegment()) {

@@ -88,6 +88,9 @@ public:
     // Creates (or replaces) path and writes the headers. False with errorText() when
     // the format is unusable or the file cannot be created.
     bool open(const std::string& path, const VideoFormat& format);
+    // The same into fd, an empty file the caller created at path (exclusively, so no
+    // existing file is ever truncated); the writer takes it over, even on failure.
+    bool open(const std::string& path, const VideoFormat& format, int fd);
     bool isOpen() const { return file_ != nullptr; }
 
     // Appends one key frame of the stream's size. False when the frame has another

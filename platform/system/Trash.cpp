@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace ravo::sys {
@@ -110,13 +112,37 @@ bool copyInto(const QByteArray& source, const QByteArray& target, QString* error
     return ok;
 }
 
-// "name.ext", "name (2).ext", "name (3).ext", ...
-QString candidateName(const QString& fileName, int n) {
-    if (n == 1) return fileName;
+// The longest UTF-8 prefix of bytes that is at most max bytes long and ends on a
+// character boundary.
+QByteArray cutUtf8(const QByteArray& bytes, qsizetype max) {
+    if (bytes.size() <= max) return bytes;
+    qsizetype end = std::max<qsizetype>(max, 0);
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return bytes.left(end);
+}
+
+// The name the file gets inside the trash: "name.ext", "name (2).ext", "name (3).ext",
+// ... A name whose record ("<name>.trashinfo") would not fit the file system's name
+// limit is shortened before the extension, on a character boundary; the record's Path=
+// keeps the original name. maxBytes is the limit for the name itself.
+QByteArray candidateName(const QString& fileName, int n, qsizetype maxBytes) {
     const int dot = static_cast<int>(fileName.lastIndexOf(QLatin1Char('.')));
-    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
-    const QString ext = dot > 0 ? fileName.mid(dot) : QString();
-    return QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
+    QByteArray stem = (dot > 0 ? fileName.left(dot) : fileName).toUtf8();
+    QByteArray ext = dot > 0 ? fileName.mid(dot).toUtf8() : QByteArray();
+    const QByteArray suffix = n == 1 ? QByteArray() : QStringLiteral(" (%1)").arg(n).toUtf8();
+    // An extension that leaves no room for a stem is not kept as such.
+    if (ext.size() + suffix.size() >= maxBytes / 2) {
+        stem += ext;
+        ext.clear();
+    }
+    stem = cutUtf8(stem, maxBytes - suffix.size() - ext.size());
+    return stem + suffix + ext;
+}
+
+// The longest file name the folder's file system takes, in bytes.
+qsizetype nameLimit(const QByteArray& folder) {
+    const long limit = ::pathconf(folder.constData(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<qsizetype>(limit) : NAME_MAX;
 }
 
 }  // namespace
@@ -158,17 +184,20 @@ TrashResult moveToHomeTrash(const QString& path) {
         QByteArrayLiteral("\nDeletionDate=") +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() +
         QByteArrayLiteral("\n");
+    static const QByteArray kRecordExtension = QByteArrayLiteral(".trashinfo");
+    const QByteArray infoFolder = QFile::encodeName(trash + QStringLiteral("/info/"));
+    const QByteArray filesFolder = QFile::encodeName(trash + QStringLiteral("/files/"));
+    const qsizetype maxName =
+        std::min(nameLimit(infoFolder) - kRecordExtension.size(), nameLimit(filesFolder));
     QByteArray infoPath, filesPath;
-    QString name;
     for (int n = 1;; ++n) {
         if (n > 10000) {
             result.error = QStringLiteral("no free name in the trash for %1").arg(info.fileName());
             return result;
         }
-        name = candidateName(info.fileName(), n);
-        infoPath = QFile::encodeName(trash + QStringLiteral("/info/") + name +
-                                     QStringLiteral(".trashinfo"));
-        filesPath = QFile::encodeName(trash + QStringLiteral("/files/") + name);
+        const QByteArray name = candidateName(info.fileName(), n, maxName);
+        infoPath = infoFolder + name + kRecordExtension;
+        filesPath = filesFolder + name;
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;

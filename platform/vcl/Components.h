@@ -6,6 +6,8 @@
 // Caption and hint are the Qt text and tool tip; Down is the checked state.
 #pragma once
 
+#include <functional>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -167,9 +169,30 @@ public:
     explicit TToolBar(QWidget* parent = nullptr) : QFrame(parent) {}
 };
 
-// Hidden log list.
+// Hidden log list. A memo may hold text that is made only when it is read or shown
+// (a hidden list of thousands of lines that nobody may ever look at).
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TMemo(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
+    void setDeferredText(std::function<QString()> make) { deferred_ = std::move(make); }
+    QString toPlainText() const {
+        fillDeferred();
+        return QPlainTextEdit::toPlainText();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        fillDeferred();
+        QPlainTextEdit::showEvent(e);
+    }
+
+private:
+    void fillDeferred() const {
+        if (!deferred_) return;
+        const std::function<QString()> make = std::move(deferred_);
+        deferred_ = nullptr;
+        const_cast<TMemo*>(this)->setPlainText(make());
+    }
+    mutable std::function<QString()> deferred_;
 };

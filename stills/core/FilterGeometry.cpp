@@ -43,8 +43,8 @@ void mirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
 // of the W x H source. A destination row is a source column, so the turn moves blocks of
 // 4 x 4 pixels: four 12-byte pieces of four source rows are read as whole words, their
 // pixels regrouped in registers and written as four 12-byte pieces of four destination
-// rows. Blocks go along strips of 64 destination columns (64 source rows), so a band's
-// source and destination bytes of one strip stay in the cache.
+// rows. Blocks go in tiles of 64 x 64 destination pixels, so a tile's source and
+// destination bytes stay in the cache while it is turned.
 template <bool Left>
 inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[4]) {
     static_assert(std::endian::native == std::endian::little, "pixels are read as words");
@@ -75,7 +75,7 @@ inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[
 // destination go to the cores.
 template <bool Left>
 void turn(Image24& bitmap) {
-    constexpr int kStrip = 64;
+    constexpr int kTile = 64;
     const int w = bitmap.width(), h = bitmap.height();
     const int outW = h, outH = w;
     thread_local Image24 spare;
@@ -88,31 +88,34 @@ void turn(Image24& bitmap) {
     parallelRows((outH + 3) / 4, [&](int firstGroup, int endGroup) {
         const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
         const int blockEnd = first + (end - first) / 4 * 4;  // rows in whole groups of 4
-        for (int tx = 0; tx < outW; tx += kStrip) {
-            const int txEnd = std::min(outW, tx + kStrip);
-            const int txBlockEnd = tx + (txEnd - tx) / 4 * 4;
-            for (int dy = first; dy < blockEnd; dy += 4) {
-                std::uint8_t* const rows[4] = {out.row(dy), out.row(dy + 1), out.row(dy + 2),
-                                               out.row(dy + 3)};
-                // The source column of the block's first pixel in each piece.
-                const int column = Left ? w - 4 - dy : dy;
-                int dx = tx;
-                for (; dx < txBlockEnd; dx += 4) {
-                    const std::uint8_t* s[4];
-                    for (int i = 0; i < 4; ++i)
-                        s[i] = src.row(Left ? dx + i : h - 1 - dx - i) + 3 * column;
-                    std::uint8_t* const d[4] = {rows[0] + 3 * dx, rows[1] + 3 * dx,
-                                                rows[2] + 3 * dx, rows[3] + 3 * dx};
-                    turnBlock<Left>(s, d);
+        for (int ty = first; ty < blockEnd; ty += kTile) {
+            const int tyEnd = std::min(blockEnd, ty + kTile);
+            for (int tx = 0; tx < outW; tx += kTile) {
+                const int txEnd = std::min(outW, tx + kTile);
+                const int txBlockEnd = tx + (txEnd - tx) / 4 * 4;
+                for (int dy = ty; dy < tyEnd; dy += 4) {
+                    std::uint8_t* const rows[4] = {out.row(dy), out.row(dy + 1), out.row(dy + 2),
+                                                   out.row(dy + 3)};
+                    // The source column of the block's first pixel in each piece.
+                    const int column = Left ? w - 4 - dy : dy;
+                    int dx = tx;
+                    for (; dx < txBlockEnd; dx += 4) {
+                        const std::uint8_t* s[4];
+                        for (int i = 0; i < 4; ++i)
+                            s[i] = src.row(Left ? dx + i : h - 1 - dx - i) + 3 * column;
+                        std::uint8_t* const d[4] = {rows[0] + 3 * dx, rows[1] + 3 * dx,
+                                                    rows[2] + 3 * dx, rows[3] + 3 * dx};
+                        turnBlock<Left>(s, d);
+                    }
+                    for (; dx < txEnd; ++dx)
+                        for (int j = 0; j < 4; ++j)
+                            std::memcpy(rows[j] + 3 * dx, pixelFrom(dx, dy + j), 3);
                 }
-                for (; dx < txEnd; ++dx)
-                    for (int j = 0; j < 4; ++j)
-                        std::memcpy(rows[j] + 3 * dx, pixelFrom(dx, dy + j), 3);
             }
-            for (int dy = blockEnd; dy < end; ++dy)
-                for (int dx = tx; dx < txEnd; ++dx)
-                    std::memcpy(out.row(dy) + 3 * dx, pixelFrom(dx, dy), 3);
         }
+        for (int dy = blockEnd; dy < end; ++dy)
+            for (int dx = 0; dx < outW; ++dx)
+                std::memcpy(out.row(dy) + 3 * dx, pixelFrom(dx, dy), 3);
         // Reused memory may hold old pixels where the rows now have their padding.
         if (out.stride() > 3 * outW)
             for (int dy = first; dy < end; ++dy)

@@ -14,11 +14,11 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <mutex>
 #include <numeric>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace ravo::stills {
 
@@ -216,6 +216,7 @@ public:
         State& state = it->second;
         if (path.compare(0, state.prefix.size(), state.prefix) == 0) {
             const std::string_view name = std::string_view(path).substr(state.prefix.size());
+            enterVerdicts(state);
             auto v = state.verdicts.find(name);
             if (v != state.verdicts.end()) v->second.stable = false;  // tested at the next scan
             state.changed.emplace(name);  // and at the next listing of a watched folder
@@ -246,10 +247,18 @@ private:
         bool stable = false;  // kept without a new test while the name names this inode
         std::uint32_t seen = 0;
     };
+    struct FirstEntry {
+        std::string name;
+        ino_t ino{};
+        bool passed = false, stable = false;
+        std::uint32_t seen = 0;
+    };
     // Names looked up without building a string for each directory entry.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     struct State {
         dev_t dev{};
@@ -258,6 +267,7 @@ private:
         bool settled = false;  // the last scan saw the folder still for kSettleSeconds
         std::string prefix;    // folder + "/"
         std::unordered_map<std::string, Verdict, NameHash, std::equal_to<>> verdicts;
+        std::vector<FirstEntry> firstReading;    // verdicts of the first reading, not yet entered
         std::vector<std::string> volatileNames;  // tested again at every reuse
         std::vector<bool> volatilePassed;
         std::uint32_t scans = 0;
@@ -328,10 +338,10 @@ private:
         if (!watchableFileSystem(folder)) return;
         if (inotify_ < 0) inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (inotify_ < 0) return;
-        const int wd = ::inotify_add_watch(
-            inotify_, folder.c_str(),
-            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
-                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        const int wd = ::inotify_add_watch(inotify_, folder.c_str(),
+                                           IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                               IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF |
+                                               IN_MOVE_SELF | IN_ONLYDIR);
         if (wd < 0) return;
         state.wd = wd;
         state.watched = true;
@@ -351,7 +361,8 @@ private:
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-                const bool gone = e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
+                const bool gone =
+                    e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT);
                 for (auto& [key, state] : states_) {
                     if (e->mask & IN_Q_OVERFLOW) {
                         state.lost = true;
@@ -369,44 +380,71 @@ private:
         }
     }
 
+    // Whether one entry (name in dirFd, of type dType) passes the file test of its tab, and
+    // whether that verdict can be kept while the name names the same inode.
+    static void testName(int dirFd, const char* name, unsigned char dType, int type, bool& passed,
+                         bool& stable) {
+        bool regular = dType == DT_REG;
+        stable = regular;
+        if (dType == DT_LNK || dType == DT_UNKNOWN) {
+            struct stat fst;
+            regular = ::fstatat(dirFd, name, &fst, 0) == 0 && S_ISREG(fst.st_mode);
+            stable = false;
+        }
+        passed = regular;
+        if (passed && (type == 1 || type == 2)) {
+            std::uint16_t m = 0;
+            passed = readMarkAt(dirFd, name, m) && typeOfMark(m, type);
+        }
+        if (!passed) stable = false;
+    }
+
+    static bool mayChangeAlone(unsigned char dType, bool stable) {
+        return !stable && (dType == DT_REG || dType == DT_LNK || dType == DT_UNKNOWN);
+    }
+
     // Tests one entry (name in dirFd, of type dType, inode ino) for the file type of its
     // tab and records its verdict, noting it in added or removed when its place in the list
     // changed.
-    void testEntry(State& state, int dirFd, std::string_view name, unsigned char dType,
-                   ino_t ino, int type, std::uint32_t mark, std::vector<std::string>& added,
+    void testEntry(State& state, int dirFd, std::string_view name, unsigned char dType, ino_t ino,
+                   int type, std::uint32_t mark, std::vector<std::string>& added,
                    std::vector<std::string>& removed) {
         auto found = state.verdicts.find(name);
         const std::string nameText(name);
-        bool regular = dType == DT_REG;
-        bool stable = regular;
-        if (dType == DT_LNK || dType == DT_UNKNOWN) {
-            struct stat fst;
-            regular = ::fstatat(dirFd, nameText.c_str(), &fst, 0) == 0 && S_ISREG(fst.st_mode);
-            stable = false;
-        }
-        bool passed = regular;
-        if (passed && (type == 1 || type == 2)) {
-            std::uint16_t m = 0;
-            passed = readMarkAt(dirFd, nameText.c_str(), m) && typeOfMark(m, type);
-        }
-        if (!passed) stable = false;
-        if (!stable && (dType == DT_REG || dType == DT_LNK || dType == DT_UNKNOWN)) {
+        bool passed = false, stable = false;
+        testName(dirFd, nameText.c_str(), dType, type, passed, stable);
+        if (mayChangeAlone(dType, stable)) {
             state.volatileNames.emplace_back(name);
             state.volatilePassed.push_back(passed);
         }
         const bool before = found != state.verdicts.end() && found->second.passed;
-        if (found == state.verdicts.end()) found = state.verdicts.emplace(nameText, Verdict{}).first;
+        if (found == state.verdicts.end())
+            found = state.verdicts.emplace(nameText, Verdict{}).first;
         found->second = Verdict{ino, passed, stable, mark};
         if (passed && !before) added.push_back(nameText);
         if (!passed && before) removed.push_back(nameText);
     }
 
+    // The verdicts a folder's first reading left in scan order, entered into the table
+    // when something first needs them: the first listing of a big folder is one pass of
+    // the directory and the type tests, nothing more.
+    static void enterVerdicts(State& state) {
+        if (state.firstReading.empty()) return;
+        state.verdicts.reserve(state.firstReading.size());
+        for (FirstEntry& e : state.firstReading)
+            state.verdicts.emplace(std::move(e.name), Verdict{e.ino, e.passed, e.stable, e.seen});
+        state.firstReading.clear();
+        state.firstReading.shrink_to_fit();
+    }
+
     // A watched folder brought up to date from the names its watch reported: each is
     // looked at again (gone, added, replaced, rewritten), nothing else is read.
     void applyChanges(State& state, int tab) {
+        enterVerdicts(state);
         std::vector<std::string> added, removed;
-        const std::string folder = state.prefix.size() > 1 ? state.prefix.substr(0, state.prefix.size() - 1)
-                                                            : state.prefix;
+        const std::string folder = state.prefix.size() > 1
+                                       ? state.prefix.substr(0, state.prefix.size() - 1)
+                                       : state.prefix;
         const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd < 0) {
             state.lost = true;
@@ -436,8 +474,7 @@ private:
                                         : S_ISLNK(lst.st_mode) ? DT_LNK
                                         : S_ISDIR(lst.st_mode) ? DT_DIR
                                                                : DT_UNKNOWN;
-            testEntry(state, dirFd, name, dType, lst.st_ino, type, state.scans, added,
-                      removed);
+            testEntry(state, dirFd, name, dType, lst.st_ino, type, state.scans, added, removed);
         }
         ::close(dirFd);
         state.changed.clear();
@@ -447,6 +484,51 @@ private:
     void scan(State& state, int tab, const std::string& folder, const struct stat& st) {
         ++folderReads_;
         const std::uint32_t mark = ++state.scans;
+        if (state.scans == 1 && state.verdicts.empty() && state.listing->files.empty())
+            firstScan(state, tab, folder, mark);
+        else
+            rescan(state, tab, folder, mark);
+        // The stamp from before the scan: a change during the scan makes it stale.
+        state.mtime = st.st_mtim;
+        state.ctime = st.st_ctim;
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        state.settled = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec >= kSettleSeconds;
+    }
+
+    // The first reading of a folder: its listing made straight from the directory pass,
+    // sorted once; the verdicts are kept in scan order for later.
+    void firstScan(State& state, int tab, const std::string& folder, std::uint32_t mark) {
+        state.volatileNames.clear();
+        state.volatilePassed.clear();
+        std::vector<std::string> files;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            const int dirFd = ::dirfd(dir);
+            while (const dirent* e = ::readdir(dir)) {
+                const std::size_t length = std::strlen(e->d_name);
+                const int type = extensionType(e->d_name, length, tab);
+                if (type == 0) continue;
+                bool passed = false, stable = false;
+                testName(dirFd, e->d_name, e->d_type, type, passed, stable);
+                std::string name(e->d_name, length);
+                if (mayChangeAlone(e->d_type, stable)) {
+                    state.volatileNames.push_back(name);
+                    state.volatilePassed.push_back(passed);
+                }
+                if (passed) files.push_back(state.prefix + name);
+                state.firstReading.push_back({std::move(name), e->d_ino, passed, stable, mark});
+            }
+            ::closedir(dir);
+        }
+        sortFileList(files);
+        auto next = std::make_shared<TabListing>();
+        next->files = std::move(files);
+        next->generation = ++generations_;
+        state.listing = std::move(next);
+    }
+
+    void rescan(State& state, int tab, const std::string& folder, std::uint32_t mark) {
+        enterVerdicts(state);
         std::vector<std::string> added, removed;
         state.volatileNames.clear();
         state.volatilePassed.clear();
@@ -464,8 +546,7 @@ private:
                     continue;
                 }
                 // A new, replaced, failing or linked entry: tested now.
-                testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added,
-                          removed);
+                testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added, removed);
             }
             ::closedir(dir);
         }
@@ -478,21 +559,15 @@ private:
             }
         }
         if (!added.empty() || !removed.empty()) patch(state, added, removed);
-        // The stamp from before the scan: a change during the scan makes it stale.
-        state.mtime = st.st_mtim;
-        state.ctime = st.st_ctim;
-        timespec now{};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        state.settled = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec >= kSettleSeconds;
     }
 
     // The sorted list with the names that came and went; a caller still holding the old
     // list keeps it unchanged.
     void patch(State& state, const std::vector<std::string>& added,
                const std::vector<std::string>& removed) {
-        std::shared_ptr<TabListing> next =
-            state.listing.use_count() == 1 ? state.listing
-                                           : std::make_shared<TabListing>(*state.listing);
+        std::shared_ptr<TabListing> next = state.listing.use_count() == 1
+                                               ? state.listing
+                                               : std::make_shared<TabListing>(*state.listing);
         std::vector<std::string>& files = next->files;
         for (const std::string& name : removed) {
             const std::string path = state.prefix + name;

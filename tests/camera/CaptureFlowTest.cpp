@@ -172,6 +172,50 @@ TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills
     EXPECT_EQ(measure()->tableRows().size(), 1u);
 }
 
+// Delete after an automatic capture removes the file the capture wrote: to the trash,
+// from the list, whichever tab and whether or not the scale is burnt in.
+TEST_F(CaptureFlowTest, DeleteAfterAnAutoSavedCaptureTrashesTheFileItWrote) {
+    connectCamera();
+    MainForm->AutoSaveClick();
+    ASSERT_TRUE(Globals.AutoSaveEnabled);
+    const QString trash = home.filePath(QStringLiteral(".local/share/Trash/files"));
+    const struct {
+        const char* name;
+        int tab;
+        bool saveScale;
+    } rows[] = {{"BMP", CaptureBmp, false},
+                {"JPG", CaptureJpg, false},
+                {"BMP with scale", CaptureBmp, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        MainForm->PageControl1->setCurrentIndex(r.tab);
+        ASSERT_EQ(Globals.ActiveListTab, r.tab);
+        TimingCapWork.SaveScale = r.saveScale;
+        const QString folder = ravo::stills::ui::listFolder(r.tab);
+        MainForm->CaptureImage_BtnClick();
+        const QStringList written = filesIn(folder, QStringLiteral("*.*"));
+        ASSERT_EQ(written.size(), 1) << written.join(',').toStdString();
+        const QString path = QDir(folder).filePath(written[0]);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+
+        script().reset();
+        script().push(1);  // "Delete this file?" OK
+        MainForm->DelViewVideo_BtnClick();
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_EQ(script().asked()[0].text,
+                  ravo::stills::ui::messageText("WhetherDeleteImage_MsgBox"));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        QFile trashed(QDir(trash).filePath(written[0]));
+        ASSERT_TRUE(trashed.open(QIODevice::ReadOnly)) << "in the trash";
+        EXPECT_EQ(trashed.readAll(), bytes);
+        EXPECT_TRUE(MainForm->ViewImage_RW->pixmap().isNull());
+        EXPECT_TRUE(filesIn(folder, QStringLiteral("*.*")).isEmpty());
+    }
+}
+
 TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
     connectCamera();
     ASSERT_TRUE(MainForm->NNormal_Screen->isChecked());

@@ -23,6 +23,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
@@ -108,6 +109,53 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
                 << text.toStdString();
         }
     EXPECT_EQ(pictureMessages, 1) << all().toStdString();
+}
+
+// Auto Save on a full disk: the capture that could not be written is told, and stays the
+// user's to save. It counts as modified, so the Save button offers it and Open asks
+// before replacing it; once there is room, the Save button writes it.
+TEST_F(FullDiskPathsTest, AnAutoSavedCaptureThatCouldNotBeWrittenStaysUnsaved) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    ASSERT_TRUE(waitFor([] { return view()->FilterGraph->frameNumber() > 1; }));
+    MainForm->AutoSaveClick();
+    ASSERT_TRUE(Globals.AutoSaveEnabled);
+    const QString folder = ravo::stills::ui::listFolder(Globals.ActiveListTab);
+    const QStringList before = QDir(folder).entryList(QDir::Files);
+    {
+        FileSizeLimit full(1000);
+        MainForm->CaptureImage_BtnClick();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
+    QStringList told;
+    for (const QString& text : messages())
+        if (text.startsWith(ravo::stills::ui::messageText("SaveImageFailed_MsgBox")) &&
+            text.contains(folder))
+            told << text;
+    EXPECT_EQ(told.size(), 1) << all().toStdString();
+    ASSERT_FALSE(MainForm->ViewImage_RW->pixmap().isNull()) << "the capture is shown";
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->SaveImage_Btn->isHidden()) << "the Save button offers the still";
+
+    // Open asks first (answered Cancel), then the file dialog is cancelled.
+    script().reset();
+    script().push(2);
+    script().pushText(QString());
+    MainForm->OpenFileClick();
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages()[0], ravo::stills::ui::messageText("WhetherSaveImage_MsgBox"));
+
+    // With room again, the Save button writes the still.
+    script().reset();
+    MainForm->SaveImage_BtnClick();
+    QStringList added = QDir(folder).entryList(QDir::Files);
+    for (const QString& name : before) added.removeAll(name);
+    ASSERT_EQ(added.size(), 1) << all().toStdString();
+    EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), QDir(folder).filePath(added[0]));
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->SaveImage_Btn->isHidden()) << "a saved still is not modified";
 }
 
 // Timed clips on a disk that is full from the start: no clip gets a frame, so no empty

@@ -1,12 +1,17 @@
 // Saving, opening, printing and deleting the still through the main window's handlers.
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 #include "ListsTestSupport.h"
 #include "platform/profile/ProfileFile.h"
 #include "stills/StillsDialogs.h"
+#include "tests/support/FitCheck.h"
 
 using namespace lists_test;
 
@@ -290,6 +295,99 @@ TEST_F(ListsTest, DeleteUsesTheHomeTrashOfAFreshProfileAndNeverTheWorkingFolder)
     EXPECT_TRUE(script().asked()[1].text.contains(a));
     EXPECT_TRUE(QDir(work.path()).isEmpty());
     QDir::setCurrent(startedIn);
+}
+
+// Names up to the file system's limit are saved and go to the trash like any other.
+// Inside the trash the name is shortened so that its record ("<name>.trashinfo") and a
+// second copy's " (2)" fit the 255-byte limit: cut on a character boundary, the
+// extension kept, the record naming the original file.
+TEST_F(ListsTest, PicturesWithTheLongestNamesGoToTheTrash) {
+    const struct {
+        const char* name;
+        QString fileName;
+    } rows[] = {
+        {"246 ASCII characters", QString(242, u'n') + ".jpg"},
+        {"251 bytes of UTF-8", QString(82, QChar(0x5199)) + "x.jpg"},
+    };
+    const QString trash = home.path() + "/xdg/Trash";
+    QStringList inTrash;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_LE(r.fileName.toUtf8().size(), 255);
+        const QString path = folder(1) + "/" + r.fileName;
+        for (int round = 1; round <= 2; ++round) {  // the same name twice: both are kept
+            SCOPED_TRACE(round);
+            script().reset();
+            showStill();
+            script().pushText(path);  // typed into the save dialog
+            form->SaveImage_BtnClick();
+            const QByteArray bytes = readAll(path);
+            ASSERT_TRUE(bytes.startsWith("\xFF\xD8")) << "saved under the long name";
+            script().push(1);  // "Delete this file?" OK
+            form->DelViewVideo_BtnClick();
+            ASSERT_EQ(script().asked().size(), 2u)
+                << script().askedTexts().join('\n').toStdString();
+            EXPECT_FALSE(QFileInfo::exists(path));
+            EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
+
+            QStringList added = QDir(trash + "/files").entryList(QDir::Files);
+            for (const QString& f : inTrash) added.removeAll(f);
+            ASSERT_EQ(added.size(), 1);
+            const QString kept = added[0];
+            inTrash << kept;
+            EXPECT_EQ(readAll(trash + "/files/" + kept), bytes);
+            EXPECT_LE((kept + ".trashinfo").toUtf8().size(), 255);
+            ASSERT_TRUE(kept.endsWith(round == 1 ? ".jpg" : " (2).jpg")) << kept.toStdString();
+            const QString stem = kept.left(kept.size() - (round == 1 ? 4 : 8));
+            EXPECT_TRUE(r.fileName.startsWith(stem)) << "cut on a character boundary";
+            const QByteArray info = readAll(trash + "/info/" + kept + ".trashinfo");
+            EXPECT_TRUE(info.contains("\nPath=" + QUrl::toPercentEncoding(path, "/") + "\n"))
+                << info.constData();
+        }
+    }
+}
+
+// A message naming a long path is read whole inside the screen: the path, which has no
+// place to break, wraps inside the box instead of running off its edge. The boxes are
+// real ones, answered by clicking OK.
+TEST_F(ListsTest, AFailedDeleteShowsTheLongPathWrappedInsideTheScreen) {
+    const QString path = folder(1) + "/" + QString(242, u'n') + ".jpg";
+    writeJpeg(path, 1);
+    ASSERT_TRUE(form->OpenJpgFileCom(path));
+    writeBytes(home.path() + "/xdg/Trash", "in the way");  // no trash can be made
+    script().enable(false);
+    QStringList texts, problems;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        texts << box->TntMessage_Text->text();
+        if (!box->screen()->geometry().contains(box->frameGeometry()))
+            problems << QStringLiteral(
+                            "box outside the screen: %1,%2 %3x%4 frame %5,%6 %7x%8 in %9x%10")
+                            .arg(box->x())
+                            .arg(box->y())
+                            .arg(box->width())
+                            .arg(box->height())
+                            .arg(box->frameGeometry().x())
+                            .arg(box->frameGeometry().y())
+                            .arg(box->frameGeometry().width())
+                            .arg(box->frameGeometry().height())
+                            .arg(box->screen()->geometry().width())
+                            .arg(box->screen()->geometry().height());
+        for (const auto& p : ravo::test::FitCheck::check(box, QStringLiteral("MessageBoxDlg")))
+            problems << p.describe();
+        box->OKBtn->click();
+    });
+    answer.start();
+    form->DelViewVideo_BtnClick();
+    answer.stop();
+    ASSERT_EQ(texts.size(), 2) << texts.join("\n---\n").toStdString();
+    EXPECT_TRUE(QString(texts[1]).remove(u'\n').contains(path)) << texts[1].toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path)) << "a failed delete keeps the file";
+    EXPECT_EQ(form->ViewImage_RW->toolTip(), path);
 }
 
 TEST_F(ListsTest, DeletingAFileThatVanishedClearsItsStillAndSaysItWasGone) {

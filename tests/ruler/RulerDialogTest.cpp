@@ -272,6 +272,48 @@ TEST_F(RulerDialog, ManualMonitorWidthInCentimetresAndInches) {
     EXPECT_TRUE(d.mdh_CSE->isEnabled());
 }
 
+// Every record shows its own monitor width, also when the dialog shows the record in force
+// again after Cancel and when it is shown anew; a width typed in hundredths of a cm comes back
+// as typed.
+TEST_F(RulerDialog, EveryRecordShowsItsOwnMonitorWidth) {
+    QStringList lines = presetsPlus(1);
+    lines[6 * 15 + 10] = "1";      // manual width
+    lines[6 * 15 + 11] = "34.57";  // cm
+    writeFile(lines);
+    TSetRulerDlg& d = create();
+    auto shown = [&] {
+        return QString("%1 / %2").arg(d.mdh_CSE->value()).arg(d.mmdh_Label->text()).toStdString();
+    };
+    const std::string preset = "0 / 0.00 cm", user = "3457 / 34.57 cm";
+    d.FormShow();
+    EXPECT_EQ(shown(), preset);
+    d.ScaleFile_CB->setCurrentIndex(6);
+    d.ScaleFile_CBChange();
+    EXPECT_EQ(shown(), user);
+    EXPECT_FALSE(d.SaveBtn->isEnabled()) << "showing a record is no edit";
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);
+    EXPECT_EQ(shown(), preset);
+    d.FormShow();
+    EXPECT_EQ(shown(), preset);
+
+    // The other way round: the user's record in force, a width typed on a preset, Cancel.
+    d.ScaleFile_CB->setCurrentIndex(6);
+    d.ScaleFile_CBChange();
+    d.OKBtnClick();
+    d.FormShow();
+    EXPECT_EQ(shown(), user);
+    d.ScaleFile_CB->setCurrentIndex(0);
+    d.ScaleFile_CBChange();
+    d.mdh_CSE->setValue(1234);
+    EXPECT_EQ(shown(), "1234 / 12.34 cm");
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 7);
+    EXPECT_EQ(shown(), user);
+    d.FormShow();
+    EXPECT_EQ(shown(), user);
+}
+
 TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {
     TSetRulerDlg& d = create();
     script().pushText("");  // refused, asked again

@@ -154,3 +154,19 @@ TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
     EXPECT_EQ(SetRulerDlg->ScaleFile_CB->currentIndex(), 0);
     EXPECT_EQ(SetRulerDlg->hCSpinEdit->value(), 2900);
 }
+
+// With no monitor width known (none detected, none typed), opening the dialog says that the
+// monitor width is missing and where it goes.
+TEST_F(RulerViewTest, OpeningWithoutAMonitorWidthAsksForTheMonitorWidth) {
+    connectCamera();
+    CurrentRulerScale.EdidWidthCm = 0.0f;
+    CurrentRulerScale.SavedMonitorWidth = 0.0f;
+    script().reset();
+    script().enable(true);
+    QTimer::singleShot(0, SetRulerDlg, [] { SetRulerDlg->CancelBtn->click(); });
+    MainForm->DrawRulerTB_SetScaleClick();
+    ASSERT_EQ(script().asked().size(), 1u);
+    const QString hint = script().asked()[0].text;
+    EXPECT_EQ(hint.toStdString(), "Enter the monitor width first (Monitor Size).");
+    EXPECT_TRUE(hint.contains(SetRulerDlg->SettingMonitorDimension_GB->title()));
+}

@@ -24,6 +24,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/FitCheck.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -221,4 +222,65 @@ TEST_F(CalibrateWindowTest, SizeTextsFollowTheBoxesAfterCalibratingFromTheDialog
     EXPECT_EQ(heightBox, 479);
     EXPECT_EQ(widthText, "6.39 mm");
     EXPECT_EQ(heightText, "4.79 mm");
+}
+
+// Calibrating from the ruler-scale dialog while the main view runs, then Cancel: the main view
+// is reconnected after the calibration, and it measures again in the scale in force (the first
+// preset, 29.00 mm across the picture), not in the calibrated one (5.00 mm).
+TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
+    openWindowsWithCamera();
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForFrames());
+    MainForm->ChangeModeTB_Draw->click();
+    ASSERT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
+    float calibrated = 0.0f;
+    QTimer::singleShot(0, SetRulerDlg, [&] {
+        QTimer::singleShot(0, CalibrateWindow, [&] {
+            TVideoCameraDS* view = CalibrateWindow->CalibrationCameraView;
+            const auto first = view->FilterGraph->frameNumber();
+            EXPECT_TRUE(waitFor([&] { return view->FilterGraph->frameNumber() > first + 1; }));
+            click(view, 100, 200);
+            click(view, 228, 200);  // 128 pixels over 1.00 mm
+            calibrated = CurrentRulerScale.ViewWidth;
+            CalibrateWindow->Btn_QuitDlgClick();
+        });
+        SetRulerDlg->SemiAutomaticBtn->click();
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_FLOAT_EQ(calibrated, 5.0f);
+    ASSERT_TRUE(MainForm->MainCameraView->Connected);
+    EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
+    EXPECT_FLOAT_EQ(MainForm->MainMeasure->engine().scale().ViewWidth, 29.0f);
+    EXPECT_TRUE(MainForm->MainMeasure->tableRows().empty()) << "no figure was drawn on the view";
+
+    // A 100-pixel line of the 400-pixel view: 7.250 mm.
+    MainForm->ST_StyleClick(1);
+    click(MainForm->MainCameraView, 100, 150);
+    click(MainForm->MainCameraView, 200, 150);
+    const auto& rows = MainForm->MainMeasure->tableRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(QString::fromStdU16String(rows[0].cells[3]).toStdString(), "7.250");
+}
+
+// The longest real length of each unit is shown whole, in its box and in the text beside it.
+TEST_F(CalibrateWindowTest, TheLongestLengthOfEveryUnitIsShownWhole) {
+    ravo::app::createWindows();
+    TCalibrateWindow* w = CalibrateWindow;
+    const struct {
+        int unit;
+        const char* text;
+    } rows[] = {{0, "165.00 mm"}, {1, "6.4960 in."}, {2, "16500000 um"}, {3, "649605 mil"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        CurrentRulerScale.ScaleUnit = std::int16_t(row.unit);
+        w->show();
+        w->CSpinEdit_RealLength->setValue(0);
+        w->CSpinEdit_RealLength->setValue(99999999);
+        EXPECT_EQ(w->ST_Length->text(), row.text);
+        QStringList problems;
+        for (const auto& p : ravo::test::FitCheck::check(w, QStringLiteral("Calibration")))
+            problems << p.describe();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        w->close();
+    }
 }

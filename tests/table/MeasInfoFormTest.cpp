@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -430,5 +431,47 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
         EXPECT_TRUE(written.contains(circle)) << written.toStdString();
         EXPECT_TRUE(written.contains(circumference)) << written.toStdString();
         EXPECT_FALSE(written.contains("Circle")) << written.toStdString();
+    }
+}
+
+// Delete and Delete All of the measurement-file list when the trash cannot take the
+// files: every table and picture stays where it was, and the user is told which file,
+// with the message the picture lists give.
+TEST_F(MeasInfoFormTest, DeletesFromTheFileListThatFailAreTold) {
+    openWindowsWithCamera();
+    const QDir dir(home.filePath(QStringLiteral("tables")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+    const QStringList files = {dir.filePath("a.txt"), dir.filePath("a.bmp"), dir.filePath("b.txt")};
+    for (const QString& f : files) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    win()->setOutputFormat(0);
+    win()->RefreshFileList(dir.path());
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 2);
+    {
+        QFile inTheWay(home.filePath(QStringLiteral(".local/share/Trash")));
+        ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));  // no trash can be made
+    }
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "Delete All" : "Delete");
+        script().reset();
+        QTreeWidgetItem* first = win()->MI_FileListTable->topLevelItem(0);
+        const QString named = first->text(1);
+        if (all) {
+            win()->MI_FL_DeleteAllItemClick();
+        } else {
+            first->setSelected(true);
+            win()->MI_FL_DeleteItemClick();
+        }
+        ASSERT_EQ(script().asked().size(), 1u) << script().askedTexts().join('\n').toStdString();
+        const auto& told = script().asked()[0];
+        EXPECT_EQ(told.icon, MsgIconError);
+        EXPECT_TRUE(told.text.startsWith(ravo::stills::ui::messageText("DeleteFileFailed_MsgBox")))
+            << told.text.toStdString();
+        EXPECT_TRUE(told.text.contains(named)) << told.text.toStdString();
+        for (const QString& f : files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_EQ(win()->MI_FileListTable->topLevelItemCount(), 2);
     }
 }

@@ -1,113 +1,8 @@
 // The capture tools driven through their real handlers: timed stills from the virtual
 // camera, video to pictures and pictures to video, with time driven tick by tick.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProgressBar>
-#include <QTemporaryDir>
-#include <QThread>
-#include <functional>
-
-#include "app/MainForm.h"
-#include "app/Startup.h"
-#include "app/core/Globalvar.h"
-#include "camera/VideoCameraDS.h"
-#include "core/Log.h"
-#include "platform/avi/AviWriter.h"
-#include "platform/bridge/SimulatedBridge.h"
-#include "platform/media/Media.h"
-#include "platform/system/Shell.h"
-#include "platform/vcl/ScriptedAnswers.h"
-#include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
-#include "tests/support/Wait.h"
-#include "tools/Img2VidDlg.h"
-#include "tools/TimingCapDlg.h"
-#include "tools/ToolInfoDlg.h"
-#include "tools/ToolWidgets.h"
-#include "tools/Vid2ImgDlg.h"
-#include "tools/core/TimingSchedule.h"
-
-using ravo::media::MediaDetector;
-using ravo::media::VirtualCamera;
-using namespace ravo::tools;
+#include "tests/tools/ToolsFixture.h"
 
 namespace {
-
-using ravo::test::waitFor;
-
-QStringList filesIn(const QString& folder, const QString& pattern) {
-    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
-}
-
-ravo::Image24 numbered(int w, int h, int k) {
-    ravo::Image24 img(w, h);
-    img.fill(ravo::makeColour(static_cast<std::uint8_t>(k * 20), 100, 200));
-    return img;
-}
-
-class ToolsWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(home.isValid());
-        qputenv("USERPROFILE", home.path().toUtf8());
-        qputenv("HOME", home.path().toUtf8());
-        resetGlobals();
-        ravo::log::clear();
-        script().reset();
-        script().enable(true);
-        bridge = std::make_shared<ravo::bridge::SimulatedBridge>("none");
-        ravo::bridge::setBridgeLibrary(bridge);
-        ravo::tools::ui::setOpenFolderForTests([this](const QString& f) { opened << f; });
-        ravo::stills::ui::setClockForTests(
-            [] { return ravo::stills::LocalDateTime{2026, 3, 4, 5, 6, 7}; });
-    }
-    void TearDown() override {
-        if (MainForm) ravo::app::destroyWindows();
-        VirtualCamera::unplugAll();
-        ravo::bridge::setBridgeLibrary(nullptr);
-        ravo::tools::ui::setOpenFolderForTests(nullptr);
-        ravo::stills::ui::setClockForTests(nullptr);
-        script().enable(false);
-        script().reset();
-        resetGlobals();
-    }
-    static ravo::vcl::ScriptedAnswers& script() { return ravo::vcl::ScriptedAnswers::instance(); }
-    bool asked(const QString& text) const {
-        for (const auto& q : script().asked())
-            if (q.text.contains(text)) return true;
-        return false;
-    }
-
-    // A 10-second DIB (or MJPG) video at 25 frames per second, frame k coloured by k.
-    QString makeVideo(const QString& name, int frames = 250, std::uint32_t scale = 40,
-                      ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib) {
-        const QString path = home.filePath(name);
-        ravo::avi::AviWriter w;
-        EXPECT_TRUE(w.open(path.toStdString(), {32, 24, scale, 1000, codec, 95}));
-        for (int k = 0; k < frames; ++k) w.addFrame(numbered(32, 24, k % 12));
-        EXPECT_TRUE(w.close());
-        return path;
-    }
-
-    // Runs the conversion's steps by hand until it ends.
-    template <class Step>
-    int runSteps(const std::function<bool()>& running, Step step, int limit = 2000) {
-        int n = 0;
-        while (running() && n < limit) {
-            step();
-            ++n;
-        }
-        return n;
-    }
-
-    QTemporaryDir home;
-    std::shared_ptr<ravo::bridge::SimulatedBridge> bridge;
-    QStringList opened;
-};
 
 TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     VirtualCamera::plug();
@@ -378,6 +273,7 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     d->I2V_FrameRate_TB->setValue(c.fps);
     d->I2V_Compression_RG.setItemIndex(c.compression);
     d->I2V_Direction_RG.setItemIndex(c.direction);
+    if (c.compression == 1) script().pushText(QStringLiteral("JPEG image encoder"));
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
     d->TickTimer->stop();
     runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });

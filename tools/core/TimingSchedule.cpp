@@ -19,6 +19,11 @@ std::uint32_t unitSeconds(std::int32_t unit) {
     return 1;
 }
 
+std::string scheduleSaveFolder(std::int32_t fileType) {
+    if (TimingCapWork.Running != 1 || TimingCapWork.FileType != fileType) return {};
+    return TimingCapWork.SavePath;
+}
+
 void resetTimingRecords() {
     TimingCapSettings = TIMEING_CAPTURE_INFO{};
     TimingCapWork = TIMEING_CAPTURE_INFO{};
@@ -173,7 +178,9 @@ TotalTimeFigures totalTime(int fileType, std::uint32_t files, std::uint32_t star
     t.TotalTime = static_cast<float>(roundHundredths(t.ShownTime));
     const double seconds =
         (fileType == 2 ? n * record * fr : 0) + gaps * interval * fi + start * fs;
-    t.TotalSeconds = static_cast<std::uint32_t>(seconds);
+    // Exact in a double (below 2^53) and in range of the 64-bit field for any schedule
+    // the dialog takes.
+    t.TotalSeconds = static_cast<std::uint64_t>(seconds);
     return t;
 }
 

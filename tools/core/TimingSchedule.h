@@ -27,7 +27,9 @@ struct TIMEING_CAPTURE_INFO {
     std::uint32_t RecordTime = 0;
     std::int32_t RecordUnit = 0;
     float TotalTime = 0;
-    std::uint32_t TotalSeconds = 0;
+    // 64-bit: the longest schedule the four-digit fields allow (9999 clips of 9999 hours
+    // and 9999 hours between them) lasts about 7.2e11 seconds, far past 32 bits.
+    std::uint64_t TotalSeconds = 0;
     std::int32_t FilesNumber = 0;
     bool SaveScale = false;
     std::string SavePath;         // UTF-8
@@ -51,6 +53,11 @@ struct TimingClock {
     std::int32_t HourCount = 0;
 };
 
+// The folder a running schedule of captures of fileType (0 BMP, 1 JPG, 2 AVI) writes
+// into, chosen when it started; empty when no such schedule runs. The schedule keeps
+// it for its whole run, whatever list folder the user or a conversion shows meanwhile.
+std::string scheduleSaveFolder(std::int32_t fileType);
+
 // Both records zero-filled, the clock reset.
 void resetTimingRecords();
 
@@ -71,7 +78,7 @@ void TC_DecFilesNumber();
 struct TotalTimeFigures {
     float ShownTime = 0;  // the total in the display unit, as shown
     float TotalTime = 0;  // ShownTime rounded to hundredths (the record's field)
-    std::uint32_t TotalSeconds = 0;
+    std::uint64_t TotalSeconds = 0;
     std::int32_t DisplayUnit = 0;  // record unit for AVI, interval unit for stills
     bool avi = false;
 };
