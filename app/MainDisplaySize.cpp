@@ -32,6 +32,10 @@ QSize displayScreenSize() {
     return {1024, 768};
 }
 
+bool displayScreenOverridden() {
+    return screenOverride.has_value();
+}
+
 QRect displayAvailableArea() {
     if (screenOverride) return QRect(QPoint(0, 0), *screenOverride);
     if (QScreen* s = QGuiApplication::primaryScreen()) return s->availableGeometry();
@@ -55,14 +59,20 @@ void setDisplayScreenSizeOverride(const QSize& size) {
         screenOverride = size;
 }
 
-FullScreen43 fullScreen43(int screenHeight, int clientWidth) {
+FullScreen43 fullScreen43(int screenHeight, const QSize& client, int rowHeight, int barHeight) {
     // Single precision on purpose: the figures are those of float arithmetic.
-    const float height = static_cast<float>(screenHeight - 48);
-    const float width = height * 1.3333334f;
+    const float room = static_cast<float>(client.height() - rowHeight - barHeight);
+    float height = std::min(static_cast<float>(screenHeight - 108), room);
+    float width = height * 1.3333334f;
+    if (width > static_cast<float>(client.width())) {
+        width = static_cast<float>(client.width());
+        height = width * 0.75f;
+    }
     FullScreen43 r;
-    r.height = static_cast<int>(height);
-    r.width = static_cast<int>(width);
-    r.left = static_cast<int>(static_cast<float>(clientWidth - r.width) * 0.5f);
+    r.height = std::max(1, static_cast<int>(height));
+    r.width = std::max(1, static_cast<int>(width));
+    r.left = static_cast<int>(static_cast<float>(client.width() - r.width) * 0.5f);
+    r.top = rowHeight;
     return r;
 }
 
@@ -132,6 +142,33 @@ SingleLayoutBars singleLayoutBars(int clientWidth, const QSize& button, int comp
         b.lensTop = deviceBarHeight;
     }
     return b;
+}
+
+QRect lensBarPlace(const QSize& view, const QSize& bar, int top, const std::vector<QRect>& avoid,
+                   int minHeight) {
+    const int width = std::min(bar.width(), view.width());
+    const int lowest = std::min(bar.height(), minHeight);
+    std::optional<QRect> best;
+    for (const int x : {0, view.width() - width}) {
+        int y = std::max(0, top);
+        for (bool moved = true; moved;) {
+            moved = false;
+            const QRect r(x, y, width, std::min(bar.height(), view.height() - y));
+            if (r.height() < lowest) {
+                y = -1;
+                break;
+            }
+            for (const QRect& a : avoid)
+                if (r.intersects(a)) {
+                    y = a.bottom() + 2;
+                    moved = true;
+                }
+        }
+        if (y < 0) continue;
+        const QRect r(x, y, width, std::min(bar.height(), view.height() - y));
+        if (!best || r.top() < best->top()) best = r;
+    }
+    return best ? *best : QRect(0, std::max(0, top), width, bar.height());
 }
 
 }  // namespace ravo::app
@@ -252,8 +289,9 @@ QSize maximisedWindow(TMainForm& f) {
     // Without a window manager nobody else gives the window the work area; the geometry
     // goes first, as moving a window takes its maximised state away.
     QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
-    const QRect area =
-        screen ? screen->availableGeometry() : QRect(QPoint(0, 0), displayScreenSize());
+    const QRect area = ravo::app::displayScreenOverridden() || !screen
+                           ? ravo::app::displayAvailableArea()
+                           : screen->availableGeometry();
     if (!(f.windowState() & Qt::WindowMaximized)) f.setGeometry(area);
     f.setWindowState((f.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     return {area.width(), area.height() - menuHeight(f, area.width())};
@@ -323,11 +361,14 @@ void applyDisplaySize(TMainForm& f, int mode) {
         logoAt = QPoint((video.width() - logo.width()) / 2,
                         (video.height() - logo.height()) / 2 + kButtonRow);
     } else if (mode == 9) {
+        // The picture under the button row, like Full Screen's, so neither the buttons nor
+        // the mode bars beside them cover its top (the magnification, a ruler's label).
         client = maximisedWindow(f);
-        const ravo::app::FullScreen43 full =
-            ravo::app::fullScreen43(screen.height(), screen.width());
-        video = QRect(full.left, 0, full.width, full.height);
-        logoAt = QPoint((screen.width() - logo.width()) / 2, (video.height() - logo.height()) / 2);
+        const ravo::app::FullScreen43 full = ravo::app::fullScreen43(
+            screen.height(), client, kButtonRow, barRowUnderPicture(f, client.width()));
+        video = QRect(full.left, full.top, full.width, full.height);
+        logoAt = QPoint((client.width() - logo.width()) / 2,
+                        (video.height() - logo.height()) / 2 + full.top);
     } else {
         client = maximisedWindow(f);
         video = QRect(0, kButtonRow, screen.width(), screen.height() - 108);
@@ -455,7 +496,10 @@ void TMainForm::NDevCtrlToolbarClick() {
         return;
     }
     MainCameraView->dsSetWindowMoveEnable(false);
-    const QSize client = QZ32_DevCtrl_ToolBar->size();
+    // As wide as the head's bar, and as the menu bar with all its items (the head's distance
+    // and field-of-view read-out among them), so none hides behind its overflow arrow.
+    const QSize client(std::max(QZ32_DevCtrl_ToolBar->width(), MainMenu1->sizeHint().width()),
+                       QZ32_DevCtrl_ToolBar->height());
     const QSize window = windowForClient(*this, client);
     normalWindow(*this, window);
     move(0, 0);
@@ -469,6 +513,20 @@ void TMainForm::NDevCtrlToolbarClick() {
         PlayVideo_BtnClick();
     DisplaySizeMode = 12;
     FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+    // The read-out's text and the captions change while the mode lasts: the width follows.
+    if (!MainMenu1->property("ravoWidthWatched").toBool()) {
+        MainMenu1->setProperty("ravoWidthWatched", true);
+        for (QAction* a : MainMenu1->actions())
+            connect(a, &QAction::changed, this, [this] {
+                if (DisplaySizeMode != 12) return;
+                const int need =
+                    std::max(QZ32_DevCtrl_ToolBar->width(), MainMenu1->sizeHint().width());
+                if (need == centralWidget()->width()) return;
+                const QSize client(need, QZ32_DevCtrl_ToolBar->height());
+                normalWindow(*this, windowForClient(*this, client));
+                FullForm_Panel->setGeometry(QRect(QPoint(0, 0), client));
+            });
+    }
 }
 
 // ---- Layouts ----
@@ -567,14 +625,19 @@ void TMainForm::AdjustSingleWindowButton() {
     SettingCrossTB_Range();
 }
 
-// The lens position bar stands at the picture's left edge, or at its right edge while the
-// horizontal ruler's "H=" label is at the left (the vertical ruler is not on the left).
 void TMainForm::PlaceLensPositionBar(int top) {
+    LensBarTop = top;
     QWidget* bar = MainCameraView ? MainCameraView->dsLensPositionBar : nullptr;
     if (!bar) return;
-    const bool labelLeft =
-        CurrentRulerScale.HorizontalPos != 0 && CurrentRulerScale.VerticalPos != 1;
-    bar->move(labelLeft ? MainCameraView->width() - bar->width() : 0, top);
+    // The bar keeps its length (the picture's height in Normal) and yields to the texts.
+    const QSize length(bar->width(), 300);
+    bar->setGeometry(
+        ravo::app::lensBarPlace(MainCameraView->size(), length, top, LensBarTexts, 120));
+}
+
+void TMainForm::LensBarAvoid(const std::vector<QRect>& texts) {
+    LensBarTexts = texts;
+    PlaceLensPositionBar(LensBarTop);
 }
 
 // ---- Screen test and resize ----

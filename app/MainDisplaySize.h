@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <array>
+#include <vector>
 
 namespace ravo::app {
 
@@ -19,6 +20,7 @@ void setDisplayScreenSizeOverride(const QSize& size);
 // The part of that screen a window may take (without the desktop's panels); the whole
 // screen while a test set its size.
 QRect displayAvailableArea();
+bool displayScreenOverridden();
 
 // A picture of videoWidth x videoHeight under a button row of rowHeight pixels (and a bar
 // row of barHeight below the picture) in a window whose client area may be at most
@@ -26,14 +28,17 @@ QRect displayAvailableArea();
 QSize fittedVideo(int videoWidth, int videoHeight, int rowHeight, int barHeight,
                   const QSize& maxClient);
 
-// Full Screen (4:3): height = screen height - 48, width = height x 1.3333334, both computed in
-// single precision and truncated; left = (client width - width) x 0.5, truncated.
+// Full Screen (4:3): the picture stands under the button row (top = rowHeight), as high as
+// Full Screen's picture (screen height - 108) and at most the client height under the row and
+// the bar row below it; width = height x 1.3333334 (at most the client width, the height then
+// 3/4 of it); left = (client width - width) x 0.5. Computed in single precision, truncated.
 struct FullScreen43 {
     int width = 0;
     int height = 0;
     int left = 0;
+    int top = 0;
 };
-FullScreen43 fullScreen43(int screenHeight, int clientWidth);
+FullScreen43 fullScreen43(int screenHeight, const QSize& client, int rowHeight, int barHeight);
 
 // By Resolution: the layout for a capture format on a screen.
 struct ByResolutionPlan {
@@ -64,5 +69,12 @@ struct SingleLayoutBars {
 };
 SingleLayoutBars singleLayoutBars(int clientWidth, const QSize& button, int compareWidth,
                                   const QSize& changeMode, int deviceBarHeight);
+
+// The lens position bar (bar wide and at most bar high) at the left or the right edge of a
+// view, its top at least `top`, lowered past the boxes it must not cover (the ruler's texts);
+// the edge where it can stand highest wins, the left one on a tie. It is shortened to the
+// view's height, down to `minHeight`; where no place is free it stands at the left at top.
+QRect lensBarPlace(const QSize& view, const QSize& bar, int top, const std::vector<QRect>& avoid,
+                   int minHeight);
 
 }  // namespace ravo::app

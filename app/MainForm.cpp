@@ -17,6 +17,7 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
+#include "core/ParallelRows.h"
 #include "devices/Bridge_com.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
@@ -348,6 +349,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (!closeHandled_) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });
+        // While the program waits for the splash timer to end it, the worker threads
+        // are ended, so the ending itself does not queue for them on a busy machine.
+        QTimer::singleShot(0, this, [] { ravo::releasePoolThreads(200); });
     }
     // The window is only hidden; the splash timer ends the program.
     event->accept();

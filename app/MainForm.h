@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -41,6 +43,8 @@ class ProfileFile;
 namespace ravo::media {
 class ClipReader;
 }
+
+class QPrinter;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -155,8 +159,8 @@ public:
     // Loaders of the ruler-scale and new-scale-name dialogs (measure/MainRuler.cpp).
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
-    std::uint8_t FontCharset = 0;                        // the main window's font character set
-    ravo::lang::LanguageFile* LangIniFile = nullptr;     // open only while the re-labelling runs
+    std::uint8_t FontCharset = 0;                     // the main window's font character set
+    ravo::lang::LanguageFile* LangIniFile = nullptr;  // open only while the re-labelling runs
 
     // ---- Still files (stills/MainStills.cpp) ----
     bool CheckPhotoDate();
@@ -207,11 +211,12 @@ public:
     void UpdateListStatus();
 
     // ---- Called by the stills code, bodies with their own subsystems ----
-    void SnapShotCom(bool alreadyGrabbed);  // camera: still into ViewImage_RW, then the capture tail
-    bool GrabStillButtonFrame();            // camera: the still pin's last frame into ViewImage_RW
+    void SnapShotCom(
+        bool alreadyGrabbed);     // camera: still into ViewImage_RW, then the capture tail
+    bool GrabStillButtonFrame();  // camera: the still pin's last frame into ViewImage_RW
     void PlayerVideoCom(const QString& path);
     void ExitMediaPlayer();
-    void Initial_And_Reset_ImageList();     // editor: fit, new undo ring from the shown still
+    void Initial_And_Reset_ImageList();  // editor: fit, new undo ring from the shown still
     void DeleteImageMemory();
     void UndoRedoRecrod();
     // editor: renew the slots, zero the ring, record the still; still, when given, is the
@@ -221,7 +226,8 @@ public:
     void ImaProToolBtn_Reset();
     // ruler scales: the current scale's unit and stored sizes; false when there is none
     bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
-    void SaveMeasureTable(const QString& tableBase);  // measurement window: the table beside a picture
+    void SaveMeasureTable(
+        const QString& tableBase);  // measurement window: the table beside a picture
 
     // ---- Still-image editor (stills/MainEditor.cpp) ----
     // Picture pixels of the still are the pixels of its pixmap; control pixels are
@@ -251,18 +257,18 @@ public:
     void ImgBar_DeleteToolBarClick();
     void ImgBar_ExitToolBarClick();
     void TntPM_EditDrawStylePopup();
-    void EDS_Click(int tool);                // EDS_None .. EDS_Polygon by EditToolMode value
-    void ELS_Click(int style, int width);    // ELS_Solid .. ELS_Solid8
-    void EBS_Click(int brush);               // EBS_Solid .. EBS_CrossDiag
+    void EDS_Click(int tool);              // EDS_None .. EDS_Polygon by EditToolMode value
+    void ELS_Click(int style, int width);  // ELS_Solid .. ELS_Solid8
+    void EBS_Click(int brush);             // EBS_Solid .. EBS_CrossDiag
     void VI_CutClick();
     void VI_CopyClick();
     void VI_PasteClick();
     void ResetDrawStyleIcon();
-    void EraseSelectionOutline();            // draws EditBackBitmap back when select-range is down
+    void EraseSelectionOutline();  // draws EditBackBitmap back when select-range is down
     void ViewImage_RWMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
     void ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at);
     void ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
-    QImage StillPicture() const;             // the still's picture (null when empty)
+    QImage StillPicture() const;  // the still's picture (null when empty)
     void SetStillPicture(const QImage& picture);
     // The still with a tool's marks drawn on it (selection outline, the frame of a paste
     // being placed or of a text box being drawn, a shape following the mouse).
@@ -284,25 +290,27 @@ public:
     std::int32_t DrawLineWidth = 1;
     std::uint8_t DrawBrushStyle = 1;
     float ViewFitWidth = 0, ViewFitHeight = 0;
-    QPoint EditPressPoint;        // press point in panel coordinates (panning, paste placing)
-    QPoint EditPressStillPos;     // the still's position at the press
-    QRect EditPanBounds;          // left/top ranges of the still while panning
-    QPoint EditLastPoint;         // sketch: last point drawn
-    QPoint PastePos;              // top-left of the paste being placed, picture pixels
+    QPoint EditPressPoint;     // press point in panel coordinates (panning, paste placing)
+    QPoint EditPressStillPos;  // the still's position at the press
+    QRect EditPanBounds;       // left/top ranges of the still while panning
+    QPoint EditLastPoint;      // sketch: last point drawn
+    QPoint PastePos;           // top-left of the paste being placed, picture pixels
     TTntToolButton *ImgBar_NormalMode = nullptr, *ImgBar_Move = nullptr, *ImgBar_NewFile = nullptr,
-                   *ImgBar_Save = nullptr, *ImgBar_RotateLeft = nullptr, *ImgBar_RotateRight = nullptr,
-                   *ImgBar_ZoomFit = nullptr, *ImgBar_ZoomIn = nullptr, *ImgBar_ZoomOut = nullptr,
-                   *ImgBar_Undo = nullptr, *ImgBar_Redo = nullptr, *ImgBar_LineStyle = nullptr,
-                   *ImgBar_Color = nullptr, *ImgBar_DeleteToolBar = nullptr,
-                   *ImgBar_ExitToolBar = nullptr, *ImgBar_OriginalFit = nullptr,
-                   *ImgBar_Text = nullptr, *ImgBar_TextColor = nullptr, *ImgBar_TextBgColor = nullptr,
+                   *ImgBar_Save = nullptr, *ImgBar_RotateLeft = nullptr,
+                   *ImgBar_RotateRight = nullptr, *ImgBar_ZoomFit = nullptr,
+                   *ImgBar_ZoomIn = nullptr, *ImgBar_ZoomOut = nullptr, *ImgBar_Undo = nullptr,
+                   *ImgBar_Redo = nullptr, *ImgBar_LineStyle = nullptr, *ImgBar_Color = nullptr,
+                   *ImgBar_DeleteToolBar = nullptr, *ImgBar_ExitToolBar = nullptr,
+                   *ImgBar_OriginalFit = nullptr, *ImgBar_Text = nullptr,
+                   *ImgBar_TextColor = nullptr, *ImgBar_TextBgColor = nullptr,
                    *ImgBar_TextBgTransparent = nullptr, *ImgBar_BrushStyle = nullptr,
                    *ImgBar_DrawStyle = nullptr, *ImgBar_SelectRang = nullptr, *ImgBar_Cut = nullptr,
                    *ImgBar_Copy = nullptr, *ImgBar_Paste = nullptr, *ImgBar_SelectSave = nullptr;
     TTntComboBox* ImgBar_ComboBox_TextSize = nullptr;
     QMenu *TntPM_EditLineStyle = nullptr, *TntPM_EditBurshStyle = nullptr,
           *TntPM_EditDrawStyle = nullptr, *TntPM_ViewerImage = nullptr;
-    std::array<TTntMenuItem*, 12> EditDrawStyleItems{};  // by EditToolMode value (unused slots null)
+    std::array<TTntMenuItem*, 12>
+        EditDrawStyleItems{};  // by EditToolMode value (unused slots null)
     TTntMenuItem *VI_Cut = nullptr, *VI_Copy = nullptr, *VI_Paste = nullptr;
 
     // ---- Image filters (stills/MainFilters.cpp) ----
@@ -411,13 +419,18 @@ public:
     void NDevCtrlToolbarClick();
     void AdjustBothWindowButton();    // the Normal layout of buttons and tool bars
     void AdjustSingleWindowButton();  // the layout of every other size
-    // Places the camera view's lens position bar clear of the ruler's "H=" label.
+    // Places the camera view's lens position bar at the layout's top (or lower), at the
+    // picture's left or right edge, clear of the ruler's texts and the magnification as the
+    // ruler was last drawn; the ruler's drawing calls it again with its texts.
     void PlaceLensPositionBar(int top);
+    void LensBarAvoid(const std::vector<QRect>& texts);
+    int LensBarTop = 0;               // the top the layout gives the bar
+    std::vector<QRect> LensBarTexts;  // the ruler's texts, view pixels
     // Where a mode's tool bar stands in the current layout (the head's bar may differ).
     QPoint ModeBarPlace{0, 364};
     QPoint DevCtrlBarPlace{0, 364};
-    void FormResize();                // after WMSize: maximise, minimise, restore
-    void SettingCrossTB_Range();      // cross-hair bar: size ranges from the view's size
+    void FormResize();            // after WMSize: maximise, minimise, restore
+    void SettingCrossTB_Range();  // cross-hair bar: size ranges from the view's size
 
     // ---- Menus, JPEG quality, tools, about dialog and hot keys (app/MainMenus.cpp) ----
     void WireShellHandlers();  // the shell's menu items and the form's key preview
@@ -426,6 +439,13 @@ public:
     void NLow_QClick();
     void AutoSaveClick();
     void PrintSetClick();
+    // The printer and its options as the user set them up (Printer Setting); printing
+    // starts from them.
+    QPrinter& SetupPrinter();
+    std::shared_ptr<QPrinter> PrinterSettings;
+    // Shows the printer set-up (a print dialog that only chooses the printer and its
+    // options); true when the user confirmed it.
+    bool ShowPrinterSetup(QPrinter& printer);
     void MotionCapture_ToolClick();
     void MeasurementInfo_ToolClick();
     void ImageViewer_ToolClick();
@@ -492,14 +512,14 @@ public:
 
     // ---- Components ----
     TVideoCameraDS* MainCameraView = nullptr;
-    TPanel* Panel1 = nullptr;           // still view
-    TImage* ViewImage_RW = nullptr;     // the still image
-    TImage* LogoImage_RW = nullptr;     // the still view's placeholder while it is empty
+    TPanel* Panel1 = nullptr;        // still view
+    TImage* ViewImage_RW = nullptr;  // the still image
+    TImage* LogoImage_RW = nullptr;  // the still view's placeholder while it is empty
     TTntPageControl* PageControl1 = nullptr;
     TTntTabSheet* BmpTabSheet = nullptr;
     TTntTabSheet* JpgTabSheet = nullptr;
     TTntTabSheet* AviTabSheet = nullptr;
-    TMemo* Memo2 = nullptr;             // hidden log list
+    TMemo* Memo2 = nullptr;  // hidden log list
     QTimer* ListImage_Timer = nullptr;
 
     // List tabs: FileListDate per tab and the components of each tab (index 0 BMP,
@@ -512,7 +532,7 @@ public:
     std::array<TTntBitBtn*, 3> ListPathBtn{};           // ListBmpPath_Btn ...
     QMenu* PopupMenu_ListView = nullptr;
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
-    TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
+    TMemo* Memo1 = nullptr;          // hidden: the sorted file list of the last rebuild
     std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
     // The AVI tab's thumbnails are read off the UI thread and shown when they arrive; an
     // answer meant for an earlier rebuild of the tab than the last is dropped.
@@ -580,9 +600,8 @@ public:
                  *N800_600_Screen = nullptr, *N1024_576_Screen = nullptr,
                  *N1024_768_Screen = nullptr, *N1280_720_Screen = nullptr,
                  *N1280_800_Screen = nullptr, *N1280_960_Screen = nullptr,
-                 *N1600_1200_Screen = nullptr, *NFull_Screen_4_3 = nullptr,
-                 *NFull_Screen = nullptr, *NBy_Resolution = nullptr, *NDash5 = nullptr,
-                 *NDevCtrlToolbar = nullptr;
+                 *N1600_1200_Screen = nullptr, *NFull_Screen_4_3 = nullptr, *NFull_Screen = nullptr,
+                 *NBy_Resolution = nullptr, *NDash5 = nullptr, *NDevCtrlToolbar = nullptr;
     TTntMenuItem *Tool = nullptr, *OpenDirector = nullptr, *BmpDir = nullptr, *JpgDir = nullptr,
                  *AviDir = nullptr, *RestoreDefaultPath = nullptr, *NDash6 = nullptr,
                  *MotionCapture_Tool = nullptr, *TimingCapture_Tool = nullptr,
@@ -608,7 +627,8 @@ public:
     QActionGroup* JpgQualityGroup = nullptr;
 
     // ---- Draw-ruler tool bar and measuring (measure/MainDrawRuler.cpp) ----
-    void BuildDrawRulerToolBar();  // buttons of DrawRuler_ToolBar, the draw-style menu, the view's layers
+    void BuildDrawRulerToolBar();  // buttons of DrawRuler_ToolBar, the draw-style menu, the view's
+                                   // layers
     void ChangeModeTB_DrawClick();
     void DrawRulerTB_LockFrameClick();
     void DrawRulerTB_LoadImageClick();
@@ -645,9 +665,9 @@ public:
     // quantity words of the language in use (the words of every label and table row).
     void DrawRuler_ApplyLanguageTexts();
 
-    // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp) ----
-    // Confirmed transactions of the head controller (the caller has selected the head).
-    bool QZ32_DevCtrl_I2C_ReadCheck(int reg, int& value);  // two equal readings, 3 attempts
+    // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp)
+    // ---- Confirmed transactions of the head controller (the caller has selected the head).
+    bool QZ32_DevCtrl_I2C_ReadCheck(int reg, int& value);      // two equal readings, 3 attempts
     bool QZ32_DevCtrl_I2C_WriteDataCheck(int reg, int value);  // write, read back
     bool QZ32_DevCtrl_I2C_WriteCmdCheck(int reg, int command, bool force);  // echo in register 2
     bool QZ32_DevCtrl_ReadMotorPosition();
@@ -677,17 +697,23 @@ public:
     void QZ32_DevCtrl_AF_RangeClick();
     // Press and release of the press-and-hold buttons; the key handler calls the press
     // handlers with their defaults (a left-button press).
-    void QZ32_DevCtrl_ZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
-    void QZ32_DevCtrl_ZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
-    void QZ32_DevCtrl_StepZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
-    void QZ32_DevCtrl_StepZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_ZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                      Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_ZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                       Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_StepZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                          Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_StepZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                           Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_ZoomInMouseUp();
     void QZ32_DevCtrl_ZoomOutMouseUp();
     void QZ32_DevCtrl_StepZoomInMouseUp();
     void QZ32_DevCtrl_StepZoomOutMouseUp();
     void QZ32_DevCtrl_LightOnOffClick();
-    void QZ32_DevCtrl_LightIncMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
-    void QZ32_DevCtrl_LightDecMouseDown(Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_LightIncMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                        Qt::MouseButtons held = Qt::LeftButton);
+    void QZ32_DevCtrl_LightDecMouseDown(Qt::MouseButton button = Qt::LeftButton,
+                                        Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_LightIncMouseUp();
     void QZ32_DevCtrl_LightDecMouseUp();
     // Poll, autofocus areas and field of view.
@@ -700,8 +726,9 @@ public:
     bool QZ32_DevCtrl_SensorPatternFirst();
     void QZ32_DevCtrl_SensorPatternInit();
     bool QZ32_DevCtrl_LoadSensorPattern();
-    void QZ32_DevCtrl_AfterConnect();  // firmware, head settings, sensor id, table (once per connection)
-    void QZ32_DevCtrl_HandBack();      // at shut-down: the head leaves remote mode
+    void
+    QZ32_DevCtrl_AfterConnect();  // firmware, head settings, sensor id, table (once per connection)
+    void QZ32_DevCtrl_HandBack();  // at shut-down: the head leaves remote mode
     // QZ31 identification (the connect routine, with a QZ31 product string).
     void QZ31_DevCtrl_Identify();
     void QZ31_DevCtrl_I2C_SendAction();
@@ -718,8 +745,9 @@ public:
     QFrame* QZ32_DevCtrl_TabDiv = nullptr;  // the divider before the light controls
     QMenu *TntPM_QZ32_DevCtrl_LensType = nullptr, *TntPM_QZ32_DevCtrl_Motor_AF = nullptr,
           *TntPM_QZ32_DevCtrl_AF_Range = nullptr;
-    std::array<TTntMenuItem*, 2> QZ32_LensItems{};   // QZ32_DevCtrlPM_LensType_4X, _10X
-    std::array<TTntMenuItem*, 5> QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
+    std::array<TTntMenuItem*, 2> QZ32_LensItems{};  // QZ32_DevCtrlPM_LensType_4X, _10X
+    std::array<TTntMenuItem*, 5>
+        QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
     std::array<TTntMenuItem*, 17> QZ32_AreaItems{};  // Area1 .. Area15, AllArea, LocalArea
 
     // ---- AVI player (camera/MainPlayer.cpp) ----
@@ -812,8 +840,8 @@ private:
     void BuildMainMenu();
     void BuildComponents();
     void BuildToolBars();
-    TTntMenuItem* addItem(QMenu* menu, TTntMenuItem*& field, const char* name,
-                          const char* caption, const QKeySequence& shortcut = {});
+    TTntMenuItem* addItem(QMenu* menu, TTntMenuItem*& field, const char* name, const char* caption,
+                          const QKeySequence& shortcut = {});
     TTntMenuItem* addSeparator(QMenu* menu, TTntMenuItem*& field, const char* name);
 
     std::unique_ptr<ravo::vcl::IdleHook> idleHook_;

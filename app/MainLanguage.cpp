@@ -24,6 +24,8 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/UserEnvironment.h"
 #include "platform/vcl/Application.h"
+#include "tools/Img2VidDlg.h"
+#include "tools/Vid2ImgDlg.h"
 
 namespace {
 
@@ -338,6 +340,9 @@ void TMainForm::UpdateInterface(const std::string& name) {
     QZ32_DevCtrlTB_InfoSet();
     if (ImageViewerOpen) ImageViewForm_InfoSet();
     if (InfoStatus_Tool && !InfoStatus_Tool->isEnabled()) ToolInformation_InfoSet();
+    // The conversions' status lines ("Disabled 26%(569/2250)") follow the language too.
+    if (Vid2ImgDlg) Vid2ImgDlg->RelabelStatus();
+    if (Img2VidDlg) Img2VidDlg->RelabelStatus();
 
     // 17. Only a change of language discards the figures and renames the presets.
     if (Globals.LanguageChanged == 1) {

@@ -6,19 +6,29 @@
 // control does. A handled press raises HotKeyLatch; presses that arrive while it is up (the
 // keyboard's auto-repeat) are passed on untouched, and the release lowers it again, so a
 // held key acts once.
+//
+// The keyboard's auto-repeat comes as a release and a press of the held key, both stamped
+// with the same time. The window system marks them as auto-repeat only sometimes (under X
+// often just the first pair), so a release of a latched key is held back for a moment: a
+// press of the same key with the release's time stamp shows it was a repeat, and both are
+// dropped; anything else, or the moment passing, makes it a real release.
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
 #include <optional>
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "devices/Bridge_com.h"
 #include "measure/MeasInfoForm.h"
@@ -45,11 +55,21 @@ bool isModifierKey(int key) {
     }
 }
 
+// The image text box of the still editor, while it is being edited, gets every key.
+bool textBoxVisible(const TMainForm& f) {
+    const auto* box = f.findChild<QWidget*>(QStringLiteral("RichEdit_TextOut"));
+    return box && !box->isHidden();
+}
+
 // Key preview of the main window: key events addressed to any widget of the window go
 // through FormKeyDown / FormKeyUp first; a key they handle does not reach the widget.
 class HotKeyFilter : public QObject {
 public:
-    explicit HotKeyFilter(TMainForm* form) : QObject(form), form_(form) {}
+    explicit HotKeyFilter(TMainForm* form) : QObject(form), form_(form) {
+        releaseTimer_.setSingleShot(true);
+        releaseTimer_.setInterval(RepeatPairWindowMs);
+        connect(&releaseTimer_, &QTimer::timeout, this, [this] { releaseHeldBack(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -62,27 +82,81 @@ protected:
         auto* ke = static_cast<QKeyEvent*>(event);
         // Modifiers alone stay with the menu bar and the short-cuts.
         if (isModifierKey(ke->key())) return false;
-        // Auto-repeat sends a release before each repeated press; only the real release
-        // ends a held key.
+        // A release the window system marks as auto-repeat never ends a held key.
         if (type == QEvent::KeyRelease && ke->isAutoRepeat()) return false;
-        const bool keypad = ke->modifiers().testFlag(Qt::KeypadModifier);
-        int key = ke->key();
-        if (type == QEvent::KeyPress)
-            form_->FormKeyDown(key, keypad);
-        else
-            form_->FormKeyUp(key, keypad);
-        return key == 0;
+        const KeyStroke stroke{ke->key(), ke->modifiers().testFlag(Qt::KeypadModifier),
+                               ke->timestamp()};
+        const bool consumed = type == QEvent::KeyPress ? press(stroke) : release(stroke);
+        // A consumed key is accepted, so it does not travel on to the widget's parents
+        // and pass through here a second time.
+        if (consumed) event->accept();
+        return consumed;
     }
 
 private:
-    TMainForm* form_;
-};
+    // The time between the release and the press of one auto-repeat that a held-back
+    // release waits for; both leave the window system together, so a short wait covers
+    // the way to the program.
+    static constexpr int RepeatPairWindowMs = 50;
 
-// The image text box of the still editor, while it is being edited, gets every key.
-bool textBoxVisible(const TMainForm& f) {
-    const auto* box = f.findChild<QWidget*>(QStringLiteral("RichEdit_TextOut"));
-    return box && !box->isHidden();
-}
+    struct KeyStroke {
+        int key = 0;
+        bool keypad = false;
+        quint64 time = 0;  // 0: the sender gave no time stamp
+        bool sameKey(const KeyStroke& o) const { return key == o.key && keypad == o.keypad; }
+        // The press of an auto-repeat carries the time of the release just before it.
+        bool repeats(const KeyStroke& release) const {
+            return time != 0 && sameKey(release) && time == release.time;
+        }
+    };
+
+    bool press(const KeyStroke& stroke) {
+        if (heldBack_ && stroke.repeats(*heldBack_)) {
+            // A release and press of a held key: no release happened.
+            heldBack_.reset();
+            releaseTimer_.stop();
+            return true;
+        }
+        if (heldBack_) {
+            releaseHeldBack();
+        } else if (lastHeldBack_ && stroke.repeats(*lastHeldBack_) && !textBoxVisible(*form_)) {
+            // The press of a repeat pair whose release was taken as real already (the
+            // program was too busy to see the press in time): the key still acts only once.
+            return true;
+        }
+        int key = stroke.key;
+        form_->FormKeyDown(key, stroke.keypad);
+        return key == 0;
+    }
+
+    bool release(const KeyStroke& stroke) {
+        if (heldBack_) releaseHeldBack();
+        // Only the release of a latched key acts; any other goes on at once.
+        if (Globals.HotKeyLatch && !textBoxVisible(*form_)) {
+            heldBack_ = stroke;
+            releaseTimer_.start();
+            return true;
+        }
+        int key = stroke.key;
+        form_->FormKeyUp(key, stroke.keypad);
+        return key == 0;
+    }
+
+    void releaseHeldBack() {
+        releaseTimer_.stop();
+        if (!heldBack_) return;
+        const KeyStroke stroke = *heldBack_;
+        heldBack_.reset();
+        lastHeldBack_ = stroke;
+        int key = stroke.key;
+        form_->FormKeyUp(key, stroke.keypad);
+    }
+
+    TMainForm* form_;
+    QTimer releaseTimer_;
+    std::optional<KeyStroke> heldBack_;      // a release waiting to be told from a repeat
+    std::optional<KeyStroke> lastHeldBack_;  // the last release taken as real after a wait
+};
 
 using HotKey = TMainForm::QZ32HotKey;
 
@@ -286,9 +360,44 @@ void TMainForm::PrintSetClick() {
         script.take();
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+    // The printer, its paper and the other options are chosen here and kept for printing;
+    // nothing is printed.
+    QPrinter& printer = SetupPrinter();
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setPrinterName(printer.printerName());
+    chosen.setPageLayout(printer.pageLayout());
+    chosen.setCopyCount(printer.copyCount());
+    chosen.setColorMode(printer.colorMode());
+    chosen.setDuplex(printer.duplex());
+    if (!ShowPrinterSetup(chosen)) return;
+    printer.setPrinterName(chosen.printerName());
+    printer.setPageLayout(chosen.pageLayout());
+    printer.setCopyCount(chosen.copyCount());
+    printer.setColorMode(chosen.colorMode());
+    printer.setDuplex(chosen.duplex());
+}
+
+QPrinter& TMainForm::SetupPrinter() {
+    if (!PrinterSettings) {
+        PrinterSettings = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        PrinterSettings->setFullPage(true);  // the picture sits at the paper's corner
+    }
+    return *PrinterSettings;
+}
+
+bool TMainForm::ShowPrinterSetup(QPrinter& printer) {
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(PrintSet ? QString(PrintSet->text()).remove(QLatin1Char('&'))
+                                   : QString());
+    // A set-up chooses where (a printer, or a PDF file) and how to print, not what: no page
+    // range, and OK in place of the print button.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(DialogButtonData[0].isEmpty() ? QStringLiteral("OK") : DialogButtonData[0]);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 // ---- Tool menu ----

@@ -215,12 +215,22 @@ void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& fil
     // Once until a write succeeds again: a full disk must not bring one box per capture.
     if (SettingsFailureShown) return;
     SettingsFailureShown = true;
-    const char* key = file.diskFull() ? "SettingsDiskFull_MsgBox" : "SettingsNotSaved_MsgBox";
-    const char* english = file.diskFull()
-                              ? "The settings could not be saved because the disk is full. "
-                                "The settings file keeps its earlier content:"
-                              : "The settings could not be saved. The settings file keeps its "
-                                "earlier content:";
+    // A failed write leaves the file as it was: its earlier content, or no file at all when
+    // there was none yet (the first start).
+    const bool created = QFileInfo::exists(file.path());
+    const char* key =
+        file.diskFull()
+            ? (created ? "SettingsDiskFull_MsgBox" : "SettingsDiskFullNotCreated_MsgBox")
+            : (created ? "SettingsNotSaved_MsgBox" : "SettingsNotCreated_MsgBox");
+    const char* english =
+        file.diskFull()
+            ? (created ? "The settings could not be saved because the disk is full. "
+                         "The settings file keeps its earlier content:"
+                       : "The settings could not be saved because the disk is full. "
+                         "No settings file was created:")
+            : (created ? "The settings could not be saved. The settings file keeps its "
+                         "earlier content:"
+                       : "The settings could not be saved. No settings file was created:");
     TMessageBoxDlg::ShowMessageDlg(settingsMessage(key, english, file.lastError()),
                                    ravo::lang::languageText("ErrorTitle_MsgBox", "Error"), MsgBoxOK,
                                    MsgIconError);

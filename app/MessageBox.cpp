@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include "app/DetailTexts.h"
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
@@ -194,8 +195,11 @@ std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int 
     return {third - okWidth / 2 - shift, 2 * third - cancelWidth / 2 + shift};
 }
 
-int TMessageBoxDlg::ShowMessageDlg(const QString& text, const QString& caption, int buttons,
+int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& caption, int buttons,
                                    int icon) {
+    // The program's detail phrases under the message (a failed step, a damaged file) in the
+    // language in use, like the message itself.
+    const QString text = ravo::lang::localizedDetails(shownText);
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
         if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);

@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "camera/SelectFilter.h"
+#include "core/Log.h"
 #include "devices/RemoteControlDlg.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasInfoForm.h"
@@ -17,6 +18,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/system/TerminationSignals.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
@@ -99,10 +101,20 @@ void createWindows() {
     RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
 }
 
+static void endOnSignal(int signalNumber) {
+    log::append("Ending on signal " + std::to_string(signalNumber));
+    // As the user closing the main window: a recording is finished and the settings are
+    // written; then the program ends at once rather than at the next splash tick.
+    if (MainForm && !MainForm->MainFormClosed) MainForm->close();
+    if (LogoForm) LogoForm->close();
+}
+
 int runProgram(const QStringList& arguments) {
     int status = 0;
     try {
         applyCommandLine(arguments);
+        sys::TerminationSignals terminations;
+        QObject::connect(&terminations, &sys::TerminationSignals::requested, &endOnSignal);
         createWindows();
         showSplash();
         QApplication::exec();

@@ -6,19 +6,23 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <limits>
 
 #include "app/LanguageFile.h"
+#include "app/MessageBox.h"
+#include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Compressors.h"
 #include "platform/vcl/FitTexts.h"
 
 using ravo::media::EncoderProperty;
 
-TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* parent)
-    : QDialog(parent), element_(element) {
+TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* parent, int width,
+                                           int height)
+    : QDialog(parent), element_(element), width_(width), height_(height) {
     setObjectName(QStringLiteral("CompressorConfigDlg"));
     setWindowTitle(ravo::lang::text("CompressorSettings_Dlg", element));
     // Encoders have from a few to some dozens of settings: they scroll, the buttons stay.
@@ -28,11 +32,13 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
     for (const EncoderProperty& p : ravo::media::encoderProperties(element)) {
         QWidget* editor = nullptr;
         std::function<QVariant()> read;
+        std::function<void(const QVariant&)> write;
         switch (p.type) {
             case EncoderProperty::Type::Bool: {
                 auto* box = new QCheckBox(contents);
                 box->setChecked(p.value.toBool());
                 read = [box] { return QVariant(box->isChecked()); };
+                write = [box](const QVariant& v) { box->setChecked(v.toBool()); };
                 editor = box;
                 break;
             }
@@ -43,6 +49,7 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
                                int(std::min<qlonglong>(hi, std::numeric_limits<int>::max())));
                 spin->setValue(p.value.toInt());
                 read = [spin] { return QVariant(spin->value()); };
+                write = [spin](const QVariant& v) { spin->setValue(v.toInt()); };
                 editor = spin;
                 break;
             }
@@ -52,6 +59,7 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
                 spin->setRange(p.minimum.toDouble(), p.maximum.toDouble());
                 spin->setValue(p.value.toDouble());
                 read = [spin] { return QVariant(spin->value()); };
+                write = [spin](const QVariant& v) { spin->setValue(v.toDouble()); };
                 editor = spin;
                 break;
             }
@@ -61,27 +69,83 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
                     combo->addItem(p.enumNames[i], p.enumValues[i]);
                 combo->setCurrentIndex(combo->findData(p.value.toInt()));
                 read = [combo] { return combo->currentData(); };
+                write = [combo](const QVariant& v) {
+                    combo->setCurrentIndex(combo->findData(v.toInt()));
+                };
                 editor = combo;
                 break;
             }
             case EncoderProperty::Type::String: {
                 auto* edit = new QLineEdit(p.value.toString(), contents);
                 read = [edit] { return QVariant(edit->text()); };
+                write = [edit](const QVariant& v) { edit->setText(v.toString()); };
                 editor = edit;
                 break;
             }
         }
+        editor->setObjectName(p.name);
         editor->setToolTip(p.blurb);
         // Settings the language files name are shown in the language in use; the others
         // keep the encoder's own short name.
         const QString own = p.nick.isEmpty() ? p.name : p.nick;
-        form->addRow(ravo::lang::textOr(QStringLiteral("EncoderSetting_") + p.name, own), editor);
-        readers_.push_back({p.name, read(), std::move(read)});
+        const QString label = ravo::lang::textOr(QStringLiteral("EncoderSetting_") + p.name, own);
+        form->addRow(label, editor);
+        readers_.push_back(
+            {p.name, read(), p.defaultValue, label, std::move(read), std::move(write)});
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    DefaultsBtn = buttons->addButton(
+        ravo::lang::textOr(QStringLiteral("CompressorDefaults_Btn"), QStringLiteral("Defaults")),
+        QDialogButtonBox::ResetRole);
+    DefaultsBtn->setObjectName(QStringLiteral("DefaultsBtn"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TCompressorConfigDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(DefaultsBtn, &QPushButton::clicked, this, [this] { restoreDefaults(); });
+}
+
+void TCompressorConfigDlg::restoreDefaults() {
+    for (const Reader& r : readers_) r.write(r.defaultValue);
+}
+
+ravo::media::EncoderSettings TCompressorConfigDlg::changedSettings() const {
+    ravo::media::EncoderSettings settings = ravo::media::encoderSettings(element_);
+    for (const Reader& r : readers_) {
+        const QVariant value = r.read();
+        if (value != r.shown) settings[r.name] = value;
+    }
+    return settings;
+}
+
+void TCompressorConfigDlg::accept() {
+    using Verdict = ravo::media::EncoderCheck::Verdict;
+    const ravo::media::EncoderCheck check =
+        ravo::media::checkEncoder(element_, width_, height_, changedSettings());
+    // A size the encoder refuses whatever its settings is reported at Record; only a
+    // refused setting keeps the dialog open.
+    if (check.verdict == Verdict::RefusesSetting) {
+        QStringList labels;
+        for (const Reader& r : readers_) {
+            if (!check.properties.contains(r.name)) continue;
+            labels << r.label;
+            r.write(r.defaultValue);  // the refused value is not kept
+        }
+        QString name = element_;
+        for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
+            if (c.element == element_) name = c.friendlyName;
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::camera::languageText("CompressorRefusesSetting_MsgBox",
+                                       "The compressor %1 refused its setting \"%2\" = %3:")
+                    .arg(name, labels.isEmpty() ? check.label : labels.join(QStringLiteral(", ")),
+                         check.valueText) +
+                QLatin1Char('\n') + check.reason + QLatin1Char('\n') +
+                ravo::camera::languageText("CompressorSettingReset_MsgBox",
+                                           "The setting is back at the encoder's default."),
+            ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+        return;
+    }
+    apply();
+    QDialog::accept();
 }
 
 void TCompressorConfigDlg::showEvent(QShowEvent* e) {
@@ -98,11 +162,8 @@ void TCompressorConfigDlg::apply() {
 
 bool TCompressorConfigDlg::run() {
     std::optional<QString> answer;
-    bool ok = false;
-    if (ravo::camera::scriptedDialog(*this, answer))
-        ok = answer.has_value();
-    else
-        ok = exec() == QDialog::Accepted;
-    if (ok) apply();
-    return ok;
+    if (!ravo::camera::scriptedDialog(*this, answer)) return exec() == QDialog::Accepted;
+    if (!answer) return false;
+    accept();
+    return result() == QDialog::Accepted;
 }

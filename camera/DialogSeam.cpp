@@ -8,7 +8,7 @@ namespace ravo::camera {
 
 bool scriptedDialog(const QDialog& dialog, std::optional<QString>& answer) {
     auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (!script.enabled()) return false;
+    if (!script.enabled() || script.showsForReal(dialog.objectName())) return false;
     script.record({dialog.objectName(), dialog.windowTitle(), QString(), 0, 0});
     answer = script.takeText();
     return true;

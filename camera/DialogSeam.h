@@ -2,7 +2,8 @@
 //
 // While the scripted answers are on, a camera dialog is not shown: the question is
 // recorded (kind = the dialog's object name) and the next scripted text answers it
-// (no text means Cancel), so tests drive the real handlers without a window.
+// (no text means Cancel), so tests drive the real handlers without a window. A kind the
+// test asked to see for real (ScriptedAnswers::showForReal) runs its exec() as usual.
 #pragma once
 
 #include <QString>

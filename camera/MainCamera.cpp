@@ -193,6 +193,8 @@ void TMainForm::StartRecordVideo() {
                                              : QString::fromStdString(scheduled);
     const QString number = GetPhotoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
+    const std::uint64_t connection = MainCameraView->ConnectionNumber();
+    const bool wasConnected = MainCameraView->StillConnected(connection);
     QString path;
     if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
         // An automatic name never replaces a file that is there already: the counter
@@ -222,8 +224,13 @@ void TMainForm::StartRecordVideo() {
         path = ravo::stills::ui::askFileName(this, dialog);
         if (path.isEmpty()) return;  // cancelled
     }
-    if (!MainCameraView->VideoCaptureAvi(path)) {
-        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox"),
+    // The camera may have gone while the file dialog was open: nothing is recorded then.
+    const bool cameraGone = wasConnected && !MainCameraView->StillConnected(connection);
+    if (cameraGone || !MainCameraView->VideoCaptureAvi(path)) {
+        const QString why =
+            cameraGone ? TVideoCameraDS::CameraGoneText() : MainCameraView->RecordFailureText;
+        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox") +
+                                           (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
                                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         return;
     }

@@ -3,6 +3,7 @@
 // after a connect.
 #include <QAction>
 #include <QMenu>
+#include <cstdio>
 
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
@@ -38,6 +39,12 @@ QString bridgeProductString() {
 void listenToVirtualCameraControl(TMainForm& form, const QString& path,
                                   const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &form);
+    if (!control->isOpen()) {
+        // The program runs on without outside control; whoever started it is told why.
+        std::fprintf(stderr, "ravo-viewer: --virtual-camera-control: %s is not used: %s\n",
+                     qPrintable(path), qPrintable(control->error()));
+        return;
+    }
     QObject::connect(control, &ravo::media::VirtualCameraControl::command, &form,
                      [&form](const QString& name) {
                          ravo::vcl::runGuarded([&form, name] {

@@ -57,6 +57,14 @@ TVideoSourceDlg::TVideoSourceDlg(const QString& devicePath, QWidget* parent)
     setWindowTitle(ravo::lang::text("VideoSource->Caption"));
     // A camera with many controls scrolls; the button stays.
     auto* layout = new QVBoxLayout(this);
+    goneNote_ = new QLabel(ravo::lang::textOr(QStringLiteral("VideoSource_CameraGone"),
+                                              QStringLiteral("The camera was disconnected. "
+                                                             "Its settings cannot be changed.")),
+                           this);
+    goneNote_->setObjectName(QStringLiteral("CameraGoneNote"));
+    goneNote_->setWordWrap(true);
+    goneNote_->hide();
+    layout->addWidget(goneNote_);
     QWidget* contents = ravo::vcl::addScrollArea(layout, this);
     auto* grid = new QGridLayout(contents);
 
@@ -142,7 +150,7 @@ void TVideoSourceDlg::show(Row& row) {
     else if (auto* box = qobject_cast<QCheckBox*>(row.editor))
         box->setChecked(c.value != 0);
     if (row.valueLabel) row.valueLabel->setText(QString::number(c.value));
-    row.editor->setEnabled(!c.readOnly && !(c.hasAuto && c.automatic));
+    row.editor->setEnabled(!gone_ && !c.readOnly && !(c.hasAuto && c.automatic));
     if (row.autoBox) {
         const QSignalBlocker blockAuto(row.autoBox);
         row.autoBox->setChecked(c.automatic);
@@ -158,7 +166,18 @@ void TVideoSourceDlg::refresh() {
     }
 }
 
+void TVideoSourceDlg::cameraGone() {
+    if (gone_) return;
+    gone_ = true;
+    for (Row& r : rows_) {
+        r.editor->setEnabled(false);
+        if (r.autoBox) r.autoBox->setEnabled(false);
+    }
+    goneNote_->show();
+}
+
 bool TVideoSourceDlg::setValue(std::uint32_t key, int value) {
+    if (gone_) return false;
     const bool ok = ravo::media::setControlValue(devicePath_, key, value);
     refresh();
     return ok;
@@ -166,7 +185,7 @@ bool TVideoSourceDlg::setValue(std::uint32_t key, int value) {
 
 bool TVideoSourceDlg::setAuto(std::uint32_t key, bool automatic) {
     Row* r = rowFor(key);
-    if (!r) return false;
+    if (!r || gone_) return false;
     const bool ok = ravo::media::setControlAuto(devicePath_, r->info.id, automatic);
     refresh();
     return ok;

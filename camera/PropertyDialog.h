@@ -1,7 +1,8 @@
 // TVideoSourceDlg: the device's own property dialog. One row per picture or camera
 // control the device offers (slider, switch or list), with an "Auto" switch where the
 // control has an automatic mode. A change is sent to the device at once and the row
-// then shows what the device accepted.
+// then shows what the device accepted. When the camera goes away while the dialog is
+// open, every control is disabled and a note says why.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +24,9 @@ public:
     bool setValue(std::uint32_t key, int value);
     bool setAuto(std::uint32_t key, bool automatic);
     int controlCount() const { return int(rows_.size()); }
+    // The camera left: its controls are disabled and the note is shown.
+    void cameraGone();
+    bool isCameraGone() const { return gone_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -40,4 +44,6 @@ private:
 
     QString devicePath_;
     std::vector<Row> rows_;
+    class QLabel* goneNote_ = nullptr;
+    bool gone_ = false;
 };

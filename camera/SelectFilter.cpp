@@ -35,6 +35,9 @@ TCompressorFilterDlg::TCompressorFilterDlg(QWidget* parent) : QDialog(parent) {
     CancelBtn = ravo::vcl::make<TTntButton>(this, "CancelBtn");
     CancelBtn->setText(QStringLiteral("Cancel"));
     CancelBtn->setGeometry(160, 80, 75, 25);
+    // The buttons stay centred under the frame when longer names widen the dialog.
+    ravo::vcl::keepCentred(OKBtn);
+    ravo::vcl::keepCentred(CancelBtn);
 
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Change(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] {
@@ -69,8 +72,10 @@ void TCompressorFilterDlg::showEvent(QShowEvent* event) {
 }
 
 void TCompressorFilterDlg::FormShow() {
-    if (MainForm) MainForm->CompressDlg_InfoSet();
-    else applyTexts();
+    if (MainForm)
+        MainForm->CompressDlg_InfoSet();
+    else
+        applyTexts();
     FillCompressorList();
     ravo::vcl::fitTexts(this);
 }
@@ -85,23 +90,27 @@ void TCompressorFilterDlg::FillCompressorList() {
         ValueTable[ComboBox1->count()] = c.index;
         ComboBox1->addItem(c.info.friendlyName);
     }
-    ComboBox1->setCurrentIndex(0);
-    if (!ChosenName.isEmpty()) {
-        const int at = ComboBox1->findText(ChosenName, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (at >= 0) ComboBox1->setCurrentIndex(at);
-    }
+    // Each showing starts at the compressor in use: the last one confirmed with OK.
+    int inUse = 0;
+    for (int at = 1; at < ComboBox1->count(); ++at)
+        if (ValueTable[at] == SelectedCompressorIndex) inUse = at;
+    ComboBox1->setCurrentIndex(inUse);
+    Value = ValueTable[inUse];
 }
 
 void TCompressorFilterDlg::ComboBox1Change() {
     const int at = ComboBox1->currentIndex();
     if (at < 0 || at >= int(ValueTable.size())) return;
     Value = ValueTable[at];
-    ChosenName = ComboBox1->currentText();
     Changed = true;
 }
 
 void TCompressorFilterDlg::OKBtnClick() {
-    if (Changed) SelectedCompressorIndex = Value;
+    // OK applies what the dialog shows; Cancel leaves the choice and its name untouched.
+    const int at = ComboBox1->currentIndex();
+    if (at < 0 || at >= int(ValueTable.size())) return;
+    SelectedCompressorIndex = ValueTable[at];
+    ChosenName = ComboBox1->currentText();
 }
 
 int TCompressorFilterDlg::run() {

@@ -1,9 +1,10 @@
 // TCompressorFilterDlg (object CompressorFilterDlg): the choice of the recording
 // compressor, created once at start and living until the program ends. It lists
-// "No Compressor" and the installed compressors the exclusion list lets through;
-// OK after a change stores the choice in SelectedCompressorIndex (0 none, n the
-// (n-1)-th compressor), which the caller hands to the camera view. The choice lasts
-// as long as the program runs and is not saved.
+// "No Compressor" and the installed compressors the exclusion list lets through, each
+// showing starting at the compressor in use. OK stores the entry shown in
+// SelectedCompressorIndex (0 none, n the (n-1)-th compressor), which the caller hands
+// to the camera view; Cancel changes nothing. The choice lasts as long as the program
+// runs and is not saved.
 #pragma once
 
 #include <QDialog>
@@ -41,7 +42,7 @@ public:
     bool Changed = false;
     std::int32_t Value = 0;
     std::array<std::int32_t, 256> ValueTable{};  // per ComboBox1 position: recording index
-    QString ChosenName;                          // the name chosen last
+    QString ChosenName;                          // the name last confirmed with OK
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSlider>
 
+#include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -11,6 +12,7 @@
 #include "camera/PropertyDialog.h"
 #include "core/Log.h"
 #include "measure/core/MonitorSize.h"
+#include "platform/media/Devices.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/monitors/MonitorEdid.h"
@@ -210,6 +212,7 @@ bool TVideoCameraDS::DeviceConnect() {
     if (!BuildPreviewGraph()) return false;
     if (!StartPreview()) return false;
     Connected = true;
+    ++connection_;
     update();
     emit previewStarted();
     return true;
@@ -223,6 +226,23 @@ void TVideoCameraDS::DeviceDisConnect() {
     CompressorInGraph = false;
     GraphKind = 0;
     update();
+    endConnection();
+}
+
+void TVideoCameraDS::endConnection() {
+    ++connection_;
+    emit connectionEnded();
+}
+
+bool TVideoCameraDS::StillConnected(std::uint64_t connection) const {
+    return Connected && connection == connection_ && FilterGraph->isOpen() &&
+           ravo::media::findDevice(DevicePath).has_value();
+}
+
+QString TVideoCameraDS::CameraGoneText() {
+    return ravo::camera::languageText(
+        "CameraGoneDuringDialog_MsgBox",
+        "The camera was disconnected while the dialog was open. Its answer was not applied.");
 }
 
 bool TVideoCameraDS::StopPreview() {
@@ -351,9 +371,18 @@ bool TVideoCameraDS::VMR9RepaintVideoAtWindowless() {
 bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) {
     if (!Connected || !FilterGraph->isOpen() || DevicePath.isEmpty()) return false;
     const VideoFormat previous = FilterGraph->format();
+    const std::uint64_t connection = connection_;
     TVideoFormatDlg dialog(ravo::media::deviceFormats(DevicePath), previous,
                            OwnerHandle ? OwnerHandle : this);
     if (!dialog.run()) return true;  // cancelled: the graph runs on unchanged
+    // The camera may have gone (or gone and come back) while the dialog was open: its
+    // format is not applied to a camera that is no longer this connection's.
+    if (!StillConnected(connection)) {
+        TMessageBoxDlg::ShowMessageDlg(CameraGoneText(),
+                                       ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconAttention);
+        return false;
+    }
     const VideoFormat chosen = dialog.selectedFormat();
     if (MJPGPreviewDefault && chosen.width != 1600 && chosen.height != 1200)
         MJPGPreviewDefault = false;
@@ -368,12 +397,15 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
     if (BuilderGraph() && StartGraph()) return false;
     Connected = false;
     update();
+    endConnection();
     return false;
 }
 
 bool TVideoCameraDS::VideoSourceDlg() {
     if (!Connected || DevicePath.isEmpty()) return false;
     TVideoSourceDlg dialog(DevicePath, OwnerHandle ? OwnerHandle : this);
+    // Once the connection ends the dialog's controls reach no camera any more.
+    connect(this, &TVideoCameraDS::connectionEnded, &dialog, &TVideoSourceDlg::cameraGone);
     dialog.run();
     return true;
 }
@@ -522,19 +554,29 @@ bool TVideoCameraDS::FindCompressFilters() {
 }
 
 bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
+    RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();
-    // A manual recording through a compressor first offers the compressor's own settings.
-    if (!Globals.AutoSaveEnabled && !Globals.TimingCapVideoRunning && CompressorChosen) {
         const auto all = ravo::media::allCompressors();
-        if (CompressorEnumIndex >= 0 && CompressorEnumIndex < int(all.size())) {
-            const QString element = all[CompressorEnumIndex].element;
-            if (ravo::media::encoderHasSettings(element)) {
-                TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this);
+    const QString element = CompressorChosen && CompressorEnumIndex < int(all.size())
+                                ? all[CompressorEnumIndex].element
+                                : QString();
+    // A manual recording through a compressor first offers the compressor's own settings,
+    // tried at the camera's picture size when OK is pressed.
+    if (!Globals.AutoSaveEnabled && !Globals.TimingCapVideoRunning && !element.isEmpty() &&
+        ravo::media::encoderHasSettings(element)) {
+        const std::uint64_t connection = connection_;
+        const VideoFormat format = FilterGraph->format();
+        TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,
+                                    format.height);
                 config.run();
-            }
+        if (!StillConnected(connection)) {
+            CapturePrepared = false;
+            RecordFailureText = CameraGoneText();
+            ravo::log::append("Record Error: the camera went away during the compressor settings");
+            return false;
         }
     }
     const bool started = FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0);
@@ -542,6 +584,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     if (!started) {
         // The preview runs on; a later start may succeed.
         ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
+        RecordFailureText = compressorFailureText(element);
         return false;
     }
     PreviewRunning = true;
@@ -549,6 +592,34 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     CompressorInGraph = CompressorChosen;
     GraphKind = 1;
     return true;
+}
+
+QString TVideoCameraDS::compressorFailureText(const QString& element) {
+    using Verdict = ravo::media::EncoderCheck::Verdict;
+    const ravo::media::EncoderCheck& check = FilterGraph->lastEncoderCheck();
+    if (FilterGraph->lastError() != MediaError::Compressor || check.takes()) return {};
+    QString name = element;
+    for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
+        if (c.element == element) name = c.friendlyName;
+    if (check.verdict == Verdict::RefusesFormat)
+        return ravo::camera::languageText("CompressorRefusesFormat_MsgBox",
+                                          "The compressor %1 cannot take the camera's format %2:")
+                   .arg(name, FilterGraph->format().describe()) +
+               QLatin1Char('\n') + check.reason;
+    // The refused setting is not kept: the next recording uses the encoder's default.
+    for (const QString& property : check.properties)
+        ravo::media::forgetEncoderProperty(element, property);
+    const QString label =
+        check.properties.size() == 1
+            ? ravo::lang::textOr(QStringLiteral("EncoderSetting_") + check.properties.front(),
+                                 check.label)
+            : check.label;
+    return ravo::camera::languageText("CompressorRefusesSetting_MsgBox",
+                                      "The compressor %1 refused its setting \"%2\" = %3:")
+               .arg(name, label, check.valueText) +
+           QLatin1Char('\n') + check.reason + QLatin1Char('\n') +
+           ravo::camera::languageText("CompressorSettingReset_MsgBox",
+                                      "The setting is back at the encoder's default.");
 }
 
 bool TVideoCameraDS::VideoCaptureAviStop() {

@@ -27,9 +27,9 @@
 #include <optional>
 
 #include "core/Image24.h"
-#include "stills/core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/vcl/Components.h"
+#include "stills/core/JpegFile.h"
 
 namespace ravo::media {
 class CapturePipeline;
@@ -129,6 +129,13 @@ public:
     // running recording there).
     bool VideoFormatDlg(const std::function<void()>& beforeRestart = {});
     bool VideoSourceDlg();
+    // A modal dialog's answer is acted on only while the connection it was asked under
+    // still runs: each connect starts a new connection number, every disconnect ends it.
+    std::uint64_t ConnectionNumber() const { return connection_; }
+    // The connection numbered connection still previews its camera, which is still there.
+    bool StillConnected(std::uint64_t connection) const;
+    // Why a dialog's answer was given up: the camera went away while it was open.
+    static QString CameraGoneText();
     void ResizeVideoWindow(int width, int height);
     void dsSetWindowMoveEnable(bool enable) { WindowMoveEnable = enable; }
     void dsSetWindowMoveRange(const QRect& range) { WindowMoveRange = range; }
@@ -178,6 +185,8 @@ public:
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
     bool VideoCaptureAvi(const QString& path);
+    // Why the last VideoCaptureAvi failed, in the user's language (empty: no reason known).
+    QString RecordFailureText;
     bool VideoCaptureAviStop();
     bool FindCompressFilters();
     void SetCompressorIndex(int index) { CompressorIndex = index; }
@@ -258,6 +267,8 @@ signals:
     void stillButtonPressed();
     // A restart of the preview graph changed the capture width (ImageWidth is the new one).
     void captureSizeChanged();
+    // The connection ended (disconnect, unplug, or a restart that no format survived).
+    void connectionEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -273,6 +284,11 @@ private:
     bool CompressorChosen = false;
     std::int32_t CompressorEnumIndex = -1;
     bool stoppingRecording_ = false;
+    std::uint64_t connection_ = 0;
+    void endConnection();
+    // The user-language reason of a refused compressor; a refused setting is forgotten,
+    // so the encoder's default applies from the next recording on.
+    QString compressorFailureText(const QString& element);
 
     // ==== AVI player and camera properties ====
     void CreatePlayerMenu();

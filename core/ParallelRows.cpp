@@ -119,4 +119,9 @@ void parallelFor(int count, const std::function<void(int)>& body) {
     group.wait();
 }
 
+void releasePoolThreads(int timeoutMs) {
+    // Once every task is done, the pool also ends and joins its idle threads.
+    QThreadPool::globalInstance()->waitForDone(timeoutMs);
+}
+
 }  // namespace ravo

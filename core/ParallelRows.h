@@ -26,6 +26,11 @@ void parallelFor(int count, const std::function<void(int)>& body);
 // pool; wait() runs on the calling thread every task no pool thread has started yet, then
 // waits for those under way. A pool busy with other work thus only slows the group down,
 // never stalls it. Tasks must not throw. The destructor waits as wait() does.
+// Ends the pool's idle threads, waiting at most timeoutMs for work under way (none is
+// ended when some is still running then). Called once the main window has closed, so the
+// threads are gone before the program exits rather than being ended one by one at exit.
+void releasePoolThreads(int timeoutMs);
+
 class TaskGroup {
 public:
     TaskGroup();

@@ -405,4 +405,5 @@ void TMainForm::CalibrateDlg_InfoSet() {
     for (int i = 0; i < 3; ++i) w->RG_FixedAxisItems[i]->setText(record(6 + i, items[i]));
     DrawRuler_ApplyLanguageTexts();
     ravo::vcl::fitTexts(CalibrateWindow);
+    ravo::calib::ui::keepPictureWidth(*CalibrateWindow);
 }

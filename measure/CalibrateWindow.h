@@ -97,3 +97,9 @@ private:
 };
 
 extern TCalibrateWindow* CalibrateWindow;
+
+namespace ravo::calib::ui {
+// Keeps the window as wide as its picture after its texts were fitted: the controls below
+// the picture are set closer, or on a second row.
+void keepPictureWidth(TCalibrateWindow& window);
+}  // namespace ravo::calib::ui

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
@@ -208,12 +209,83 @@ void TCameraMeasure::showHint(bool on) {
 
 // ---- Ruler layer ----
 
-void TCameraMeasure::drawRuler(Canvas& c) {
+namespace {
+
+// Passes every call on to the canvas drawn on and keeps the boxes of the texts and filled
+// boxes drawn (in that canvas's pixels).
+class TextBoxCanvas : public Canvas {
+public:
+    explicit TextBoxCanvas(Canvas& target) : target_(target) {}
+    int width() const override { return target_.width(); }
+    int height() const override { return target_.height(); }
+    void line(int x1, int y1, int x2, int y2) override {
+        sync();
+        target_.line(x1, y1, x2, y2);
+    }
+    void ellipse(int l, int t, int r, int b) override {
+        sync();
+        target_.ellipse(l, t, r, b);
+    }
+    void arc(int l, int t, int r, int b, int sx, int sy, int ex, int ey) override {
+        sync();
+        target_.arc(l, t, r, b, sx, sy, ex, ey);
+    }
+    void rectangle(int l, int t, int r, int b) override {
+        sync();
+        target_.rectangle(l, t, r, b);
+        if (!brush.clear)
+            boxes.push_back(QRect(QPoint(std::min(l, r), std::min(t, b)),
+                                  QPoint(std::max(l, r) - 1, std::max(t, b) - 1)));
+    }
+    void textOut(int x, int y, const std::u16string& text) override {
+        sync();
+        target_.textOut(x, y, text);
+        boxes.push_back(QRect(x, y, target_.textWidth(text), target_.textHeight(text)));
+    }
+    int textWidth(const std::u16string& text) override {
+        sync();
+        return target_.textWidth(text);
+    }
+    int textHeight(const std::u16string& text) override {
+        sync();
+        return target_.textHeight(text);
+    }
+    std::vector<QRect> boxes;
+
+private:
+    void sync() {
+        target_.pen = pen;
+        target_.brush = brush;
+        target_.font = font;
+    }
+    Canvas& target_;
+};
+
+}  // namespace
+
+void TCameraMeasure::drawRuler(Canvas& target) {
     if (!view_) return;
     const MeasureRecords& r = engine_.records();
     const ravo::ruler::RulerDrawContext ctx{r.DrawObjectBackup.RulerHidden,
                                             r.DrawObject.DrawToOutputImage, view_->width()};
+    TextBoxCanvas c(target);
+    c.pen = target.pen;
+    c.brush = target.brush;
+    c.font = target.font;
     const ravo::ruler::CaptionUpdate u = ravo::ruler::DrawScale(c, CurrentRulerScale, ctx);
+    target.pen = c.pen;
+    target.brush = c.brush;
+    target.font = c.font;
+    if (onRulerTexts && !ctx.drawToOutputImage && c.width() > 0 && c.height() > 0) {
+        // The layer is shown stretched over the whole view.
+        const double sx = double(view_->width()) / c.width();
+        const double sy = double(view_->height()) / c.height();
+        std::vector<QRect> shown;
+        for (const QRect& b : c.boxes)
+            shown.push_back(QRect(QPoint(int(b.left() * sx), int(b.top() * sy)),
+                                  QPoint(int((b.right() + 1) * sx), int((b.bottom() + 1) * sy))));
+        onRulerTexts(shown);
+    }
     if (!u.menuCaption) return;
     if (u.storeAsMagnificationCaption) Globals.MagnificationCaption = *u.menuCaption;
     if (onMagnificationCaption) onMagnificationCaption(QString::fromStdString(*u.menuCaption));

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -73,6 +74,10 @@ public:
     std::function<void()> onDisplaySizeToggle;
     // Called after every mouse release, undo, redo and clear (the tool bar follows the history).
     std::function<void()> onStateChanged;
+    // Called after the ruler was drawn for the screen, with the boxes of its texts (numbers,
+    // total labels, the magnification) in view pixels: what other controls over the view
+    // should keep clear of.
+    std::function<void(const std::vector<QRect>&)> onRulerTexts;
     // Called with the magnification caption for the menu item mmMagniShow.
     std::function<void(const QString&)> onMagnificationCaption;
     // Calibration view: the calibration line's pixel length changed; a right press asks to

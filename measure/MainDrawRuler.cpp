@@ -211,6 +211,8 @@ void TMainForm::BuildDrawRulerToolBar() {
 
     MainMeasure = new TCameraMeasure(MainCameraView, this);
     MainMeasure->onStateChanged = [this] { DrawRuler_UpdateButtons(); };
+    // The head's lens position bar keeps clear of what the ruler writes on the picture.
+    MainMeasure->onRulerTexts = [this](const std::vector<QRect>& texts) { LensBarAvoid(texts); };
     MainMeasure->onMagnificationCaption = [this](const QString& caption) {
         if (mmMagniShow) mmMagniShow->setText(caption);
     };
@@ -548,8 +550,7 @@ void TMainForm::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     // The figures on the layer, kept ones or the last one, are labelled and listed anew.
     MainMeasure->engine().RedrawForNewScale();
-    if (MainCameraView->dsLensPositionBar)
-        PlaceLensPositionBar(MainCameraView->dsLensPositionBar->y());
+    PlaceLensPositionBar(LensBarTop);
 }
 
 // ---- Tools, pen and history ----

@@ -110,12 +110,14 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
 void TImageViewForm::FitFormToImage() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize work = screen ? screen->availableGeometry().size() : QSize(1024, 768);
-    const QSize frame = frameGeometry().size() - size();
+    // Besides the window's frame, the menu bar stands above the parts sized here.
+    const QSize frame =
+        frameGeometry().size() - size() + QSize(0, MainMenu1 ? MainMenu1->sizeHint().height() : 0);
     const int bar =
         MainForm && MainForm->ToolBar_ImageProcess ? MainForm->ToolBar_ImageProcess->height() : 0;
     const ravo::stills::ui::ViewerFit fit =
         ravo::stills::ui::fitViewerToPicture(ImageViewMap->size(), work, frame, bar);
-    CoolBar1->setFixedWidth(fit.coolBarWidth);
+    CoolBar1->setFixedWidth(std::max(fit.coolBarWidth, MainMenu1->sizeHint().width()));
     ScrollBox1->setFixedSize(fit.scrollBox);
     move(0, 0);
     adjustSize();
@@ -237,4 +239,6 @@ void TMainForm::ImageViewForm_InfoSet() {
     ImageViewForm->Print_Image->setText(PrintImage->text());
     ImageViewForm->Exit_Image->setText(Exit->text());
     ImageViewForm->Image_Process->setText(ImageProcess_Btn->toolTip());
+    // The window is at least as wide as its menu, so no item hides behind the overflow arrow.
+    ImageViewForm->CoolBar1->setMinimumWidth(ImageViewForm->MainMenu1->sizeHint().width());
 }

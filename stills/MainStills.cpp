@@ -179,8 +179,8 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         const st::ExistingFile existing =
             target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
         std::string error;
-        const bool encodedAlready = jpeg && !jpeg->bytes.empty() &&
-                                    jpeg->quality == Globals.JpegQuality;
+        const bool encodedAlready =
+            jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
         const bool written =
             target.format == st::PictureFormat::Bmp
                 ? st::writeBmpFile(target.path, picture, existing, &error)
@@ -283,8 +283,8 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
         ravo::log::append("Open Image Damaged: " + utf8(path));
         TMessageBoxDlg::ShowMessageDlg(
             ravo::lang::languageText("PictureDamaged_MsgBox",
-                                       "The picture file is damaged: parts of the picture may be "
-                                       "missing or wrong.") +
+                                     "The picture file is damaged: parts of the picture may be "
+                                     "missing or wrong.") +
                 QStringLiteral("\n") + path,
             ui::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
     }
@@ -342,9 +342,11 @@ void TMainForm::PrinterImage_BtnClick() {
 void TMainForm::PrintImageCom() {
     const QImage picture = CleanStillPicture();
     if (picture.isNull()) return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);  // the picture sits at the paper's corner, no margins
+    QPrinter scripted(QPrinter::HighResolution);
+    scripted.setFullPage(true);  // the picture sits at the paper's corner, no margins
     auto& script = ravo::vcl::ScriptedAnswers::instance();
+    // The printer and options of the printer set-up are where printing starts.
+    QPrinter& printer = script.enabled() ? scripted : SetupPrinter();
     if (script.enabled()) {
         // Tests print into a PDF file named by the scripted answer; none is a cancel.
         script.record({QStringLiteral("print"), QString(), QString(), 0, 0});

@@ -1,11 +1,22 @@
 #include "stills/StillsDialogs.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
@@ -15,6 +26,73 @@
 #include "stills/StillsSettings.h"
 
 namespace ravo::stills::ui {
+
+namespace {
+
+// Widens the dialog (within the screen) so that the columns of its file list (name, size,
+// type, date) show their headings and usual contents whole. The list's share of the
+// dialog is known once the dialog is laid out for showing, so the width is set then.
+class FileColumnsFitter : public QObject {
+public:
+    FileColumnsFitter(QFileDialog& dialog, QTreeView* tree)
+        : QObject(&dialog), dialog_(dialog), tree_(tree) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &dialog_ && event->type() == QEvent::Show) fit();
+        return false;
+    }
+
+private:
+    void fit() {
+        QHeaderView* header = tree_->header();
+        const QFontMetrics headerFm(header->font());
+        const QFontMetrics fm(tree_->font());
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        // Each column's widest usual content: a long name, a size, a type, a date as the
+        // list writes it (the month may be a word).
+        const QDateTime late(QDate(2026, 12, 28), QTime(23, 58, 58));
+        const QString samples[] = {
+            QStringLiteral("Capture_20261213-235959_h2900v2175mm.jpg"),
+            QStringLiteral("1023.99 KiB"),
+            QStringLiteral("JPEG image"),
+            QLocale::system().toString(late, QLocale::ShortFormat) + QStringLiteral("  "),
+        };
+        const int dateFull = fm.horizontalAdvance(
+            QLocale::system().toString(late, QStringLiteral("dd MMM yyyy hh:mm:ss")));
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            const QString heading = header->model()
+                                        ? header->model()->headerData(i, Qt::Horizontal).toString()
+                                        : QString();
+            int need = headerFm.horizontalAdvance(heading) + 2 * margin + 16;  // sort arrow
+            if (i < 4) need = std::max(need, fm.horizontalAdvance(samples[i]) + 2 * margin + 12);
+            if (i == 0) need += 24;  // the file's icon
+            if (i == 3) need = std::max(need, dateFull + 2 * margin + 12);
+            if (header->sectionSize(i) < need) header->resizeSection(i, need);
+            total += need;
+        }
+        const int lack = total + tree_->verticalScrollBar()->sizeHint().width() +
+                         2 * tree_->frameWidth() - tree_->width();
+        if (lack <= 0) return;
+        QSize size(dialog_.width() + lack, dialog_.height());
+        if (QScreen* screen = dialog_.screen()) {
+            const QRect area = screen->availableGeometry();
+            size = size.boundedTo(area.size());
+        }
+        dialog_.resize(size);
+    }
+
+    QFileDialog& dialog_;
+    QTreeView* tree_;
+};
+
+void fitFileDialogColumns(QFileDialog& dialog) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree || !tree->header()) return;  // the desktop's own dialog sizes itself
+    dialog.installEventFilter(new FileColumnsFitter(dialog, tree));
+}
+
+}  // namespace
 
 QString dialogDefaultSuffix(const FileDialogRequest& request) {
     // "JPEG Image File (*.jpg)" -> "jpg": the type the user picked names the extension
@@ -38,6 +116,48 @@ static QString dialogChosenPath(const FileDialogRequest& request, const QString&
     return path;
 }
 
+QString localizedFilter(const QString& filter) {
+    // The program's own type names, by their English form; the patterns in brackets stay.
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"Bitmaps", "FileTypeBitmaps_Dlg"},
+        {"JPEG Image File", "FileTypeJpeg_Dlg"},
+        {"Audio Video Interleave", "FileTypeAvi_Dlg"},
+        {"Pictures", "FileTypePictures_Dlg"},
+    };
+    const qsizetype open = filter.indexOf(QLatin1Char('('));
+    if (open <= 0) return filter;
+    const QString name = filter.left(open).trimmed();
+    for (const auto& [english, key] : kNames)
+        if (name == QLatin1String(english))
+            return ravo::lang::textOr(QString::fromLatin1(key), name) + QLatin1Char(' ') +
+                   filter.mid(open);
+    return filter;
+}
+
+void prepareFileDialog(QFileDialog& dialog, FileDialogRequest& request) {
+    dialog.setWindowTitle(request.title);
+    dialog.setDirectory(request.folder);
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    QStringList shown;
+    for (const QString& f : request.filters) shown << localizedFilter(f);
+    dialog.setNameFilters(shown);
+    if (request.filterIndex >= 1 && request.filterIndex <= shown.size())
+        dialog.selectNameFilter(shown[request.filterIndex - 1]);
+    dialog.setDefaultSuffix(dialogDefaultSuffix(request));
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &request, shown](const QString& filter) {
+                         request.filterIndex = static_cast<int>(shown.indexOf(filter)) + 1;
+                         // The extension added to a bare name follows the type now chosen.
+                         dialog.setDefaultSuffix(dialogDefaultSuffix(request));
+                         if (request.typeChanged) request.typeChanged(request.filterIndex);
+                     });
+    dialog.setProperty("ravoShownFilters", shown);
+    fitFileDialogColumns(dialog);
+}
+
 QString askFileName(QWidget* owner, FileDialogRequest& request) {
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
@@ -55,22 +175,12 @@ QString askFileName(QWidget* owner, FileDialogRequest& request) {
         return script.takeText().value_or(QString());
     }
     QFileDialog dialog(owner, request.title, request.folder);
-    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(request.filters);
-    if (request.filterIndex >= 1 && request.filterIndex <= request.filters.size())
-        dialog.selectNameFilter(request.filters[request.filterIndex - 1]);
-    dialog.setDefaultSuffix(dialogDefaultSuffix(request));
-    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        request.filterIndex = static_cast<int>(request.filters.indexOf(filter)) + 1;
-        // The extension added to a bare name follows the type now chosen.
-        dialog.setDefaultSuffix(dialogDefaultSuffix(request));
-        if (request.typeChanged) request.typeChanged(request.filterIndex);
-    });
+    prepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    request.filterIndex =
-        static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
+    request.filterIndex = static_cast<int>(dialog.property("ravoShownFilters")
+                                               .toStringList()
+                                               .indexOf(dialog.selectedNameFilter())) +
+                          1;
     return dialog.selectedFiles().first();
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/Image24.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace ravo::stills::ui {
@@ -32,6 +33,15 @@ struct FileDialogRequest {
 // as the user would, else the next scripted text is taken as the whole path (no
 // answer is a cancel).
 QString askFileName(QWidget* owner, FileDialogRequest& request);
+
+// Sets the file dialog up for the request: title, folder, mode, the file types named in the
+// language in use, the proposed name, and a size that shows its columns whole (within the
+// screen). askFileName shows it; the windows test looks at it.
+void prepareFileDialog(QFileDialog& dialog, FileDialogRequest& request);
+
+// A file-type filter ("JPEG Image File (*.jpg)") with its name in the language in use; the
+// patterns stay as they are.
+QString localizedFilter(const QString& filter);
 
 // The extension the dialog adds to a bare name: that of the chosen type's pattern
 // ("JPEG Image File (*.jpg)" gives "jpg"), else request.defaultSuffix.

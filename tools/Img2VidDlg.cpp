@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
@@ -686,13 +687,7 @@ int TImg2VidDlg::I2V_TimerStep() {
     }
     if (!Info.Running) return 1;
     const int count = int(JobFiles.size());
-    auto status = [&](const QString& word) {
-        if (ToolInfoDlg)
-            ToolInfoDlg->TIIV_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                            .arg(word, PercentText)
-                                            .arg(Info.FramesWritten)
-                                            .arg(count));
-    };
+    auto status = [&](const char* key) { showStatus(key, Info.FramesWritten, count); };
     if (LastFrame) {
         LastFrame = 0;
         const int written = Info.FramesWritten;
@@ -700,9 +695,7 @@ int TImg2VidDlg::I2V_TimerStep() {
         // The status counts the frames in the video, and says when there is none (unless the
         // user stopped it before the first frame).
         const bool failed = !closed || (written == 0 && !Aborted);
-        status(failed    ? ravo::lang::languageText("ToolFailed_Status", "Failed")
-               : Aborted ? toolText("TCOM_Disable")
-                         : toolText("TCOM_Finished"));
+        status(failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
         Info.Running = 0;
         Globals.Img2VidRunning = false;
         Aborted = 0;
@@ -724,7 +717,7 @@ int TImg2VidDlg::I2V_TimerStep() {
     const QString file = JobFiles[Info.CurrentIndex];
     if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Processed);
     PercentText = QString::number(progressPercent(Processed, count - 1)) + QStringLiteral("%");
-    status(toolText("TCOM_Processing"));
+    status("TCOM_Processing");
     ravo::Image24 bitmap;
     if (I2V_LoadFrameBitmap(file, bitmap)) {
         const int r = AviWriter_AddFrame(I2VWriter, &bitmap);
@@ -763,4 +756,18 @@ void TImg2VidDlg::I2V_Abort() {
     if (!Info.Running) return;
     Aborted = 1;
     LastFrame = 1;
+}
+
+void TImg2VidDlg::showStatus(const char* wordKey, int done, int count) {
+    statusKey_ = wordKey;
+    statusRest_ = QStringLiteral("%1(%2/%3)").arg(PercentText).arg(done).arg(count);
+    RelabelStatus();
+}
+
+void TImg2VidDlg::RelabelStatus() {
+    if (!ToolInfoDlg || !statusKey_) return;
+    const QString word = std::string_view(statusKey_) == "ToolFailed_Status"
+                             ? ravo::lang::languageText(statusKey_, "Failed")
+                             : toolText(statusKey_);
+    ToolInfoDlg->TIIV_SetStatus(word + QLatin1Char(' ') + statusRest_);
 }

@@ -1,7 +1,6 @@
 #include "tools/Vid2ImgDlg.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <cmath>
 #include <string_view>
@@ -15,6 +14,7 @@
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
+#include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -200,9 +200,10 @@ void TVid2ImgDlg::setVideoControls(bool enabled) {
 }
 
 void TVid2ImgDlg::V2I_Open_BtnClick() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QString(), V2I_OpenPath_LE->text(),
-                                     QStringLiteral("Audio Video Interleave  (*.avi)"));
+    ravo::stills::ui::FileDialogRequest dialog;
+    dialog.folder = V2I_OpenPath_LE->text();
+    dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+    const QString path = ravo::stills::ui::askFileName(this, dialog);
     if (!path.isEmpty()) V2I_OpenVideo(path);
 }
 
@@ -485,14 +486,18 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
 }
 
 void TVid2ImgDlg::showStatus(const char* wordKey) {
-    if (!ToolInfoDlg) return;
-    const QString word = std::string_view(wordKey) == "ToolFailed_Status"
-                             ? ravo::lang::languageText(wordKey, "Failed")
-                             : toolText(wordKey);
-    ToolInfoDlg->TIVI_SetStatus(QStringLiteral("%1 %2(%3/%4)")
-                                    .arg(word, PercentText)
-                                    .arg(CurrentFile)
-                                    .arg(Info.TotalFiles));
+    statusKey_ = wordKey;
+    statusRest_ =
+        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles);
+    RelabelStatus();
+}
+
+void TVid2ImgDlg::RelabelStatus() {
+    if (!ToolInfoDlg || !statusKey_) return;
+    const QString word = std::string_view(statusKey_) == "ToolFailed_Status"
+                             ? ravo::lang::languageText(statusKey_, "Failed")
+                             : toolText(statusKey_);
+    ToolInfoDlg->TIVI_SetStatus(word + QLatin1Char(' ') + statusRest_);
 }
 
 int TVid2ImgDlg::V2I_ConvertStep() {

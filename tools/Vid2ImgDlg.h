@@ -90,12 +90,17 @@ public:
     ravo::tools::ui::RadioItems V2I_FileType_RG, V2I_JPG_Quility_RG, V2I_FolderGenerateMode_RG;
     TTntButton *V2I_SavePath_Btn = nullptr, *V2I_Execute_Btn = nullptr, *V2I_Cancel_Btn = nullptr;
 
+    // Puts the last status line on the tool status window again in the language in use.
+    void RelabelStatus();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void setVideoControls(bool enabled);
     void showStatus(const char* wordKey);
+    const char* statusKey_ = nullptr;  // the word of the last status line
+    QString statusRest_;               // its figures: "26%(569/2250)"
     // Writes one picture under its own name, or under the next free name when a file of
     // that name is there already: a conversion never replaces a picture.
     bool writePicture(const std::string& folder, const std::string& name,

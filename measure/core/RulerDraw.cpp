@@ -45,7 +45,16 @@ void drawValue(Canvas& c, int x, int y, float value, int decimals, int unitCode,
     s += formatMeasureValue(value, decimals);
     s += GetUnitStr(unitCode);
     c.font.size = 8;
-    c.textOut(x, y, toU16(s));
+    // A text placed by the layout rules partly past an edge (the last number at the right
+    // end of the ruler, a total label longer than its template) is moved in so it shows whole.
+    const std::u16string text = toU16(s);
+    const int w = c.textWidth(text);
+    const int h = c.textHeight(text);
+    if (x + w > c.width() - 1) x = c.width() - 1 - w;
+    if (y + h > c.height()) y = c.height() - h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    c.textOut(x, y, text);
 }
 
 std::string caption(const char* prefix, double v) {

@@ -32,44 +32,6 @@ namespace {
 
 constexpr const char* kSourceName = "camsrc";
 
-// Whether an encoder records pictures of this size: one test picture is encoded on its
-// own first. Some encoders take only a few sizes (their caps say so, or they fail when
-// they open); fed another in the recording branch, the refusal travels up the tee to the
-// camera source and stops the live picture with it.
-bool encoderTakesSize(const QString& encoder, int width, int height) {
-    if (width <= 0 || height <= 0) return true;
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
-    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* enc = createConfiguredEncoder(encoder);
-    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-    if (!pipeline || !src || !filter || !convert || !enc || !sink) {
-        for (GstElement* e : {pipeline, src, filter, convert, enc, sink})
-            if (e) gst_object_unref(gst_object_ref_sink(e));
-        return true;  // cannot tell here; the recording itself reports a failure
-    }
-    g_object_set(src, "num-buffers", 1, nullptr);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
-                                        G_TYPE_INT, height, nullptr);
-    g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    gst_bin_add_many(GST_BIN(pipeline), src, filter, convert, enc, sink, nullptr);
-    bool takes = gst_element_link_many(src, filter, convert, enc, sink, nullptr);
-    if (takes && gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-        takes = false;
-    if (takes) {
-        GstBus* bus = gst_element_get_bus(pipeline);
-        GstMessage* m = gst_bus_timed_pop_filtered(
-            bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-        takes = !m || GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
-        if (m) gst_message_unref(m);
-        gst_object_unref(bus);
-    }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return takes;
-}
 constexpr int kFinaliseTimeoutMs = 10000;
 
 // A decoded appsink sample, mapped for reading for as long as the frame lives.
@@ -803,16 +765,26 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
              QStringLiteral("Could not create the recording elements %1").arg(encoderName));
         return false;
     }
-    // Refused before anything is written: no empty file, and the live picture goes on.
-    if (!encoderName.isEmpty() &&
-        !encoderTakesSize(encoderName, d->format.width, d->format.height)) {
+    // One picture of the camera's size goes through the encoder on its own first: some
+    // encoders take only some sizes, or fail on a setting when they open. Fed the camera
+    // in the recording branch, the refusal would travel up the tee and stop the live
+    // picture. Refused here, nothing is written and the live picture goes on.
+    lastEncoderCheck_ = {};
+    if (!encoderName.isEmpty()) {
+        lastEncoderCheck_ = checkEncoder(encoderName, d->format.width, d->format.height,
+                                         encoderSettings(encoderName));
+    }
+    if (!lastEncoderCheck_.takes()) {
         for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
+        const EncoderCheck& c = lastEncoderCheck_;
         fail(MediaError::Compressor,
-             QStringLiteral("The compressor %1 cannot record pictures of %2x%3")
-                 .arg(encoderName)
-                 .arg(d->format.width)
-                 .arg(d->format.height));
+             c.verdict == EncoderCheck::Verdict::RefusesFormat
+                 ? QStringLiteral("The compressor %1 cannot take the format %2: %3")
+                       .arg(encoderName, d->format.describe(), c.reason)
+                 : QStringLiteral("The compressor %1 refused its setting %2=%3: %4")
+                       .arg(encoderName, c.properties.join(QLatin1Char(',')), c.valueText,
+                            c.reason));
         return false;
     }
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",

@@ -42,6 +42,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/media/Compressors.h"
 #include "platform/media/MediaTypes.h"
 
 namespace ravo::media {
@@ -133,6 +134,9 @@ public:
 
     MediaError lastError() const { return lastError_; }
     QString lastErrorText() const { return lastErrorText_; }
+    // What the compressor made of a test picture at the last recording start (Takes when
+    // none was used): tells a refused format from a refused setting.
+    const EncoderCheck& lastEncoderCheck() const { return lastEncoderCheck_; }
 
 signals:
     // A new frame is available (coalesced: at most one pending call at a time).
@@ -163,6 +167,7 @@ private:
     RecordState recordState_ = RecordState::Idle;
     MediaError lastError_ = MediaError::None;
     QString lastErrorText_;
+    EncoderCheck lastEncoderCheck_;
 };
 
 }  // namespace ravo::media

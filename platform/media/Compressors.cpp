@@ -216,16 +216,11 @@ bool configurable(GParamSpec* p) {
 
 }  // namespace
 
-// Creates element with the remembered settings applied (used by the recording).
-GstElement* createConfiguredEncoder(const QString& element) {
+namespace {
+// Creates element with values set over its defaults (a value that does not fit is skipped).
+GstElement* createEncoder(const QString& element, const EncoderSettings& values) {
     GstElement* e = gst_element_factory_make(element.toUtf8().constData(), nullptr);
     if (!e) return nullptr;
-    std::map<QString, QVariant> values;
-    {
-        std::lock_guard lock(settingsMutex);
-        auto it = remembered.find(element);
-        if (it != remembered.end()) values = it->second;
-    }
     for (auto& [name, v] : values) {
         GParamSpec* p =
             g_object_class_find_property(G_OBJECT_GET_CLASS(e), name.toUtf8().constData());
@@ -236,6 +231,139 @@ GstElement* createConfiguredEncoder(const QString& element) {
         }
     }
     return e;
+}
+
+// The error a pipeline posted, in words: the message, and the last line of the debug
+// text where it names the cause ("streaming stopped, reason not-negotiated").
+QString busErrorText(GstMessage* m) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(m, &error, &debug);
+    QString text = QString::fromUtf8(error ? error->message : "");
+    const QString detail = QString::fromUtf8(debug ? debug : "").trimmed();
+    const int cut = detail.lastIndexOf(QLatin1Char('\n'));
+    const QString cause = cut >= 0 ? detail.mid(cut + 1).trimmed() : QString();
+    if (!cause.isEmpty()) text += QStringLiteral(" (") + cause + QLatin1Char(')');
+    if (error) g_error_free(error);
+    g_free(debug);
+    return text;
+}
+
+// Encodes one test picture of width x height through element with values over its
+// defaults. Empty when it was encoded (or could not be tried here), else the bus error.
+QString encodeTestPicture(const QString& element, int width, int height,
+                          const EncoderSettings& values) {
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* src = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* enc = createEncoder(element, values);
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    if (!pipeline || !src || !filter || !convert || !enc || !sink) {
+        for (GstElement* e : {pipeline, src, filter, convert, enc, sink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        return {};  // cannot tell here; the recording itself reports a failure
+    }
+    g_object_set(src, "num-buffers", 1, nullptr);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
+                                        G_TYPE_INT, height, nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(pipeline), src, filter, convert, enc, sink, nullptr);
+    QString failure;
+    if (!gst_element_link_many(src, filter, convert, enc, sink, nullptr))
+        failure = QStringLiteral("The encoder's input cannot be linked");
+    GstBus* bus = gst_element_get_bus(pipeline);
+    if (failure.isEmpty() &&
+        gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        failure = QStringLiteral("The encoder cannot be started");
+    // The bus says why, also when the state change itself failed.
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, failure.isEmpty() ? 5 * GST_SECOND : 0,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    if (m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_ERROR) failure = busErrorText(m);
+    if (m) gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return failure;
+}
+
+// A setting's value as the configuration dialog shows it (an enumeration by its nick).
+QString valueText(const QString& element, const QString& property, const QVariant& value) {
+    for (const EncoderProperty& p : encoderProperties(element)) {
+        if (p.name != property) continue;
+        if (p.type == EncoderProperty::Type::Enum) {
+            const int at = p.enumValues.indexOf(value.toInt());
+            if (at >= 0 && at < p.enumNames.size()) return p.enumNames[at];
+        }
+        break;
+    }
+    return value.toString();
+}
+
+QString labelOf(const QString& element, const QString& property) {
+    for (const EncoderProperty& p : encoderProperties(element))
+        if (p.name == property) return p.nick.isEmpty() ? p.name : p.nick;
+    return property;
+}
+}  // namespace
+
+// Creates element with the remembered settings applied (used by the recording).
+GstElement* createConfiguredEncoder(const QString& element) {
+    return createEncoder(element, encoderSettings(element));
+}
+
+EncoderSettings encoderSettings(const QString& element) {
+    std::lock_guard lock(settingsMutex);
+    auto it = remembered.find(element);
+    return it != remembered.end() ? it->second : EncoderSettings{};
+}
+
+void forgetEncoderProperty(const QString& element, const QString& property) {
+    std::lock_guard lock(settingsMutex);
+    auto it = remembered.find(element);
+    if (it == remembered.end()) return;
+    it->second.erase(property);
+    if (it->second.empty()) remembered.erase(it);
+}
+
+EncoderCheck checkEncoder(const QString& element, int width, int height,
+                          const EncoderSettings& settings) {
+    EncoderCheck check;
+    if (width <= 0 || height <= 0 || !initialize()) return check;
+    const QString failure = encodeTestPicture(element, width, height, settings);
+    if (failure.isEmpty()) return check;
+    check.reason = failure;
+    if (settings.empty()) {
+        check.verdict = EncoderCheck::Verdict::RefusesFormat;
+        return check;
+    }
+    const QString withDefaults = encodeTestPicture(element, width, height, {});
+    if (!withDefaults.isEmpty()) {
+        check.verdict = EncoderCheck::Verdict::RefusesFormat;
+        check.reason = withDefaults;
+        return check;
+    }
+    check.verdict = EncoderCheck::Verdict::RefusesSetting;
+    for (const auto& [name, value] : settings) {
+        const QString alone = encodeTestPicture(element, width, height, {{name, value}});
+        if (alone.isEmpty()) continue;
+        check.properties = QStringList{name};
+        check.label = labelOf(element, name);
+        check.valueText = valueText(element, name, value);
+        check.reason = alone;
+        return check;
+    }
+    // No setting is refused on its own: the combination is.
+    QStringList labels, values;
+    for (const auto& [name, value] : settings) {
+        check.properties << name;
+        labels << labelOf(element, name);
+        values << valueText(element, name, value);
+    }
+    check.label = labels.join(QStringLiteral(", "));
+    check.valueText = values.join(QStringLiteral(", "));
+    return check;
 }
 
 std::vector<CompressorInfo> allCompressors() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <vector>
 
 namespace ravo::media {
@@ -61,5 +62,36 @@ bool setEncoderProperty(const QString& element, const QString& property, const Q
 void resetEncoderProperties(const QString& element);
 // True when the element has any configurable property (the dialog is worth showing).
 bool encoderHasSettings(const QString& element);
+
+// Settings of an encoder by property name, as the configuration dialog and the
+// recording apply them over the encoder's own defaults.
+using EncoderSettings = std::map<QString, QVariant>;
+// The settings remembered for element (set with setEncoderProperty).
+EncoderSettings encoderSettings(const QString& element);
+// Forgets one remembered setting: the encoder's default applies again.
+void forgetEncoderProperty(const QString& element, const QString& property);
+
+// What an encoder made of one test picture of the recording's size.
+struct EncoderCheck {
+    enum class Verdict {
+        Takes,           // the picture was encoded
+        RefusesSetting,  // the encoder's defaults take the size; a setting does not
+        RefusesFormat,   // even with its defaults the encoder refuses this picture size
+    };
+    Verdict verdict = Verdict::Takes;
+    // RefusesSetting: the setting the encoder refused on its own (several names when
+    // only their combination is refused), its label and the refused value as shown.
+    QStringList properties;
+    QString label;
+    QString valueText;
+    // The encoder's own error, as the pipeline reported it on its bus.
+    QString reason;
+    bool takes() const { return verdict == Verdict::Takes; }
+};
+// Encodes one test picture of width x height through element with settings over its
+// defaults. When that fails, finds out whether the size itself or a setting is refused,
+// and which setting: the defaults alone are tried, then each setting alone.
+EncoderCheck checkEncoder(const QString& element, int width, int height,
+                          const EncoderSettings& settings);
 
 }  // namespace ravo::media

@@ -1,6 +1,9 @@
 // Driving the virtual camera from outside the running program.
 //
-// `--virtual-camera-control=PATH` names a named pipe (made when PATH does not exist).
+// `--virtual-camera-control=PATH` names a named pipe, made with mode 0600 when PATH does
+// not exist. Whoever can write to it drives the program, so only a named pipe of this user
+// that no other user can write to is used; anything else (a regular file, a symbolic link,
+// a pipe of another user or one others may write to) is refused.
 // Each line written to it is one command:
 //   plug        plugs the virtual camera again (same model as at start) when none is plugged
 //   unplug      unplugs it, as pulling the cable would
@@ -26,7 +29,7 @@ public:
     VirtualCameraControl(const QString& path, VirtualCameraSpec spec, QObject* parent = nullptr);
     ~VirtualCameraControl() override;
 
-    // False when the pipe could not be made or opened (error() says why).
+    // False when the pipe could not be made or opened, or was refused (error() says why).
     bool isOpen() const { return fd_ >= 0; }
     QString error() const { return error_; }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -32,6 +33,7 @@ QString plain(QString text) {
 }
 
 constexpr const char* kApplied = "ravoFittedGeometry";
+constexpr const char* kCentred = "ravoKeepCentred";
 
 // The English geometry of w: as it stood before the first fitting, or as the program
 // placed it since (a geometry other than the one the last fitting gave it).
@@ -216,6 +218,15 @@ int reflow(QWidget* parent) {
         }
         b.widen = b.grow;
     }
+    // A bare frame drawn around controls (a bevel) keeps holding them: it widens with the
+    // widest of the controls it encloses.
+    for (Item& f : items) {
+        const auto* frame = qobject_cast<QFrame*>(f.w);
+        if (!frame || frame->metaObject() != &QFrame::staticMetaObject) continue;
+        for (const Item& b : items)
+            if (&b != &f && f.base.contains(b.base))
+                f.widen = std::max(f.widen, b.shift + b.widen - f.shift);
+    }
     int baseRight = 0, right = 0;
     for (const Item& it : items) {
         baseRight = std::max(baseRight, it.base.right());
@@ -248,6 +259,43 @@ void fitTexts(QWidget* window) {
             window->resize(size);
     }
     window->setProperty("ravoFittedSize", window->size());
+    // Controls marked to stay centred (a row of dialog buttons) are centred again as a group
+    // in their parent's new width.
+    QList<QWidget*> parents = window->findChildren<QWidget*>();
+    parents << window;
+    for (QWidget* parent : parents) {
+        QRect group;
+        std::vector<QWidget*> members;
+        for (QObject* o : parent->children())
+            if (auto* c = qobject_cast<QWidget*>(o);
+                c && !c->isWindow() && c->property(kCentred).toBool()) {
+                members.push_back(c);
+                group |= c->geometry();
+            }
+        if (members.empty()) continue;
+        const int dx = (parent->width() - group.width()) / 2 - group.left();
+        if (dx == 0) continue;
+        for (QWidget* c : members) place(c, c->geometry().translated(dx, 0));
+    }
+}
+
+void placeFitted(QWidget* control, const QRect& geometry) {
+    baseGeometry(control);  // remembers the English geometry before the first placing
+    place(control, geometry);
+}
+
+void resizeFitted(QWidget* window, const QSize& size) {
+    if (!window->property("ravoEnglishSize").isValid())
+        window->setProperty("ravoEnglishSize", window->size());
+    if (window->minimumSize() == window->maximumSize())
+        window->setFixedSize(size);
+    else
+        window->resize(size);
+    window->setProperty("ravoFittedSize", window->size());
+}
+
+void keepCentred(QWidget* control) {
+    control->setProperty(kCentred, true);
 }
 
 namespace {

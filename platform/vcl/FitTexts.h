@@ -10,12 +10,25 @@
 // Controls placed by a Qt layout are left to that layout.
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
 class QBoxLayout;
 class QWidget;
 
 namespace ravo::vcl {
 
 void fitTexts(QWidget* window);
+
+// Marks a control whose group (the marked controls of one parent, such as OK and Cancel)
+// fitTexts keeps centred in the parent's width. A bare frame around controls widens with
+// them without being marked.
+void keepCentred(QWidget* control);
+
+// Places a fitted control, or sizes a fitted window, as a window's own layout step after
+// fitTexts; the next fitTexts still starts from the English geometry.
+void placeFitted(QWidget* control, const QRect& geometry);
+void resizeFitted(QWidget* window, const QSize& size);
 
 // Keeps a dialog inside the available area of its screen: a window larger than the
 // area is shrunk to it and its contents scroll (the dialog's layout must hold them in

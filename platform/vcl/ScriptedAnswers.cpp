@@ -39,6 +39,7 @@ void ScriptedAnswers::reset() {
     texts_.clear();
     files_.clear();
     asked_.clear();
+    shownForReal_.clear();
 }
 
 }  // namespace ravo::vcl

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <deque>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace ravo::vcl {
@@ -45,6 +46,11 @@ public:
     int take(int fallback = 2);
     std::optional<QString> takeText();
 
+    // A dialog of this kind (its object name) runs for real even while answers are
+    // scripted: the test answers it through its own widgets while its exec() runs.
+    void showForReal(const QString& kind) { shownForReal_.insert(kind); }
+    bool showsForReal(const QString& kind) const { return shownForReal_.count(kind) != 0; }
+
     void record(AskedQuestion q) { asked_.push_back(std::move(q)); }
     const std::vector<AskedQuestion>& asked() const { return asked_; }
     QStringList askedTexts() const;
@@ -56,6 +62,7 @@ private:
     std::deque<QString> texts_;
     std::deque<FileAnswer> files_;
     std::vector<AskedQuestion> asked_;
+    std::set<QString> shownForReal_;
 };
 
 }  // namespace ravo::vcl

@@ -14,12 +14,16 @@
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
+#include "core/ParallelRows.h"
 #include "devices/Bridge_com.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/Wait.h"
 
 namespace {
+
+using ravo::test::waitFor;
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -68,6 +72,28 @@ TEST_F(StartupTest, MainWindowAppearsOnTheFourthSplashTickAndTheProgramEndsAfter
     EXPECT_TRUE(MainForm->MainFormClosed);
     LogoForm->LogoTimerTimer();
     EXPECT_FALSE(LogoForm->LogoTimer->isActive());
+}
+
+// The worker threads of the picture passes end while the closed program waits for the
+// splash timer, so the end itself need not wait for each of them in turn.
+TEST_F(StartupTest, WorkerThreadsEndWhileTheClosedProgramWaitsForItsEnd) {
+    auto pooledThreads = [] {
+        int n = 0;
+        for (const QString& task :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("Thread (pooled)")) ++n;
+        }
+        return n;
+    };
+    for (int i = 0; i < 4; ++i) LogoForm->LogoTimerTimer();
+    ASSERT_TRUE(MainForm->isVisible());
+    ravo::parallelRows(4096, [](int, int) {});  // a whole-picture pass starts the workers
+    ASSERT_TRUE(waitFor([&] { return pooledThreads() > 0; }));
+
+    MainForm->close();
+    EXPECT_TRUE(MainForm->MainFormClosed);
+    EXPECT_TRUE(waitFor([&] { return pooledThreads() == 0; }));
 }
 
 TEST_F(StartupTest, ExitWithCancelKeepsRunningAndWithOkShutsDownInOrder) {

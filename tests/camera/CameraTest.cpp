@@ -1,20 +1,25 @@
 // The camera view and the main window's camera commands, driven through their real
 // handlers with the virtual camera: devices menu, connect and disconnect, unplug,
 // stills and their flips, the still button, recording, compressors and formats.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <tuple>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <tuple>
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -28,11 +33,12 @@
 #include "platform/media/Media.h"
 #include "platform/media/ClipReader.h"
 #include "platform/media/PlayerPipeline.h"
+#include "platform/media/VirtualCameraControl.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
-#include "stills/core/JpegFile.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
+#include "stills/core/JpegFile.h"
 #include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -458,8 +464,9 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
 }
 
 // A compressor that cannot take the camera's picture size (H.263+ stops at 2048x1152; the
-// camera gives 1600x1200) is refused at Record: no empty clip, and the live picture runs on.
-// Another compressor then records a playable clip at that size.
+// camera gives 1600x1200) is refused at Record, with a message that says so and why: no
+// empty clip, and the live picture runs on. Another compressor then records a playable
+// clip at that size.
 TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePictureRunsOn) {
     VirtualCamera::plug();
     createWindows();
@@ -484,7 +491,14 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     MainForm->VideoCompressClick();
     MainForm->RecordVideo_BtnClick();
     EXPECT_FALSE(Globals.VideoRecording);
-    EXPECT_TRUE(asked(QStringLiteral("message"), messageText("CannotRecordVideo_MsgBox")));
+    const QString refused = messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                            ravo::camera::languageText("CompressorRefusesFormat_MsgBox", "")
+                                .arg(narrow->info.friendlyName, QStringLiteral("MJPG 1600x1200"));
+    bool told = false;
+    for (const auto& q : script().asked())
+        told = told || (q.kind == QStringLiteral("message") && q.text.startsWith(refused) &&
+                        q.text.contains(QStringLiteral("not-negotiated")));
+    EXPECT_TRUE(told) << "the message names the compressor, the format and the encoder's reason";
     EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.avi")}, QDir::Files).isEmpty())
         << "no empty clip is left behind";
     EXPECT_TRUE(Globals.CameraConnected);
@@ -654,4 +668,87 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     EXPECT_EQ(VirtualCamera::plugged().front().spec().headModel, "QZ32");
     send("connect");
     EXPECT_TRUE(waitFor([] { return Globals.CameraConnected; }));
+}
+
+// The control pipe drives the program, so only a named pipe of this user that nobody else
+// can write to is used; anything else is refused on standard error, and the program runs
+// on without it (a regular file there used to make it read an endless end of file).
+TEST_F(CameraTest, TheControlPipeIsRefusedUnlessOnlyTheUserCanWriteIt) {
+    struct Restore {
+        ~Restore() {
+            qunsetenv("RAVO_VIRTUAL_CAMERA");
+            ravo::app::applyCommandLine({QStringLiteral("ravo-viewer")});
+        }
+    } restore;
+    // What the program writes to standard error while `run` runs.
+    auto standardError = [&](const std::function<void()>& run) {
+        const QString file = home.filePath(QStringLiteral("stderr.txt"));
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        const int out = ::open(QFile::encodeName(file).constData(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(out, 2);
+        ::close(out);
+        run();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromLocal8Bit(f.readAll());
+    };
+    const QByteArray fifo = QFile::encodeName(home.filePath(QStringLiteral("own-fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::function<void(const QByteArray&)> make;
+        const char* reason;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"missing: made", [](const QByteArray&) {}, ""},
+        {"regular file",
+         [](const QByteArray& p) {
+             QFile f(QFile::decodeName(p));
+             f.open(QIODevice::WriteOnly);
+         },
+         "not a named pipe"},
+        {"pipe others may write",
+         [](const QByteArray& p) { ::mkfifo(p.constData(), 0600), ::chmod(p.constData(), 0666); },
+         "other users may write"},
+        {"symbolic link to an own pipe",
+         [&](const QByteArray& p) { ::symlink(fifo.constData(), p.constData()); }, "symbolic link"},
+        {"pipe of another user",
+         [](const QByteArray& p) {
+             ::mkfifo(p.constData(), 0600), ::chown(p.constData(), 65534, 65534);
+         },
+         "another user"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "pipe of another user" && ::geteuid() != 0) continue;
+        const QString path = home.filePath(QStringLiteral("control%1").arg(++n));
+        c.make(QFile::encodeName(path));
+        ravo::app::applyCommandLine(
+            {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera-control=") + path});
+        const QString said = standardError([&] { createWindows(); });
+        auto* control = MainForm->findChild<ravo::media::VirtualCameraControl*>();
+        ASSERT_TRUE(control);
+        EXPECT_EQ(VirtualCamera::plugged().size(), 1u);  // the program runs on
+        if (*c.reason == 0) {
+            EXPECT_TRUE(control->isOpen());
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+        } else {
+            EXPECT_FALSE(control->isOpen());
+            EXPECT_TRUE(said.contains(path) && said.contains(QLatin1String(c.reason)))
+                << said.toStdString();
+            EXPECT_TRUE(control->findChildren<QSocketNotifier*>().isEmpty());
+        }
+        ravo::app::destroyWindows();
+        VirtualCamera::unplugAll();
+    }
 }

@@ -72,6 +72,24 @@ TEST_F(ViewerTest, ShowsTheStillThroughTheScratchFile) {
     EXPECT_TRUE(script().asked().empty()) << "an unmodified still asks nothing";
 }
 
+// A still larger than the screen: the viewer, its menu and the filter bar moved into it
+// stay on the screen, and the picture scrolls.
+TEST_F(ViewerTest, LargeStillWithTheFilterBarStaysOnTheScreen) {
+    QImage still(4000, 3000, QImage::Format_RGB32);
+    still.fill(QColor(10, 200, 30));
+    form->ViewImage_RW->setPixmap(QPixmap::fromImage(still));
+    form->ImageViewer_ToolClick();
+    viewer->Image_ProcessClick();
+    ASSERT_EQ(form->ToolBar_ImageProcess->parentWidget(), viewer->CoolBar1);
+    viewer->ShowViewImage(TempImagePath, 0);
+    const QRect area = viewer->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(viewer->frameGeometry()))
+        << viewer->frameGeometry().width() << "x" << viewer->frameGeometry().height() << " on "
+        << area.width() << "x" << area.height();
+    EXPECT_TRUE(
+        area.contains(viewer->ScrollBox1->mapToGlobal(viewer->ScrollBox1->rect().bottomRight())));
+}
+
 TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
     form->ImageViewer_ToolClick();
     viewer->Image_ProcessClick();

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
@@ -45,7 +47,9 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
+#include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -214,6 +218,16 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
         mode->click();
         look(MainForm, "main window, mode " + mode->objectName());
     }
+    // Only the head's bar (Device Control Toolbar): the menu bar keeps all its items.
+    MainForm->ChangeModeTB_DeviceCtrl->click();
+    MainForm->NDevCtrlToolbarClick();
+    QCoreApplication::processEvents();
+    for (const FitProblem& p :
+         FitCheck::check(MainForm->menuBar(), "main window, device control toolbar"))
+        problems << p.describe();
+    MainForm->NNormal_ScreenClick();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
     for (int tab = 0; tab < MainForm->PageControl1->count(); ++tab) {
         MainForm->PageControl1->setCurrentIndex(tab);
         look(MainForm, "main window, list tab " + QString::number(tab + 1));
@@ -248,6 +262,20 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     // Every dialog.
     lookAtDialog(AboutQZDlg, "about");
     lookAtDialog(CompressorFilterDlg, "compressor");
+    {
+        // Its frame holds the label and the list of compressors however long their names,
+        // and OK and Cancel stand centred under it.
+        TCompressorFilterDlg* c = CompressorFilterDlg;
+        for (QWidget* w : {static_cast<QWidget*>(c->CompressOptionInfo_Lab),
+                           static_cast<QWidget*>(c->ComboBox1)})
+            if (!c->Bevel1->geometry().contains(w->geometry()))
+                problems << "compressor: " + w->objectName() + " leaves its frame";
+        const QRect buttons = c->OKBtn->geometry() | c->CancelBtn->geometry();
+        if (std::abs(buttons.center().x() - c->width() / 2) > 1)
+            problems << QStringLiteral("compressor: OK and Cancel off centre (%1 of %2)")
+                            .arg(buttons.center().x())
+                            .arg(c->width());
+    }
     lookAtDialog(SetRulerDlg, "ruler scale");
     // With the ratio locked the link picture joins the boxes; the widest size text of a
     // scale (four digits, two decimals and the longest unit) stays clear of it.
@@ -277,6 +305,21 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
         TVideoSourceDlg source(devices.front().devicePath, MainForm);
         lookAtDialog(&source, "video source");
     }
+    // The file dialogs of the recordings (open for playing, save for recording).
+    for (const bool save : {false, true}) {
+        ravo::stills::ui::FileDialogRequest request;
+        request.save = save;
+        request.folder = profile;
+        request.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
+        QFileDialog dialog(MainForm);
+        ravo::stills::ui::prepareFileDialog(dialog, request);
+        // Looked at once the folder is listed: the list sizes its columns to what it shows.
+        dialog.show();
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        ASSERT_NE(files, nullptr);
+        ravo::test::waitFor([&] { return files->rowCount(files->index(profile)) > 0; }, 5000);
+        lookAtDialog(&dialog, save ? "save video" : "open video");
+    }
     for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors()) {
         if (!ravo::media::encoderHasSettings(c.element)) continue;
         TCompressorConfigDlg config(c.element, MainForm);
@@ -284,6 +327,12 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     }
     MainForm->Connect_BtnClick();
     lookAtDialog(CalibrateWindow, "calibration");
+    // The calibration window is as wide as its picture: no strip beside it is left unpainted.
+    if (CalibrateWindow->width() != CalibrateWindow->CalibrationCameraView->width() ||
+        CalibrateWindow->TntPanel1->geometry().right() != CalibrateWindow->width() - 1)
+        problems << QStringLiteral("calibration: window %1 px wide, picture %2 px")
+                        .arg(CalibrateWindow->width())
+                        .arg(CalibrateWindow->CalibrationCameraView->width());
 }
 
 TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {

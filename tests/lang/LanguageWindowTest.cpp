@@ -2,15 +2,21 @@
 // main window on the offscreen platform; the message box layout.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/MainForm.h"
@@ -25,6 +31,8 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsDialogs.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -504,4 +512,94 @@ TEST_F(LanguageWindowTest, QtDialogsSpeakTheLanguageInUse) {
     EXPECT_TRUE(buttonTexts().contains("Cancel")) << buttonTexts().join(", ").toStdString();
     MainForm->Lang_FrenchClick();
     EXPECT_TRUE(buttonTexts().contains("Annuler")) << buttonTexts().join(", ").toStdString();
+}
+
+// The lines under a message that say what failed are the program's own phrases and follow
+// the language in use like the message; only what the system says (its error text, a
+// path) stays as the system gives it. A first start that cannot write the settings file
+// says that no file was made, not that an earlier one was kept.
+TEST_F(LanguageWindowTest, DetailLinesOfMessagesSpeakTheLanguageInUse) {
+    auto lang = [&](const char* language, const char* key) {
+        return ProfileFile(program.filePath(QString("Lang/%1.ini").arg(language)))
+            .readString(language, key, "<missing>");
+    };
+    auto shown = [&] { return script().askedTexts().join("\n---\n"); };
+
+    // German, first start on a full disk: the settings file cannot be written.
+    qputenv("LANG", "de_DE.UTF-8");
+    {
+        ravo::test::FileSizeLimit full(100);
+        start();
+    }
+    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_FALSE(QFileInfo::exists(settingsPath()));
+    const QString first = script().askedTexts().value(0);
+    EXPECT_TRUE(first.startsWith(lang("German", "SettingsDiskFullNotCreated_MsgBox")))
+        << first.toStdString();
+    EXPECT_FALSE(first.contains(lang("German", "SettingsDiskFull_MsgBox")));
+    const QString write = lang("German", "FileOpWrite_Detail").arg(strerror(EFBIG));
+    EXPECT_TRUE(first.contains(write))
+        << first.toStdString() << "\nexpected " << write.toStdString();
+    EXPECT_FALSE(first.contains("write: ")) << first.toStdString();
+
+    // Korean: a file the trash cannot take (its record does not fit on the disk).
+    MainForm->Lang_KoreanClick();
+    script().reset();
+    script().enable(true);
+    const QString still = home.filePath("still.jpg");
+    {
+        QFile f(still);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    {
+        ravo::test::FileSizeLimit full(10);
+        EXPECT_EQ(ravo::stills::ui::moveFileToTrash(still), ravo::stills::ui::TrashOutcome::Failed);
+    }
+    const QString record = lang("Korean", "TrashRecord_Detail").arg(strerror(EFBIG));
+    const QString trash = lang("Korean", "TrashMoveFailed_Detail").arg(still, record);
+    EXPECT_TRUE(shown().contains(trash))
+        << shown().toStdString() << "\nexpected " << trash.toStdString();
+    EXPECT_FALSE(shown().contains("trash")) << shown().toStdString();
+
+    // Russian: a picture that is not what its name says.
+    MainForm->Lang_RussianClick();
+    script().reset();
+    script().enable(true);
+    const QString fake = home.filePath("fake.bmp");
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(100, 'A'));
+    }
+    script().pushFile(fake, 1);  // the Bitmaps type
+    MainForm->OpenFileClick();
+    EXPECT_TRUE(shown().contains(fake + "\n" + lang("Russian", "NotBmpFile_Detail")))
+        << shown().toStdString();
+    EXPECT_FALSE(shown().contains("not a BMP file")) << shown().toStdString();
+}
+
+// The file dialogs name their file types in the language in use (the patterns stay).
+TEST_F(LanguageWindowTest, FileDialogsNameTheirTypesInTheLanguageInUse) {
+    qputenv("LANG", "ko_KR.UTF-8");
+    start();
+    ASSERT_EQ(CommonData.CurrentLanguage, "Korean");
+    const ProfileFile korean(program.filePath("Lang/Korean.ini"));
+    script().enable(false);
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        seen = dialog->nameFilters();
+        dialog->reject();
+    });
+    answer.start();
+    MainForm->OpenFileClick();
+    answer.stop();
+    EXPECT_EQ(seen,
+              QStringList({korean.readString("Korean", "FileTypeBitmaps_Dlg", "") + " (*.bmp)",
+                           korean.readString("Korean", "FileTypeJpeg_Dlg", "") + " (*.jpg)"}));
+    EXPECT_FALSE(seen.join(' ').contains("Image File"));
 }

@@ -284,10 +284,30 @@ TEST(RulerDraw, LayoutsPlaceZerosAndTotals) {
         RecordingCanvas c(W, H);
         DrawScale(c, scaleMm(12.8f, 9.6f, 1, 0, 1, 0), {false, false, W});
         const auto d = texts(c);
+        // The label is wider than its template: moved in from the rule's W - wl - 1 so it
+        // shows whole.
+        const int wh = probe.textWidth(u"H=1.280cm");
+        ASSERT_GT(wh, wl);
         EXPECT_TRUE(
-            has(d, "H=1.280cm@" + std::to_string(W - wl - 1) + "," + std::to_string(40 + t)));
+            has(d, "H=1.280cm@" + std::to_string(W - wh - 1) + "," + std::to_string(40 + t)));
         EXPECT_TRUE(has(d, "V=0.960cm@" + std::to_string(40 + w3) + "," + std::to_string(H - t)));
         EXPECT_EQ(std::count(d.begin(), d.end(), "0@20,20"), 1);
+    }
+    {  // Top/Left on a 1280 x 960 layer one centimetre wide: the last number stands at the
+       // right end and the label at the right edge; both are kept inside the picture whole.
+        const int w = 1280, h = 960;
+        RecordingCanvas c(w, h);
+        DrawScale(c, scaleMm(10.0f, 7.5f, 1, 0, 1, 0), {false, false, w});
+        const int wh = probe.textWidth(u"H=1.000cm");
+        for (const auto& call : c.calls) {
+            if (call.kind != RecordingCanvas::Kind::Text) continue;
+            EXPECT_LE(call.args[0] + probe.textWidth(call.text), w - 1) << call.describe();
+            EXPECT_LE(call.args[1] + t, h) << call.describe();
+        }
+        const auto d = texts(c);
+        EXPECT_TRUE(
+            has(d, "H=1.000cm@" + std::to_string(w - wh - 1) + "," + std::to_string(40 + t)));
+        EXPECT_TRUE(has(d, "1@" + std::to_string(w - w0 - 1) + "," + std::to_string(40 - 11 + t)));
     }
     {  // Both centred with centred origins: the horizontal "0" left of the centre, no vertical 0.
         RecordingCanvas c(W, H);

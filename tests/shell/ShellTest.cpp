@@ -4,16 +4,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <vector>
 
@@ -27,6 +34,7 @@
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/QtCanvas.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -65,22 +73,36 @@ protected:
     static QSize windowFor(int clientWidth, int clientHeight) {
         return {clientWidth, clientHeight + menuHeight(clientWidth)};
     }
-    // A key event through the window's key preview.
+    // A key event as the window system hands it to the window: to the window's surface,
+    // which gives it to the focused widget through the key preview.
     static void key(QEvent::Type type, int code, bool autoRepeat = false,
-                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+                    Qt::KeyboardModifiers mods = Qt::NoModifier, quint64 time = 0) {
         QKeyEvent e(type, code, mods, QString(), autoRepeat);
+        e.setTimestamp(time ? time : (keyClock += 100));
         e.setAccepted(false);
-        QApplication::sendEvent(MainForm, &e);
+        MainForm->winId();
+        QApplication::sendEvent(MainForm->windowHandle(), &e);
     }
-    // A key held for a while: the press, three auto-repeats, the release.
-    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        key(QEvent::KeyPress, code, false, mods);
+    // How the keyboard's auto-repeat arrives: each repeat is a release and a press with
+    // the same time stamp; some window systems mark every pair as auto-repeat, X with
+    // this Qt marks only the first pair.
+    enum class Repeats { AllMarked, FirstMarked };
+    // A key held for a while: the press, three auto-repeats, the release; then the short
+    // wait in which a release could still turn out to be a repeat.
+    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                        Repeats repeats = Repeats::FirstMarked) {
+        key(QEvent::KeyPress, code, false, mods, keyClock += 1000);
+        keyClock += 660;  // the repeat delay
         for (int i = 0; i < 3; ++i) {
-            key(QEvent::KeyRelease, code, true, mods);
-            key(QEvent::KeyPress, code, true, mods);
+            const bool marked = repeats == Repeats::AllMarked || i == 0;
+            key(QEvent::KeyRelease, code, marked, mods, keyClock);
+            key(QEvent::KeyPress, code, marked, mods, keyClock);
+            keyClock += 40;  // the repeat interval
         }
-        key(QEvent::KeyRelease, code, false, mods);
+        key(QEvent::KeyRelease, code, false, mods, keyClock);
+        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
     }
+    static inline quint64 keyClock = 1000;  // the window system's clock, in ms
 };
 
 // ---- Display sizes ----
@@ -239,20 +261,27 @@ TEST_F(ShellTest, SizesThatDoNotFitTheScreenAreDisabled) {
     }
 }
 
+// Full Screen (4:3) puts the picture under the button row, as high as Full Screen's and at
+// most what the client area leaves under the row and the bars' row.
 TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
     struct Row {
-        int screenHeight, clientWidth, width, height, left;
+        int screenHeight, clientWidth, clientHeight, bars, width, height, left;
     };
     const Row rows[] = {
-        {1080, 1920, 1376, 1032, 272}, {768, 1024, 960, 720, 32},
-        {1024, 1280, 1301, 976, -10},  // 1301.3334 truncated; (1280 - 1301) x 0.5 toward zero
-        {1200, 1920, 1536, 1152, 192}, {900, 1440, 1136, 852, 152},  // 852 x 1.3333334 = 1136.0001
+        {1080, 1920, 1057, 0, 1296, 972, 312},
+        {768, 1024, 745, 0, 880, 660, 72},     // 660 x 1.3333334 = 880.00006
+        {1024, 1280, 1001, 0, 1221, 916, 29},  // 1221.3334 truncated
+        {900, 1440, 800, 0, 986, 740, 227},    // the client leaves 740 under the row
+        {600, 800, 577, 29, 650, 488, 75},     // the bars take a row under the picture
+        {1200, 1000, 1177, 0, 1000, 750, 0},   // narrower than 4:3: the width bounds it
     };
     for (const Row& r : rows) {
-        const auto f = ravo::app::fullScreen43(r.screenHeight, r.clientWidth);
+        const auto f = ravo::app::fullScreen43(r.screenHeight, QSize(r.clientWidth, r.clientHeight),
+                                               60, r.bars);
         EXPECT_EQ(f.width, r.width) << r.screenHeight;
         EXPECT_EQ(f.height, r.height) << r.screenHeight;
         EXPECT_EQ(f.left, r.left) << r.screenHeight;
+        EXPECT_EQ(f.top, 60) << r.screenHeight;
     }
 
     setDisplayScreenSizeOverride(QSize(1920, 1080));
@@ -260,8 +289,8 @@ TEST_F(ShellTest, FullScreenFourThirdsUsesSinglePrecisionFigures) {
     MainForm->NFull_Screen_4_3Click();
     EXPECT_EQ(MainForm->DisplaySizeMode, 9);
     EXPECT_TRUE(MainForm->windowState() & Qt::WindowMaximized);
-    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(272, 0, 1376, 1032));
-    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint((1920 - 400) / 2, (1032 - 300) / 2));
+    EXPECT_EQ(MainForm->MainCameraView->geometry(), QRect(312, 60, 1296, 972));
+    EXPECT_EQ(MainForm->LogoPanel->pos(), QPoint((1920 - 400) / 2, (972 - 300) / 2 + 60));
     EXPECT_EQ(MainForm->SavedDisplaySizeMode, 0);
 
     MainForm->NFull_ScreenClick();
@@ -491,7 +520,9 @@ TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
 
 // ---- Hot keys ----
 
-TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
+// Space held takes one still and V held starts one recording, however the window system
+// marks the keyboard's auto-repeat; V again stops it.
+TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
     VirtualCamera::plug();
     createWindows();
     MainForm->Connect_BtnClick();
@@ -502,14 +533,39 @@ TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
     MainForm->AutoSaveClick();
     ASSERT_TRUE(Globals.AutoSaveEnabled);
     const QDir jpg(ravo::stills::ui::listFolder(CaptureJpg));
+    const QDir avi(ravo::stills::ui::listFolder(CaptureAvi));
     auto stills = [&] { return jpg.entryList({QStringLiteral("*.jpg")}, QDir::Files).size(); };
+    auto clips = [&] { return avi.entryList({QStringLiteral("*.avi")}, QDir::Files).size(); };
     ASSERT_EQ(stills(), 0);
+    ASSERT_EQ(clips(), 0);
 
-    holdKey(Qt::Key_Space);
-    EXPECT_EQ(stills(), 1);
-    EXPECT_FALSE(Globals.HotKeyLatch);
-    holdKey(Qt::Key_Space);
-    EXPECT_EQ(stills(), 2);
+    qsizetype taken = 0;
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
+        SCOPED_TRACE(repeats == Repeats::FirstMarked ? "first repeat marked" : "all marked");
+        holdKey(Qt::Key_Space, Qt::NoModifier, repeats);
+        EXPECT_EQ(stills(), ++taken);
+
+        holdKey(Qt::Key_V, Qt::NoModifier, repeats);
+        EXPECT_TRUE(Globals.VideoRecording);
+        ASSERT_TRUE(
+            waitFor([&] { return MainForm->MainCameraView->FilterGraph->recordedFrames() >= 2u; }));
+        EXPECT_TRUE(Globals.VideoRecording);
+        key(QEvent::KeyPress, Qt::Key_V);
+        key(QEvent::KeyRelease, Qt::Key_V);
+        EXPECT_FALSE(Globals.VideoRecording);
+        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    }
+    EXPECT_EQ(clips(), 2);
+
+    // A program too busy to see a repeat's press before its release was taken as real
+    // still takes one still.
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock += 1000);
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 660);
+    ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock);
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 40);
+    ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    EXPECT_EQ(stills(), ++taken);
 
     // While the image text box is edited, Space is its own and takes no still.
     auto* textBox = new QWidget(MainForm->centralWidget());
@@ -518,7 +574,7 @@ TEST_F(ShellTest, SpaceHeldWhileConnectedTakesOneStill) {
     key(QEvent::KeyPress, Qt::Key_Space);
     EXPECT_FALSE(Globals.HotKeyLatch);
     key(QEvent::KeyRelease, Qt::Key_Space);
-    EXPECT_EQ(stills(), 2);
+    EXPECT_EQ(stills(), taken);
     delete textBox;
 }
 
@@ -541,10 +597,13 @@ TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
     EXPECT_TRUE(sent.empty());
 
     Globals.QZ32RemoteMode = true;
-    holdKey(Qt::Key_Up);  // held: start and stop once each
     const std::vector<std::pair<HotKey, bool>> zoom{{HotKey::ZoomIn, true},
                                                     {HotKey::ZoomIn, false}};
-    EXPECT_EQ(sent, zoom);
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
+        sent.clear();
+        holdKey(Qt::Key_Up, Qt::NoModifier, repeats);  // held: start and stop once each
+        EXPECT_EQ(sent, zoom);
+    }
 
     struct Row {
         int code;
@@ -644,6 +703,10 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
         {{1280, 1024}, &TMainForm::N640_480_ScreenClick},
         {{1280, 1024}, &TMainForm::N800_600_ScreenClick},
         {{1600, 1200}, &TMainForm::N1024_768_ScreenClick},
+        {{1024, 768}, &TMainForm::NFull_Screen_4_3Click},
+        {{1600, 1200}, &TMainForm::NFull_Screen_4_3Click},
+        {{1920, 1080}, &TMainForm::NFull_Screen_4_3Click},
+        {{1024, 768}, &TMainForm::NFull_ScreenClick},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen.width());
@@ -654,14 +717,24 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
         VideoHeight = c.videoHeight;
         (MainForm->*c.handler)();
         const QRect screen(QPoint(0, 0), c.screen);
-        EXPECT_TRUE(screen.contains(MainForm->frameGeometry()))
-            << MainForm->frameGeometry().y() << " " << MainForm->frameGeometry().height();
-        const QPoint menu = MainForm->MainMenu1->mapTo(MainForm, QPoint(0, 0)) + MainForm->pos();
+        // A maximised window's frame lies beyond the screen's edges (the window manager
+        // hides it); its inner part fills the screen.
+        const bool maximised = MainForm->isMaximized();
+        const QRect outer = maximised ? MainForm->geometry() : MainForm->frameGeometry();
+        EXPECT_TRUE(screen.contains(outer)) << outer.y() << " " << outer.height();
+        const QPoint menu = MainForm->MainMenu1->mapTo(MainForm, QPoint(0, 0)) +
+                            (maximised ? MainForm->geometry().topLeft() : MainForm->pos());
         EXPECT_GE(menu.y(), 0);
+        // The whole picture is on the screen and in the window.
+        if (!MainForm->MainCameraView->WindowMoveEnable)
+            EXPECT_TRUE(
+                MainForm->centralWidget()->rect().contains(MainForm->MainCameraView->geometry()));
         const QRect picture = MainForm->MainCameraView->geometry();
         for (QWidget* bar : {static_cast<QWidget*>(MainForm->DrawRuler_ToolBar),
                              static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
-                             static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar)})
+                             static_cast<QWidget*>(MainForm->QZ32_DevCtrl_ToolBar),
+                             static_cast<QWidget*>(MainForm->PanelBitbtn[0]),
+                             static_cast<QWidget*>(MainForm->PanelBitbtn[9])})
             if (!MainForm->MainCameraView->WindowMoveEnable)
                 EXPECT_FALSE(bar->geometry().intersects(picture))
                     << bar->objectName().toStdString();
@@ -687,27 +760,65 @@ TEST_F(ShellTest, FullScreenFourThirdsHidesTheListTabsBesideThePicture) {
         for (int x : {5, 15}) EXPECT_EQ(shot.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
 }
 
-// The head's lens position bar stands at the picture's edge away from the ruler's "H="
-// label: at the right while the label is at the left, at the left when a left vertical
-// ruler sends the label to the right.
-TEST_F(ShellTest, LensBarStandsClearOfTheRulerLabel) {
-    createWindows();
-    QWidget* bar = MainForm->MainCameraView->dsLensPositionBar;
-    const int right = MainForm->MainCameraView->width() - bar->width();
-    struct Case {
-        int horizontalPos, verticalPos, x;
+// The head's lens position bar never covers what the ruler writes on the picture: the
+// "H=" label and the live magnification, from the ruler's first drawing at connecting on (a
+// camera without a head's bridge, so nothing else redraws the ruler), in the Normal size,
+// an enlarged size and Full Screen (4:3), and after the scale's layout changes.
+TEST_F(ShellTest, LensBarStandsClearOfTheRulerTexts) {
+    setDisplayScreenSizeOverride(QSize(1024, 768));
+    bridge->product = "RAVO USB Microscope";  // no head
+    openWindowsWithCamera();
+    MainForm->show();
+    RulerScaleControl& s = CurrentRulerScale;
+    s.ScaleUnit = 0;
+    s.ViewWidth = s.WidthMm = 29.0f;
+    s.ViewHeight = s.HeightMm = 21.75f;
+    s.HorizontalPos = 1;  // Top, origin Left: "H=" at the left edge
+    s.VerticalPos = 0;
+    s.HorizontalOrigin = s.VerticalOrigin = 0;
+    s.RulerColor = 0x00FF00;
+    s.DisplayMagnification = 1;
+    s.ScreenMmPerPixel = 0.25f;
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    MainForm->ChangeModeTB_DeviceCtrl->click();
+    QWidget* bar = view()->dsLensPositionBar;
+
+    // What the overlay shows where the bar stands: the magnification is the only black.
+    const QFontMetrics fm(ravo::measure::QtCanvas::qtFont({"DejaVu Sans", 8, true, 0}));
+    auto check = [&](const char* where, bool labelLeft) {
+        SCOPED_TRACE(where);
+        ravo::Image24 shown(view()->width(), view()->height());
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) shown.setPixel(x, y, 0x808080);
+        ASSERT_TRUE(view()->ComposeOverlay(shown));
+        const QRect r = bar->geometry();
+        int black = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) black += shown.pixel(x, y) == 0;
+        EXPECT_EQ(black, 0) << r.x() << "," << r.y();
+        // The total label of a top ruler: at (1, 40 + t) of the layer, or at the right edge
+        // when the vertical ruler is at the left; the layer is stretched over the view.
+        const bool viewSized = view()->width() < VideoWidth;
+        const double scale = viewSized ? 1.0 : double(view()->width()) / VideoWidth;
+        const int t = fm.height(), wl = fm.horizontalAdvance("H=29.000mm");
+        const int layerWidth = viewSized ? view()->width() : VideoWidth;
+        const QRect label(labelLeft ? 1 : layerWidth - wl - 1, 40 + t, wl, t);
+        const QRect labelShown(int(label.x() * scale), int(label.y() * scale),
+                               int(label.width() * scale) + 1, int(label.height() * scale) + 1);
+        EXPECT_FALSE(r.intersects(labelShown)) << r.x() << "," << r.y() << " " << r.height();
+        EXPECT_GE(r.height(), 120);
+        EXPECT_TRUE(view()->rect().contains(r));
     };
-    for (const Case& c : {Case{1, 0, right}, Case{2, 2, right}, Case{1, 1, 0}, Case{0, 0, 0}}) {
-        CurrentRulerScale.HorizontalPos = c.horizontalPos;
-        CurrentRulerScale.VerticalPos = c.verticalPos;
-        MainForm->DrawRuler_RefreshScale();
-        EXPECT_EQ(bar->x(), c.x) << c.horizontalPos << " " << c.verticalPos;
-    }
-    MainForm->N640_480_ScreenClick();  // the bars go under the picture, the lens bar to its top
-    CurrentRulerScale.HorizontalPos = 1;
-    CurrentRulerScale.VerticalPos = 0;
+    check("Normal, connected", true);
+    MainForm->N1024_768_ScreenClick();
+    check("1024*768", true);
+    MainForm->NFull_Screen_4_3Click();
+    check("Full Screen (4:3)", true);
+    MainForm->NNormal_ScreenClick();
+    s.VerticalPos = 1;  // a left vertical ruler sends the label to the right edge
     MainForm->DrawRuler_RefreshScale();
-    EXPECT_EQ(bar->pos(), QPoint(640 - bar->width(), 0));
+    check("Normal, vertical ruler left", false);
     CurrentRulerScale = RulerScaleControl{};
 }
 
@@ -732,4 +843,40 @@ TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
     MainForm->ViewImage_RW->clear();
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+}
+
+// Printer Setting lets the user choose the printer and its options (not a page set-up of
+// one fixed printer, and nothing is printed); printing then starts from that choice.
+TEST_F(ShellTest, PrinterSettingChoosesThePrinterAndKeepsIt) {
+    createWindows();
+    script().enable(false);
+    QString shownKind, okText, chosen;
+    int printers = 0;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        shownKind = QString::fromLatin1(modal->metaObject()->className());
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (auto* list = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
+            printers = list->isEnabled() ? list->count() : 0;
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            okText = buttons->button(QDialogButtonBox::Ok)->text();
+        dialog->printer()->setPageOrientation(QPageLayout::Landscape);
+        chosen = dialog->printer()->printerName();
+        dialog->accept();
+    });
+    answer.start();
+    MainForm->PrintSet->trigger();
+    answer.stop();
+    EXPECT_EQ(shownKind, "QPrintDialog");
+    EXPECT_GE(printers, 1);
+    EXPECT_EQ(okText, "OK");
+    EXPECT_EQ(MainForm->SetupPrinter().printerName(), chosen);
+    EXPECT_EQ(MainForm->SetupPrinter().pageLayout().orientation(), QPageLayout::Landscape);
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -22,6 +23,8 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <QTreeView>
+#include <algorithm>
 #include <vector>
 
 namespace ravo::test {
@@ -254,8 +257,55 @@ private:
                             QStringLiteral("needs %1 px wide, column %2")
                                 .arg(need)
                                 .arg(header->sectionSize(i)));
+                // A column that starts out of sight, or runs past the list's right edge,
+                // is cut until the user scrolls sideways.
+                else if (header->sectionPosition(i) + std::min(need, header->sectionSize(i)) >
+                         header->viewport()->width() + 1)
+                    problem(w, text,
+                            QStringLiteral("column ends at %1 px, the list shows %2")
+                                .arg(header->sectionPosition(i) +
+                                     std::min(need, header->sectionSize(i)))
+                                .arg(header->viewport()->width()));
             }
             return;
+        }
+        if (auto* bar = qobject_cast<QMenuBar*>(w)) {
+            // Every item of a menu bar stands on the bar, none behind its overflow arrow.
+            for (QAction* a : bar->actions()) {
+                if (!a->isVisible() || a->isSeparator() || a->text().isEmpty()) continue;
+                const QRect r = bar->actionGeometry(a);
+                if (r.isEmpty() || !bar->rect().contains(r))
+                    problem(w, plain(a->text()),
+                            QStringLiteral("behind the menu bar's overflow arrow (bar %1 px)")
+                                .arg(bar->width()));
+            }
+            return;
+        }
+        if (auto* tree = qobject_cast<QTreeView*>(w)) {
+            // The cells of a detailed list: each shows its text whole (an elided "Ver…nis"
+            // is a column too narrow for its words).
+            QAbstractItemModel* model = tree->model();
+            if (!model || tree->isHeaderHidden()) return;
+            const QModelIndex root = tree->rootIndex();
+            const QFontMetrics cellFm(tree->font());
+            for (int row = 0; row < std::min(model->rowCount(root), 20); ++row)
+                for (int col = 0; col < model->columnCount(root); ++col) {
+                    if (tree->isColumnHidden(col)) continue;
+                    const QModelIndex index = model->index(row, col, root);
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    if (text.isEmpty()) continue;
+                    const QRect cell = tree->visualRect(index);
+                    int need = cellFm.horizontalAdvance(text) + 8;
+                    if (!index.data(Qt::DecorationRole).isNull())
+                        need += tree->iconSize().width() > 0 ? tree->iconSize().width() + 4 : 20;
+                    if (need > cell.width() + 1 ||
+                        cell.left() + need > tree->viewport()->width() + 1)
+                        problem(w, text,
+                                QStringLiteral("needs %1 px in its column, shown %2")
+                                    .arg(need)
+                                    .arg(std::min(cell.width(),
+                                                  tree->viewport()->width() - cell.left())));
+                }
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             const QString text = edit->text();

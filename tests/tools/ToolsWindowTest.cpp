@@ -196,6 +196,10 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
                 << files[i].toStdString();
         }
     }
+    // The status line stays and follows a change of language, figures and all.
+    const QString figures = ToolInfoDlg->TIVI_Status_Lab->text().section(' ', 1);
+    MainForm->Lang_GermanClick();
+    EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(), "Deaktiviert " + figures);
 }
 
 TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
@@ -319,6 +323,9 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     d->I2V_TimerStep();
     EXPECT_EQ(d->Info.Running, 0);
     EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
+    const QString figures = ToolInfoDlg->TIIV_Status_Lab->text().section(' ', 1);
+    MainForm->Lang_GermanClick();
+    EXPECT_EQ(ToolInfoDlg->TIIV_Status_Lab->text(), "Deaktiviert " + figures);
     MediaDetector det;
     ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
