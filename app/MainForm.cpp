@@ -22,6 +22,7 @@
 #include "devices/Bridge_com.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
+#include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
@@ -204,6 +205,9 @@ TMainForm::~TMainForm() {
         ClipRepairThread = nullptr;
     }
     ravo::log::setSink(nullptr);
+    // Clip reads still under way are called off and their workers joined first.
+    delete ClipThumbnails;
+    ClipThumbnails = nullptr;
     delete DeviceChannel;
     DeviceChannel = nullptr;
     if (MainForm == this) MainForm = nullptr;
@@ -385,6 +389,8 @@ void TMainForm::FormClose() {
     // can reach the device channel once it is gone.
     ListImage_Timer->stop();
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
+    // No clip of the list is read any more; nothing waits on one at the exit.
+    if (ClipThumbnails) ClipThumbnails->cancelAll();
     // 8.
     delete DeviceChannel;
     DeviceChannel = nullptr;

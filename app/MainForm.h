@@ -41,6 +41,9 @@ class LanguageFile;
 namespace ravo::profile {
 class ProfileFile;
 }
+namespace ravo::media {
+class ClipReader;
+}
 
 class QPrinter;
 
@@ -541,6 +544,10 @@ public:
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
     TMemo* Memo1 = nullptr;          // hidden: the sorted file list of the last rebuild
     std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
+    // The AVI tab's thumbnails are read off the UI thread and shown when they arrive; an
+    // answer meant for an earlier rebuild of the tab than the last is dropped.
+    ravo::media::ClipReader* ClipThumbnails = nullptr;
+    std::uint64_t ClipListRebuilds = 0;
     QString CurrentListPath;
     bool ListPagingBusy = false;
     std::uint8_t ConnectBusyTicks = 0;

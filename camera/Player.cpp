@@ -5,6 +5,7 @@
 #include "camera/Player.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -12,7 +13,9 @@
 
 #include "app/PaintedIcon.h"
 #include "camera/VideoCameraDS.h"
+#include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
+#include "platform/media/ClipReader.h"
 #include "platform/media/PlayerPipeline.h"
 #include "stills/StillsDialogs.h"
 
@@ -25,6 +28,7 @@ constexpr std::uint32_t kStopFrame = 30;  // the frame a stopped file shows
 
 void TVideoCameraDS::CreatePlayerMenu() {
     Player = new ravo::media::PlayerPipeline(this);
+    StopFrames = new ravo::media::ClipReader(1, this);
     connect(Player, &ravo::media::PlayerPipeline::frameReady, this, [this] {
         if (!PlayerOpen) return;
         updateSeekBar();
@@ -69,8 +73,10 @@ void TVideoCameraDS::CreatePlayerMenu() {
         if (!PlayerOpen || !Player->seek(std::int64_t(ms) * 1000000)) return;
         // Paused or stopped, the still layer shows the frame the bar moved to.
         Image24 frame;
-        if (!Player->isPlaying() && !StillImage->isHidden() && Player->grab(frame, 3))
+        if (!Player->isPlaying() && !StillImage->isHidden() && Player->grab(frame, 3)) {
+            forgetStopFrame();
             showPlayerStill(frame);
+        }
     });
 }
 
@@ -128,7 +134,10 @@ bool TVideoCameraDS::OpenPlayer(const QString& path) {
 
     PlayerFileName = path;
     playerStopPosition_ = playerCurrentPosition_ = 0;
-    if (!VMR9Available || !Player->open(path)) {
+    // Only AVI files are played, told by their first bytes: a picture or another kind of
+    // video under an AVI name is refused, whatever the framework could make of it.
+    if (!VMR9Available || !ravo::avi::hasAviSignature(QFile::encodeName(path).toStdString()) ||
+        !Player->open(path)) {
         // Nothing of the player stays behind: the view is as it was before.
         setContextMenuPolicy(Qt::DefaultContextMenu);
         if (drawImageWasShown_) DrawImage->show();
@@ -158,8 +167,14 @@ bool TVideoCameraDS::OpenPlayer(const QString& path) {
     return true;
 }
 
+void TVideoCameraDS::forgetStopFrame() {
+    ++playerStillRequests_;
+    StopFrames->cancelAll();
+}
+
 bool TVideoCameraDS::VideoPlay() {
     if (!PlayerOpen) return false;
+    forgetStopFrame();
     Player->play();
     StillImage->hide();
     PlayerAtEnd = false;
@@ -169,6 +184,7 @@ bool TVideoCameraDS::VideoPlay() {
 
 bool TVideoCameraDS::VideoPause() {
     if (!PlayerOpen) return false;
+    forgetStopFrame();
     Player->pause();
     Image24 frame;
     if (!Player->grab(frame, 3)) {
@@ -192,12 +208,27 @@ bool TVideoCameraDS::VideoStop() {
     }
     setPlayerItems(true, false, false);
     emit playerRepeatButtonReleased();
-    // A stopped file shows its frame 30 (the last one of a shorter file).
+    // A stopped file shows its frame 30 (the last one of a shorter file). Reading it asks
+    // the media framework, which may take long, so it is read off the UI thread; the still
+    // layer shows the frame the stop cued until it arrives.
+    forgetStopFrame();
     Image24 frame;
-    if (GetAviFrame(PlayerFileName, frame, kStopFrame) || Player->grab(frame, 3))
+    if (Player->grab(frame, 3))
         showPlayerStill(frame);
     else
         StillImage->show();
+    const std::uint64_t request = playerStillRequests_;
+    const QString path = PlayerFileName;
+    ravo::media::ClipReader::Request read;
+    read.path = path;
+    read.frame = int(kStopFrame);
+    StopFrames->read(
+        path + QStringLiteral("\n") + QString::number(request), std::move(read), {},
+        [this, request, path](ravo::media::ClipReader::Answer a) {
+            if (!a.ok || request != playerStillRequests_ || !PlayerOpen || PlayerFileName != path)
+                return;
+            showPlayerStill(a.picture);
+        });
     return true;
 }
 
@@ -220,6 +251,7 @@ void TVideoCameraDS::FilterGraphGraphComplete() {
 bool TVideoCameraDS::ClosePlayer() {
     if (!PlayerOpen) return false;
     VideoStop();
+    forgetStopFrame();
     if (drawImageWasShown_) DrawImage->show();
     StillImage->hide();
     StillImage->clear();

@@ -33,6 +33,7 @@
 
 namespace ravo::media {
 class CapturePipeline;
+class ClipReader;
 class PlayerPipeline;
 }  // namespace ravo::media
 class QMenu;
@@ -222,6 +223,8 @@ public:
     bool PlayerOpen = false;    // a file is rendered in the graph
     bool PlayerRepeat = false;  // restart the file at its end
     ravo::media::PlayerPipeline* Player = nullptr;
+    // Reads the frame a stopped file shows off the UI thread.
+    ravo::media::ClipReader* StopFrames = nullptr;
     QMenu* PopupVideo = nullptr;
     TTntMenuItem *PopupVideoPlay = nullptr, *PopupVideoPause = nullptr, *PopupVideoStop = nullptr,
                  *PopupVideoRePlay = nullptr, *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
@@ -293,6 +296,10 @@ private:
     void showPlayerStill(const ravo::Image24& picture);  // unflipped; shown with FlipMode
     void updateSeekBar();
     ravo::Image24 playerStill_;
+    // Counts what the still layer was asked to show; a stop frame read for an earlier
+    // request than the last is not shown.
+    std::uint64_t playerStillRequests_ = 0;
+    void forgetStopFrame();
     bool drawImageWasShown_ = false;
     std::int64_t playerStopPosition_ = 0, playerCurrentPosition_ = 0;
     bool propertyCom(bool cameraControl, QSlider* bar, int property, int operation, int value);

@@ -23,7 +23,7 @@
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "measure/MeasInfoForm.h"
-#include "platform/media/MediaDetector.h"
+#include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
 #include "stills/ListTabs.h"
@@ -178,27 +178,63 @@ QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
     readable = false;
     st::Image24 thumb;
     std::string error;
-    if (tab == 2) {
-        ravo::media::MediaDetector detector;
-        st::Image24 frame;
-        if (detector.open(fromUtf8(path)) && detector.frameNumbered(kAviThumbnailFrame, frame))
-            thumb = st::stretchPicture(frame, st::kThumbnailWidth, st::kThumbnailHeight);
-        if (thumb.empty()) return clipPlaceholder();
-    } else {
-        const st::PictureFormat hint = tab == 0 ? st::PictureFormat::Bmp : st::PictureFormat::Jpeg;
-        bool damaged = false;
-        if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb, &error,
-                               &damaged)) {
-            ravo::log::append("Thumbnail Error: " + path + ": " + error);
-            return unreadablePicture();
-        }
-        if (damaged) {
-            readable = true;
-            return markedDamaged(ui::toQImage(thumb));
-        }
+    const st::PictureFormat hint = tab == 0 ? st::PictureFormat::Bmp : st::PictureFormat::Jpeg;
+    bool damaged = false;
+    if (!st::loadThumbnail(path, hint, st::kThumbnailWidth, st::kThumbnailHeight, thumb, &error,
+                           &damaged)) {
+        ravo::log::append("Thumbnail Error: " + path + ": " + error);
+        return unreadablePicture();
     }
     readable = true;
+    if (damaged) return markedDamaged(ui::toQImage(thumb));
     return QPixmap::fromImage(ui::toQImage(thumb));
+}
+
+// A clip's thumbnail is its frame 30 (the last frame of a shorter clip), stretched to the
+// thumbnail's size. Reading it means asking the media framework, which can take seconds,
+// so it is read off the UI thread: the slot shows the clip placeholder until the picture
+// arrives, and keeps it when the frame cannot be read. A known thumbnail of the file as
+// it is now is shown at once.
+QPixmap clipThumbnail(TMainForm* form, int slot, const std::string& path,
+                      std::set<QString>& wanted) {
+    ThumbnailCache::Key key;
+    QPixmap pixmap;
+    if (!ThumbnailCache::keyOf(path, key)) return clipPlaceholder();
+    if (thumbnails().find(2, path, key, pixmap)) return pixmap;
+    // The file as it is now: a clip rewritten since (one being recorded) is read anew.
+    const QString readKey = QStringLiteral("%1\n%2 %3 %4.%5 %6.%7")
+                                .arg(fromUtf8(path))
+                                .arg(key.ino)
+                                .arg(key.size)
+                                .arg(key.mtime.tv_sec)
+                                .arg(key.mtime.tv_nsec)
+                                .arg(key.ctime.tv_sec)
+                                .arg(key.ctime.tv_nsec);
+    wanted.insert(readKey);
+    ravo::media::ClipReader::Request request;
+    request.path = fromUtf8(path);
+    request.frame = kAviThumbnailFrame;
+    request.aviOnly = true;  // content that is not an AVI is not handed to the framework
+    auto shape = [](ravo::media::ClipReader::Answer& a) {
+        a.picture = st::stretchPicture(a.picture, st::kThumbnailWidth, st::kThumbnailHeight);
+        a.ok = !a.picture.empty();
+    };
+    const std::uint64_t rebuild = form->ClipListRebuilds;
+    form->ClipThumbnails->read(
+        readKey, std::move(request), shape,
+        [form, rebuild, slot, path, key](ravo::media::ClipReader::Answer a) {
+            // Only for the rebuild that asked last, and while the slot still shows the clip.
+            TImage* image = form->ListImage[2][slot];
+            if (rebuild != form->ClipListRebuilds || image->toolTip() != fromUtf8(path)) return;
+            QPixmap shown = clipPlaceholder();
+            if (a.ok) {
+                shown = QPixmap::fromImage(ui::toQImage(a.picture));
+                thumbnails().store(2, path, key, shown);
+            }
+            image->setPixmap(shown);
+            image->update();
+        });
+    return clipPlaceholder();
 }
 
 void showTab(TMainForm* form, int tab) {
@@ -295,6 +331,9 @@ void TMainForm::BuildListTabs() {
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this](int i) { PageControl1Change(i); });
 
+    // Two readers: one clip that takes long to read holds up no more than its own slot.
+    ClipThumbnails = new ravo::media::ClipReader(2, this);
+
     Memo1 = make<TMemo>(centralWidget(), "Memo1");
     Memo1->hide();
     Memo1->setReadOnly(true);
@@ -339,6 +378,8 @@ void TMainForm::FileList(int tab) {
         const bool jumping = state.JumpToSaved != 0;
         const auto page = st::FileListPage(state, files);
         if (jumping) ListUpDown[tab]->setPosition(state.CurrentPage);
+        std::set<QString> clipsWanted;
+        if (tab == 2) ++ClipListRebuilds;
         for (int k = 0; k < st::kThumbnailsPerPage; ++k) {
             TImage* image = ListImage[tab][k];
             if (page[k].empty()) {
@@ -348,11 +389,14 @@ void TMainForm::FileList(int tab) {
                 continue;
             }
             // One unreadable file shows a placeholder; the rest of the page goes on.
-            image->setPixmap(thumbnailOf(tab, page[k]));
+            image->setPixmap(tab == 2 ? clipThumbnail(this, k, page[k], clipsWanted)
+                                      : thumbnailOf(tab, page[k]));
             image->setGeometry(toQRect(st::thumbnailRect(k + 1)));
             image->setToolTip(fromUtf8(page[k]));
             image->update();
         }
+        // Reads for clips no longer on the page are called off.
+        if (tab == 2) ClipThumbnails->retain(clipsWanted);
         // The hidden list memo follows the list; its text (thousands of lines in a big
         // folder) is made only when it is read.
         if (Memo1Listing != listing->generation) {

@@ -42,6 +42,18 @@ constexpr std::uint32_t kMaxHeaderList = 1u << 20;
 
 }  // namespace
 
+bool hasAviSignature(const std::string& path) {
+    // Not held up by a named pipe under an AVI name: only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    unsigned char riff[12];
+    const bool avi = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAt(fd, 0, riff, 12) &&
+                     is(riff, "RIFF") && is(riff + 8, "AVI ");
+    ::close(fd);
+    return avi;
+}
+
 AviFrameIndex::~AviFrameIndex() {
     close();
 }

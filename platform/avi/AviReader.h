@@ -26,6 +26,10 @@ struct AviVideoStream {
     std::uint32_t length = 0;           // frames, as the stream header says
 };
 
+// Whether path is a regular file that starts as an AVI file does: "RIFF", a size, "AVI ".
+// What a file holds is told by these bytes, never by its name.
+bool hasAviSignature(const std::string& path);
+
 class AviFrameIndex {
 public:
     AviFrameIndex() = default;

@@ -2,13 +2,14 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cmath>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -21,6 +22,28 @@ namespace ravo::media {
 
 namespace {
 constexpr GstClockTime kTimeout = 10 * GST_SECOND;
+// How often a wait on the media framework looks whether it was called off.
+constexpr guint kStopPollMs = 50;
+constexpr GstClockTime kStopPoll = kStopPollMs * GST_MSECOND;
+
+std::mutex hookMutex;
+MediaDetector::DiscoveryHook discoveryHook;
+
+MediaDetector::DiscoveryHook currentHook() {
+    std::lock_guard lock(hookMutex);
+    return discoveryHook;
+}
+
+// Waits for pipeline to reach the state it was set to, in short steps that look at the
+// stop request; ASYNC when the whole time-out passed (or the wait was called off).
+GstStateChangeReturn settle(GstElement* pipeline, const std::stop_token& stop) {
+    GstStateChangeReturn r = GST_STATE_CHANGE_ASYNC;
+    for (GstClockTime waited = 0;
+         r == GST_STATE_CHANGE_ASYNC && waited < kTimeout && !stop.stop_requested();
+         waited += kStopPoll)
+        r = gst_element_get_state(pipeline, nullptr, nullptr, kStopPoll);
+    return r;
+}
 
 QString busError(GstElement* pipeline) {
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -139,6 +162,7 @@ struct MediaDetector::Impl {
     GstElement* pipeline = nullptr;
     GstElement* convert = nullptr;
     GstElement* sink = nullptr;
+    std::atomic<bool> videoLinked{false};  // set on a streaming thread
 
     ~Impl() {
         if (pipeline) {
@@ -157,7 +181,8 @@ struct MediaDetector::Impl {
         if (caps) gst_caps_unref(caps);
         if (!video) return;
         GstPad* sinkPad = gst_element_get_static_pad(d->convert, "sink");
-        if (!gst_pad_is_linked(sinkPad)) gst_pad_link(pad, sinkPad);
+        if (!gst_pad_is_linked(sinkPad) && gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK)
+            d->videoLinked = true;
         gst_object_unref(sinkPad);
     }
 };
@@ -190,51 +215,57 @@ bool MediaDetector::open(const QString& path) {
         errorText_ = QStringLiteral("The file %1 does not exist").arg(path);
         return false;
     }
-    GError* err = nullptr;
-    gchar* uri = gst_filename_to_uri(QFileInfo(path).absoluteFilePath().toUtf8().constData(), &err);
-    if (!uri) {
-        if (err) g_error_free(err);
-        error_ = MediaError::File;
-        errorText_ = QStringLiteral("Cannot address %1").arg(path);
-        return false;
-    }
-    GstDiscoverer* disc = gst_discoverer_new(kTimeout, &err);
-    GstDiscovererInfo* info = disc ? gst_discoverer_discover_uri(disc, uri, &err) : nullptr;
-    bool ok = false;
-    if (info && gst_discoverer_info_get_result(info) == GST_DISCOVERER_OK) {
-        GList* videos = gst_discoverer_info_get_video_streams(info);
-        if (videos) {
-            auto* v = GST_DISCOVERER_VIDEO_INFO(videos->data);
-            width_ = int(gst_discoverer_video_info_get_width(v));
-            height_ = std::abs(int(gst_discoverer_video_info_get_height(v)));
-            const guint num = gst_discoverer_video_info_get_framerate_num(v);
-            const guint den = gst_discoverer_video_info_get_framerate_denom(v);
-            frameRate_ = den ? double(num) / den : 0.0;
-            length_ = double(gst_discoverer_info_get_duration(info)) / GST_SECOND;
-            // Truncated, but a stored length a hair short of a whole frame still counts it.
-            frameCount_ = frameRate_ > 0 ? int(std::floor(length_ * frameRate_ + 1e-6)) : 0;
-            ok = width_ > 0 && height_ > 0;
-            gst_discoverer_stream_info_list_free(videos);
+    if (const DiscoveryHook hook = currentHook()) hook(path, stop_);
+    if (cancelled()) return false;
+    // The clip's facts come from its own decoding pipeline, prerolled on the first frame:
+    // the size, rate and length the frames are then read with. Its waits look at the stop
+    // token in short steps, so a clip that takes long is let go at once when called off.
+    path_ = path;
+    bool ok = startPipeline();
+    if (ok) {
+        GstPad* pad = gst_element_get_static_pad(d->sink, "sink");
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        GstVideoInfo vi;
+        if (caps && gst_video_info_from_caps(&vi, caps)) {
+            width_ = GST_VIDEO_INFO_WIDTH(&vi);
+            height_ = std::abs(GST_VIDEO_INFO_HEIGHT(&vi));
+            frameRate_ = GST_VIDEO_INFO_FPS_D(&vi) > 0
+                             ? double(GST_VIDEO_INFO_FPS_N(&vi)) / GST_VIDEO_INFO_FPS_D(&vi)
+                             : 0.0;
         }
+        if (caps) gst_caps_unref(caps);
+        gst_object_unref(pad);
+        gint64 duration = -1;
+        if (gst_element_query_duration(d->pipeline, GST_FORMAT_TIME, &duration) && duration > 0)
+            length_ = double(duration) / GST_SECOND;
+        // Truncated, but a stored length a hair short of a whole frame still counts it.
+        frameCount_ = frameRate_ > 0 ? int(std::floor(length_ * frameRate_ + 1e-6)) : 0;
+        ok = width_ > 0 && height_ > 0;
         if (!ok) errorText_ = QStringLiteral("%1 has no video stream").arg(path);
-    } else {
-        errorText_ =
-            QStringLiteral("%1 cannot be read: %2")
-                .arg(path, QString::fromUtf8(err ? err->message : "not a playable video file"));
     }
-    if (err) g_error_free(err);
-    if (info) gst_discoverer_info_unref(info);
-    if (disc) g_object_unref(disc);
-    g_free(uri);
     if (!ok) {
-        error_ = MediaError::File;
+        if (error_ == MediaError::None) error_ = MediaError::File;
+        delete d;
+        d = nullptr;
+        path_.clear();
         width_ = height_ = frameCount_ = 0;
         frameRate_ = length_ = 0;
         return false;
     }
-    path_ = path;
     open_ = true;
     setDirectReading(directAllowed_);
+    return true;
+}
+
+void MediaDetector::setDiscoveryHookForTests(DiscoveryHook hook) {
+    std::lock_guard lock(hookMutex);
+    discoveryHook = std::move(hook);
+}
+
+bool MediaDetector::cancelled() {
+    if (!stop_.stop_requested()) return false;
+    error_ = MediaError::Cancelled;
+    errorText_ = QStringLiteral("The reading of the clip was called off");
     return true;
 }
 
@@ -254,6 +285,9 @@ void MediaDetector::setDirectReading(bool on) {
     direct->width = width_;
     direct->height = height_;
     direct_ = std::move(direct);
+    // The pipeline is built again should a frame need it.
+    delete d;
+    d = nullptr;
 }
 
 double MediaDetector::clampedTime(double seconds) const {
@@ -299,60 +333,82 @@ bool MediaDetector::frameBytesAt(double seconds, std::vector<std::uint8_t>& byte
            direct_->index.read(where, bytes) && !bytes.empty();
 }
 
+bool MediaDetector::startPipeline() {
+    delete d;
+    d = new Impl;
+    d->pipeline = gst_pipeline_new("detector");
+    GstElement* src = gst_element_factory_make("uridecodebin", nullptr);
+    d->convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    d->sink = gst_element_factory_make("appsink", nullptr);
+    gchar* uri =
+        gst_filename_to_uri(QFileInfo(path_).absoluteFilePath().toUtf8().constData(), nullptr);
+    if (!d->pipeline || !src || !d->convert || !filter || !d->sink || !uri) {
+        for (GstElement* e : {src, d->convert, filter, d->sink})
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        d->convert = d->sink = nullptr;
+        delete d;
+        d = nullptr;
+        g_free(uri);
+        error_ = uri ? MediaError::NotInitialised : MediaError::File;
+        errorText_ = uri ? QStringLiteral("Could not create the frame reader")
+                         : QStringLiteral("Cannot address %1").arg(path_);
+        return false;
+    }
+    g_object_set(src, "uri", uri, nullptr);
+    g_free(uri);
+    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(d->sink, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(d->pipeline), src, d->convert, filter, d->sink, nullptr);
+    gst_element_link_many(d->convert, filter, d->sink, nullptr);
+    g_signal_connect(src, "pad-added", G_CALLBACK(&Impl::onPad), d);
+    gst_element_set_state(d->pipeline, GST_STATE_PAUSED);
+    const GstStateChangeReturn r = settle(d->pipeline, stop_);
+    if (cancelled()) {
+        delete d;
+        d = nullptr;
+        return false;
+    }
+    if (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) return true;
+    const QString why = busError(d->pipeline);
+    error_ = MediaError::File;
+    if (!d->videoLinked)
+        errorText_ = why.isEmpty() ? QStringLiteral("%1 has no video stream").arg(path_)
+                                   : QStringLiteral("%1 cannot be read: %2").arg(path_, why);
+    else
+        errorText_ = QStringLiteral("%1 cannot be decoded: %2")
+                         .arg(path_, why.isEmpty() ? QStringLiteral("no picture in time") : why);
+    delete d;
+    d = nullptr;
+    return false;
+}
+
 bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
     const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
-    if (!d) {
-        d = new Impl;
-        d->pipeline = gst_pipeline_new("detector");
-        GstElement* src = gst_element_factory_make("uridecodebin", nullptr);
-        d->convert = gst_element_factory_make("videoconvert", nullptr);
-        GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-        d->sink = gst_element_factory_make("appsink", nullptr);
-        if (!d->pipeline || !src || !d->convert || !filter || !d->sink) {
-            for (GstElement* e : {src, d->convert, filter, d->sink})
-                if (e) gst_object_unref(gst_object_ref_sink(e));
-            delete d;
-            d = nullptr;
-            error_ = MediaError::NotInitialised;
-            errorText_ = QStringLiteral("Could not create the frame reader");
-            return false;
-        }
-        gchar* uri =
-            gst_filename_to_uri(QFileInfo(path_).absoluteFilePath().toUtf8().constData(), nullptr);
-        g_object_set(src, "uri", uri, nullptr);
-        g_free(uri);
-        GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
-        g_object_set(filter, "caps", caps, nullptr);
-        gst_caps_unref(caps);
-        g_object_set(d->sink, "sync", FALSE, nullptr);
-        gst_bin_add_many(GST_BIN(d->pipeline), src, d->convert, filter, d->sink, nullptr);
-        gst_element_link_many(d->convert, filter, d->sink, nullptr);
-        g_signal_connect(src, "pad-added", G_CALLBACK(&Impl::onPad), d);
-        gst_element_set_state(d->pipeline, GST_STATE_PAUSED);
-        if (gst_element_get_state(d->pipeline, nullptr, nullptr, kTimeout) ==
-            GST_STATE_CHANGE_FAILURE) {
-            errorText_ =
-                QStringLiteral("%1 cannot be decoded: %2").arg(path_, busError(d->pipeline));
-            error_ = MediaError::File;
-            delete d;
-            d = nullptr;
-            return false;
-        }
-    }
+    if (!d && !startPipeline()) return false;
     auto pull = [&](double t) -> GstSample* {
         if (!gst_element_seek_simple(d->pipeline, GST_FORMAT_TIME,
                                      GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                                      positionOf(t)))
             return nullptr;
-        if (gst_element_get_state(d->pipeline, nullptr, nullptr, kTimeout) ==
-            GST_STATE_CHANGE_FAILURE)
-            return nullptr;
-        return gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), kTimeout);
+        if (settle(d->pipeline, stop_) == GST_STATE_CHANGE_FAILURE) return nullptr;
+        for (GstClockTime waited = 0; waited < kTimeout && !stop_.stop_requested();
+             waited += kStopPoll)
+            if (GstSample* s = gst_app_sink_try_pull_preroll(GST_APP_SINK(d->sink), kStopPoll))
+                return s;
+        return nullptr;
     };
     GstSample* sample = pull(seconds);
     // A file whose last frames are damaged: step back a frame at a time, a few times.
-    for (int back = 1; !sample && back <= 3 && seconds - back * frame >= 0; ++back)
+    for (int back = 1; !sample && back <= 3 && seconds - back * frame >= 0 && !cancelled(); ++back)
         sample = pull(seconds - back * frame);
+    if (!sample && cancelled()) {
+        delete d;
+        d = nullptr;
+        return false;
+    }
     if (!sample) {
         error_ = MediaError::File;
         const QString why = busError(d->pipeline);

@@ -11,7 +11,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "platform/media/MediaTypes.h"
@@ -63,14 +65,28 @@ public:
     // How many frames since open() were found ready (or under way) from a readAhead.
     int framesReadAhead() const { return framesReadAhead_; }
 
+    // Ends the waits of open() and of the frame reads early once stop is requested: the
+    // call then fails with MediaError::Cancelled. A detector working on a worker thread
+    // gets its worker's token, so a clip that takes long to read never holds up the
+    // program's exit or a list rebuilt meanwhile.
+    void setStopToken(std::stop_token stop) { stop_ = std::move(stop); }
+
     MediaError error() const { return error_; }
     QString errorText() const { return errorText_; }
+
+    // Test seam: runs at the start of every discovery, on the thread that discovers, with
+    // the file and the detector's stop token; a test holds a discovery up with it. Empty
+    // (the default) for none.
+    using DiscoveryHook = std::function<void(const QString& path, std::stop_token stop)>;
+    static void setDiscoveryHookForTests(DiscoveryHook hook);
 
 private:
     struct Impl;
     struct Direct;
     double clampedTime(double seconds) const;
+    bool startPipeline();
     bool pipelineFrame(double seconds, Image24& out);
+    bool cancelled();
     Impl* d = nullptr;
     std::unique_ptr<Direct> direct_;
     bool directAllowed_ = true;
@@ -81,6 +97,7 @@ private:
     double frameRate_ = 0, length_ = 0;
     MediaError error_ = MediaError::None;
     QString errorText_;
+    std::stop_token stop_;
 };
 
 }  // namespace ravo::media

@@ -105,6 +105,7 @@ enum class MediaError {
     DiskFull,        // the output file could not be written: the disk is full
     Compressor,      // the chosen compressor could not be created or linked
     File,            // a media file is missing, corrupt or has no video
+    Cancelled,       // the work was called off before it was done
 };
 
 // One decoded preview frame: BGRx (4 bytes per pixel, B G R X in memory), top-down,

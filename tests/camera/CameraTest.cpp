@@ -17,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <tuple>
@@ -31,12 +32,15 @@
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
+#include "platform/media/ClipReader.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/media/VirtualCameraControl.h"
+#include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/JpegFile.h"
+#include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
@@ -213,15 +217,32 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
 
-    const QString clip = home.filePath(QStringLiteral("unplugged.avi"));
+    const QString clip = ravo::stills::ui::listFolder(CaptureAvi) + QStringLiteral("/unplugged.avi");
+    QDir().mkpath(QFileInfo(clip).absolutePath());
     script().pushText(clip);  // the save dialog's answer
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
 
+    // The clip cut by the unplug is listed at once; the media framework takes its time over
+    // it (held up here), and the window goes on meanwhile.
+    ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
+    ravo::test::HeldDiscoveries held;
     cam.unplug();
     ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.DevicePresent; }));
     EXPECT_FALSE(Globals.VideoRecording);
+    const TImage* slot = MainForm->ListImage[CaptureAvi][0];
+    EXPECT_EQ(slot->toolTip(), clip);
+    const QImage placeholder =
+        QImage(ravo::sys::programFolder() + QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
+    EXPECT_EQ(slot->pixmap().toImage(), placeholder.convertToFormat(QImage::Format_RGB32));
+    bool fired = false;
+    QTimer::singleShot(0, MainForm, [&] { fired = true; });
+    ASSERT_TRUE(waitFor([&] { return fired && held.started() >= 1; }));
+    held.release();
+    ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
+    EXPECT_TRUE(near(ravo::stills::ui::toImage24(slot->pixmap().toImage()).pixel(16, 12), 255,
+                     0, 0));
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
     EXPECT_EQ(MainForm->DeviceInfo_Lab->text(),
               labelText("DeviceNotToFound_Lab", "Device not found"));
@@ -422,6 +443,8 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
         for (int k = 1; k <= 5 && !slot; ++k)
             if (MainForm->ListImage[CaptureAvi][k - 1]->toolTip() == clip) slot = k;
         ASSERT_NE(slot, 0) << clip.toStdString();
+        // The picture is read off the UI thread and arrives a little later.
+        ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
         const QImage thumb = MainForm->ListImage[CaptureAvi][slot - 1]->pixmap().toImage();
         ASSERT_FALSE(thumb.isNull());
         const QRgb corner = thumb.pixel(thumb.width() / 8, thumb.height() / 8);

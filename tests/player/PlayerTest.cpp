@@ -2,8 +2,11 @@
 // through the main window's real handlers: play, pause, stop, repeat, the player's
 // flips, leaving the player, files that cannot be played, the property track bars
 // with automatic and manual exposure, and the flips of the live picture.
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include "platform/media/ClipReader.h"
+#include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -14,6 +17,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 
 #include "app/MainForm.h"
@@ -29,6 +33,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
+#include "stills/core/JpegFile.h"
 
 using ravo::Image24;
 using ravo::camera::hintText;
@@ -61,6 +66,32 @@ bool writeClip(const QString& path, int frames, int rate = 25, int width = 320, 
         if (!writer.addFrame(frame)) return false;
     }
     return writer.close();
+}
+
+// A short MPEG-4 video in an MP4 file, made by the media framework.
+void writeMp4(const QString& path) {
+    ASSERT_TRUE(ravo::media::initialize());
+    const QString launch = QStringLiteral(
+                               "videotestsrc num-buffers=20 ! "
+                               "video/x-raw,width=160,height=120,framerate=10/1 ! avenc_mpeg4 ! "
+                               "mp4mux ! filesink location=\"%1\"")
+                               .arg(path);
+    GError* err = nullptr;
+    GstElement* p = gst_parse_launch(launch.toUtf8().constData(), &err);
+    ASSERT_TRUE(p) << (err ? err->message : "");
+    gst_element_set_state(p, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(p);
+    GstMessage* m = gst_bus_timed_pop_filtered(
+        bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool done = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+    if (m) gst_message_unref(m);
+    gst_object_unref(bus);
+    gst_element_set_state(p, GST_STATE_NULL);
+    gst_object_unref(p);
+    ASSERT_TRUE(done);
+    // The framework itself plays it: only its content makes it no AVI.
+    ravo::media::PlayerPipeline player;
+    ASSERT_TRUE(player.open(path)) << player.lastErrorText().toStdString();
 }
 
 // The quarter colours of the virtual picture tell the flips apart.
@@ -172,11 +203,23 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
     expectBar({false, true, true});
     EXPECT_TRUE(view()->StillImage->isHidden());
 
-    // Stop: rewound and cued on the first frame, frame 30 shown in the still layer.
-    MainForm->MediaStop_Btn->click();
-    expectBar({true, false, false});
-    EXPECT_FALSE(view()->StillImage->isHidden());
-    EXPECT_EQ(stillNumber(), 30);
+    // Stop: rewound and cued on the first frame, frame 30 shown in the still layer. That
+    // frame is read off the UI thread: while the media framework takes its time over it
+    // (held up here), the still layer shows the cued first frame and the window goes on.
+    {
+        ravo::test::HeldDiscoveries held;
+        MainForm->MediaStop_Btn->click();
+        expectBar({true, false, false});
+        EXPECT_FALSE(view()->StillImage->isHidden());
+        EXPECT_EQ(stillNumber(), 0);
+        bool fired = false;
+        QTimer::singleShot(0, MainForm, [&] { fired = true; });
+        ASSERT_TRUE(waitFor([&] { return fired && held.started() == 1; }));
+        EXPECT_EQ(stillNumber(), 0);
+        held.release();
+        EXPECT_TRUE(waitFor([&] { return stillNumber() == 30; }));
+        ASSERT_TRUE(waitFor([&] { return view()->StopFrames->pending() == 0; }));
+    }
     EXPECT_TRUE(waitFor([&] { return shownNumber() == 0; }));
 
     // Repeat: the end of the file goes straight back to the start, still running.
@@ -206,7 +249,7 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
     ASSERT_TRUE(waitFor([&] { return view()->GetPlayerEndState(); }));
     MainForm->UpdateActions();
     expectBar({true, false, false});
-    EXPECT_EQ(stillNumber(), 30);
+    EXPECT_TRUE(waitFor([&] { return stillNumber() == 30; }));
 
     // The play button's second press leaves the player.
     MainForm->PlayVideo_Btn->click();
@@ -298,7 +341,7 @@ TEST_F(PlayerTest, OpeningAFileDisconnectsTheCameraAndReplacesTheFilePlaying) {
     EXPECT_EQ(view()->Player->latestFrame()->width(), 160);
     // Stop on a clip shorter than 30 frames shows its last frame.
     MainForm->MediaStop_Btn->click();
-    EXPECT_EQ(stillNumber(), 11);
+    EXPECT_TRUE(waitFor([&] { return stillNumber() == 11; }));
 
     // Connecting leaves the player first.
     MainForm->Connect_Btn->click();
@@ -352,11 +395,16 @@ TEST_F(PlayerTest, FilesThatCannotBePlayedWholeAreRefused) {
         f.write(bytes);
     }
     const QString missing = home.filePath(QStringLiteral("missing.avi"));
+    // Other content under an AVI name: a picture, and a video the framework would play.
+    const QString picture = home.filePath(QStringLiteral("picture.avi"));
+    ASSERT_TRUE(ravo::stills::writeJpegFile(picture.toStdString(), Image24(64, 48), 90));
+    const QString mp4 = home.filePath(QStringLiteral("mp4.avi"));
+    ASSERT_NO_FATAL_FAILURE(writeMp4(mp4));
 
     createWindows();
     MainForm->PlayerVideoCom(clip);  // a file that plays, then each bad one in its place
     ASSERT_TRUE(Globals.VideoPlaying);
-    for (const QString& path : {garbage, unknownCodec, missing}) {
+    for (const QString& path : {garbage, unknownCodec, missing, picture, mp4}) {
         SCOPED_TRACE(path.toStdString());
         script().reset();
         script().enable(true);
