@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/GbSummary.h"
 #include "measure/core/MeasureEngine.h"
 
 namespace {
@@ -21,7 +22,7 @@ void BM_LayerCopyReference(benchmark::State& state) {
         benchmark::DoNotOptimize(b.bits());
     }
 }
-BENCHMARK(BM_LayerCopyReference);
+BENCHMARK(BM_LayerCopyReference)->MeasureProcessCPUTime();
 
 void BM_RubberBandStep(benchmark::State& state) {
     NullHost host;
@@ -40,8 +41,21 @@ void BM_RubberBandStep(benchmark::State& state) {
         benchmark::DoNotOptimize(engine.drawingLayer().bits());
     }
 }
-BENCHMARK(BM_RubberBandStep)->Arg(1)->Arg(5)->Arg(9);
+BENCHMARK(BM_RubberBandStep)->Arg(1)->Arg(5)->Arg(9)->MeasureProcessCPUTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ravo::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("\n");
+    for (const char* style : {"1", "5", "9"}) {
+        const std::string name = std::string("RubberBandStep/") + style;
+        reporter.print(name.c_str(), "BM_" + name, "a copy of the layer", "BM_LayerCopyReference",
+                       0);
+    }
+    return 0;
+}

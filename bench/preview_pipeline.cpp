@@ -2,35 +2,35 @@
 // connected through the connect button to the virtual camera's MJPG 1600 x 1200 at
 // 30 fps, frames painted into the real widget, the idle update running after every
 // burst of events. Its CPU time is paired, run by run, with gst-launch-1.0 showing the
-// same frames: multifilesrc ! jpegdec ! videoconvert ! BGRx ! fakesink sync=true.
+// same frames: multifilesrc ! jpegdec ! videoconvert ! BGRx ! fakesink sync=true. The
+// frames are textured as a specimen's are (about 200 KB each; --flat for the camera's flat
+// pictures), the camera's own bytes written out for the reference.
 //
 // Each pair measures the program for the same steady-state window as the reference
 // (after a warm-up), the program's CPU from its own process clock and the reference's
 // from the kernel's per-thread run times. Frames are counted as dropped when the camera
 // produced them and the view never painted them.
 //
-//   bench_preview_pipeline [pairs] [seconds]          the pairs and the summary line
+//   bench_preview_pipeline [--flat] [pairs] [seconds]  the pairs and the summary line
 //   bench_preview_pipeline --frames FOLDER       only the reference's frames (and its command)
 //   bench_preview_pipeline --program-only SECONDS [PICTURE.png]
 //                                       the program alone, for whole-process timings against
 //                                       the printed command (and a picture of its window)
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
-#include <QPixmap>
 #include <QDir>
 #include <QEvent>
 #include <QEventLoop>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -43,6 +43,7 @@
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/Media.h"
+#include "platform/media/VirtualCameraImpl.h"
 #include "platform/vcl/Application.h"
 
 extern char** environ;
@@ -70,42 +71,38 @@ double threadsCpuSeconds(pid_t pid) {
     return sum;
 }
 
-std::vector<std::uint8_t> encodeFrame(std::uint64_t n) {
-    std::vector<std::uint8_t> bgrx(std::size_t(kWidth) * kHeight * 4);
-    renderVirtualFrame(bgrx.data(), kWidth, kHeight, kWidth * 4, n);
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = kWidth;
-    c.image_height = kHeight;
-    c.input_components = 4;
-    c.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);  // the virtual camera's own quality
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = bgrx.data() + std::size_t(c.next_scanline) * kWidth * 4;
-        jpeg_write_scanlines(&c, &row, 1);
+// The camera's own MJPG frame n, the very bytes it streams (shared, encoded once in the
+// process): the reference decodes the same pictures as the program.
+std::vector<std::uint8_t> cameraFrame(std::uint64_t n, bool textured, int brightness = 0,
+                                      int contrast = 50, int exposureMilli = 1000) {
+    const auto jpg =
+        virtualMjpgFrame(kWidth, kHeight, n, brightness, contrast, exposureMilli, textured);
+    return jpg ? *jpg : std::vector<std::uint8_t>{};
+}
+
+// Writes the camera's mjpgCycle frames into folder as the reference reads them; their
+// average size in bytes.
+double writeFrames(const QString& folder, bool textured, int brightness = 0, int contrast = 50,
+                   int exposureMilli = 1000) {
+    QDir().mkpath(folder);
+    double bytes = 0;
+    for (int n = 0; n < VirtualCamera::mjpgCycle; ++n) {
+        const std::vector<std::uint8_t> jpg =
+            cameraFrame(std::uint64_t(n), textured, brightness, contrast, exposureMilli);
+        bytes += double(jpg.size());
+        std::ofstream(
+            QStringLiteral("%1/f%2.jpg").arg(folder).arg(n, 3, 10, QLatin1Char('0')).toStdString(),
+            std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
     }
-    jpeg_finish_compress(&c);
-    std::vector<std::uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    free(mem);
-    return out;
+    return bytes / VirtualCamera::mjpgCycle;
 }
 
 std::vector<std::string> referenceCommand(const QString& frameFolder, int buffers) {
     std::vector<std::string> a = {
-        "gst-launch-1.0",
-        "-q",
-        "multifilesrc",
-        "location=" + frameFolder.toStdString() + "/f%03d.jpg",
-        "loop=true",
-        "caps=image/jpeg,width=1600,height=1200,framerate=30/1",
+        "gst-launch-1.0", "-q",
+        "multifilesrc",   "location=" + frameFolder.toStdString() + "/f%03d.jpg",
+        "loop=true",      "caps=image/jpeg,width=1600,height=1200,framerate=30/1",
     };
     if (buffers > 0) a.push_back("num-buffers=" + std::to_string(buffers));
     for (const char* s : {"!", "jpegdec", "!", "videoconvert", "!", "video/x-raw,format=BGRx", "!",
@@ -172,29 +169,22 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     bool programOnly = false;
+    bool textured = true;
     int pairs = 5;
     double seconds = 4.0;
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
+        if (std::string(argv[i]) == "--flat") {
+            textured = false;
+        } else if (std::string(argv[i]) == "--frames" && i + 1 < argc) {
             // Only the reference's frames, into a folder of the caller's.
             const QString folder = QString::fromLocal8Bit(argv[++i]);
-            QDir().mkpath(folder);
-            for (int n = 0; n < VirtualCamera::mjpgCycle; ++n) {
-                const std::vector<std::uint8_t> jpg = encodeFrame(std::uint64_t(n));
-                std::ofstream(QStringLiteral("%1/f%2.jpg")
-                                  .arg(folder)
-                                  .arg(n, 3, 10, QLatin1Char('0'))
-                                  .toStdString(),
-                              std::ios::binary)
-                    .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
-            }
+            writeFrames(folder, textured);
             std::string shown;
             for (const std::string& a : referenceCommand(folder, 240)) shown += a + " ";
             std::printf("%s\n", shown.c_str());
             return 0;
-        }
-        if (std::string(argv[i]) == "--program-only" && i + 1 < argc) {
+        } else if (std::string(argv[i]) == "--program-only" && i + 1 < argc) {
             programOnly = true;
             seconds = std::atof(argv[++i]);
         } else {
@@ -213,9 +203,18 @@ int main(int argc, char** argv) {
 
     Program program;
     // The camera (and its simulated bridge) as the program's own command line plugs it.
-    ravo::app::applyCommandLine({QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera")});
+    ravo::app::applyCommandLine(
+        {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera")});
+    {
+        // The same camera with textured frames (unless --flat).
+        VirtualCameraSpec spec = VirtualCamera::plugged().empty()
+                                     ? VirtualCameraSpec{}
+                                     : VirtualCamera::plugged().front().spec();
+        spec.detailed = textured;
+        VirtualCamera::unplugAll();
+        VirtualCamera::plug(spec);
+    }
     ravo::app::createWindows();
-    if (VirtualCamera::plugged().empty()) program.camera = VirtualCamera::plug();
     program.camera = VirtualCamera::plugged().front();
     MainForm->show();
     // The MJPG 1600 x 1200 preview, chosen the way the user does: the menu item.
@@ -234,24 +233,23 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The reference's frames: the camera's own pictures, encoded as it encodes them.
+    // The reference's frames: the camera's own pictures at the levels the program set, the
+    // very bytes it streams. Every frame is encoded here at the latest, once for the whole
+    // run (reconnecting does not encode again), so no encoding falls in a measured window.
+    int brightness = 0, contrast = 50, exposure = 1000;
+    std::uint64_t generation = 0;
+    program.camera.impl()->levels(brightness, contrast, exposure, generation);
     const QString frames = home.filePath(QStringLiteral("frames"));
-    QDir().mkpath(frames);
-    for (int i = 0; i < VirtualCamera::mjpgCycle; ++i) {
-        const std::vector<std::uint8_t> jpg = encodeFrame(std::uint64_t(i));
-        std::ofstream(QStringLiteral("%1/f%2.jpg")
-                          .arg(frames)
-                          .arg(i, 3, 10, QLatin1Char('0'))
-                          .toStdString(),
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
-    }
+    const double frameBytes = writeFrames(frames, textured, brightness, contrast, exposure);
+    std::printf("frames: %s, %.0f KB each on average\n", textured ? "textured" : "flat",
+                frameBytes / 1024);
     std::string shown;
     for (const std::string& a : referenceCommand(frames, seconds * kFps)) shown += a + " ";
     std::printf("reference: %s\n", shown.c_str());
     std::printf("program:   %s --program-only %.0f   (whole-process pairing)\n", argv[0], seconds);
 
     std::vector<double> oursMs, refMs, ratios;
+    const int levelsBefore[3] = {brightness, contrast, exposure};
     std::uint64_t droppedTotal = 0;
     for (int pair = 0; pair < pairs; ++pair) {
         // The program, steady state: warm-up, then the measured window.
@@ -271,6 +269,12 @@ int main(int argc, char** argv) {
             (produced > received ? produced - received : 0) + program.counter->missed;
         droppedTotal += dropped;
         const double ours = cpu * 1000 / std::max<double>(1, double(produced));
+        program.camera.impl()->levels(brightness, contrast, exposure, generation);
+        if (levelsBefore[0] != brightness || levelsBefore[1] != contrast ||
+            levelsBefore[2] != exposure)
+            std::printf(
+                "(the camera's levels are not those of the reference's frames: the "
+                "program decoded other pictures, encoded in the window)\n");
         program.disconnect();
 
         // The reference, the same window of its steady state.
@@ -290,19 +294,21 @@ int main(int argc, char** argv) {
         oursMs.push_back(ours);
         refMs.push_back(ref);
         ratios.push_back(ours / ref);
-        std::printf("pair %d: ours %.3f ms CPU/frame (%llu produced, %llu painted, %llu dropped), "
-                    "reference %.3f ms CPU/frame, ratio %.2f\n",
-                    pair + 1, ours, (unsigned long long)produced,
-                    (unsigned long long)program.counter->painted, (unsigned long long)dropped, ref,
-                    ours / ref);
+        std::printf(
+            "pair %d: ours %.3f ms CPU/frame (%llu produced, %llu painted, %llu dropped), "
+            "reference %.3f ms CPU/frame, ratio %.2f\n",
+            pair + 1, ours, (unsigned long long)produced,
+            (unsigned long long)program.counter->painted, (unsigned long long)dropped, ref,
+            ours / ref);
         std::fflush(stdout);
     }
     ravo::app::destroyWindows();
     std::sort(ratios.begin(), ratios.end());
-    std::printf("\npreview-cpu-per-frame  ours %.3f ms  vs gst-launch jpegdec!videoconvert!BGRx  "
-                "%.3f ms  ratio %.2f (target <= 1.0)   [ratio min/median/max %.2f/%.2f/%.2f, "
-                "%llu frames dropped]\n",
-                median(oursMs), median(refMs), median(ratios), ratios.front(),
-                median(ratios), ratios.back(), (unsigned long long)droppedTotal);
+    std::printf(
+        "\npreview-cpu-per-frame%s  ours %.3f ms  vs gst-launch jpegdec!videoconvert!BGRx  "
+        "%.3f ms  ratio %.2f (target <= 1.0)  cpu ratio %.2f (target <= 1.0)   [ratio "
+        "min/median/max %.2f/%.2f/%.2f, %llu frames dropped]\n",
+        textured ? "-textured" : "", median(oursMs), median(refMs), median(ratios), median(ratios),
+        ratios.front(), median(ratios), ratios.back(), (unsigned long long)droppedTotal);
     return 0;
 }

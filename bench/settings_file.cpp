@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/core/DefaultData.h"
+#include "bench/support/GbSummary.h"
 #include "core/AtomicFile.h"
 #include "platform/profile/ProfileFile.h"
 
@@ -22,7 +23,6 @@ using ravo::profile::ProfileFile;
 using Store = ravo::settings::SettingsStoreOver<ProfileFile>;
 
 QString path;
-double writeMs = 0, readMs = 0, perKeyMs = 0, referenceMs = 0;
 
 void makeFile(int megabytes) {
     QString text = QStringLiteral("[Initial]\r\nDefData.Init=1\r\n[Notes]\r\n");
@@ -84,29 +84,19 @@ void BM_ReadAndReplaceOnce(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ReadAndReplaceOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CaptureWritesSettings)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StartupReadsSettings)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PerKeyRewrite)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double ms = r.GetAdjustedRealTime();
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_CaptureWritesSettings", 0) == 0)
-                writeMs = ms;
-            else if (name.rfind("BM_StartupReadsSettings", 0) == 0)
-                readMs = ms;
-            else if (name.rfind("BM_PerKeyRewrite", 0) == 0)
-                perKeyMs = ms;
-            else if (name.rfind("BM_ReadAndReplaceOnce", 0) == 0)
-                referenceMs = ms;
-        }
-    }
-};
+BENCHMARK(BM_ReadAndReplaceOnce)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+BENCHMARK(BM_CaptureWritesSettings)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+BENCHMARK(BM_StartupReadsSettings)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(3);
+BENCHMARK(BM_PerKeyRewrite)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 
@@ -118,16 +108,22 @@ int main(int argc, char** argv) {
     path = dir.filePath(QStringLiteral("UserSysInfo.ini"));
     ravo::settings::setUserDataPaths(dir.path());
     makeFile(megabytes);
-    RatioReporter reporter;
+    ravo::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (referenceMs > 0) {
-        std::printf(
-            "\nsettings file of %d MB, against one read and one durable replace (%.0f ms):\n",
-            megabytes, referenceMs);
-        std::printf("  capture write %.0f ms, ratio %.2f\n", writeMs, writeMs / referenceMs);
-        std::printf("  start-up read %.0f ms, ratio %.2f\n", readMs, readMs / referenceMs);
-        std::printf("  the per-key rewrite %.0f ms, ratio %.2f (%.1f times the capture write)\n",
-                    perKeyMs, perKeyMs / referenceMs, writeMs > 0 ? perKeyMs / writeMs : 0.0);
+    const auto* reference = reporter.find("BM_ReadAndReplaceOnce");
+    const auto* write = reporter.find("BM_CaptureWritesSettings");
+    const auto* perKey = reporter.find("BM_PerKeyRewrite");
+    if (reference && write && perKey) {
+        std::printf("\nsettings file of %d MB:\n", megabytes);
+        const char* once = "one read and one durable replace";
+        reporter.print("SettingsCaptureWrite", "BM_CaptureWritesSettings", once,
+                       "BM_ReadAndReplaceOnce", 0);
+        reporter.print("SettingsStartupRead", "BM_StartupReadsSettings", once,
+                       "BM_ReadAndReplaceOnce", 0);
+        reporter.print("SettingsPerKeyRewrite", "BM_PerKeyRewrite", once, "BM_ReadAndReplaceOnce",
+                       0);
+        std::printf("  (the per-key rewrite took %.1f times the capture write)\n",
+                    write->realMs > 0 ? perKey->realMs / write->realMs : 0.0);
     }
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/GbSummary.h"
 #include "core/Image24.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/JpegFile.h"
@@ -236,24 +237,12 @@ void BM_ListFolderReference(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ThumbnailPage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThumbnailPageAfterSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ThumbnailPageReference)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFolderChanged)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListFolderReference)->Unit(benchmark::kMillisecond);
-
-// Keeps each benchmark's real time per iteration for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            seconds[r.benchmark_name()] =
-                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_ThumbnailPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThumbnailPageAfterSave)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ThumbnailPageReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ListFolderChanged)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ListFolderReference)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -261,24 +250,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     folders();
-    RatioReporter reporter;
+    ravo::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    // With --benchmark_repetitions the medians are compared.
-    auto find = [&](const std::string& name) {
-        const auto median = reporter.seconds.find(name + "_median");
-        return median != reporter.seconds.end() ? median : reporter.seconds.find(name);
-    };
-    auto ratio = [&](const char* a, const char* b, double target) {
-        const auto ia = find(a), ib = find(b);
-        if (ia == reporter.seconds.end() || ib == reporter.seconds.end() || ib->second <= 0) return;
-        const double r = ia->second / ib->second;
-        std::printf("%-28s %8.3f ms  vs %-28s %8.3f ms  ratio %.2f (target <= %.1f)\n", a,
-                    ia->second * 1e3, b, ib->second * 1e3, r, target);
-    };
-    ratio("BM_ThumbnailPage", "BM_ThumbnailPageReference", 1.5);
-    ratio("BM_ThumbnailPageAfterSave", "BM_ThumbnailPageReference", 1.5);
-    ratio("BM_ListFolder", "BM_ListFolderReference", 2.0);
-    ratio("BM_ListFolderChanged", "BM_ListFolderReference", 2.0);
+    // CPU of the whole process (the pool's decodes included), for information.
+    std::printf("\n");
+    reporter.print("ThumbnailPage", "BM_ThumbnailPage", "five 1/8-scale decodes",
+                   "BM_ThumbnailPageReference", 1.5);
+    reporter.print("ThumbnailPageAfterSave", "BM_ThumbnailPageAfterSave", "five 1/8-scale decodes",
+                   "BM_ThumbnailPageReference", 1.5);
+    reporter.print("ListFolder", "BM_ListFolder", "a plain directory read",
+                   "BM_ListFolderReference", 2.0);
+    reporter.print("ListFolderChanged", "BM_ListFolderChanged", "a plain directory read",
+                   "BM_ListFolderReference", 2.0);
     benchmark::Shutdown();
     return 0;
 }

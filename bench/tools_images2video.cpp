@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/GbSummary.h"
 #include "platform/avi/AviWriter.h"
 
 namespace {
@@ -85,9 +86,21 @@ void BM_RawLibjpegTurbo(benchmark::State& state) {
     state.counters["ms_per_frame"] = rawMs;
 }
 
-BENCHMARK(BM_RawLibjpegTurbo)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AviWriterMjpg)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AviWriterDib)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawLibjpegTurbo)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_AviWriterMjpg)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_AviWriterDib)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -96,12 +109,23 @@ int main(int argc, char** argv) {
     dir = &tmp;
     makeFrames();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    ravo::bench::SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (mjpgMs > 0 && rawMs > 0)
-        std::printf(
-            "\npictures to video %dx%d: AVI MJPG %.2f ms/frame, AVI uncompressed %.2f "
-            "ms/frame; raw libjpeg-turbo encode %.2f ms/frame; MJPG ratio %.2f\n",
-            kWidth, kHeight, mjpgMs, dibMs, rawMs, mjpgMs / rawMs);
+    // Per frame: each iteration writes (or encodes) kFrames frames.
+    auto perFrame = [&](const char* name) {
+        const auto* f = reporter.find(name);
+        return f ? ravo::bench::SummaryReporter::Figures{f->realMs / kFrames, f->cpuMs / kFrames}
+                 : ravo::bench::SummaryReporter::Figures{};
+    };
+    const auto raw = perFrame("BM_RawLibjpegTurbo");
+    if (raw.realMs > 0) {
+        std::printf("\npictures to video %dx%d, per frame:\n", kWidth, kHeight);
+        ravo::bench::SummaryReporter::line("PicturesToVideoMjpg", perFrame("BM_AviWriterMjpg"),
+                                           "a raw libjpeg-turbo encode", raw, 0);
+        ravo::bench::SummaryReporter::line("PicturesToVideoUncompressed",
+                                           perFrame("BM_AviWriterDib"),
+                                           "a raw libjpeg-turbo encode", raw, 0);
+    }
     return 0;
 }

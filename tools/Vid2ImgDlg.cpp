@@ -452,7 +452,8 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
 }
 
 bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& name,
-                               const ravo::Image24& frame, std::string& written, std::string& why) {
+                               const ravo::Image24& frame, const std::vector<std::uint8_t>* jpeg,
+                               std::string& written, std::string& why) {
     const std::string ext = Info.FileType == 1 ? ".jpg" : ".bmp";
     auto nameFor = [&](std::int32_t n) {
         return folder + "/" + name + (n == 0 ? std::string() : "_" + std::to_string(n)) + ext;
@@ -472,7 +473,9 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
         }
         written = nameFor(*free);
         why.clear();
-        const bool ok = Info.FileType == 1
+        const bool ok = jpeg ? ravo::stills::writeFileAtomically(
+                                   written, jpeg->data(), jpeg->size(), keep, &why, nullptr, later)
+                        : Info.FileType == 1
                             ? ravo::stills::writeJpegFile(written, frame, Globals.JpegQuality, keep,
                                                           &why, later)
                             : ravo::stills::writeBmpFile(written, frame, keep, &why, later);
@@ -529,8 +532,10 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         FrameWidth = d->width();
         FrameHeight = d->height();
         MediaDetector = std::move(d);
-        // The first picture's frame is read while the next tick comes.
-        MediaDetector->readAhead(CurrentTime + kPastFrameStart);
+        ReencodeFrames = Info.FileType == 1 && MediaDetector->readsDirectly();
+        // The first picture's frame is read while the next tick comes (a frame that is
+        // re-encoded is read when its step comes: reading its bytes is quick).
+        if (!ReencodeFrames) MediaDetector->readAhead(CurrentTime + kPastFrameStart);
         logLine("V2I Processing");
         StepState = 1;
         return 1;
@@ -543,21 +548,36 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         }
         const std::string name = ravo::stills::videoToPicturesFileName(
             Info.VideoName.toStdString(), CurrentFile, Info.TotalFiles);
-        ravo::Image24 frame;
         const double at = CurrentTime + kPastFrameStart;
-        if (!MediaDetector->frameAt(at, frame)) {
-            logLine("WriteBitmapBits1 error");
-            if (!MediaDetector->frameAt(at, frame)) {
-                logLine("WriteBitmapBits2 error");
-                StepState = 0;  // the next tick opens the video again
-                return 0;
-            }
+        // A JPG picture of a Motion-JPEG clip: the frame's coefficients carried to the
+        // quality's steps, a fraction of a decode and encode's work.
+        std::vector<std::uint8_t> jpeg;
+        if (ReencodeFrames) {
+            std::vector<std::uint8_t> bytes;
+            int w = 0, h = 0;
+            ReencodeFrames = MediaDetector->frameBytesAt(at, bytes) &&
+                             ravo::stills::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
+                             w == FrameWidth && h == FrameHeight &&
+                             ravo::stills::transcodeVideoFrame(bytes.data(), bytes.size(),
+                                                               Globals.JpegQuality, jpeg);
         }
-        // The next picture's frame is read in the background while this one is written.
-        if (CurrentFile + 1 < Info.TotalFiles)
-            MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
+        ravo::Image24 frame;
+        if (!ReencodeFrames) {
+            if (!MediaDetector->frameAt(at, frame)) {
+                logLine("WriteBitmapBits1 error");
+                if (!MediaDetector->frameAt(at, frame)) {
+                    logLine("WriteBitmapBits2 error");
+                    StepState = 0;  // the next tick opens the video again
+                    return 0;
+                }
+            }
+            // The next picture's frame is read in the background while this one is written.
+            if (CurrentFile + 1 < Info.TotalFiles)
+                MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
+        }
         std::string target, why;
-        if (!writePicture(Info.SaveFolder, name, frame, target, why)) {
+        if (!writePicture(Info.SaveFolder, name, frame, ReencodeFrames ? &jpeg : nullptr, target,
+                          why)) {
             // A full disk or a vanished folder: stop here, keep what was written, say why.
             logLine("V2I Convert error");
             Aborted = 1;

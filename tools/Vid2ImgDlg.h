@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Components.h"
 #include "tools/ToolWidgets.h"
@@ -77,6 +78,9 @@ public:
     QString PercentText;
     std::uint8_t StepState = 0;
     std::uint8_t Aborted = 0;
+    // JPG pictures are made from the clip's own JPEG frames, re-encoded at the quality
+    // without a decode (cleared for the rest of a conversion when a frame cannot be).
+    bool ReencodeFrames = false;
     std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
@@ -102,9 +106,11 @@ private:
     const char* statusKey_ = nullptr;  // the word of the last status line
     QString statusRest_;               // its figures: "26%(569/2250)"
     // Writes one picture under its own name, or under the next free name when a file of
-    // that name is there already: a conversion never replaces a picture.
+    // that name is there already: a conversion never replaces a picture. jpeg: the JPG
+    // picture's bytes when they are made already (frame is then not used).
     bool writePicture(const std::string& folder, const std::string& name,
-                      const ravo::Image24& frame, std::string& written, std::string& why);
+                      const ravo::Image24& frame, const std::vector<std::uint8_t>* jpeg,
+                      std::string& written, std::string& why);
     bool editing_ = false;
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about

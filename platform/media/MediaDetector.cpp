@@ -325,6 +325,14 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
     return pipelineFrame(seconds, out);
 }
 
+bool MediaDetector::frameBytesAt(double seconds, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (!open_ || !direct_) return false;
+    avi::ChunkEntry where;
+    return direct_->located(direct_->frameFor(clampedTime(seconds)), where) &&
+           direct_->index.read(where, bytes) && !bytes.empty();
+}
+
 bool MediaDetector::startPipeline() {
     delete d;
     d = new Impl;

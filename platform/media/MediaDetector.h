@@ -10,9 +10,11 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <vector>
 
 #include "platform/media/MediaTypes.h"
 
@@ -44,6 +46,11 @@ public:
     // The picture of frame n (0-based): n is capped at the frame count, so a number at or
     // past the end gives the last frame.
     bool frameNumbered(int n, Image24& out);
+
+    // The JPEG bytes of the frame frameAt(seconds) shows, as the file stores them, for a
+    // clip read straight from the file (a Motion-JPEG AVI); false for other clips and a
+    // frame that cannot be read that way (frameAt then still gives its picture).
+    bool frameBytesAt(double seconds, std::vector<std::uint8_t>& bytes);
 
     // Starts reading the picture at seconds in the background, where the clip is read
     // straight from the file; the frameAt of the same frame that follows then finds it

@@ -191,6 +191,70 @@ void renderVirtualFrame(std::uint8_t* bgrx, int w, int h, int stride, std::uint6
     }
 }
 
+// ---------------------------------------------------------------- shared MJPG frames
+
+namespace {
+// The encoded frames of the last few (size, controls, texture) settings; a setting's
+// frames are encoded the first time a stream asks for them.
+struct FrameStore {
+    struct Key {
+        int w, h, br, ct, ex;
+        bool detailed;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> frames;
+    };
+    static constexpr std::size_t kSettingsKept = 4;
+    std::mutex m;
+    std::vector<Entry> entries;  // most recently added last
+
+    std::shared_ptr<const std::vector<std::uint8_t>> find(const Key& k, std::size_t slot) {
+        std::lock_guard lock(m);
+        for (const Entry& e : entries)
+            if (e.key == k) return e.frames[slot];
+        return nullptr;
+    }
+    void add(const Key& k, std::size_t slot, std::shared_ptr<const std::vector<std::uint8_t>> f) {
+        std::lock_guard lock(m);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const Entry& e) { return e.key == k; });
+        if (it == entries.end()) {
+            if (entries.size() >= kSettingsKept) entries.erase(entries.begin());
+            entries.push_back({k, std::vector<std::shared_ptr<const std::vector<std::uint8_t>>>(
+                                      VirtualCamera::mjpgCycle)});
+            it = entries.end() - 1;
+        }
+        if (!it->frames[slot]) it->frames[slot] = std::move(f);
+    }
+};
+
+FrameStore& frameStore() {
+    static FrameStore store;
+    return store;
+}
+}  // namespace
+
+std::shared_ptr<const std::vector<std::uint8_t>> virtualMjpgFrame(int width, int height,
+                                                                  std::uint64_t n, int brightness,
+                                                                  int contrast, int exposureMilli,
+                                                                  bool detailed) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const FrameStore::Key key{width, height, brightness, contrast, exposureMilli, detailed};
+    const std::size_t slot = n % VirtualCamera::mjpgCycle;
+    if (auto f = frameStore().find(key, slot)) return f;
+    // Encoded outside the store's lock; two streams asking at once both encode, one keeps it.
+    const int stride = width * 4;
+    std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(stride) * height);
+    renderVirtualFrame(bgrx.data(), width, height, stride, slot, brightness, contrast,
+                       exposureMilli, detailed);
+    std::vector<std::uint8_t> jpg = encodeJpeg(bgrx.data(), width, height, stride);
+    if (jpg.empty()) return nullptr;
+    frameStore().add(key, slot, std::make_shared<const std::vector<std::uint8_t>>(std::move(jpg)));
+    return frameStore().find(key, slot);
+}
+
 namespace {
 template <typename Luma>
 int readBar(int w, int h, Luma luma) {
@@ -418,10 +482,15 @@ GstBuffer* VirtualStream::makeBuffer(std::uint64_t n) {
         }
         const std::size_t slot = n % VirtualCamera::mjpgCycle;
         if (!mjpgCache_[slot]) {
-            render(slot);
-            std::vector<std::uint8_t> jpg = encodeJpeg(scratch_.data(), w, h, stride);
-            if (jpg.empty()) return nullptr;
-            mjpgCache_[slot] = gst_buffer_new_memdup(jpg.data(), jpg.size());
+            auto jpg = virtualMjpgFrame(w, h, slot, br, ct, ex, cam_->spec().detailed);
+            if (!jpg) return nullptr;
+            // The buffer shows the shared bytes and keeps them alive while it lives.
+            auto* keep = new std::shared_ptr<const std::vector<std::uint8_t>>(jpg);
+            mjpgCache_[slot] = gst_buffer_new_wrapped_full(
+                GST_MEMORY_FLAG_READONLY, const_cast<std::uint8_t*>(jpg->data()), jpg->size(), 0,
+                jpg->size(), keep, [](gpointer p) {
+                    delete static_cast<std::shared_ptr<const std::vector<std::uint8_t>>*>(p);
+                });
         }
         return gst_buffer_copy(mjpgCache_[slot]);  // shares the memory; own timestamps
     }

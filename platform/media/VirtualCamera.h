@@ -12,8 +12,9 @@
 // frame-number bar across the middle (see readFrameNumber()). Brightness, contrast and
 // manual exposure change the picture's levels.
 //
-// MJPG frames are pre-encoded (once per frame number modulo mjpgCycle and per control
-// setting), so the cost of JPEG encoding is not counted as the stream's; their number
+// MJPG frames are pre-encoded once per process (per frame number modulo mjpgCycle, size
+// and control setting) and shared by every stream and connection, so the cost of JPEG
+// encoding is not counted as the stream's, nor paid again at a reconnect; their number
 // therefore runs modulo mjpgCycle.
 #pragma once
 
@@ -22,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/media/MediaTypes.h"
 
@@ -36,8 +38,10 @@ struct VirtualCameraSpec {
     std::vector<VideoFormat> formats;
     bool hasStillButton = true;
     bool hasExposure = true;  // false: a camera without exposure control
-    // A fine texture over the picture, as a real specimen has: a flat picture encodes far
-    // more cheaply than a microscope's, so benchmarks of stills ask for this.
+    // Textured frames: a fixed pseudo-random texture over the picture, as a real specimen
+    // has (an MJPG frame of 1600 x 1200 then takes about 200 KB, a flat one about 40 KB):
+    // a flat picture encodes and decodes far more cheaply than a microscope's, so
+    // benchmarks ask for this.
     bool detailed = false;
     // The head model named by the simulated bridge's product string ("QZ32", "QZ31" or
     // empty for none); the media layer only carries it.
@@ -92,6 +96,13 @@ private:
 void renderVirtualFrame(std::uint8_t* bgrx, int width, int height, int stride, std::uint64_t n,
                         int brightness = 0, int contrast = 50, int exposureMilli = 1000,
                         bool detailed = false);
+
+// The MJPG bytes the virtual camera streams for frame number n (taken modulo mjpgCycle)
+// at width x height with those control values and texture: rendered and encoded once per
+// process, then shared by every stream and connection. Null when encoding failed.
+std::shared_ptr<const std::vector<std::uint8_t>> virtualMjpgFrame(
+    int width, int height, std::uint64_t n, int brightness = 0, int contrast = 50,
+    int exposureMilli = 1000, bool detailed = false);
 
 // Reads the frame number drawn by the virtual camera (before any flip); -1 when no
 // number bar is found. Works on frames that went through MJPG as well.

@@ -10,6 +10,10 @@
 
 #include "core/ParallelRows.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace ravo::stills {
 
 namespace {
@@ -70,52 +74,141 @@ inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[
     }
 }
 
+// Destination rows [first, end) of a quarter turn of src into out, a whole band. Blocks
+// go in tiles of kTile x kTile destination pixels, so a tile's source and destination
+// bytes (12 KB each) stay in the first-level cache while it is turned, and the next
+// tile's are fetched meanwhile; Block moves one 4 x 4 block
+// (its last argument says whether the 4 bytes after each source and destination piece
+// may be read and written over: they lie inside the same row and are written later).
+template <bool Left, class Block>
+__attribute__((always_inline)) inline void turnRows(const Image24& src, Image24& out, int first,
+                                                    int end, Block&& block) {
+    constexpr int kTile = 64;
+    const int w = src.width(), h = src.height();
+    const int outW = h;
+    auto pixelFrom = [&](int dx, int dy) {
+        return Left ? src.row(dx) + 3 * (w - 1 - dy) : src.row(h - 1 - dx) + 3 * dy;
+    };
+    const int blockEnd = first + (end - first) / 4 * 4;  // rows in whole groups of 4
+    for (int ty = first; ty < blockEnd; ty += kTile) {
+        const int tyEnd = std::min(blockEnd, ty + kTile);
+        for (int tx = 0; tx < outW; tx += kTile) {
+            const int txEnd = std::min(outW, tx + kTile);
+            const int txBlockEnd = tx + (txEnd - tx) / 4 * 4;
+            for (int dy = ty; dy < tyEnd; dy += 4) {
+                std::uint8_t* const rows[4] = {out.row(dy), out.row(dy + 1), out.row(dy + 2),
+                                               out.row(dy + 3)};
+                // The source column of the block's first pixel in each piece.
+                const int column = Left ? w - 4 - dy : dy;
+                const bool wideRead = column + 6 <= w;
+                int dx = tx;
+                for (; dx < txBlockEnd; dx += 4) {
+                    // The same block of the next tile is asked for ahead: its source rows
+                    // lie in other pages, which the hardware does not fetch ahead by itself.
+                    if (dx + kTile + 4 <= outW) {
+                        const int nx = dx + kTile;
+                        for (int i = 0; i < 4; ++i)
+                            __builtin_prefetch(src.row(Left ? nx + i : h - 1 - nx - i) +
+                                               3 * column);
+                        for (int j = 0; j < 4; ++j) __builtin_prefetch(rows[j] + 3 * nx, 1);
+                    }
+                    const std::uint8_t* s[4];
+                    for (int i = 0; i < 4; ++i)
+                        s[i] = src.row(Left ? dx + i : h - 1 - dx - i) + 3 * column;
+                    std::uint8_t* const d[4] = {rows[0] + 3 * dx, rows[1] + 3 * dx,
+                                                rows[2] + 3 * dx, rows[3] + 3 * dx};
+                    block(s, d, wideRead, dx + 6 <= outW);
+                }
+                for (; dx < txEnd; ++dx)
+                    for (int j = 0; j < 4; ++j)
+                        std::memcpy(rows[j] + 3 * dx, pixelFrom(dx, dy + j), 3);
+            }
+        }
+    }
+    for (int dy = blockEnd; dy < end; ++dy)
+        for (int dx = 0; dx < outW; ++dx) std::memcpy(out.row(dy) + 3 * dx, pixelFrom(dx, dy), 3);
+}
+
+template <bool Left>
+void turnRowsPlain(const Image24& src, Image24& out, int first, int end) {
+    turnRows<Left>(src, out, first, end,
+                   [](const std::uint8_t* const s[4], std::uint8_t* const d[4], bool, bool) {
+                       turnBlock<Left>(s, d);
+                   });
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same turn with 16-byte registers: each 12-byte piece is spread to four 32-bit lanes
+// (one pixel each), the 4 x 4 lanes are transposed, and each row of lanes is packed back
+// to 12 bytes. Needs the byte shuffle of SSSE3, chosen at run time.
+template <bool Left>
+__attribute__((target("ssse3"))) void turnRowsSsse3(const Image24& src, Image24& out, int first,
+                                                    int end) {
+    turnRows<Left>(
+        src, out, first, end,
+        [](const std::uint8_t* const s[4], std::uint8_t* const d[4], bool wideRead,
+           bool wideWrite) __attribute__((target("ssse3"))) {
+            const __m128i spread =
+                _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+            const __m128i pack =
+                _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+            __m128i p[4];
+            for (int i = 0; i < 4; ++i) {
+                __m128i v;
+                if (wideRead) {
+                    v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s[i]));
+                } else {
+                    std::uint32_t hi;
+                    std::memcpy(&hi, s[i] + 8, 4);
+                    v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s[i])),
+                                           _mm_cvtsi32_si128(static_cast<int>(hi)));
+                }
+                p[i] = _mm_shuffle_epi8(v, spread);
+            }
+            const __m128i t0 = _mm_unpacklo_epi32(p[0], p[1]), t1 = _mm_unpacklo_epi32(p[2], p[3]);
+            const __m128i t2 = _mm_unpackhi_epi32(p[0], p[1]), t3 = _mm_unpackhi_epi32(p[2], p[3]);
+            // r[k]: pixel k of every source piece, in source piece order.
+            const __m128i r[4] = {_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                  _mm_unpacklo_epi64(t2, t3), _mm_unpackhi_epi64(t2, t3)};
+            for (int j = 0; j < 4; ++j) {
+                const __m128i v = _mm_shuffle_epi8(r[Left ? 3 - j : j], pack);
+                if (wideWrite) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d[j]), v);
+                } else {
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d[j]), v);
+                    const std::uint32_t hi =
+                        static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+                    std::memcpy(d[j] + 8, &hi, 4);
+                }
+            }
+        });
+}
+
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 // The turned picture is built in the memory the last turn left behind (a turn back and
 // forth needs no new memory), then swapped in. Bands of four-row groups of the
 // destination go to the cores.
 template <bool Left>
 void turn(Image24& bitmap) {
-    constexpr int kTile = 64;
     const int w = bitmap.width(), h = bitmap.height();
     const int outW = h, outH = w;
     thread_local Image24 spare;
     Image24& out = spare;
     out.reshape(outW, outH);
     const Image24& src = bitmap;
-    auto pixelFrom = [&](int dx, int dy) {
-        return Left ? src.row(dx) + 3 * (w - 1 - dy) : src.row(h - 1 - dx) + 3 * dy;
-    };
     parallelRows((outH + 3) / 4, [&](int firstGroup, int endGroup) {
         const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
-        const int blockEnd = first + (end - first) / 4 * 4;  // rows in whole groups of 4
-        for (int ty = first; ty < blockEnd; ty += kTile) {
-            const int tyEnd = std::min(blockEnd, ty + kTile);
-            for (int tx = 0; tx < outW; tx += kTile) {
-                const int txEnd = std::min(outW, tx + kTile);
-                const int txBlockEnd = tx + (txEnd - tx) / 4 * 4;
-                for (int dy = ty; dy < tyEnd; dy += 4) {
-                    std::uint8_t* const rows[4] = {out.row(dy), out.row(dy + 1), out.row(dy + 2),
-                                                   out.row(dy + 3)};
-                    // The source column of the block's first pixel in each piece.
-                    const int column = Left ? w - 4 - dy : dy;
-                    int dx = tx;
-                    for (; dx < txBlockEnd; dx += 4) {
-                        const std::uint8_t* s[4];
-                        for (int i = 0; i < 4; ++i)
-                            s[i] = src.row(Left ? dx + i : h - 1 - dx - i) + 3 * column;
-                        std::uint8_t* const d[4] = {rows[0] + 3 * dx, rows[1] + 3 * dx,
-                                                    rows[2] + 3 * dx, rows[3] + 3 * dx};
-                        turnBlock<Left>(s, d);
-                    }
-                    for (; dx < txEnd; ++dx)
-                        for (int j = 0; j < 4; ++j)
-                            std::memcpy(rows[j] + 3 * dx, pixelFrom(dx, dy + j), 3);
-                }
-            }
-        }
-        for (int dy = blockEnd; dy < end; ++dy)
-            for (int dx = 0; dx < outW; ++dx)
-                std::memcpy(out.row(dy) + 3 * dx, pixelFrom(dx, dy), 3);
+#if defined(__x86_64__) || defined(__i386__)
+        if (hasSsse3())
+            turnRowsSsse3<Left>(src, out, first, end);
+        else
+#endif
+            turnRowsPlain<Left>(src, out, first, end);
         // Reused memory may hold old pixels where the rows now have their padding.
         if (out.stride() > 3 * outW)
             for (int dy = first; dy < end; ++dy)

@@ -4,13 +4,13 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <QThread>
 
 #include "core/ParallelRows.h"
 #include "stills/core/PictureLimits.h"
@@ -151,7 +151,8 @@ bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose,
 
     const int fullWidth = static_cast<int>(d.cinfo.image_width);
     const int fullHeight = static_cast<int>(d.cinfo.image_height);
-    d.cinfo.scale_num = static_cast<unsigned>(std::clamp(choose(fullWidth, fullHeight, a, b), 1, 16));
+    d.cinfo.scale_num =
+        static_cast<unsigned>(std::clamp(choose(fullWidth, fullHeight, a, b), 1, 16));
     d.cinfo.scale_denom = 8;
 
     const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
@@ -269,15 +270,14 @@ int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
 
 bool decodeJpegInto(const std::uint8_t* data, std::size_t size, int targetWidth, int targetHeight,
                     JpegPixelLayout layout, JpegRowSink& sink, std::string* error) {
-    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
-                      error);
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink, error);
 }
 
 bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int targetWidth,
                           int targetHeight, JpegPixelLayout layout, JpegRowSink& sink,
                           std::string* error) {
-    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink,
-                      error, true);
+    return decodeCore(data, size, fineEighthsToFit, targetWidth, targetHeight, layout, sink, error,
+                      true);
 }
 
 int jpegScaledSide(int side, int denominator) {
@@ -329,14 +329,15 @@ namespace {
 // Encodes rows [firstRow, firstRow + rows) of image as a JPEG of their own, at the
 // program's settings (4:2:0, standard Huffman tables): a band of a larger picture,
 // or the whole picture.
-bool encodeRows(const Image24& image, int firstRow, int rows, int quality, std::uint16_t restartMcus,
-                std::vector<std::uint8_t>& out, std::string* error) {
+bool encodeRows(const Image24& image, int firstRow, int rows, int quality,
+                std::uint16_t restartMcus, std::vector<std::uint8_t>& out, std::string* error) {
     Encoder e;
     e.quality = std::clamp(quality, 1, 100);
     e.cinfo.err = &e.em.pub;
     installErrorManager(e.em);
     // Room for a well-compressed band up front, so the output is rarely moved while it grows.
-    e.bufferSize = static_cast<unsigned long>(std::size_t(image.width()) * std::size_t(rows)) + 4096;
+    e.bufferSize =
+        static_cast<unsigned long>(std::size_t(image.width()) * std::size_t(rows)) + 4096;
     e.buffer = static_cast<unsigned char*>(std::malloc(e.bufferSize));
     if (!e.buffer) e.bufferSize = 0;
     // libjpeg moves the output into memory of its own when it outgrows this buffer, and
@@ -461,10 +462,10 @@ private:
 // Where the parts of an encoded band's bytes lie: its headers up to the start-of-scan
 // marker, the start-of-scan segment, and the entropy-coded data (up to the end marker).
 struct BandLayout {
-    std::size_t sof = 0;       // offset of the SOF0 marker
-    std::size_t sos = 0;       // offset of the SOS marker
-    std::size_t data = 0;      // first byte of entropy-coded data
-    std::size_t dataEnd = 0;   // offset of the EOI marker
+    std::size_t sof = 0;      // offset of the SOF0 marker
+    std::size_t sos = 0;      // offset of the SOS marker
+    std::size_t data = 0;     // first byte of entropy-coded data
+    std::size_t dataEnd = 0;  // offset of the EOI marker
 };
 
 bool findBandLayout(const std::vector<std::uint8_t>& b, BandLayout& layout) {
@@ -487,10 +488,10 @@ constexpr int kMcuSide = 16;
 constexpr int kMinBandMcuRows = 4;
 constexpr int kMinParallelPixels = 512 * 384;
 
-int bandMcuRowsFor(const Image24& image) {
-    const int mcuRows = (image.height() + kMcuSide - 1) / kMcuSide;
-    const int mcusPerRow = (image.width() + kMcuSide - 1) / kMcuSide;
-    if (std::int64_t(image.width()) * image.height() < kMinParallelPixels) return 0;
+int bandMcuRowsFor(int width, int height) {
+    const int mcuRows = (height + kMcuSide - 1) / kMcuSide;
+    const int mcusPerRow = (width + kMcuSide - 1) / kMcuSide;
+    if (std::int64_t(width) * height < kMinParallelPixels) return 0;
     const int workers = std::min(8, std::max(1, QThread::idealThreadCount()));
     if (workers < 2) return 0;
     // Two bands a core: a picture encoded while it is decoded waits at its end for one
@@ -517,7 +518,7 @@ struct JpegBandEncoder::Impl {
     TaskGroup group;
 
     Impl(const Image24& p, int q) : picture(p), quality(q) {
-        const int bandMcuRows = bandMcuRowsFor(picture);
+        const int bandMcuRows = bandMcuRowsFor(picture.width(), picture.height());
         bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height());
         bands = picture.empty() ? 0 : (picture.height() + bandRows - 1) / bandRows;
         const auto count = static_cast<std::size_t>(bands);
@@ -598,10 +599,11 @@ bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error)
     out[h.sof + 5] = std::uint8_t(image.height() >> 8);
     out[h.sof + 6] = std::uint8_t(image.height() & 0xFF);
     const int interval = (d_->bandRows / kMcuSide) * ((image.width() + kMcuSide - 1) / kMcuSide);
-    const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8),
-                                std::uint8_t(interval & 0xFF)};
+    const std::uint8_t dri[] = {
+        0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8), std::uint8_t(interval & 0xFF)};
     out.insert(out.end(), std::begin(dri), std::end(dri));
-    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos), head.begin() + std::ptrdiff_t(h.dataEnd));
+    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos),
+               head.begin() + std::ptrdiff_t(h.dataEnd));
     for (int b = 1; b < bands; ++b) {
         out.push_back(0xFF);
         out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
@@ -622,7 +624,7 @@ bool encodeJpeg(const Image24& image, int quality, std::vector<std::uint8_t>& ou
 }
 
 int jpegRestartIntervalFor(const Image24& image) {
-    const int bandMcuRows = bandMcuRowsFor(image);
+    const int bandMcuRows = bandMcuRowsFor(image.width(), image.height());
     return bandMcuRows * ((image.width() + kMcuSide - 1) / kMcuSide);
 }
 
@@ -665,13 +667,14 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     auto onePass = [&] {
         image.clear();
         JpegImageSink sink(image);
-        const bool ok = decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink,
-                                   error, true);
+        const bool ok =
+            decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink, error, true);
         if (!ok) image.clear();
         return ok;
     };
     if (scanEnd == 0 || intervals < 2 ||
-        intervals != (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow))
+        intervals !=
+            (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow))
         return onePass();
 
     // Each band: the headers with the band's height, its intervals with their restart
@@ -711,11 +714,110 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     return true;
 }
 
+bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality,
+                         std::vector<std::uint8_t>& out, std::string* error) {
+    out.clear();
+    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8 || size > kMaxPictureFileBytes) {
+        setError(error, "not a JPEG file");
+        return false;
+    }
+    // One error manager for both sides: a failure on either ends the whole call.
+    ErrorManager em{};
+    jpeg_decompress_struct in{};
+    jpeg_compress_struct enc{};
+    in.err = &em.pub;
+    installErrorManager(em);
+    enc.err = &em.pub;
+    // What the error path needs, kept in memory libjpeg is given the address of.
+    struct Output {
+        unsigned char* buffer = nullptr;
+        unsigned long size = 0;
+        bool encoderMade = false;
+    } o;
+    if (setjmp(em.jump)) {
+        if (o.encoderMade) jpeg_destroy_compress(&enc);
+        jpeg_destroy_decompress(&in);
+        std::free(o.buffer);
+        if (error) *error = em.message[0] ? em.message : "corrupt JPEG data";
+        out.clear();
+        return false;
+    }
+    jpeg_create_decompress(&in);
+    in.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(&in, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&in, TRUE);
+    // Only the program's own layout: 8-bit baseline YCbCr at 4:2:0 (the layout encodeJpeg
+    // writes), so the coefficients carry over as they are. Anything else is the caller's
+    // to decode and encode.
+    const jpeg_component_info* c = in.comp_info;
+    const bool layout = in.jpeg_color_space == JCS_YCbCr && in.num_components == 3 &&
+                        in.data_precision == 8 && !in.progressive_mode && !in.arith_code &&
+                        c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2 &&
+                        c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 &&
+                        c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+    const int width = static_cast<int>(in.image_width), height = static_cast<int>(in.image_height);
+    if (!layout || !pictureSizeAllowed(width, height)) {
+        jpeg_destroy_decompress(&in);
+        setError(error, "not a frame of the program's JPEG layout");
+        return false;
+    }
+    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+
+    jpeg_create_compress(&enc);
+    o.encoderMade = true;
+    jpeg_copy_critical_parameters(&in, &enc);
+    jpeg_set_quality(&enc, std::clamp(quality, 1, 100), TRUE);
+    enc.comp_info[0].quant_tbl_no = 0;
+    enc.comp_info[1].quant_tbl_no = 1;
+    enc.comp_info[2].quant_tbl_no = 1;
+    enc.optimize_coding = FALSE;
+    const int bandMcuRows = bandMcuRowsFor(width, height);
+    enc.restart_interval = static_cast<unsigned>(bandMcuRows * ((width + kMcuSide - 1) / kMcuSide));
+    // Each coefficient from the frame's quantisation step to the new one, rounded to the
+    // nearest, within the range a baseline coefficient may take.
+    for (int ci = 0; ci < 3; ++ci) {
+        const jpeg_component_info& comp = in.comp_info[ci];
+        const JQUANT_TBL* from = comp.quant_table;
+        const JQUANT_TBL* to = enc.quant_tbl_ptrs[enc.comp_info[ci].quant_tbl_no];
+        if (!from || !to) ERREXIT(&in, JERR_NO_QUANT_TABLE);
+        float scale[DCTSIZE2], limit[DCTSIZE2];
+        bool same = true;
+        for (int k = 0; k < DCTSIZE2; ++k) {
+            scale[k] = float(from->quantval[k]) / float(to->quantval[k]);
+            limit[k] = k == 0 ? 2047.f : 1023.f;
+            same = same && from->quantval[k] == to->quantval[k];
+        }
+        if (same) continue;
+        for (JDIMENSION row = 0; row < comp.height_in_blocks; ++row) {
+            JBLOCKARRAY blocks = (*in.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&in),
+                                                               coefficients[ci], row, 1, TRUE);
+            JCOEFPTR coef = blocks[0][0];
+            for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b, coef += DCTSIZE2) {
+                for (int k = 0; k < DCTSIZE2; ++k) {
+                    const float v = float(coef[k]) * scale[k];
+                    const float q = std::clamp(v + std::copysign(0.5f, v), -limit[k], limit[k]);
+                    coef[k] = static_cast<JCOEF>(q);
+                }
+            }
+        }
+    }
+    jpeg_mem_dest(&enc, &o.buffer, &o.size);
+    jpeg_write_coefficients(&enc, coefficients);
+    jpeg_finish_compress(&enc);
+    out.assign(o.buffer, o.buffer + o.size);
+    jpeg_destroy_compress(&enc);
+    jpeg_abort_decompress(&in);
+    jpeg_destroy_decompress(&in);
+    std::free(o.buffer);
+    return true;
+}
+
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    ExistingFile existing, std::string* error, Durability durability) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr, durability);
+    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr,
+                               durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error, bool* damaged) {

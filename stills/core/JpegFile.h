@@ -131,6 +131,15 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
                       std::string* error = nullptr);
 
+// A frame of an MJPG video stream re-encoded at quality 1..100 (clamped) without going
+// through pixels: its quantised coefficients are carried from the frame's quantisation
+// steps to those of quality, and written with the tables and restart interval encodeJpeg
+// uses (the picture is the frame's, with only the new quality's rounding). Only for a
+// frame in encodeJpeg's own layout (8-bit baseline YCbCr at 4:2:0); false for any other
+// frame or corrupt bytes, which the caller then decodes and encodes.
+bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality,
+                         std::vector<std::uint8_t>& out, std::string* error = nullptr);
+
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
                    ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,

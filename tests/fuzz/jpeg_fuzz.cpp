@@ -1,5 +1,6 @@
 // JPEG pictures: full and reduced decodes, the header size read alone, the thumbnail
-// path's size rule, and a video frame decoded in bands giving the one-pass pixels.
+// path's size rule, a video frame decoded in bands giving the one-pass pixels, and a
+// video frame re-encoded without a decode.
 #include "stills/core/JpegFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -23,12 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A video frame: in bands where its restart intervals allow, the one pass's pixels.
     Image24 onePass, frame;
     JpegImageSink sink(onePass);
-    const bool onePassOk =
-        decodeVideoFrameInto(data, size, 0, 0, JpegPixelLayout::Bgr, sink);
+    const bool onePassOk = decodeVideoFrameInto(data, size, 0, 0, JpegPixelLayout::Bgr, sink);
     if (decodeVideoFrame(data, size, frame)) {
         if (onePassOk) FUZZ_CHECK(frame == onePass);
     } else {
         FUZZ_CHECK(!onePassOk && frame.empty());
+    }
+    // Re-encoded without a decode: a whole JPEG of the same size, or nothing.
+    std::vector<std::uint8_t> reencoded;
+    if (transcodeVideoFrame(data, size, 50, reencoded)) {
+        int rw = 0, rh = 0;
+        FUZZ_CHECK(sized && peekJpegSize(reencoded.data(), reencoded.size(), rw, rh));
+        FUZZ_CHECK(rw == w && rh == h);
+    } else {
+        FUZZ_CHECK(reencoded.empty());
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The live pipeline on the virtual camera: frames, formats, flips, controls, the still
 // button, refused formats and a camera that vanishes while streaming.
 #include "MediaTestSupport.h"
+#include "platform/media/VirtualCameraImpl.h"
 
 namespace ravo::media::test {
 namespace {
@@ -203,6 +204,43 @@ TEST_F(PreviewTest, MjpgPreviewIsDecodedAtTheViewSizeAndGrabsAtFullSize) {
     EXPECT_EQ(still.width(), 1600);
     EXPECT_EQ(still.height(), 1200);
     EXPECT_GE(readFrameNumber(still), 0);
+}
+
+// Textured frames weigh what a specimen's do, and every stream and connection streams the
+// bytes encoded once in the process (a reconnect encodes nothing again).
+TEST_F(PreviewTest, TexturedMjpgFramesAreEncodedOncePerProcess) {
+    const auto flat = virtualMjpgFrame(1600, 1200, 5);
+    const auto textured = virtualMjpgFrame(1600, 1200, 5, 0, 50, 1000, true);
+    ASSERT_TRUE(flat && textured);
+    EXPECT_GT(textured->size(), 150u * 1024);
+    EXPECT_LT(flat->size(), 80u * 1024);
+    EXPECT_EQ(virtualMjpgFrame(1600, 1200, 5 + VirtualCamera::mjpgCycle, 0, 50, 1000, true).get(),
+              textured.get());
+
+    VirtualCameraSpec spec;
+    spec.detailed = true;
+    VirtualCamera cam = VirtualCamera::plug(spec);
+    PreviewOptions o;
+    o.mjpg1600 = true;
+    for (int connection = 0; connection < 2; ++connection) {
+        SCOPED_TRACE(connection);
+        CapturePipeline pipe;
+        ASSERT_TRUE(pipe.open(cam.devicePath(), o)) << pipe.lastErrorText().toStdString();
+        ASSERT_TRUE(waitFor([&] { return pipe.frameNumber() >= 3; }));
+        FramePtr f = pipe.latestFrame();
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(near(f->pixel(100, 100), kRed));
+        const int n = readFrameNumber(*f);
+        ASSERT_GE(n, 0);
+        int brightness = 0, contrast = 0, exposure = 0;
+        std::uint64_t generation = 0;
+        cam.impl()->levels(brightness, contrast, exposure, generation);
+        const auto shown =
+            virtualMjpgFrame(1600, 1200, std::uint64_t(n), brightness, contrast, exposure, true);
+        ASSERT_TRUE(shown);
+        // Held by the store, by this test and by the stream that sent it.
+        EXPECT_GE(shown.use_count(), 3);
+    }
 }
 
 TEST_F(PreviewTest, ControlsChangeThePicture) {

@@ -10,12 +10,17 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// After <cstddef> and <cstdio>: jpeglib.h uses size_t and FILE without including them.
+#include <jpeglib.h>
 
 #include "stills/core/AtomicFile.h"
 #include "stills/core/BmpFile.h"
@@ -418,6 +423,83 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     EXPECT_EQ(decodeVideoFrame(reordered.data(), reordered.size(), img), onePassOk);
     if (onePassOk) {
         EXPECT_EQ(img, asOnePass);
+    }
+}
+
+// A 4:4:4 JPEG of img (not the program's layout), written with libjpeg directly.
+Bytes fullChromaJpeg(const Image24& img) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(img.width());
+    c.image_height = JDIMENSION(img.height());
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    c.comp_info[0].h_samp_factor = c.comp_info[0].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(img.row(int(c.next_scanline)));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    Bytes out(buffer, buffer + size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+double meanDifference(const Image24& a, const Image24& b) {
+    long diff = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width() * 3; ++x) diff += std::abs(a.row(y)[x] - b.row(y)[x]);
+    return double(diff) / (a.width() * a.height() * 3.0);
+}
+
+// A video frame re-encoded at another quality without a decode: the frame's picture at
+// the new quality, as close to it as a decode and encode gets, in one piece or in bands
+// (a large frame, as encodeJpeg cuts it); frames of another layout are left to the caller.
+TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
+    for (const auto [w, h] : {std::pair{200, 120}, std::pair{1600, 1200}}) {
+        const Image24 img = gradient(w, h);
+        Bytes frame;
+        ASSERT_TRUE(encodeJpeg(img, 95, frame));
+        Bytes same;
+        ASSERT_TRUE(transcodeVideoFrame(frame.data(), frame.size(), 95, same));
+        EXPECT_EQ(same, frame) << w << ": at the frame's own quality, the frame's bytes";
+        Image24 decoded;
+        ASSERT_TRUE(decodeVideoFrame(frame.data(), frame.size(), decoded));
+        for (const int quality : {75, 30, 5}) {
+            Bytes reencoded, viaPixels;
+            std::string error;
+            ASSERT_TRUE(transcodeVideoFrame(frame.data(), frame.size(), quality, reencoded, &error))
+                << error;
+            ASSERT_TRUE(encodeJpeg(decoded, quality, viaPixels));
+            EXPECT_LT(reencoded.size(), frame.size());
+            Image24 a, b;
+            ASSERT_TRUE(decodeJpeg(reencoded.data(), reencoded.size(), a));
+            ASSERT_TRUE(decodeJpeg(viaPixels.data(), viaPixels.size(), b));
+            ASSERT_EQ(a.width(), w);
+            ASSERT_EQ(a.height(), h);
+            EXPECT_LE(meanDifference(a, img), meanDifference(b, img) * 1.1 + 0.5)
+                << w << " at quality " << quality;
+        }
+    }
+    const Image24 small = gradient(64, 48);
+    const Bytes fullChroma = fullChromaJpeg(small);
+    Bytes out;
+    std::string error;
+    EXPECT_FALSE(transcodeVideoFrame(fullChroma.data(), fullChroma.size(), 75, out, &error));
+    EXPECT_FALSE(error.empty());
+    Bytes frame;
+    ASSERT_TRUE(encodeJpeg(small, 90, frame));
+    for (const std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(40)}) {
+        EXPECT_FALSE(transcodeVideoFrame(frame.data(), cut, 75, out)) << cut;
+        EXPECT_TRUE(out.empty());
     }
 }
 

@@ -161,24 +161,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Both kinds of clip: DIB frames through the pipeline, MJPG frames read straight from the
 // file with the next one read ahead while a picture is written.
+// The quantisation tables of a JPEG file's bytes (every DQT segment, in order).
+static std::vector<std::uint8_t> quantTables(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> tables;
+    for (std::size_t p = 2; p + 4 <= jpeg.size() && jpeg[p] == 0xFF;) {
+        const std::uint8_t marker = jpeg[p + 1];
+        const std::size_t length = std::size_t(jpeg[p + 2]) << 8 | jpeg[p + 3];
+        if (marker == 0xDA || p + 2 + length > jpeg.size()) break;
+        if (marker == 0xDB)
+            tables.insert(tables.end(), jpeg.begin() + std::ptrdiff_t(p + 4),
+                          jpeg.begin() + std::ptrdiff_t(p + 2 + length));
+        p += 2 + length;
+    }
+    return tables;
+}
+
 TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
     ravo::app::createWindows();
     TVid2ImgDlg* d = Vid2ImgDlg;
-    for (const auto codec : {ravo::avi::VideoCodec::Dib, ravo::avi::VideoCodec::Mjpg}) {
-        const bool mjpg = codec == ravo::avi::VideoCodec::Mjpg;
-        SCOPED_TRACE(mjpg ? "MJPG" : "DIB");
-        d->V2I_OpenVideo(makeVideo(mjpg ? "mjpg.avi" : "dib.avi", 250, 40, codec));
+    struct Case {
+        ravo::avi::VideoCodec codec;
+        int fileType;  // 0 BMP, 1 JPG
+    };
+    for (const Case c :
+         {Case{ravo::avi::VideoCodec::Dib, 0}, Case{ravo::avi::VideoCodec::Mjpg, 0},
+          Case{ravo::avi::VideoCodec::Dib, 1}, Case{ravo::avi::VideoCodec::Mjpg, 1}}) {
+        const bool mjpg = c.codec == ravo::avi::VideoCodec::Mjpg;
+        const bool jpg = c.fileType == 1;
+        const QString name = QString(mjpg ? "mjpg" : "dib") + (jpg ? "2jpg" : "2bmp");
+        SCOPED_TRACE(name.toStdString());
+        d->V2I_OpenVideo(makeVideo(name + ".avi", 250, 40, c.codec));
         d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
         d->V2I_IntervalTime_LE->setText("7");  // frames 0, 7, 14 ...: colours 0, 7, 2 ...
-        d->V2I_FileType_RG.setItemIndex(0);
+        d->V2I_FileType_RG.setItemIndex(c.fileType);
         d->V2I_FileType_RGClick();
+        if (jpg) {
+            d->V2I_JPG_Quility_RG.setItemIndex(2);  // low: tables far from the clip's
+            d->V2I_JPG_Quility_RGClick();
+        }
         ASSERT_TRUE(d->V2I_Execute_BtnClick());
         d->TickTimer->stop();
         d->V2I_ConvertStep();  // initialise
         ASSERT_TRUE(d->MediaDetector);
         EXPECT_EQ(d->MediaDetector->readsDirectly(), mjpg);
         for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
-        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg ? 3 : 0)
+        // A JPG picture of an MJPG clip is the clip's frame re-encoded, never decoded.
+        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg && !jpg ? 3 : 0)
             << "the first picture was read after the opening tick, every later one while "
                "the one before was written";
         d->V2I_Abort();
@@ -186,14 +214,25 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         EXPECT_EQ(d->Info.Running, 0);
         EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
         const QString folder = QString::fromStdString(d->Info.SaveFolder);
-        const QStringList files = filesIn(folder, QString(mjpg ? "mjpg" : "dib") + "_*.bmp");
+        const QStringList files = filesIn(folder, name + (jpg ? "_*.jpg" : "_*.bmp"));
         ASSERT_EQ(files.size(), 3);
         const int expectK[] = {0, 7, 14 % 12};
         for (int i = 0; i < 3; ++i) {
+            const std::string path = (folder + "/" + files[i]).toStdString();
             ravo::Image24 img;
-            ASSERT_TRUE(ravo::stills::readBmpFile((folder + "/" + files[i]).toStdString(), img));
-            EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20, mjpg ? 3 : 0)
+            ASSERT_TRUE(jpg ? ravo::stills::readJpegFile(path, img)
+                            : ravo::stills::readBmpFile(path, img));
+            ASSERT_EQ(img.width(), 32);
+            ASSERT_EQ(img.height(), 24);
+            EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20, mjpg || jpg ? 4 : 0)
                 << files[i].toStdString();
+            if (jpg) {
+                // At the quality chosen: the tables a picture encoded at it carries.
+                std::vector<std::uint8_t> bytes, ours;
+                ASSERT_TRUE(ravo::files::readWholeFile(path, bytes, 1 << 20));
+                ASSERT_TRUE(ravo::stills::encodeJpeg(img, Globals.JpegQuality, ours));
+                EXPECT_EQ(quantTables(bytes), quantTables(ours)) << files[i].toStdString();
+            }
         }
     }
     // The status line stays and follows a change of language, figures and all.
