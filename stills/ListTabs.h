@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "core/Image24.h"
 
@@ -52,10 +51,7 @@ private:
 
 // A file just written from picture (tab 0 BMP, 1 JPEG): its list thumbnail is made from the
 // picture in memory instead of being read back from the file. It stands for the file as
-// long as the file keeps the identity and time stamps it has now. When the file's JPEG bytes
-// are at hand (jpegBytes, its whole content), the thumbnail comes from a reduced decode of
-// them, as a read of the file would give it, instead of a pass over every pixel.
-void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture,
-                       const std::vector<std::uint8_t>* jpegBytes = nullptr);
+// long as the file keeps the identity and time stamps it has now.
+void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture);
 
 }  // namespace ravo::stills::ui

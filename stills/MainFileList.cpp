@@ -157,18 +157,11 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
 
 }  // namespace
 
-void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture,
-                           const std::vector<std::uint8_t>* jpegBytes) {
+void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture) {
     ThumbnailCache::Key key;
     if ((tab != 0 && tab != 1) || picture.empty() || !ThumbnailCache::keyOf(path, key)) return;
-    st::Image24 thumb;
-    st::Image24 reduced;
-    if (jpegBytes && !jpegBytes->empty() &&
-        st::decodeJpegToFit(jpegBytes->data(), jpegBytes->size(), st::kThumbnailWidth,
-                            st::kThumbnailHeight, reduced))
-        thumb = st::stretchPicture(reduced, st::kThumbnailWidth, st::kThumbnailHeight);
-    if (thumb.empty())
-        thumb = st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
+    const st::Image24 thumb =
+        st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
     if (!thumb.empty()) thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
 }
 

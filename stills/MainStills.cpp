@@ -204,7 +204,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         // Written: the still now shows this file, its tab opens at the file's page and
         // the undo ring starts again from the still.
         const int tab = target.listTab;
-        ui::rememberThumbnail(tab, target.path, picture, encodedAlready ? &jpeg->bytes : nullptr);
+        ui::rememberThumbnail(tab, target.path, picture);
         ViewImage_RW->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;

@@ -133,36 +133,32 @@ Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
     const int d = jpegScaleDenominatorFor(picture.width(), picture.height(), width, height);
     if (d <= 1) return stretchPicture(picture, width, height);
     // Each d x d block (partial at the right and bottom edges) to its average, as the
-    // DCT reduction gives it.
+    // DCT reduction gives it. The block's rows are summed first, byte by byte along whole
+    // rows (a loop the compiler turns into wide adds), then each block's columns.
     Image24 reduced(jpegScaledSide(picture.width(), d), jpegScaledSide(picture.height(), d));
     const int w = picture.width(), h = picture.height();
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
     parallelRows(reduced.height(), [&](int first, int end) {
-        std::vector<std::uint32_t> sums(static_cast<std::size_t>(reduced.width()) * 3);
+        // At most 8 rows of 255: the column sums fit 16 bits.
+        std::vector<std::uint16_t> columns(rowBytes);
         for (int by = first; by < end; ++by) {
-            std::fill(sums.begin(), sums.end(), 0u);
             const int y0 = by * d, y1 = std::min(h, y0 + d);
-            for (int y = y0; y < y1; ++y) {
-                const std::uint8_t* p = picture.row(y);
-                for (int bx = 0; bx < reduced.width(); ++bx) {
-                    std::uint32_t b = 0, g = 0, r = 0;
-                    for (int x = bx * d, x1 = std::min(w, x + d); x < x1; ++x, p += 3) {
-                        b += p[0];
-                        g += p[1];
-                        r += p[2];
-                    }
-                    std::uint32_t* s = &sums[static_cast<std::size_t>(bx) * 3];
-                    s[0] += b;
-                    s[1] += g;
-                    s[2] += r;
-                }
+            std::uint16_t* __restrict c = columns.data();
+            const std::uint8_t* __restrict p0 = picture.row(y0);
+            for (std::size_t i = 0; i < rowBytes; ++i) c[i] = p0[i];
+            for (int y = y0 + 1; y < y1; ++y) {
+                const std::uint8_t* __restrict p = picture.row(y);
+                for (std::size_t i = 0; i < rowBytes; ++i) c[i] = std::uint16_t(c[i] + p[i]);
             }
             std::uint8_t* out = reduced.row(by);
             for (int bx = 0; bx < reduced.width(); ++bx) {
-                const int cols = std::min(w, (bx + 1) * d) - bx * d;
-                const std::uint32_t n = static_cast<std::uint32_t>(cols * (y1 - y0));
-                for (int c = 0; c < 3; ++c)
-                    out[bx * 3 + c] = static_cast<std::uint8_t>(
-                        (sums[static_cast<std::size_t>(bx) * 3 + c] + n / 2) / n);
+                const int x0 = bx * d, x1 = std::min(w, x0 + d);
+                std::uint32_t sum[3] = {0, 0, 0};
+                for (int x = x0; x < x1; ++x)
+                    for (int k = 0; k < 3; ++k) sum[k] += c[static_cast<std::size_t>(x) * 3 + k];
+                const std::uint32_t n = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
+                for (int k = 0; k < 3; ++k)
+                    out[bx * 3 + k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
             }
         }
     });
