@@ -496,30 +496,39 @@ private:
         state.settled = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec >= kSettleSeconds;
     }
 
+    // Calls entry(dirFd, e, name, type) for every entry of folder whose name has an
+    // extension of the tab.
+    template <class Entry>
+    static void forEachListedEntry(const std::string& folder, int tab, Entry&& entry) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) return;
+        const int dirFd = ::dirfd(dir);
+        while (const dirent* e = ::readdir(dir)) {
+            const std::size_t length = std::strlen(e->d_name);
+            const int type = extensionType(e->d_name, length, tab);
+            if (type != 0) entry(dirFd, e, std::string_view(e->d_name, length), type);
+        }
+        ::closedir(dir);
+    }
+
     // The first reading of a folder: its listing made straight from the directory pass,
     // sorted once; the verdicts are kept in scan order for later.
     void firstScan(State& state, int tab, const std::string& folder, std::uint32_t mark) {
         state.volatileNames.clear();
         state.volatilePassed.clear();
         std::vector<std::string> files;
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            const int dirFd = ::dirfd(dir);
-            while (const dirent* e = ::readdir(dir)) {
-                const std::size_t length = std::strlen(e->d_name);
-                const int type = extensionType(e->d_name, length, tab);
-                if (type == 0) continue;
-                bool passed = false, stable = false;
-                testName(dirFd, e->d_name, e->d_type, type, passed, stable);
-                std::string name(e->d_name, length);
-                if (mayChangeAlone(e->d_type, stable)) {
-                    state.volatileNames.push_back(name);
-                    state.volatilePassed.push_back(passed);
-                }
-                if (passed) files.push_back(state.prefix + name);
-                state.firstReading.push_back({std::move(name), e->d_ino, passed, stable, mark});
+        forEachListedEntry(folder, tab, [&](int dirFd, const dirent* e, std::string_view view,
+                                            int type) {
+            bool passed = false, stable = false;
+            testName(dirFd, e->d_name, e->d_type, type, passed, stable);
+            std::string name(view);
+            if (mayChangeAlone(e->d_type, stable)) {
+                state.volatileNames.push_back(name);
+                state.volatilePassed.push_back(passed);
             }
-            ::closedir(dir);
-        }
+            if (passed) files.push_back(state.prefix + name);
+            state.firstReading.push_back({std::move(name), e->d_ino, passed, stable, mark});
+        });
         sortFileList(files);
         auto next = std::make_shared<TabListing>();
         next->files = std::move(files);
@@ -532,24 +541,17 @@ private:
         std::vector<std::string> added, removed;
         state.volatileNames.clear();
         state.volatilePassed.clear();
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            const int dirFd = ::dirfd(dir);
-            while (const dirent* e = ::readdir(dir)) {
-                const std::size_t length = std::strlen(e->d_name);
-                const int type = extensionType(e->d_name, length, tab);
-                if (type == 0) continue;
-                const std::string_view name(e->d_name, length);
-                auto found = state.verdicts.find(name);
-                if (found != state.verdicts.end() && found->second.stable &&
-                    found->second.ino == e->d_ino) {
-                    found->second.seen = mark;
-                    continue;
-                }
-                // A new, replaced, failing or linked entry: tested now.
-                testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added, removed);
+        forEachListedEntry(folder, tab, [&](int dirFd, const dirent* e, std::string_view name,
+                                            int type) {
+            auto found = state.verdicts.find(name);
+            if (found != state.verdicts.end() && found->second.stable &&
+                found->second.ino == e->d_ino) {
+                found->second.seen = mark;
+                return;
             }
-            ::closedir(dir);
-        }
+            // A new, replaced, failing or linked entry: tested now.
+            testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added, removed);
+        });
         for (auto v = state.verdicts.begin(); v != state.verdicts.end();) {
             if (v->second.seen != mark) {
                 if (v->second.passed) removed.push_back(v->first);

@@ -91,18 +91,8 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
 // A clip of a running AVI schedule goes into its folder although Pictures to Video moved
 // the AVI list to its own folder.
 TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
-    VirtualCamera::plug();
-    ravo::app::createWindows();
-    MainForm->Connect_BtnClick();
+    TTimingCapDlg* d = timedClipsDialog("2", "1", "1");
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
-    d->show();
-    d->TC_StartTime_LE->setText("0");
-    d->TC_FilesNumber_LE->setText("2");
-    d->TC_FileType_RG.setItemIndex(2);
-    d->TC_FileType_RGClick();
-    d->TC_RecordTime_LE->setText("1");
-    d->TC_IntervalTime_LE->setText("1");
     d->TC_Execute_Btn->click();
     const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);

@@ -88,6 +88,24 @@ protected:
         return false;
     }
 
+    // The virtual camera connected and the timed-capture dialog filled in for an AVI
+    // schedule starting now, as the user types it; Execute is left to the test.
+    TTimingCapDlg* timedClipsDialog(const char* files, const char* recordSeconds,
+                                    const char* intervalSeconds) {
+        VirtualCamera::plug();
+        ravo::app::createWindows();
+        MainForm->Connect_BtnClick();
+        TTimingCapDlg* d = TimingCapDlg;
+        d->show();
+        d->TC_StartTime_LE->setText("0");
+        d->TC_FilesNumber_LE->setText(files);
+        d->TC_FileType_RG.setItemIndex(2);
+        d->TC_FileType_RGClick();
+        d->TC_RecordTime_LE->setText(recordSeconds);
+        d->TC_IntervalTime_LE->setText(intervalSeconds);
+        return d;
+    }
+
     // A 10-second DIB (or MJPG) video at 25 frames per second, frame k coloured by k.
     QString makeVideo(const QString& name, int frames = 250, std::uint32_t scale = 40,
                       ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib) {

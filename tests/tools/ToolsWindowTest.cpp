@@ -725,18 +725,8 @@ namespace {
 // A timed clip that ended early (a format change finishes the recording) is not
 // restarted by the tick that should end it; the next clip starts on time.
 TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
-    VirtualCamera::plug();
-    ravo::app::createWindows();
-    MainForm->Connect_BtnClick();
+    TTimingCapDlg* d = timedClipsDialog("2", "2", "1");
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
-    d->show();
-    d->TC_StartTime_LE->setText("0");
-    d->TC_FilesNumber_LE->setText("2");
-    d->TC_FileType_RG.setItemIndex(2);
-    d->TC_FileType_RGClick();
-    d->TC_RecordTime_LE->setText("2");
-    d->TC_IntervalTime_LE->setText("1");
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
     MainForm->TimingCapture_Timer->stop();  // the test is the clock
