@@ -73,6 +73,13 @@ struct FlipCorner {
 constexpr FlipCorner kFlipCorners[] = {
     {3, 255, 0, 0}, {0, 0, 255, 0}, {2, 0, 0, 255}, {1, 128, 128, 128}};
 
+// The colour of a picture's top-left quarter, read a quarter of the way down: clear of the
+// bar across the middle and of the square that runs along the bottom of the grey quarter,
+// whichever corner a flip brings up.
+ravo::Colour cornerColour(const ravo::Image24& picture) {
+    return picture.pixel(20, picture.height() / 4);
+}
+
 class CameraTest : public ravo::test::WindowTest {
 protected:
     void createWindows() {
@@ -278,8 +285,8 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
         const ravo::Image24 still = stillShown();
         ASSERT_EQ(still.width(), 640);
         ASSERT_EQ(still.height(), 480);
-        EXPECT_TRUE(near(still.pixel(20, 20), row.r, row.g, row.b))
-            << std::hex << still.pixel(20, 20);
+        EXPECT_TRUE(near(cornerColour(still), row.r, row.g, row.b))
+            << std::hex << cornerColour(still);
         EXPECT_EQ(Globals.UndoStepCount, 2);  // not saved: the still counts as modified
     }
     EXPECT_FALSE(view()->SetFlipMode(4));
@@ -329,8 +336,8 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
             ASSERT_EQ(file.height(), height);
             ASSERT_EQ(still.width(), file.width());
             ASSERT_EQ(still.height(), file.height());
-            EXPECT_TRUE(near(file.pixel(20, 20), row.r, row.g, row.b))
-                << std::hex << file.pixel(20, 20);
+            EXPECT_TRUE(near(cornerColour(file), row.r, row.g, row.b))
+                << std::hex << cornerColour(file);
             double diff = 0;
             for (int y = 0; y < file.height(); ++y)
                 for (int x = 0; x < file.width() * 3; ++x)
