@@ -153,7 +153,7 @@ struct Program {
 
     bool connect() {
         if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
-        return Globals.CameraConnected;
+        return Globals.CameraConnected.get();
     }
     void disconnect() {
         if (Globals.CameraConnected) MainForm->Connect_BtnClick();

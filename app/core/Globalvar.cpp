@@ -2,40 +2,45 @@
 
 ProgramState Globals;
 
-void resetGlobals() {
-    ProgramState fresh;
-    Globals.CameraConnected = fresh.CameraConnected;
-    Globals.VideoRecording = fresh.VideoRecording;
-    Globals.VideoPlaying = fresh.VideoPlaying;
-    Globals.ImageEditMode = fresh.ImageEditMode;
-    Globals.ImageProcessMode = fresh.ImageProcessMode;
-    Globals.DevicePresent = fresh.DevicePresent;
-    Globals.WideVideo = fresh.WideVideo;
-    Globals.AutoSaveEnabled = fresh.AutoSaveEnabled;
-    Globals.JpegQuality = fresh.JpegQuality;
-    Globals.JpegQualityIndex = fresh.JpegQualityIndex;
-    Globals.ActiveListTab = fresh.ActiveListTab;
-    Globals.StillTriggerPending = false;
-    Globals.TimingCapStillRunning = fresh.TimingCapStillRunning;
-    Globals.TimingCapVideoRunning = fresh.TimingCapVideoRunning;
-    Globals.AppClosing = fresh.AppClosing;
-    Globals.UndoStepCount = fresh.UndoStepCount;
-    Globals.QZ32Enabled = fresh.QZ32Enabled;
-    Globals.QZ33Enabled = fresh.QZ33Enabled;
-    Globals.QZ32RemoteMode = fresh.QZ32RemoteMode;
-    Globals.CrossCompareOverlay = fresh.CrossCompareOverlay;
-    Globals.CompareReferenceReady = fresh.CompareReferenceReady;
-    Globals.UndoAvailable = fresh.UndoAvailable;
-    Globals.RedoAvailable = fresh.RedoAvailable;
-    Globals.HotKeyLatch = fresh.HotKeyLatch;
-    Globals.TimingCapWorkRunning = fresh.TimingCapWorkRunning;
-    Globals.Vid2ImgRunning = fresh.Vid2ImgRunning;
-    Globals.Img2VidRunning = fresh.Img2VidRunning;
-    Globals.Vid2ImgNewFiles = fresh.Vid2ImgNewFiles;
-    Globals.Img2VidNewFiles = fresh.Img2VidNewFiles;
-    Globals.LanguageChanged = fresh.LanguageChanged;
-    Globals.MagnificationCaption.clear();
-}
+// Gives every value its start value, whatever its owner.
+struct GlobalsReset {
+    static void run() {
+        auto reset = [](auto& field, auto value) { field = value; };
+        reset(Globals.CameraConnected, false);
+        reset(Globals.DevicePresent, false);
+        reset(Globals.VideoRecording, false);
+        reset(Globals.VideoPlaying, false);
+        reset(Globals.WideVideo, false);
+        reset(Globals.CrossCompareOverlay, false);
+        reset(Globals.CompareReferenceReady, false);
+        Globals.StillTriggerPending = false;
+        reset(Globals.AutoSaveEnabled, false);
+        reset(Globals.JpegQuality, 90);
+        reset(Globals.JpegQualityIndex, 1);
+        reset(Globals.ActiveListTab, 1);
+        reset(Globals.ImageEditMode, false);
+        reset(Globals.ImageProcessMode, false);
+        reset(Globals.UndoStepCount, 0);
+        reset(Globals.UndoAvailable, false);
+        reset(Globals.RedoAvailable, false);
+        reset(Globals.MagnificationCaption, std::string());
+        reset(Globals.TimingCapStillRunning, false);
+        reset(Globals.TimingCapVideoRunning, false);
+        reset(Globals.TimingCapWorkRunning, false);
+        reset(Globals.Vid2ImgRunning, false);
+        reset(Globals.Img2VidRunning, false);
+        reset(Globals.Vid2ImgNewFiles, false);
+        reset(Globals.Img2VidNewFiles, false);
+        reset(Globals.QZ32Enabled, false);
+        reset(Globals.QZ33Enabled, false);
+        reset(Globals.QZ32RemoteMode, false);
+        reset(Globals.AppClosing, false);
+        reset(Globals.HotKeyLatch, false);
+        reset(Globals.LanguageChanged, std::uint8_t{0});
+    }
+};
+
+void resetGlobals() { GlobalsReset::run(); }
 
 const std::array<const char*, 3> CaptureFileTypeName = {"BMP", "JPG", "AVI"};
 const std::array<const char*, 3> TimingCapFolderPrefix = {"TCbmp", "TCjpg", "TCavi"};

@@ -10,43 +10,131 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+
+// Owners of the program-wide values: each value is written by one controller (or by
+// the window) and read by all. Until a subsystem's controller takes its values they
+// are written through AnyWriter.
+class TMainForm;
+class CameraController;
+class StillsController;
+class StillEditor;
+class MeasureController;
+class ToolsController;
+class HeadController;
+struct AnyWriter {};
+struct GlobalsReset;       // resetGlobals()
+struct GlobalsTestAccess;  // tests that set up a state directly
+
+// A value that only Owner writes; everyone reads it as a const T.
+template <class Owner, class T>
+class Owned {
+public:
+    Owned() = default;
+    explicit Owned(T v) : value_(std::move(v)) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+
+private:
+    friend Owner;
+    friend struct GlobalsReset;
+    friend struct GlobalsTestAccess;
+    Owned& operator=(T v) {
+        value_ = std::move(v);
+        return *this;
+    }
+    Owned& operator+=(const T& v) {
+        value_ += v;
+        return *this;
+    }
+    Owned& operator-=(const T& v) {
+        value_ -= v;
+        return *this;
+    }
+    T& mut() { return value_; }
+    T value_{};
+};
+
+// Values not yet taken by their owner: anyone may write them.
+template <class T>
+class Owned<AnyWriter, T> {
+public:
+    Owned() = default;
+    explicit Owned(T v) : value_(std::move(v)) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    operator const T&() const { return value_; }
+    const T& get() const { return value_; }
+    const T* operator->() const { return &value_; }
+    Owned& operator=(T v) {
+        value_ = std::move(v);
+        return *this;
+    }
+    Owned& operator+=(const T& v) {
+        value_ += v;
+        return *this;
+    }
+    Owned& operator-=(const T& v) {
+        value_ -= v;
+        return *this;
+    }
+    T& mut() { return value_; }
+
+private:
+    T value_{};
+};
 
 struct ProgramState {
-    bool CameraConnected = false;
-    bool VideoRecording = false;
-    bool VideoPlaying = false;
-    bool ImageEditMode = false;
-    bool ImageProcessMode = false;
-    bool DevicePresent = false;
-    bool WideVideo = false;
-    bool AutoSaveEnabled = false;
-    std::int32_t JpegQuality = 90;
-    std::int32_t JpegQualityIndex = 1;
-    std::int32_t ActiveListTab = 1;
+    // ---- camera: connection, preview, recording, player, overlay ----
+    Owned<AnyWriter, bool> CameraConnected{false};
+    Owned<AnyWriter, bool> DevicePresent{false};
+    Owned<AnyWriter, bool> VideoRecording{false};
+    Owned<AnyWriter, bool> VideoPlaying{false};
+    Owned<AnyWriter, bool> WideVideo{false};
+    Owned<AnyWriter, bool> CrossCompareOverlay{false};
+    Owned<AnyWriter, bool> CompareReferenceReady{false};
     // Raised by the streaming thread when the camera's still button was pressed.
     std::atomic<bool> StillTriggerPending{false};
-    bool TimingCapStillRunning = false;
-    bool TimingCapVideoRunning = false;
-    bool AppClosing = false;
-    std::int32_t UndoStepCount = 0;
-    bool QZ32Enabled = false;
-    bool QZ33Enabled = false;
-    bool QZ32RemoteMode = false;
-    bool CrossCompareOverlay = false;
-    bool CompareReferenceReady = false;
-    bool UndoAvailable = false;
-    bool RedoAvailable = false;
-    bool HotKeyLatch = false;
-    // Running state and new-files flags of the capture tools; the list tabs do not
-    // change tabs while a tool runs and rebuild the active tab when a conversion
-    // has written files.
-    bool TimingCapWorkRunning = false;
-    bool Vid2ImgRunning = false;
-    bool Img2VidRunning = false;
-    bool Vid2ImgNewFiles = false;
-    bool Img2VidNewFiles = false;
-    std::uint8_t LanguageChanged = 0;
-    std::string MagnificationCaption;
+
+    // ---- stills: the still's file, JPEG quality, list tabs ----
+    Owned<AnyWriter, bool> AutoSaveEnabled{false};
+    Owned<AnyWriter, std::int32_t> JpegQuality{90};
+    Owned<AnyWriter, std::int32_t> JpegQualityIndex{1};
+    Owned<AnyWriter, std::int32_t> ActiveListTab{1};
+
+    // ---- still editor: edit and filter modes, the undo ring ----
+    Owned<AnyWriter, bool> ImageEditMode{false};
+    Owned<AnyWriter, bool> ImageProcessMode{false};
+    Owned<AnyWriter, std::int32_t> UndoStepCount{0};
+
+    // ---- measurement: figure history, magnification ----
+    Owned<AnyWriter, bool> UndoAvailable{false};
+    Owned<AnyWriter, bool> RedoAvailable{false};
+    Owned<AnyWriter, std::string> MagnificationCaption;
+
+    // ---- tools: running state and new-files flags of the capture tools; the list
+    // tabs do not change tabs while a tool runs and rebuild the active tab when a
+    // conversion has written files ----
+    Owned<AnyWriter, bool> TimingCapStillRunning{false};
+    Owned<AnyWriter, bool> TimingCapVideoRunning{false};
+    Owned<AnyWriter, bool> TimingCapWorkRunning{false};
+    Owned<AnyWriter, bool> Vid2ImgRunning{false};
+    Owned<AnyWriter, bool> Img2VidRunning{false};
+    Owned<AnyWriter, bool> Vid2ImgNewFiles{false};
+    Owned<AnyWriter, bool> Img2VidNewFiles{false};
+
+    // ---- head: the camera head found at connect and its remote mode ----
+    Owned<AnyWriter, bool> QZ32Enabled{false};
+    Owned<AnyWriter, bool> QZ33Enabled{false};
+    Owned<AnyWriter, bool> QZ32RemoteMode{false};
+
+    // ---- the window: closing, hot-key latch, language change ----
+    Owned<AnyWriter, bool> AppClosing{false};
+    Owned<AnyWriter, bool> HotKeyLatch{false};
+    Owned<AnyWriter, std::uint8_t> LanguageChanged{0};
 };
 
 extern ProgramState Globals;

@@ -247,7 +247,7 @@ TEST_F(CameraDialogTest, AFormatChosenAfterTheCameraWentAwayIsNotApplied) {
         SCOPED_TRACE(replug ? "unplugged and plugged again" : "unplugged");
         VirtualCamera cam = VirtualCamera::plug();
         if (!MainForm) ravo::app::createWindows();
-        ASSERT_TRUE(waitFor([] { return Globals.DevicePresent; }));
+        ASSERT_TRUE(waitFor([] { return Globals.DevicePresent.get(); }));
         MainForm->Connect_BtnClick();
         ASSERT_TRUE(Globals.CameraConnected);
         script().reset();

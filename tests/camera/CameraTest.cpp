@@ -264,7 +264,7 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
 
     // The camera comes back: listed, and it connects again.
     VirtualCamera::plug();
-    ASSERT_TRUE(waitFor([] { return Globals.DevicePresent; }));
+    ASSERT_TRUE(waitFor([] { return Globals.DevicePresent.get(); }));
     EXPECT_EQ(MainForm->DeviceInfo_Lab->text(), labelText("DeviceToFound_Lab", "Device found"));
     MainForm->Connect_BtnClick();
     EXPECT_TRUE(Globals.CameraConnected);
@@ -659,7 +659,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     };
 
     send("connect");
-    ASSERT_TRUE(waitFor([] { return Globals.CameraConnected; }));
+    ASSERT_TRUE(waitFor([] { return Globals.CameraConnected.get(); }));
     ASSERT_TRUE(framesFlow());
     // The still button with auto-save on: the still is written to the BMP list's folder,
     // the camera's own frame, unflipped (red top-left quarter).
@@ -676,7 +676,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     EXPECT_LT(qGreen(corner), 60);
     EXPECT_LT(qBlue(corner), 60);
     send("record");
-    ASSERT_TRUE(waitFor([] { return Globals.VideoRecording; }));
+    ASSERT_TRUE(waitFor([] { return Globals.VideoRecording.get(); }));
     send("unplug");
     ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }));
     EXPECT_TRUE(VirtualCamera::plugged().empty());
@@ -687,7 +687,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
         waitFor([] { return VirtualCamera::plugged().size() == 1 && Globals.DevicePresent; }));
     EXPECT_EQ(VirtualCamera::plugged().front().spec().headModel, "QZ32");
     send("connect");
-    EXPECT_TRUE(waitFor([] { return Globals.CameraConnected; }));
+    EXPECT_TRUE(waitFor([] { return Globals.CameraConnected.get(); }));
 }
 
 // The control pipe drives the program, so only a named pipe of this user that nobody else
