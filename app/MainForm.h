@@ -19,7 +19,7 @@
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
@@ -185,7 +185,7 @@ public:
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
     // already: a JPEG file is written from it.
     bool Save_ImageFile(const ravo::Image24& picture,
-                        const ravo::stills::EncodedJpeg* jpeg = nullptr);
+                        const ravo::EncodedJpeg* jpeg = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -400,7 +400,7 @@ public:
     // so the automatic save writes it directly; empty at any other time.
     ravo::Image24 GrabbedStill;
     // Its JPEG, when the grab encoded it at once (no bytes otherwise).
-    ravo::stills::EncodedJpeg GrabbedStillJpeg;
+    ravo::EncodedJpeg GrabbedStillJpeg;
     void RecordVideoCom();
     void StartRecordVideo();
     void StopRecordVideo();

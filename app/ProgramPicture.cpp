@@ -4,14 +4,14 @@
 #include <QImage>
 #include <string>
 
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 
 namespace ravo::app {
 
 QPixmap loadProgramPicture(const QString& path, QString* error) {
     ravo::Image24 picture;
     std::string why;
-    if (!ravo::stills::readBmpFile(QFile::encodeName(path).toStdString(), picture, &why)) {
+    if (!ravo::readBmpFile(QFile::encodeName(path).toStdString(), picture, &why)) {
         if (error) *error = QString::fromStdString(why);
         return {};
     }

@@ -51,7 +51,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/Application.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/AtomicFile.h"
+#include "core/AtomicFile.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ void reference(const Frame& frame, const std::string& path) {
     }
     jpeg_finish_compress(&c);
     jpeg_destroy_compress(&c);
-    ravo::stills::writeFileAtomically(path, mem, size);
+    ravo::files::writeFileAtomically(path, mem, size);
     std::free(mem);
 }
 
@@ -176,9 +176,9 @@ int main(int argc, char** argv) {
         bool ok = true;
         const ravo::bench::Timed grabAndWrite = ravo::bench::timeWork([&] {
             ravo::Image24 picture;
-            ravo::stills::EncodedJpeg jpeg;
+            ravo::EncodedJpeg jpeg;
             ok = view->VideoSnapShot(picture, 0, 90, jpeg) && !jpeg.bytes.empty() &&
-                 ravo::stills::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
+                 ravo::files::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
                                                    jpeg.bytes.size());
         });
         if (!ok) return 1;

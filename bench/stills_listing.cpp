@@ -36,7 +36,7 @@
 #include "platform/vcl/Application.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ bool makeFolder(const QString& folder, int count) {
     ravo::Image24 small(64, 48);
     small.fill(0x406080);
     std::vector<std::uint8_t> jpeg;
-    ravo::stills::encodeJpeg(small, 90, jpeg);
+    ravo::encodeJpeg(small, 90, jpeg);
     const std::vector<char> padding(8192, 0);
     unsigned seed = 2024u;
     for (int i = 0; i < count; ++i) {

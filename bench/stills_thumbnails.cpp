@@ -27,7 +27,7 @@
 #include "bench/support/GbSummary.h"
 #include "core/Image24.h"
 #include "stills/core/ImageList.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
 
 namespace fs = std::filesystem;

@@ -27,8 +27,8 @@
 #include "bench/support/BenchProgram.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/media/MediaDetector.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ bool runBatch(const std::string& video, const QTemporaryDir& tmp, int width, int
         std::vector<std::uint8_t> bytes, reencoded;
         if (reencode &&
             !(d.frameBytesAt(at, bytes) &&
-              ravo::stills::transcodeVideoFrame(bytes.data(), bytes.size(), 90, reencoded)))
+              ravo::transcodeVideoFrame(bytes.data(), bytes.size(), 90, reencoded)))
             return false;
         if (!reencode) {
             if (!d.frameAt(at, frame)) return false;
@@ -93,13 +93,13 @@ bool runBatch(const std::string& video, const QTemporaryDir& tmp, int width, int
         }
         const std::string path =
             QStringLiteral("%1/v_%2.%3").arg(out).arg(n).arg(jpeg ? "jpg" : "bmp").toStdString();
-        const auto later = ravo::stills::Durability::Deferred;
-        const auto replace = ravo::stills::ExistingFile::Replace;
+        const auto later = ravo::files::Durability::Deferred;
+        const auto replace = ravo::files::ExistingFile::Replace;
         const bool ok =
-            reencode ? ravo::stills::writeFileAtomically(path, reencoded.data(), reencoded.size(),
+            reencode ? ravo::files::writeFileAtomically(path, reencoded.data(), reencoded.size(),
                                                          replace, nullptr, nullptr, later)
-            : jpeg   ? ravo::stills::writeJpegFile(path, frame, 90, replace, nullptr, later)
-                     : ravo::stills::writeBmpFile(path, frame, replace, nullptr, later);
+            : jpeg   ? ravo::writeJpegFile(path, frame, 90, replace, nullptr, later)
+                     : ravo::writeBmpFile(path, frame, replace, nullptr, later);
         const auto t1 = Clock::now();
         const double c1 = ravo::bench::processCpuMs();
         if (!ok) return false;
@@ -109,7 +109,7 @@ bool runBatch(const std::string& video, const QTemporaryDir& tmp, int width, int
     const double sc0 = ravo::bench::processCpuMs();
     if (paced) steps.back().cpuMs = sc0 - lastStart;
     const auto s0 = Clock::now();
-    ravo::stills::syncFolder(out.toStdString());
+    ravo::files::syncFolder(out.toStdString());
     const double syncMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
     const double syncCpuMs = ravo::bench::processCpuMs() - sc0;
     const std::string name = "video-to-pictures-" + std::to_string(width) + "x" +

@@ -139,7 +139,7 @@ void TMainForm::CaptureImageCom() {
     // The frame just grabbed is the still's picture; written from it, not read back.
     ravo::Image24 grabbed = std::move(GrabbedStill);
     GrabbedStill = ravo::Image24();
-    ravo::stills::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
+    ravo::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
     GrabbedStillJpeg = {};
     // A written still shows its file and has restarted the undo ring from itself already.
     bool saved = false;

@@ -24,8 +24,8 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 
 std::uint32_t OverlayKeyColor = 0xFFFFFF;
 std::uint32_t CrossLineColor = 0x0000FF;
@@ -158,9 +158,9 @@ void TVideoCameraDS::VMRBitmap_LoadAssignImage(const QString& path, int mode) {
         const std::string local = QFile::encodeName(path).toStdString();
         bool ok = false;
         if (ext == QLatin1String(".BMP"))
-            ok = ravo::stills::readBmpFile(local, loaded);
+            ok = ravo::readBmpFile(local, loaded);
         else if (ext == QLatin1String(".JPG"))
-            ok = ravo::stills::readJpegFile(local, loaded);
+            ok = ravo::readJpegFile(local, loaded);
         if (!ok) loaded = ravo::Image24();
     }
     const QImage picture =
@@ -586,7 +586,7 @@ void TMainForm::CompareTB_AssignWindowsImageClick() {
         const ravo::Image24 still = ravo::stills::ui::toImage24(ViewImage_RW->pixmap().toImage());
         QDir().mkpath(coverFolder());
         if (still.empty() ||
-            !ravo::stills::writeBmpFile(QFile::encodeName(path).toStdString(), still)) {
+            !ravo::writeBmpFile(QFile::encodeName(path).toStdString(), still)) {
             // No still to compare with, or it could not be written: nothing is assigned.
             CompareTB_AssignWindowsImage->setChecked(false);
         } else {

@@ -17,8 +17,8 @@
 #include "platform/media/PlayerPipeline.h"
 #include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 
 using ravo::Image24;
 using ravo::media::CapturePipeline;
@@ -496,12 +496,12 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
 }
 
 bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
-                                   ravo::stills::EncodedJpeg& jpeg) {
+                                   ravo::EncodedJpeg& jpeg) {
     jpeg = {};
     if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
     if (!Connected || !FilterGraph->isOpen()) return false;
     Image24 still;
-    std::optional<ravo::stills::JpegBandEncoder> encoder;
+    std::optional<ravo::JpegBandEncoder> encoder;
     const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
         if (!encoder) encoder.emplace(still, quality);
         encoder->rowReady(y);
@@ -639,7 +639,7 @@ void TVideoCameraDS::SetCompressionQ(int quality) {
 
 bool TVideoCameraDS::SaveBmpFile(const QString& path, const Image24& bitmap) {
     std::string error;
-    if (ravo::stills::writeBmpFile(path.toStdString(), bitmap, ravo::stills::ExistingFile::Replace,
+    if (ravo::writeBmpFile(path.toStdString(), bitmap, ravo::files::ExistingFile::Replace,
                                    &error))
         return true;
     ravo::log::append("Exception Error at SaveBmpFile");
@@ -648,8 +648,8 @@ bool TVideoCameraDS::SaveBmpFile(const QString& path, const Image24& bitmap) {
 
 bool TVideoCameraDS::SaveJpgFile(const QString& path, const Image24& bitmap) {
     std::string error;
-    if (ravo::stills::writeJpegFile(path.toStdString(), bitmap, JpegQuality,
-                                    ravo::stills::ExistingFile::Replace, &error))
+    if (ravo::writeJpegFile(path.toStdString(), bitmap, JpegQuality,
+                                    ravo::files::ExistingFile::Replace, &error))
         return true;
     ravo::log::append("Exception Error at SaveJpgFile");
     return false;

@@ -29,7 +29,7 @@
 #include "core/Image24.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/vcl/Components.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 namespace ravo::media {
 class CapturePipeline;
@@ -177,7 +177,7 @@ public:
     // is decoded. Where the still is not a camera frame as it is (an overlay laid over it,
     // recording or playing), jpeg stays without bytes and the still alone is taken.
     bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality,
-                       ravo::stills::EncodedJpeg& jpeg);
+                       ravo::EncodedJpeg& jpeg);
     bool GetStreamImage(ravo::Image24& bitmap);
     // Lays the overlay bitmap over a picture of the view as the view shows it (the
     // renderer's picture with its mixer bitmap: blend, strip or figures).

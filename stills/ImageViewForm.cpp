@@ -14,7 +14,7 @@
 #include "app/core/Globalvar.h"
 #include "core/Log.h"
 #include "stills/StillsDialogs.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 
 using ravo::vcl::make;
 
@@ -94,8 +94,8 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
     if (QFile::exists(path)) QFile::remove(path);
     std::string error;
     const ravo::Image24 picture = ravo::stills::ui::toImage24(MainForm->CleanStillPicture());
-    if (!ravo::stills::writeBmpFile(path.toStdString(), picture,
-                                    ravo::stills::ExistingFile::Replace, &error)) {
+    if (!ravo::writeBmpFile(path.toStdString(), picture,
+                                    ravo::files::ExistingFile::Replace, &error)) {
         ravo::log::append("Exception Error at LoadViewImage");
         return;
     }

@@ -17,9 +17,9 @@
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -99,7 +99,7 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg* jpeg) {
+bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJpeg* jpeg) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
@@ -176,18 +176,18 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const st::EncodedJpeg
         if (!target.write) return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
-        const st::ExistingFile existing =
-            target.mayReplace ? st::ExistingFile::Replace : st::ExistingFile::Keep;
+        const ravo::files::ExistingFile existing =
+            target.mayReplace ? ravo::files::ExistingFile::Replace : ravo::files::ExistingFile::Keep;
         std::string error;
         const bool encodedAlready =
             jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
         const bool written =
             target.format == st::PictureFormat::Bmp
-                ? st::writeBmpFile(target.path, picture, existing, &error)
+                ? ravo::writeBmpFile(target.path, picture, existing, &error)
             : encodedAlready
-                ? st::writeFileAtomically(target.path, jpeg->bytes.data(), jpeg->bytes.size(),
+                ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(), jpeg->bytes.size(),
                                           existing, &error)
-                : st::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
+                : ravo::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
         settingsWrite.release();
         if (!written) {
             // The still stays as it was (and modified); the user learns why.

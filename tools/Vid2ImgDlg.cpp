@@ -16,9 +16,9 @@
 #include "platform/system/Shell.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "tools/ToolInfoDlg.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -461,8 +461,8 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
     // Each picture appears whole or not at all, and never in place of a file that is there
     // (an earlier run's picture the user may have edited). The batch is flushed to the disk
     // once, at its end (the release step), instead of once a picture.
-    const auto later = ravo::stills::Durability::Deferred;
-    const auto keep = ravo::stills::ExistingFile::Keep;
+    const auto later = ravo::files::Durability::Deferred;
+    const auto keep = ravo::files::ExistingFile::Keep;
     std::int32_t from = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         const auto free = ravo::stills::firstFreeNumber(from, nameFor, ravo::stills::pathExists);
@@ -473,12 +473,12 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
         }
         written = nameFor(*free);
         why.clear();
-        const bool ok = jpeg ? ravo::stills::writeFileAtomically(
+        const bool ok = jpeg ? ravo::files::writeFileAtomically(
                                    written, jpeg->data(), jpeg->size(), keep, &why, nullptr, later)
                         : Info.FileType == 1
-                            ? ravo::stills::writeJpegFile(written, frame, Globals.JpegQuality, keep,
+                            ? ravo::writeJpegFile(written, frame, Globals.JpegQuality, keep,
                                                           &why, later)
-                            : ravo::stills::writeBmpFile(written, frame, keep, &why, later);
+                            : ravo::writeBmpFile(written, frame, keep, &why, later);
         if (ok) return true;
         // Taken between the look and the write: the next free name; any other failure ends.
         if (!ravo::stills::pathExists(written)) return false;
@@ -556,9 +556,9 @@ int TVid2ImgDlg::V2I_ConvertStep() {
             std::vector<std::uint8_t> bytes;
             int w = 0, h = 0;
             ReencodeFrames = MediaDetector->frameBytesAt(at, bytes) &&
-                             ravo::stills::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
+                             ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
                              w == FrameWidth && h == FrameHeight &&
-                             ravo::stills::transcodeVideoFrame(bytes.data(), bytes.size(),
+                             ravo::transcodeVideoFrame(bytes.data(), bytes.size(),
                                                                Globals.JpegQuality, jpeg);
         }
         ravo::Image24 frame;
@@ -602,7 +602,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::stills::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
+    if (CurrentFile > 0 && !ravo::files::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
     showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
     Info.FailCount = 0;

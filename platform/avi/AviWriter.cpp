@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 namespace ravo::avi {
 
@@ -336,7 +336,7 @@ bool AviWriter::addFrame(const Image24& frame) {
     }
     if (format_.codec == VideoCodec::Mjpg) {
         std::string why;
-        if (!stills::encodeJpeg(frame, format_.jpegQuality, scratch_, &why)) {
+        if (!ravo::encodeJpeg(frame, format_.jpegQuality, scratch_, &why)) {
             error_ = "Cannot compress the picture: " + why;
             return false;
         }

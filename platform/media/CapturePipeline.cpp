@@ -23,7 +23,7 @@
 #include "platform/media/MediaSystem.h"
 #include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -80,8 +80,8 @@ public:
         timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
         if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
         PixelSink sink(pixels_);
-        if (!stills::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
-                                    stills::JpegPixelLayout::Bgrx, sink))
+        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
+                                    ravo::JpegPixelLayout::Bgrx, sink))
             return;
         width_ = sink.width;
         height_ = sink.height;
@@ -108,7 +108,7 @@ public:
     bool decodeInto(Image24& out, int flipMode,
                     const std::function<void(int)>* rowReady = nullptr) const {
         StillSink sink(out, flipMode, rowReady);
-        return stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgr,
+        return ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgr,
                                       sink);
     }
 
@@ -124,7 +124,7 @@ private:
         mapped_ = true;
         PixelSink sink(pixels_);
         data_ = nullptr;
-        if (!stills::decodeVideoFrameInto(map_.data, map_.size, 0, 0, stills::JpegPixelLayout::Bgrx,
+        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgrx,
                                     sink))
             return;
         width_ = sink.width;
@@ -135,7 +135,7 @@ private:
     }
 
     // BGRx rows into memory of its own (not zero-filled: every byte is written).
-    struct PixelSink final : stills::JpegRowSink {
+    struct PixelSink final : ravo::JpegRowSink {
         explicit PixelSink(std::unique_ptr<std::uint8_t[]>& p) : pixels(p) {}
         bool begin(int w, int h) override {
             width = w;
@@ -148,7 +148,7 @@ private:
         int width = 0, height = 0;
     };
     // BGR rows into the still: upside down by the row order, mirrored row by row.
-    struct StillSink final : stills::JpegRowSink {
+    struct StillSink final : ravo::JpegRowSink {
         StillSink(Image24& o, int flipMode, const std::function<void(int)>* ready)
             : out(o), mirror(flipMode == 0 || flipMode == 1), upside(flipMode == 1 || flipMode == 2),
               rowReady(ready) {}

@@ -16,7 +16,7 @@
 #include "core/PixelRows.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -68,7 +68,7 @@ GstClockTime positionOf(double seconds) {
 // integer IDCT, plain chroma upsampling), in bands on several cores where the frame
 // allows it. False when the bytes are not a whole JPEG of the clip's size.
 bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out) {
-    return !bytes.empty() && stills::decodeVideoFrame(bytes.data(), bytes.size(), out) &&
+    return !bytes.empty() && ravo::decodeVideoFrame(bytes.data(), bytes.size(), out) &&
            out.width() == width && out.height() == height;
 }
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/ParallelRows.h"
-#include "stills/core/AtomicFile.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
-#include "stills/core/PictureLimits.h"
+#include "core/AtomicFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
+#include "core/PictureLimits.h"
 
 namespace ravo::stills {
 
@@ -39,7 +39,7 @@ bool load(const std::string& path, PictureFormat hint, int targetWidth, int targ
           Image24& image, std::string* error, PictureFormat* used, bool* damaged) {
     std::vector<std::uint8_t> bytes;
     if (damaged) *damaged = false;
-    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+    if (!files::readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         if (used) *used = PictureFormat::Unknown;
         return false;

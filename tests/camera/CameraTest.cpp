@@ -39,7 +39,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -328,7 +328,7 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
             ASSERT_EQ(after.size(), 1);
             ravo::Image24 file;
             std::string error;
-            ASSERT_TRUE(ravo::stills::readJpegFile(folder.filePath(after[0]).toStdString(), file,
+            ASSERT_TRUE(ravo::readJpegFile(folder.filePath(after[0]).toStdString(), file,
                                                    &error))
                 << error;
             const ravo::Image24 still = stillShown();

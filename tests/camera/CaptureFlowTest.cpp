@@ -36,7 +36,7 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/TimingCapDlg.h"
@@ -242,7 +242,7 @@ TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
     const QString reference = home.filePath(QStringLiteral("ref.bmp"));
     Image24 magenta(640, 480);
     magenta.fill(ravo::makeColour(255, 0, 255));
-    ASSERT_TRUE(ravo::stills::writeBmpFile(reference.toStdString(), magenta));
+    ASSERT_TRUE(ravo::writeBmpFile(reference.toStdString(), magenta));
     MainForm->ChangeModeTB_Compare->click();
     script().pushText(reference);
     MainForm->CompareTB_AssignFile->click();
@@ -525,7 +525,7 @@ TEST_F(CaptureFlowTest, AFilterResultKeptBySavingIsWhereTheNextFilterStarts) {
     const QString path = home.filePath(QStringLiteral("source.bmp"));
     Image24 source(64, 48);
     source.fill(ravo::makeColour(200, 100, 10));
-    ASSERT_TRUE(ravo::stills::writeBmpFile(path.toStdString(), source));
+    ASSERT_TRUE(ravo::writeBmpFile(path.toStdString(), source));
     ASSERT_TRUE(MainForm->OpenBmpFileCom(path));
 
     MainForm->ImageProcess_BtnClick();

@@ -24,7 +24,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -213,7 +213,7 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
     for (int k = 0; k < 12; ++k) {
         ravo::Image24 img(160, 120);
         img.fill(ravo::makeColour(static_cast<std::uint8_t>(k * 20), 100, 200));
-        ASSERT_TRUE(ravo::stills::writeBmpFile(
+        ASSERT_TRUE(ravo::writeBmpFile(
             QStringLiteral("%1/p%2.bmp").arg(pics).arg(k, 2, 10, QChar('0')).toStdString(), img));
     }
     struct Case {

@@ -364,7 +364,7 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         if (open) {
             const QString other = home.path() + "/other.bmp";
             ASSERT_TRUE(
-                ravo::stills::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
+                ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
             ASSERT_TRUE(form->OpenBmpFileCom(other));
         } else {
             script().pushFile(home.path() + "/saved", 1);

@@ -1,5 +1,5 @@
 // BMP pictures: whatever decodes is written by our writer and must read back the same.
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

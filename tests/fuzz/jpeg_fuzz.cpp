@@ -1,7 +1,7 @@
 // JPEG pictures: full and reduced decodes, the header size read alone, the thumbnail
 // path's size rule, a video frame decoded in bands giving the one-pass pixels, and a
 // video frame re-encoded without a decode.
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

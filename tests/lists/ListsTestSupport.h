@@ -19,9 +19,9 @@
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "stills/core/ImageList.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -97,10 +97,10 @@ protected:
     QString trashFiles() const { return home.path() + "/xdg/Trash/files"; }
 
     void writeJpeg(const QString& path, int seed, int w = 64, int h = 48) {
-        ASSERT_TRUE(ravo::stills::writeJpegFile(path.toStdString(), pattern(w, h, seed), 90));
+        ASSERT_TRUE(ravo::writeJpegFile(path.toStdString(), pattern(w, h, seed), 90));
     }
     void writeBmp(const QString& path, int seed, int w = 64, int h = 48) {
-        ASSERT_TRUE(ravo::stills::writeBmpFile(path.toStdString(), pattern(w, h, seed)));
+        ASSERT_TRUE(ravo::writeBmpFile(path.toStdString(), pattern(w, h, seed)));
     }
     void showStill(int w = 64, int h = 48, int undoSteps = 2) {
         QPixmap still(w, h);

@@ -25,7 +25,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -290,8 +290,8 @@ TEST_F(DrawRulerTest, LoadImageMeasuresOnThePictureAndAMissingOrBrokenFileGoesBa
     Image24 picture(320, 240);
     picture.fill(0x808080);
     const QString bmp = home.filePath(QStringLiteral("sample.bmp"));
-    ASSERT_TRUE(ravo::stills::writeBmpFile(bmp.toStdString(), picture,
-                                           ravo::stills::ExistingFile::Replace, nullptr));
+    ASSERT_TRUE(ravo::writeBmpFile(bmp.toStdString(), picture,
+                                           ravo::files::ExistingFile::Replace, nullptr));
     script().pushText(bmp);
     MainForm->DrawRulerTB_LoadImage->click();
     ASSERT_TRUE(MainForm->DrawRulerTB_LoadImage->isChecked());

@@ -22,8 +22,8 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 
 using ravo::media::VirtualCamera;
 
@@ -84,8 +84,8 @@ protected:
         const std::string local = QFile::encodeName(path).toStdString();
         const auto pic = referencePicture(640, 480);
         EXPECT_TRUE(name.endsWith(QStringLiteral("jpeg"), Qt::CaseInsensitive)
-                        ? ravo::stills::writeJpegFile(local, pic, 95)
-                        : ravo::stills::writeBmpFile(local, pic));
+                        ? ravo::writeJpegFile(local, pic, 95)
+                        : ravo::writeBmpFile(local, pic));
         return path;
     }
     QRgb shownAt(int x, int y) const { return view()->grab().toImage().pixel(x, y); }

@@ -33,7 +33,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 using ravo::Image24;
 using ravo::camera::hintText;
@@ -397,7 +397,7 @@ TEST_F(PlayerTest, FilesThatCannotBePlayedWholeAreRefused) {
     const QString missing = home.filePath(QStringLiteral("missing.avi"));
     // Other content under an AVI name: a picture, and a video the framework would play.
     const QString picture = home.filePath(QStringLiteral("picture.avi"));
-    ASSERT_TRUE(ravo::stills::writeJpegFile(picture.toStdString(), Image24(64, 48), 90));
+    ASSERT_TRUE(ravo::writeJpegFile(picture.toStdString(), Image24(64, 48), 90));
     const QString mp4 = home.filePath(QStringLiteral("mp4.avi"));
     ASSERT_NO_FATAL_FAILURE(writeMp4(mp4));
 

@@ -16,8 +16,8 @@
 #include "measure/core/RulerScaleFile.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/RefusingFolder.h"
 
@@ -114,7 +114,7 @@ TEST_F(AtomicWriteTest, EveryWriterReportsARefusedWriteAndKeepsTheOldFile) {
         {"Bmp_20261212_00001.bmp",
          [&](const QString& p, QString* why, std::optional<bool>*) {
              std::string error;
-             const bool ok = ravo::stills::writeBmpFile(p.toStdString(), picture,
+             const bool ok = ravo::writeBmpFile(p.toStdString(), picture,
                                                         ravo::files::ExistingFile::Replace, &error);
              *why = QString::fromStdString(error);
              return ok;
@@ -122,7 +122,7 @@ TEST_F(AtomicWriteTest, EveryWriterReportsARefusedWriteAndKeepsTheOldFile) {
         {"Jpg_20261212_00001.jpg",
          [&](const QString& p, QString* why, std::optional<bool>*) {
              std::string error;
-             const bool ok = ravo::stills::writeJpegFile(
+             const bool ok = ravo::writeJpegFile(
                  p.toStdString(), picture, 95, ravo::files::ExistingFile::Replace, &error);
              *why = QString::fromStdString(error);
              return ok;

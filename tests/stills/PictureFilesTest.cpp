@@ -22,13 +22,14 @@
 // After <cstddef> and <cstdio>: jpeglib.h uses size_t and FILE without including them.
 #include <jpeglib.h>
 
-#include "stills/core/AtomicFile.h"
-#include "stills/core/BmpFile.h"
-#include "stills/core/JpegFile.h"
+#include "core/AtomicFile.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
 
 using namespace ravo;
 using namespace ravo::stills;
+using namespace ravo::files;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {

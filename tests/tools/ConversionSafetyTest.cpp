@@ -25,7 +25,7 @@ QString writePictures(const QString& home, int count, int w = 16, int h = 12) {
     const QString pics = home + "/pics";
     QDir().mkpath(pics);
     for (int k = 0; k < count; ++k)
-        EXPECT_TRUE(ravo::stills::writeJpegFile(
+        EXPECT_TRUE(ravo::writeJpegFile(
             QStringLiteral("%1/p%2.jpg").arg(pics).arg(k, 2, 10, QLatin1Char('0')).toStdString(),
             numbered(w, h, k % 12), 90));
     return pics;
@@ -145,7 +145,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     ASSERT_TRUE(folder.endsWith("/V2Ijpg")) << folder.toStdString();
     ASSERT_EQ(filesIn(folder, "*.jpg").size(), 10);
     ASSERT_TRUE(
-        ravo::stills::writeJpegFile((folder + "/clip_0.jpg").toStdString(), numbered(8, 8, 9), 90));
+        ravo::writeJpegFile((folder + "/clip_0.jpg").toStdString(), numbered(8, 8, 9), 90));
     const QByteArray edited = readAll(folder + "/clip_0.jpg");
 
     d->show();

@@ -220,8 +220,8 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         for (int i = 0; i < 3; ++i) {
             const std::string path = (folder + "/" + files[i]).toStdString();
             ravo::Image24 img;
-            ASSERT_TRUE(jpg ? ravo::stills::readJpegFile(path, img)
-                            : ravo::stills::readBmpFile(path, img));
+            ASSERT_TRUE(jpg ? ravo::readJpegFile(path, img)
+                            : ravo::readBmpFile(path, img));
             ASSERT_EQ(img.width(), 32);
             ASSERT_EQ(img.height(), 24);
             EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20, mjpg || jpg ? 4 : 0)
@@ -230,7 +230,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
                 // At the quality chosen: the tables a picture encoded at it carries.
                 std::vector<std::uint8_t> bytes, ours;
                 ASSERT_TRUE(ravo::files::readWholeFile(path, bytes, 1 << 20));
-                ASSERT_TRUE(ravo::stills::encodeJpeg(img, Globals.JpegQuality, ours));
+                ASSERT_TRUE(ravo::encodeJpeg(img, Globals.JpegQuality, ours));
                 EXPECT_EQ(quantTables(bytes), quantTables(ours)) << files[i].toStdString();
             }
         }
@@ -297,11 +297,11 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 10; ++k)
-        ASSERT_TRUE(ravo::stills::writeJpegFile(
+        ASSERT_TRUE(ravo::writeJpegFile(
             QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
     // A picture of another size and a file that only claims to be a JPEG.
     ASSERT_TRUE(
-        ravo::stills::writeJpegFile((pics + "/p99.jpg").toStdString(), numbered(96, 64, 11), 95));
+        ravo::writeJpegFile((pics + "/p99.jpg").toStdString(), numbered(96, 64, 11), 95));
     QFile fake(pics + "/zz.jpg");
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("not a picture");
@@ -348,7 +348,7 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(ravo::stills::writeBmpFile(
+        ASSERT_TRUE(ravo::writeBmpFile(
             QStringLiteral("%1/p%2.bmp").arg(pics).arg(k).toStdString(), numbered(40, 30, k)));
     TImg2VidDlg* d = Img2VidDlg;
     d->I2V_FileType_RG.setItemIndex(0);
@@ -379,7 +379,7 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(ravo::stills::writeJpegFile(
+        ASSERT_TRUE(ravo::writeJpegFile(
             QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
     TImg2VidDlg* d = Img2VidDlg;
     d->I2V_SetSourceFolder(pics);
@@ -598,7 +598,7 @@ QString writePictures(const QString& home, int count) {
     const QString pics = home + "/pics";
     QDir().mkpath(pics);
     for (int k = 0; k < count; ++k)
-        EXPECT_TRUE(ravo::stills::writeJpegFile(
+        EXPECT_TRUE(ravo::writeJpegFile(
             QStringLiteral("%1/p%2.jpg").arg(pics).arg(k, 2, 10, QLatin1Char('0')).toStdString(),
             numbered(16, 12, k % 12), 90));
     return pics;

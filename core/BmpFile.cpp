@@ -1,11 +1,11 @@
-#include "stills/core/BmpFile.h"
+#include "core/BmpFile.h"
 
 #include <array>
 #include <cstring>
 
-#include "stills/core/PictureLimits.h"
+#include "core/PictureLimits.h"
 
-namespace ravo::stills {
+namespace ravo {
 
 namespace {
 
@@ -294,8 +294,8 @@ bool decodeBmp(const std::uint8_t* data, std::size_t size, Image24& image, std::
     return true;
 }
 
-bool writeBmpFile(const std::string& path, const Image24& image, ExistingFile existing,
-                  std::string* error, Durability durability) {
+bool writeBmpFile(const std::string& path, const Image24& image, files::ExistingFile existing,
+                  std::string* error, files::Durability durability) {
     // The headers of a one-row picture of the same width, with the real height and sizes.
     Image24 headerOnly(image.width(), 1);
     std::vector<std::uint8_t> header;
@@ -315,20 +315,20 @@ bool writeBmpFile(const std::string& path, const Image24& image, ExistingFile ex
     put32(header.data() + kFileHeaderSize + 8, static_cast<std::uint32_t>(image.height()));
     put32(header.data() + kFileHeaderSize + 20, static_cast<std::uint32_t>(pixelBytes));
     // Bottom-up: the last row first.
-    std::vector<ByteSpan> pieces;
+    std::vector<files::ByteSpan> pieces;
     pieces.reserve(static_cast<std::size_t>(image.height()) + 1);
     pieces.push_back({header.data(), header.size()});
     for (int y = image.height() - 1; y >= 0; --y) pieces.push_back({image.row(y), stride});
-    return writeFileAtomically(path, pieces, existing, error, nullptr, durability);
+    return files::writeFileAtomically(path, pieces, existing, error, nullptr, durability);
 }
 
 bool readBmpFile(const std::string& path, Image24& image, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+    if (!files::readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         return false;
     }
     return decodeBmp(bytes.data(), bytes.size(), image, error);
 }
 
-}  // namespace ravo::stills
+}  // namespace ravo

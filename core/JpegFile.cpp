@@ -1,4 +1,4 @@
-#include "stills/core/JpegFile.h"
+#include "core/JpegFile.h"
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
@@ -13,9 +13,9 @@
 #include <cstring>
 
 #include "core/ParallelRows.h"
-#include "stills/core/PictureLimits.h"
+#include "core/PictureLimits.h"
 
-namespace ravo::stills {
+namespace ravo {
 
 namespace {
 
@@ -813,17 +813,17 @@ bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing, std::string* error, Durability durability) {
+                   files::ExistingFile existing, std::string* error, files::Durability durability) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
-    return writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr,
+    return files::writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr,
                                durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error, bool* damaged) {
     std::vector<std::uint8_t> bytes;
     if (damaged) *damaged = false;
-    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+    if (!files::readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         return false;
     }
@@ -833,7 +833,7 @@ bool readJpegFile(const std::string& path, Image24& image, std::string* error, b
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,
                        std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
+    if (!files::readWholeFile(path, bytes, kMaxPictureFileBytes, error)) {
         image.clear();
         return false;
     }
@@ -849,4 +849,4 @@ std::uint8_t* JpegImageSink::row(int y) {
     return image_.row(y);
 }
 
-}  // namespace ravo::stills
+}  // namespace ravo

@@ -1,11 +1,11 @@
-// Size limits every picture decoder of the stills subsystem applies before it
+// Size limits every picture decoder of the program applies before it
 // allocates pixels, so a corrupt or hostile header cannot ask for gigabytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace ravo::stills {
+namespace ravo {
 
 constexpr int kMaxPictureSide = 32768;                   // pixels, either axis
 constexpr std::int64_t kMaxPicturePixels = 100'000'000;  // width x height
@@ -16,4 +16,4 @@ constexpr bool pictureSizeAllowed(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
-}  // namespace ravo::stills
+}  // namespace ravo

@@ -1,4 +1,5 @@
-// JPEG files of the stills subsystem, through libjpeg-turbo.
+// JPEG picture files and camera frames, through libjpeg-turbo (used by the stills, the media
+// stand-ins and the tools alike).
 //
 // libjpeg's default error handling ends the process; every call here installs
 // an error manager that jumps back instead, so a corrupt, truncated or
@@ -16,9 +17,9 @@
 #include <vector>
 
 #include "core/Image24.h"
-#include "stills/core/AtomicFile.h"
+#include "core/AtomicFile.h"
 
-namespace ravo::stills {
+namespace ravo {
 
 using ravo::Image24;  // the picture type of the whole program, also reachable from here
 
@@ -142,8 +143,8 @@ bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality
 
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,
-                   Durability durability = Durability::Now);
+                   files::ExistingFile existing = files::ExistingFile::Replace, std::string* error = nullptr,
+                   files::Durability durability = files::Durability::Now);
 
 // Reads a JPEG file at full size.
 bool readJpegFile(const std::string& path, Image24& image, std::string* error = nullptr,
@@ -153,4 +154,4 @@ bool readJpegFile(const std::string& path, Image24& image, std::string* error = 
 bool readJpegFileToFit(const std::string& path, int targetWidth, int targetHeight, Image24& image,
                        std::string* error = nullptr);
 
-}  // namespace ravo::stills
+}  // namespace ravo

@@ -1,4 +1,4 @@
-// BMP files of the stills subsystem.
+// BMP picture files (used by the stills, the media stand-ins and the tools alike).
 //
 // Writing always produces the classic form every viewer reads: a 14-byte file
 // header, a 40-byte info header, BI_RGB, 24 bits per pixel, rows bottom-up and
@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "core/Image24.h"
-#include "stills/core/AtomicFile.h"
+#include "core/AtomicFile.h"
 
-namespace ravo::stills {
+namespace ravo {
 
 using ravo::Image24;  // the picture type of the whole program, also reachable from here
 
@@ -36,10 +36,10 @@ bool peekBmpSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 // Writes image as a 24-bit BMP through a temporary file (see AtomicFile.h). The rows go
 // to the file straight from the picture (Image24 rows have the BMP row layout).
 bool writeBmpFile(const std::string& path, const Image24& image,
-                  ExistingFile existing = ExistingFile::Replace, std::string* error = nullptr,
-                  Durability durability = Durability::Now);
+                  files::ExistingFile existing = files::ExistingFile::Replace, std::string* error = nullptr,
+                  files::Durability durability = files::Durability::Now);
 
 // Reads a BMP file; false (image empty, reason in error) for any fault.
 bool readBmpFile(const std::string& path, Image24& image, std::string* error = nullptr);
 
-}  // namespace ravo::stills
+}  // namespace ravo
