@@ -39,6 +39,19 @@ QSize screenSize() {
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainForm = this;
+    // The controllers exist before any widget is built.
+    // camera:
+
+    // stills:
+
+    // still editor:
+
+    // measurement:
+
+    // tools:
+
+    // head:
+
     // 1. Base construction: single border, the main menu; keys are previewed by the form.
     setObjectName(QStringLiteral("MainForm"));
     auto* client = new QWidget(this);

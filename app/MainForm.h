@@ -53,6 +53,20 @@ public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
+    // ---- The subsystems' controllers: each owns its subsystem's state and does its work;
+    // the window keeps its widgets and wiring, and its handlers forward to them ----
+    // camera:
+
+    // stills:
+
+    // still editor:
+
+    // measurement:
+
+    // tools:
+
+    // head:
+
     // ---- Construction and life ----
     void FormCreate();
     void InitialRun();

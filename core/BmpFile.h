@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Image24.h"
 #include "core/AtomicFile.h"
+#include "core/Image24.h"
 
 namespace ravo {
 
@@ -36,7 +36,8 @@ bool peekBmpSize(const std::uint8_t* data, std::size_t size, int& width, int& he
 // Writes image as a 24-bit BMP through a temporary file (see AtomicFile.h). The rows go
 // to the file straight from the picture (Image24 rows have the BMP row layout).
 bool writeBmpFile(const std::string& path, const Image24& image,
-                  files::ExistingFile existing = files::ExistingFile::Replace, std::string* error = nullptr,
+                  files::ExistingFile existing = files::ExistingFile::Replace,
+                  std::string* error = nullptr,
                   files::Durability durability = files::Durability::Now);
 
 // Reads a BMP file; false (image empty, reason in error) for any fault.

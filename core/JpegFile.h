@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Image24.h"
 #include "core/AtomicFile.h"
+#include "core/Image24.h"
 
 namespace ravo {
 
@@ -143,7 +143,8 @@ bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality
 
 // Writes image as JPEG through a temporary file (see AtomicFile.h).
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,
-                   files::ExistingFile existing = files::ExistingFile::Replace, std::string* error = nullptr,
+                   files::ExistingFile existing = files::ExistingFile::Replace,
+                   std::string* error = nullptr,
                    files::Durability durability = files::Durability::Now);
 
 // Reads a JPEG file at full size.

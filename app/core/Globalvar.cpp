@@ -40,7 +40,9 @@ struct GlobalsReset {
     }
 };
 
-void resetGlobals() { GlobalsReset::run(); }
+void resetGlobals() {
+    GlobalsReset::run();
+}
 
 const std::array<const char*, 3> CaptureFileTypeName = {"BMP", "JPG", "AVI"};
 const std::array<const char*, 3> TimingCapFolderPrefix = {"TCbmp", "TCjpg", "TCavi"};

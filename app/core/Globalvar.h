@@ -132,9 +132,9 @@ struct ProgramState {
     Owned<AnyWriter, bool> QZ32RemoteMode{false};
 
     // ---- the window: closing, hot-key latch, language change ----
-    Owned<AnyWriter, bool> AppClosing{false};
-    Owned<AnyWriter, bool> HotKeyLatch{false};
-    Owned<AnyWriter, std::uint8_t> LanguageChanged{0};
+    Owned<TMainForm, bool> AppClosing{false};
+    Owned<TMainForm, bool> HotKeyLatch{false};
+    Owned<TMainForm, std::uint8_t> LanguageChanged{0};
 };
 
 extern ProgramState Globals;
@@ -146,7 +146,7 @@ void resetGlobals();
 enum CaptureFileType : int { CaptureBmp = 0, CaptureJpg = 1, CaptureAvi = 2 };
 
 // Fixed texts of the capture tools, indexed by CaptureFileType.
-extern const std::array<const char*, 3> CaptureFileTypeName;      // "BMP", "JPG", "AVI"
-extern const std::array<const char*, 3> TimingCapFolderPrefix;    // "TCbmp", "TCjpg", "TCavi"
-extern const std::array<const char*, 2> Vid2ImgFolderPrefix;      // "V2Ibmp", "V2Ijpg"
-extern const char* const Img2VidFolderPrefix;                     // "I2Vvid"
+extern const std::array<const char*, 3> CaptureFileTypeName;    // "BMP", "JPG", "AVI"
+extern const std::array<const char*, 3> TimingCapFolderPrefix;  // "TCbmp", "TCjpg", "TCavi"
+extern const std::array<const char*, 2> Vid2ImgFolderPrefix;    // "V2Ibmp", "V2Ijpg"
+extern const char* const Img2VidFolderPrefix;                   // "I2Vvid"

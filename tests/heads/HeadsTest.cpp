@@ -30,6 +30,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -634,7 +635,7 @@ TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     remoteOn();
-    Globals.AppClosing = true;
+    setGlobal(Globals.AppClosing, true);
     f().DisconnectCom();
     EXPECT_FALSE(head->remote);
     EXPECT_EQ(head->commands, std::vector<int>{79});

@@ -33,6 +33,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GlobalsAccess.h"
 
 namespace {
 
@@ -245,7 +246,7 @@ TEST_F(LanguageWindowTest, SwitchingLanguageRelabelsAndClickingTheSameDoesNothin
 
     // The same language again reads nothing: even a vanished file changes no text.
     QFile::remove(program.filePath("Lang/Japanese.ini"));
-    Globals.LanguageChanged = 7;
+    setGlobal(Globals.LanguageChanged, 7);
     MainForm->Lang_JapaneseClick();
     EXPECT_EQ(Globals.LanguageChanged, 7);
     EXPECT_EQ(MainForm->Exit->text(), QString::fromUtf8("終了"));

@@ -3,6 +3,7 @@
 
 #include "ListsTestSupport.h"
 #include "stills/ListTabs.h"
+#include "tests/support/GlobalsAccess.h"
 
 using namespace lists_test;
 
@@ -77,8 +78,7 @@ TEST_F(ListsTest, ShownFilesAreCheckedAgainAtEveryRebuild) {
         const char* add;
         const char* remove;
     } steps[] = {{"a.jpg", nullptr}, {"p035.jpg", nullptr}, {"z.jpg", "a.jpg"},
-                 {nullptr, "z.jpg"}, {"b.jpg", "p00.jpg"},
-                 {nullptr, "p035.jpg"}};
+                 {nullptr, "z.jpg"}, {"b.jpg", "p00.jpg"},  {nullptr, "p035.jpg"}};
     for (const auto& step : steps) {
         if (step.add) writeJpeg(folder(1) + "/" + step.add, 3);
         if (step.remove) {
@@ -256,7 +256,7 @@ TEST_F(ListsTest, ListTimerClearsTheConnectLatchOnTheFifthTickAndTakesStillButto
     EXPECT_EQ(form->ListImage[1][0]->toolTip(), folder(1) + "/new.jpg");
 
     // Nothing happens once closing has begun.
-    Globals.AppClosing = true;
+    setGlobal(Globals.AppClosing, true);
     Globals.StillTriggerPending = true;
     form->ListImage_TimerTimer();
     EXPECT_TRUE(Globals.StillTriggerPending);

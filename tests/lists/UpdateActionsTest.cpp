@@ -5,6 +5,7 @@
 
 #include "ListsTestSupport.h"
 #include "measure/core/MeasureRecords.h"
+#include "tests/support/GlobalsAccess.h"
 
 using namespace lists_test;
 
@@ -177,7 +178,7 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
     EXPECT_FALSE(form->ChangeModeTB_Draw->isEnabled());
 
     // Nothing changes once closing has begun.
-    Globals.AppClosing = true;
+    setGlobal(Globals.AppClosing, true);
     Globals.CameraConnected = false;
     form->UpdateActions();
     EXPECT_FALSE(form->ChangeMode_ToolBar->isHidden());
