@@ -6,6 +6,7 @@
 #include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
@@ -263,7 +264,7 @@ bool TVideoCameraDS::BuildPreviewGraph() {
 }
 
 bool TVideoCameraDS::InitCapFilters() {
-    Globals.WideVideo = false;
+    CameraController::NoteWideVideo(false);
     return true;
 }
 
@@ -345,7 +346,7 @@ bool TVideoCameraDS::GetResolution() {
     ImageWidth = LiveImageWidth = VideoWidth = f.width;
     ImageHeight = LiveImageHeight = VideoHeight = f.height;
     WideVideo = f.isWide();
-    Globals.WideVideo = WideVideo;
+    CameraController::NoteWideVideo(WideVideo);
     return true;
 }
 
