@@ -100,27 +100,75 @@ void TMainForm::CompressDlg_InfoSet() {
 
 // ---- Forwards ----
 
-void TMainForm::InitialGuid() { Camera().InitialGuid(); }
-bool TMainForm::ReSerachDevice() { return Camera().ReSerachDevice(); }
-void TMainForm::SubDevicesClick(QAction* item) { Camera().SubDevicesClick(item); }
-void TMainForm::WMDeviceChange() { Camera().WMDeviceChange(); }
-void TMainForm::Connect_BtnClick() { Camera().Connect_BtnClick(); }
-void TMainForm::DisconnectCom() { Camera().DisconnectCom(); }
-void TMainForm::CaptureImage_BtnClick() { Camera().SnapShotCom(false); }
-void TMainForm::SnapShotCom(bool alreadyGrabbed) { Camera().SnapShotCom(alreadyGrabbed); }
-bool TMainForm::GrabStillButtonFrame() { return Camera().GrabStillButtonFrame(); }
-void TMainForm::CaptureImageCom() { Camera().CaptureImageCom(); }
-void TMainForm::RecordVideo_BtnClick() { Camera().RecordVideoCom(); }
-void TMainForm::RecordVideoCom() { Camera().RecordVideoCom(); }
-void TMainForm::StopRecordVideo() { Camera().StopRecordVideo(); }
-void TMainForm::VideoFormatClick() { Camera().VideoFormatClick(); }
-void TMainForm::VideoSourceClick() { Camera().VideoSourceClick(); }
-void TMainForm::VideoCompressClick() { Camera().VideoCompressClick(); }
-void TMainForm::SetMJPGPreviewClick() { Camera().SetMJPGPreviewClick(); }
-void TMainForm::PlayVideo_BtnClick() { Camera().PlayVideo_BtnClick(); }
-void TMainForm::PlayerVideoCom(const QString& path) { Camera().PlayerVideoCom(path); }
-void TMainForm::ExitMediaPlayer() { Camera().ExitMediaPlayer(); }
-void TMainForm::ChangeModeTB_ChangeReset(int nextIndex) { Camera().ChangeModeTB_ChangeReset(nextIndex); }
-void TMainForm::CompareTB_StripClick(int mode) { Camera().CompareTB_StripClick(mode); }
-void TMainForm::CompareTB_SideRatioSBChange() { Camera().CompareTB_SideRatioSBChange(); }
-void TMainForm::SettingCrossTB_Range() { Camera().SettingCrossTB_Range(); }
+void TMainForm::InitialGuid() {
+    Camera().InitialGuid();
+}
+bool TMainForm::ReSerachDevice() {
+    return Camera().ReSerachDevice();
+}
+void TMainForm::SubDevicesClick(QAction* item) {
+    Camera().SubDevicesClick(item);
+}
+void TMainForm::WMDeviceChange() {
+    Camera().WMDeviceChange();
+}
+void TMainForm::Connect_BtnClick() {
+    Camera().Connect_BtnClick();
+}
+void TMainForm::DisconnectCom() {
+    Camera().DisconnectCom();
+}
+void TMainForm::CaptureImage_BtnClick() {
+    Camera().SnapShotCom(false);
+}
+void TMainForm::SnapShotCom(bool alreadyGrabbed) {
+    Camera().SnapShotCom(alreadyGrabbed);
+}
+bool TMainForm::GrabStillButtonFrame() {
+    return Camera().GrabStillButtonFrame();
+}
+void TMainForm::CaptureImageCom() {
+    Camera().CaptureImageCom();
+}
+void TMainForm::RecordVideo_BtnClick() {
+    Camera().RecordVideoCom();
+}
+void TMainForm::RecordVideoCom() {
+    Camera().RecordVideoCom();
+}
+void TMainForm::StopRecordVideo() {
+    Camera().StopRecordVideo();
+}
+void TMainForm::VideoFormatClick() {
+    Camera().VideoFormatClick();
+}
+void TMainForm::VideoSourceClick() {
+    Camera().VideoSourceClick();
+}
+void TMainForm::VideoCompressClick() {
+    Camera().VideoCompressClick();
+}
+void TMainForm::SetMJPGPreviewClick() {
+    Camera().SetMJPGPreviewClick();
+}
+void TMainForm::PlayVideo_BtnClick() {
+    Camera().PlayVideo_BtnClick();
+}
+void TMainForm::PlayerVideoCom(const QString& path) {
+    Camera().PlayerVideoCom(path);
+}
+void TMainForm::ExitMediaPlayer() {
+    Camera().ExitMediaPlayer();
+}
+void TMainForm::ChangeModeTB_ChangeReset(int nextIndex) {
+    Camera().ChangeModeTB_ChangeReset(nextIndex);
+}
+void TMainForm::CompareTB_StripClick(int mode) {
+    Camera().CompareTB_StripClick(mode);
+}
+void TMainForm::CompareTB_SideRatioSBChange() {
+    Camera().CompareTB_SideRatioSBChange();
+}
+void TMainForm::SettingCrossTB_Range() {
+    Camera().SettingCrossTB_Range();
+}

@@ -71,9 +71,11 @@ void TMainForm::BuildMediaPlayToolBar() {
            "Close Player", false);
 
     connect(MediaPlay_Btn, &QToolButton::clicked, this, [this] { Camera().MediaPlay_BtnClick(); });
-    connect(MediaPause_Btn, &QToolButton::clicked, this, [this] { Camera().MediaPause_BtnClick(); });
+    connect(MediaPause_Btn, &QToolButton::clicked, this,
+            [this] { Camera().MediaPause_BtnClick(); });
     connect(MediaStop_Btn, &QToolButton::clicked, this, [this] { Camera().MediaStop_BtnClick(); });
-    connect(MediaRewind_Btn, &QToolButton::clicked, this, [this] { Camera().MediaRewind_BtnClick(); });
+    connect(MediaRewind_Btn, &QToolButton::clicked, this,
+            [this] { Camera().MediaRewind_BtnClick(); });
     connect(MediaRightOthers_Btn, &QToolButton::clicked, this,
             [this] { Camera().MediaFlipClick(3); });
     connect(MediaRightSelf_Btn, &QToolButton::clicked, this,
@@ -97,8 +99,8 @@ void TMainForm::BuildMediaPlayToolBar() {
 
 void TMainForm::BuildVideoCtrlToolBar() {
     if (!VideoCtrl_ToolBar || VideoCtrlTB_RightOthers) return;
-    using ravo::camera::paintedGlyph;
     using ravo::camera::flipGlyph;
+    using ravo::camera::paintedGlyph;
     using ravo::vcl::make;
 
     auto button = [&](TToolBar* bar, TTntToolButton*& field, const char* name, int x,
@@ -271,11 +273,13 @@ void TMainForm::BuildOverlayToolBars() {
     for (TTntTrackBar* bar : {CrossTB_CrossSB, CrossTB_AreaSB, CrossTB_RectSB, CrossTB_CircleSB}) {
         bar->setSingleStep(2);
         bar->setPageStep(2);
-        connect(bar, &QSlider::valueChanged, this, [this, bar] { Camera().CrossTB_SizeChange(bar); });
+        connect(bar, &QSlider::valueChanged, this,
+                [this, bar] { Camera().CrossTB_SizeChange(bar); });
     }
     for (TTntToolButton* b : {CrossTB_Cross, CrossTB_Area, CrossTB_Rect, CrossTB_Circle})
         connect(b, &QToolButton::clicked, this, [this, b] { Camera().CrossTB_FigureClick(b); });
-    connect(CrossTB_LineColor, &QToolButton::clicked, this, [this] { Camera().CrossTB_LineColorClick(); });
+    connect(CrossTB_LineColor, &QToolButton::clicked, this,
+            [this] { Camera().CrossTB_LineColorClick(); });
     connect(CrossTB_Clear, &QToolButton::clicked, this, [this] { Camera().CrossTB_ClearClick(); });
 
     // Compare bar.
@@ -384,7 +388,8 @@ void TMainForm::BuildOverlayToolBars() {
     // Mode bar buttons of this file.
     connect(ChangeModeTB_Compare, &QToolButton::clicked, this,
             [this] { Camera().ChangeModeTB_CompareClick(); });
-    connect(ChangeModeTB_Cross, &QToolButton::clicked, this, [this] { Camera().ChangeModeTB_CrossClick(); });
+    connect(ChangeModeTB_Cross, &QToolButton::clicked, this,
+            [this] { Camera().ChangeModeTB_CrossClick(); });
     connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, this,
             [this] { Camera().ChangeModeTB_SceneCtrlClick(); });
 

@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "app/CameraSeams.h"
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
-#include "app/CameraSeams.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"

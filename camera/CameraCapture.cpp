@@ -55,8 +55,8 @@ void CameraController::WireCameraSignals() {
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
                 if (!Globals.VideoRecording) return;
-                const bool diskFull =
-                    ui.MainCameraView->FilterGraph->lastError() == ravo::media::MediaError::DiskFull;
+                const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
+                                      ravo::media::MediaError::DiskFull;
                 StopRecordVideo();
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
@@ -89,14 +89,14 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
-        const bool savedAsJpegAsItIs =
-            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
+        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                       !ravo::tools::TimingCapWork.SaveScale &&
+                                       Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed =
-            savedAsJpegAsItIs ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                              Globals.JpegQuality, GrabbedStillJpeg)
-                              : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed = savedAsJpegAsItIs
+                                 ? ui.MainCameraView->VideoSnapShot(
+                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
+                                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
@@ -225,8 +225,7 @@ void CameraController::StopRecordVideo() {
     seams_.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
-    if (!SaveDialog1FileName.isEmpty())
-        seams_.markVideoSaved(SaveDialog1FileName);
+    if (!SaveDialog1FileName.isEmpty()) seams_.markVideoSaved(SaveDialog1FileName);
     seams_.showList(CaptureAvi);
 }
 

@@ -33,8 +33,7 @@ QString bridgeProductString() {
 }
 // The virtual camera's control pipe: plug, unplug and the still button are the camera's;
 // the other commands press the camera's own buttons, so a soak run can record.
-void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams,
-                                  const QString& path,
+void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, const QString& path,
                                   const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &camera);
     if (!control->isOpen()) {
@@ -186,8 +185,10 @@ void CameraController::Connect_BtnClick() {
         if (Globals.VideoRecording) StopRecordVideo();
         seams_.stopHeadPoll();
         if (Globals.QZ32RemoteMode) {
-            if (Globals.DevicePresent) seams_.headRemoteClick();  // the head leaves remote mode
-            else seams_.headResetInterface();
+            if (Globals.DevicePresent)
+                seams_.headRemoteClick();  // the head leaves remote mode
+            else
+                seams_.headResetInterface();
         }
         DisconnectCom();
         seams_.setHeadKind(false, false);
@@ -264,4 +265,3 @@ void CameraController::DisconnectCom() {
     ui.MainCameraView->DeviceDisConnect();
     seams_.trimProcessMemory();
 }
-

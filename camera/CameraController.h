@@ -227,7 +227,7 @@ public:
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
     bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
-    std::uint8_t ChangeModeIndex = 0;  // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
+    std::uint8_t ChangeModeIndex = 0;    // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
     bool CompareAssignFromFile = false;
     // The compare reference, not the cross-hair figures, was the last overlay laid by a
     // mode change; a view-size change then keeps it (it is scaled with the view).

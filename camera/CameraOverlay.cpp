@@ -61,7 +61,7 @@ void CameraController::CrossTB_FigureClick(TTntToolButton* button) {
     TTntTrackBar* bar = button == ui.CrossTB_Cross  ? ui.CrossTB_CrossSB
                         : button == ui.CrossTB_Area ? ui.CrossTB_AreaSB
                         : button == ui.CrossTB_Rect ? ui.CrossTB_RectSB
-                                                 : ui.CrossTB_CircleSB;
+                                                    : ui.CrossTB_CircleSB;
     bar->setValue(*figureSize(ui, button));
 }
 
@@ -82,7 +82,8 @@ void CameraController::CrossTB_LineColorClick() {
 
 void CameraController::CrossTB_ClearClick() {
     ui.MainCameraView->VMRBitmap_Clear();
-    for (TTntToolButton* b : {ui.CrossTB_Cross, ui.CrossTB_Area, ui.CrossTB_Rect, ui.CrossTB_Circle})
+    for (TTntToolButton* b :
+         {ui.CrossTB_Cross, ui.CrossTB_Area, ui.CrossTB_Rect, ui.CrossTB_Circle})
         b->setChecked(false);
 }
 
@@ -192,8 +193,8 @@ void CameraController::CompareTB_WinImg_ModeClick() {
 
 void CameraController::CompareTB_TransparentSBChange() {
     const int maximum = std::max(ui.CompareTB_TransparentSB->maximum(), 1);
-    ui.MainCameraView->VMRBitmap_Transparent(static_cast<float>(ui.CompareTB_TransparentSB->value()) /
-                                          static_cast<float>(maximum));
+    ui.MainCameraView->VMRBitmap_Transparent(
+        static_cast<float>(ui.CompareTB_TransparentSB->value()) / static_cast<float>(maximum));
 }
 
 void CameraController::CompareTB_ClearMode() {
@@ -224,10 +225,10 @@ void CameraController::CompareTB_AssignWindowsImageClick() {
     if (ui.CompareTB_AssignFile->isChecked()) releaseSource(ui.CompareTB_AssignFile);
     if (ui.CompareTB_AssignWindowsImage->isChecked()) {
         const QString path = coverFolder() + QStringLiteral("CoverTemp.bmp");
-        const ravo::Image24 still = ravo::stills::ui::toImage24(ui.ViewImage_RW->pixmap().toImage());
+        const ravo::Image24 still =
+            ravo::stills::ui::toImage24(ui.ViewImage_RW->pixmap().toImage());
         QDir().mkpath(coverFolder());
-        if (still.empty() ||
-            !ravo::writeBmpFile(QFile::encodeName(path).toStdString(), still)) {
+        if (still.empty() || !ravo::writeBmpFile(QFile::encodeName(path).toStdString(), still)) {
             // No still to compare with, or it could not be written: nothing is assigned.
             ui.CompareTB_AssignWindowsImage->setChecked(false);
         } else {

@@ -162,4 +162,3 @@ bool TVideoCameraDS::CameraControl_Auto(int property, int mode) {
     }
     return ok;
 }
-

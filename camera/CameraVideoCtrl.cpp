@@ -14,8 +14,9 @@ void CameraController::ChangeModeTB_VideoCtrlClick() {
     ChangeModeIndex = 2;
     if (on) {
         // One mode bar at a time.
-        for (TTntToolButton* other : {ui.ChangeModeTB_Compare, ui.ChangeModeTB_Cross, ui.ChangeModeTB_Draw,
-                                      ui.ChangeModeTB_SceneCtrl, ui.ChangeModeTB_DeviceCtrl})
+        for (TTntToolButton* other :
+             {ui.ChangeModeTB_Compare, ui.ChangeModeTB_Cross, ui.ChangeModeTB_Draw,
+              ui.ChangeModeTB_SceneCtrl, ui.ChangeModeTB_DeviceCtrl})
             if (other && other->isChecked()) other->setChecked(false);
         for (TToolBar* bar : {ui.Compare_ToolBar, ui.Cross_ToolBar, ui.DrawRuler_ToolBar,
                               ui.SceneControl_ToolBar, ui.QZ32_DevCtrl_ToolBar})
@@ -34,12 +35,12 @@ void CameraController::ChangeModeTB_DeviceCtrlClick() {
     ChangeModeTB_ChangeReset(5);
     ChangeModeIndex = 5;
     if (on) {
-        for (TTntToolButton* other : {ui.ChangeModeTB_Compare, ui.ChangeModeTB_Cross,
-                                      ui.ChangeModeTB_VideoCtrl, ui.ChangeModeTB_Draw,
-                                      ui.ChangeModeTB_SceneCtrl})
+        for (TTntToolButton* other :
+             {ui.ChangeModeTB_Compare, ui.ChangeModeTB_Cross, ui.ChangeModeTB_VideoCtrl,
+              ui.ChangeModeTB_Draw, ui.ChangeModeTB_SceneCtrl})
             if (other && other->isChecked()) other->setChecked(false);
-        for (TToolBar* bar : {ui.Compare_ToolBar, ui.Cross_ToolBar, ui.VideoCtrl_ToolBar, ui.DrawRuler_ToolBar,
-                              ui.SceneControl_ToolBar})
+        for (TToolBar* bar : {ui.Compare_ToolBar, ui.Cross_ToolBar, ui.VideoCtrl_ToolBar,
+                              ui.DrawRuler_ToolBar, ui.SceneControl_ToolBar})
             if (bar) bar->hide();
         if (ui.MainCameraView) ui.MainCameraView->DrawModeOn = false;
         ui.QZ32_DevCtrl_ToolBar->move(seams_.devCtrlBarPlace());
@@ -53,13 +54,15 @@ void CameraController::ChangeModeTB_DeviceCtrlClick() {
 
 void CameraController::VideoCtrlTB_InitButtons() {
     TVideoCameraDS* view = ui.MainCameraView;
-    ui.VideoCtrlTB_Brightness->setEnabled(view->VideoProcAmp_tbCom(ui.VideoCtrlTB_BrightnessTKB, 0, 0));
+    ui.VideoCtrlTB_Brightness->setEnabled(
+        view->VideoProcAmp_tbCom(ui.VideoCtrlTB_BrightnessTKB, 0, 0));
     ui.VideoCtrlTB_Contrast->setEnabled(view->VideoProcAmp_tbCom(ui.VideoCtrlTB_ContrastTKB, 1, 0));
-    ui.VideoCtrlTB_Exposure->setEnabled(view->CameraControl_tbCom(ui.VideoCtrlTB_ExposureTKB, 4, 0));
+    ui.VideoCtrlTB_Exposure->setEnabled(
+        view->CameraControl_tbCom(ui.VideoCtrlTB_ExposureTKB, 4, 0));
     // The pressed flip button tells the flip the live picture has (the player may have
     // changed it).
-    TTntToolButton* byMode[] = {ui.VideoCtrlTB_LeftSelf, ui.VideoCtrlTB_LeftOthers, ui.VideoCtrlTB_RightSelf,
-                                ui.VideoCtrlTB_RightOthers};
+    TTntToolButton* byMode[] = {ui.VideoCtrlTB_LeftSelf, ui.VideoCtrlTB_LeftOthers,
+                                ui.VideoCtrlTB_RightSelf, ui.VideoCtrlTB_RightOthers};
     if (view->FlipMode >= 0 && view->FlipMode <= 3) byMode[view->FlipMode]->setChecked(true);
 }
 

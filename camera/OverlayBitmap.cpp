@@ -1,18 +1,17 @@
 // The camera view's mixer bitmap: centred cross-hair figures and a reference picture
 // laid over the live picture through the view's colour-keyed overlay.
-#include "camera/OverlaySettings.h"
-
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 #include <array>
 #include <initializer_list>
 
+#include "camera/OverlaySettings.h"
 #include "camera/VideoCameraDS.h"
-#include "core/Image24.h"
-#include "stills/StillsDialogs.h"
 #include "core/BmpFile.h"
+#include "core/Image24.h"
 #include "core/JpegFile.h"
+#include "stills/StillsDialogs.h"
 
 std::uint32_t OverlayKeyColor = 0xFFFFFF;
 std::uint32_t CrossLineColor = 0x0000FF;
@@ -181,4 +180,3 @@ void TVideoCameraDS::VMRBitmap_LoadAssignImage(const QString& path, int mode) {
     dsVMRColorKey = KnockoutColor;
     layOverlay(this, mode == 0 ? OverlayAlpha : 1.0f);
 }
-

@@ -11,6 +11,8 @@
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "measure/core/MonitorSize.h"
 #include "platform/media/Devices.h"
@@ -18,8 +20,6 @@
 #include "platform/media/PlayerPipeline.h"
 #include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
 
 using ravo::Image24;
 using ravo::media::CapturePipeline;
