@@ -82,7 +82,7 @@ void TMainForm::WireCameraHandlers() {
     connect(VideoSource, &QAction::triggered, this, [this] { VideoSourceClick(); });
     connect(VideoCompress, &QAction::triggered, this, [this] { VideoCompressClick(); });
     // The item's check has toggled already when the menu reports the click.
-    connect(SetMJPGPreview, &QAction::triggered, this,
+    connect(SetMJPGPreview, &QAction::triggered, camera_.get(),
             [this](bool checked) { Camera().SetMJPGPreviewChecked(checked); });
     // The compressor dialog takes the window's re-labelling at each showing.
     TCompressorFilterDlg::Relabel = [] {

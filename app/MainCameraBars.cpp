@@ -70,30 +70,34 @@ void TMainForm::BuildMediaPlayToolBar() {
            }),
            "Close Player", false);
 
-    connect(MediaPlay_Btn, &QToolButton::clicked, this, [this] { Camera().MediaPlay_BtnClick(); });
-    connect(MediaPause_Btn, &QToolButton::clicked, this,
+    connect(MediaPlay_Btn, &QToolButton::clicked, camera_.get(),
+            [this] { Camera().MediaPlay_BtnClick(); });
+    connect(MediaPause_Btn, &QToolButton::clicked, camera_.get(),
             [this] { Camera().MediaPause_BtnClick(); });
-    connect(MediaStop_Btn, &QToolButton::clicked, this, [this] { Camera().MediaStop_BtnClick(); });
-    connect(MediaRewind_Btn, &QToolButton::clicked, this,
+    connect(MediaStop_Btn, &QToolButton::clicked, camera_.get(),
+            [this] { Camera().MediaStop_BtnClick(); });
+    connect(MediaRewind_Btn, &QToolButton::clicked, camera_.get(),
             [this] { Camera().MediaRewind_BtnClick(); });
-    connect(MediaRightOthers_Btn, &QToolButton::clicked, this,
+    connect(MediaRightOthers_Btn, &QToolButton::clicked, camera_.get(),
             [this] { Camera().MediaFlipClick(3); });
-    connect(MediaRightSelf_Btn, &QToolButton::clicked, this,
+    connect(MediaRightSelf_Btn, &QToolButton::clicked, camera_.get(),
             [this] { Camera().MediaFlipClick(2); });
-    connect(MediaLeftSelf_Btn, &QToolButton::clicked, this, [this] { Camera().MediaFlipClick(1); });
-    connect(MediaLeftOthers_Btn, &QToolButton::clicked, this,
+    connect(MediaLeftSelf_Btn, &QToolButton::clicked, camera_.get(),
+            [this] { Camera().MediaFlipClick(1); });
+    connect(MediaLeftOthers_Btn, &QToolButton::clicked, camera_.get(),
             [this] { Camera().MediaFlipClick(0); });
-    connect(MediaExit_Btn, &QToolButton::clicked, this, [this] { Camera().ExitMediaPlayer(); });
+    connect(MediaExit_Btn, &QToolButton::clicked, camera_.get(),
+            [this] { Camera().ExitMediaPlayer(); });
     connect(PlayVideo_Btn, &QPushButton::clicked, this, [this] { PlayVideo_BtnClick(); });
 
     // The view's player commands keep the media bar in step.
-    connect(MainCameraView, &TVideoCameraDS::playerButtonsChanged, this,
+    connect(MainCameraView, &TVideoCameraDS::playerButtonsChanged, camera_.get(),
             [this](bool play, bool pause, bool stop) {
                 Camera().PlayerButtonsChanged(play, pause, stop);
             });
-    connect(MainCameraView, &TVideoCameraDS::playerRepeatButtonReleased, this,
+    connect(MainCameraView, &TVideoCameraDS::playerRepeatButtonReleased, camera_.get(),
             [this] { Camera().PlayerRepeatReleased(); });
-    connect(MainCameraView, &TVideoCameraDS::playerExitRequested, this,
+    connect(MainCameraView, &TVideoCameraDS::playerExitRequested, camera_.get(),
             [this] { Camera().ExitMediaPlayer(); });
 }
 
@@ -160,34 +164,34 @@ void TMainForm::BuildVideoCtrlToolBar() {
     VideoCtrlTB_ExposureTKB->setToolTip(QStringLiteral("Exposure"));
     VideoCtrlTB_WhiteBlanceSet->setToolTip(QStringLiteral("White Balance"));
 
-    connect(VideoCtrlTB_LeftSelf, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_LeftSelf, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_FlipClick(0); });
-    connect(VideoCtrlTB_LeftOthers, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_LeftOthers, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_FlipClick(1); });
-    connect(VideoCtrlTB_RightSelf, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_RightSelf, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_FlipClick(2); });
-    connect(VideoCtrlTB_RightOthers, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_RightOthers, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_FlipClick(3); });
-    connect(VideoCtrlTB_Brightness, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_Brightness, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_BrightnessClick(); });
-    connect(VideoCtrlTB_Contrast, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_Contrast, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_ContrastClick(); });
-    connect(VideoCtrlTB_Exposure, &QToolButton::clicked, this,
+    connect(VideoCtrlTB_Exposure, &QToolButton::clicked, camera_.get(),
             [this] { Camera().VideoCtrlTB_ExposureClick(); });
-    connect(VideoCtrlTB_BrightnessTKB, &QSlider::valueChanged, this,
+    connect(VideoCtrlTB_BrightnessTKB, &QSlider::valueChanged, camera_.get(),
             [this] { Camera().VideoCtrlTB_BrightnessTKBChange(); });
-    connect(VideoCtrlTB_ContrastTKB, &QSlider::valueChanged, this,
+    connect(VideoCtrlTB_ContrastTKB, &QSlider::valueChanged, camera_.get(),
             [this] { Camera().VideoCtrlTB_ContrastTKBChange(); });
-    connect(VideoCtrlTB_ExposureTKB, &QSlider::valueChanged, this,
+    connect(VideoCtrlTB_ExposureTKB, &QSlider::valueChanged, camera_.get(),
             [this] { Camera().VideoCtrlTB_ExposureTKBChange(); });
     if (ChangeModeTB_VideoCtrl)
-        connect(ChangeModeTB_VideoCtrl, &QToolButton::clicked, this,
+        connect(ChangeModeTB_VideoCtrl, &QToolButton::clicked, camera_.get(),
                 [this] { Camera().ChangeModeTB_VideoCtrlClick(); });
     if (ChangeModeTB_DeviceCtrl)
-        connect(ChangeModeTB_DeviceCtrl, &QToolButton::clicked, this,
+        connect(ChangeModeTB_DeviceCtrl, &QToolButton::clicked, camera_.get(),
                 [this] { Camera().ChangeModeTB_DeviceCtrlClick(); });
     // Each connect sets the bars up again from the camera.
-    connect(MainCameraView, &TVideoCameraDS::previewStarted, this,
+    connect(MainCameraView, &TVideoCameraDS::previewStarted, camera_.get(),
             [this] { Camera().VideoCtrlTB_InitButtons(); });
 
     // The scene-control bar: present, without effect.
@@ -273,14 +277,16 @@ void TMainForm::BuildOverlayToolBars() {
     for (TTntTrackBar* bar : {CrossTB_CrossSB, CrossTB_AreaSB, CrossTB_RectSB, CrossTB_CircleSB}) {
         bar->setSingleStep(2);
         bar->setPageStep(2);
-        connect(bar, &QSlider::valueChanged, this,
+        connect(bar, &QSlider::valueChanged, camera_.get(),
                 [this, bar] { Camera().CrossTB_SizeChange(bar); });
     }
     for (TTntToolButton* b : {CrossTB_Cross, CrossTB_Area, CrossTB_Rect, CrossTB_Circle})
-        connect(b, &QToolButton::clicked, this, [this, b] { Camera().CrossTB_FigureClick(b); });
-    connect(CrossTB_LineColor, &QToolButton::clicked, this,
+        connect(b, &QToolButton::clicked, camera_.get(),
+                [this, b] { Camera().CrossTB_FigureClick(b); });
+    connect(CrossTB_LineColor, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CrossTB_LineColorClick(); });
-    connect(CrossTB_Clear, &QToolButton::clicked, this, [this] { Camera().CrossTB_ClearClick(); });
+    connect(CrossTB_Clear, &QToolButton::clicked, camera_.get(),
+            [this] { Camera().CrossTB_ClearClick(); });
 
     // Compare bar.
     auto picture = [](bool filled) {
@@ -345,11 +351,11 @@ void TMainForm::BuildOverlayToolBars() {
     CompareTB_TransparentSB->setEnabled(false);
     CompareTB_CombineNone->setEnabled(false);
 
-    connect(CompareTB_AssignWindowsImage, &QToolButton::clicked, this,
+    connect(CompareTB_AssignWindowsImage, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CompareTB_AssignWindowsImageClick(); });
-    connect(CompareTB_AssignFile, &QToolButton::clicked, this,
+    connect(CompareTB_AssignFile, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CompareTB_AssignFileClick(); });
-    connect(CompareTB_Compare, &QToolButton::clicked, this, [this] {
+    connect(CompareTB_Compare, &QToolButton::clicked, camera_.get(), [this] {
         for (TTntToolButton* b :
              {CompareTB_LeftRight, CompareTB_RightLeft, CompareTB_TopBottom, CompareTB_BottomTop})
             b->setChecked(false);
@@ -359,21 +365,21 @@ void TMainForm::BuildOverlayToolBars() {
     const std::array<TTntToolButton*, 4> strips{CompareTB_LeftRight, CompareTB_RightLeft,
                                                 CompareTB_TopBottom, CompareTB_BottomTop};
     for (int i = 0; i < 4; ++i) {
-        connect(strips[i], &QToolButton::clicked, this, [this, i, strips] {
+        connect(strips[i], &QToolButton::clicked, camera_.get(), [this, i, strips] {
             CompareTB_Compare->setChecked(false);
             for (int k = 0; k < 4; ++k) strips[k]->setChecked(k == i);
             Camera().CompareTB_StripClick(i + 1);
         });
     }
-    connect(CompareTB_WinImg_Mode, &QToolButton::clicked, this,
+    connect(CompareTB_WinImg_Mode, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CompareTB_WinImg_ModeClick(); });
-    connect(CompareTB_SideRatioSB, &QSlider::valueChanged, this,
+    connect(CompareTB_SideRatioSB, &QSlider::valueChanged, camera_.get(),
             [this] { Camera().CompareTB_SideRatioSBChange(); });
-    connect(CompareTB_TransparentSB, &QSlider::valueChanged, this,
+    connect(CompareTB_TransparentSB, &QSlider::valueChanged, camera_.get(),
             [this] { Camera().CompareTB_TransparentSBChange(); });
-    connect(CompareTB_knockoutColor, &QToolButton::clicked, this,
+    connect(CompareTB_knockoutColor, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CompareTB_knockoutColorClick(); });
-    connect(CompareTB_CombineNone, &QToolButton::clicked, this,
+    connect(CompareTB_CombineNone, &QToolButton::clicked, camera_.get(),
             [this] { Camera().CompareTB_CombineNoneClick(); });
 
     // The six mode buttons are one group: exactly one mode is chosen once any is, and a
@@ -386,11 +392,11 @@ void TMainForm::BuildOverlayToolBars() {
         if (b) modes->addButton(b);
 
     // Mode bar buttons of this file.
-    connect(ChangeModeTB_Compare, &QToolButton::clicked, this,
+    connect(ChangeModeTB_Compare, &QToolButton::clicked, camera_.get(),
             [this] { Camera().ChangeModeTB_CompareClick(); });
-    connect(ChangeModeTB_Cross, &QToolButton::clicked, this,
+    connect(ChangeModeTB_Cross, &QToolButton::clicked, camera_.get(),
             [this] { Camera().ChangeModeTB_CrossClick(); });
-    connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, this,
+    connect(ChangeModeTB_SceneCtrl, &QToolButton::clicked, camera_.get(),
             [this] { Camera().ChangeModeTB_SceneCtrlClick(); });
 
     ConnectCameraWidgets();
