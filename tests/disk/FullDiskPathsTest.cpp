@@ -28,6 +28,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tools/ToolsController.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -88,16 +89,16 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
     d->TC_FileType_RGClick();
     d->TC_Execute_BtnClick();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
-    MainForm->TimingCapture_TimerTimer();
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
     const QStringList before = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(before.size(), 2);
     {
         FileSizeLimit full(1000);
         for (int tick = 0; tick < 8 && ravo::tools::TimingCapWork.Running; ++tick)
-            MainForm->TimingCapture_TimerTimer();
+            MainForm->Tools().TimingCapture_TimerTimer();
     }
     EXPECT_EQ(ravo::tools::TimingCapWork.Running, 0) << "the schedule ran to its end";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
@@ -177,12 +178,12 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
     ASSERT_TRUE(QFileInfo(folder).isDir());
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     QStringList clips;
     {
         FileSizeLimit full(0);
         for (int tick = 0; tick < 12 && ravo::tools::TimingCapWork.Running; ++tick) {
-            MainForm->TimingCapture_TimerTimer();
+            MainForm->Tools().TimingCapture_TimerTimer();
             if (Globals.VideoRecording) {
                 clips << MainForm->SaveDialog1FileName;
                 ASSERT_TRUE(waitFor([] { return !Globals.VideoRecording; }, 10000));

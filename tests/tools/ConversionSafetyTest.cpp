@@ -48,7 +48,7 @@ QString startTimedStills(int files) {
     d->TC_FileType_RGClick();
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     return QString::fromStdString(TimingCapSettings.SavePath);
 }
 
@@ -60,8 +60,8 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     const QString schedule = startTimedStills(4);
-    MainForm->TimingCapture_TimerTimer();
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     ASSERT_EQ(filesIn(schedule, "*.jpg").size(), 2);
 
     TVid2ImgDlg* v = Vid2ImgDlg;
@@ -78,10 +78,10 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     EXPECT_EQ(ravo::stills::ui::listFolder(1), converted);
     for (int tick = 0; tick < 3; ++tick) {
         v->V2I_ConvertStep();
-        MainForm->TimingCapture_TimerTimer();
+        MainForm->Tools().TimingCapture_TimerTimer();
     }
     runSteps([&] { return v->Info.Running != 0; }, [&] { v->V2I_ConvertStep(); });
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_EQ(filesIn(schedule, "*.jpg").size(), 4) << "every still of the schedule";
     EXPECT_EQ(filesIn(converted, "Jpg_*.jpg"), QStringList()) << "no still among the pictures";
@@ -96,10 +96,10 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     d->TC_Execute_Btn->click();
     const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
-    MainForm->TimingCapture_TimerTimer();  // the first clip starts
+    MainForm->Tools().TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_TimerTimer();  // the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();  // and ends
+    MainForm->Tools().TimingCapture_TimerTimer();  // and ends
 
     TImg2VidDlg* i = Img2VidDlg;
     i->I2V_SetSourceFolder(writePictures(home.path(), 3));
@@ -110,12 +110,12 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), converted);
 
-    MainForm->TimingCapture_TimerTimer();  // the second clip starts
+    MainForm->Tools().TimingCapture_TimerTimer();  // the second clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     EXPECT_TRUE(MainForm->SaveDialog1FileName.startsWith(schedule + "/"))
         << MainForm->SaveDialog1FileName.toStdString();
-    MainForm->TimingCapture_TimerTimer();
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     runSteps([&] { return i->Info.Running != 0; }, [&] { i->I2V_TimerStep(); });
     EXPECT_EQ(filesIn(schedule, "*.avi").size(), 2);

@@ -27,11 +27,11 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     ToolInfoDlg->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
     EXPECT_TRUE(Globals.TimingCapStillRunning);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
 
     std::vector<int> stillsAfterTick;
     for (int tick = 1; tick <= 6; ++tick) {
-        MainForm->TimingCapture_TimerTimer();
+        MainForm->Tools().TimingCapture_TimerTimer();
         stillsAfterTick.push_back(filesIn(folder, "*.jpg").size());
         if (tick == 5) {
             EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(),
@@ -43,7 +43,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     }
     EXPECT_EQ(stillsAfterTick, (std::vector<int>{1, 1, 2, 2, 3, 3}));
     EXPECT_FALSE(Globals.TimingCapStillRunning);
-    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_TRUE(ravo::log::contains("Finished"));
     // Reloaded for the next run.
@@ -70,8 +70,8 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     EXPECT_FALSE(d->isVisible());
     ToolInfoDlg->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.StartTime, 4u);
 
     ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
@@ -80,13 +80,13 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     ToolInfoDlg->TITC_Enable_BtnClick();  // Enable again: from the start delay
     EXPECT_EQ(TimingCapWork.Running, 1);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
 
     MainForm->Connect_BtnClick();  // the camera goes
     ASSERT_FALSE(Globals.CameraConnected);
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.Running, 0);
-    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
 }
 
 TEST_F(ToolsWindowTest, NumberEditsTakeDigitsOnly) {
@@ -449,19 +449,19 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     ASSERT_TRUE(folder.contains("TCavi_"));
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     EXPECT_TRUE(Globals.TimingCapVideoRunning);
 
-    MainForm->TimingCapture_TimerTimer();  // tick 1: the clip starts
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 1: the clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->SaveDialog1FileName;
     EXPECT_TRUE(clip.startsWith(folder)) << clip.toStdString();
     ASSERT_TRUE(waitFor([&] { return QFileInfo(clip).size() > 100000; }));
-    MainForm->TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();
     EXPECT_TRUE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();  // tick 3: the clip ends
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 3: the clip ends
     EXPECT_FALSE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();  // tick 4: the schedule ends
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 4: the schedule ends
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     EXPECT_EQ(filesIn(folder, "*.avi").size(), 1);
     MediaDetector det;
@@ -729,22 +729,22 @@ TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
     ASSERT_TRUE(Globals.CameraConnected);
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
 
-    MainForm->TimingCapture_TimerTimer();  // tick 1: the first clip starts
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 1: the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     ASSERT_TRUE(
         waitFor([] { return MainForm->MainCameraView->FilterGraph->recordedFrames() > 3; }));
     script().pushText(QStringLiteral("MJPG 1600x1200"));
     MainForm->VideoFormatClick();
     ASSERT_FALSE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();
-    MainForm->TimingCapture_TimerTimer();  // tick 3: the end of the first clip
+    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 3: the end of the first clip
     EXPECT_FALSE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();  // tick 4: the second clip starts
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 4: the second clip starts
     EXPECT_TRUE(Globals.VideoRecording);
-    MainForm->TimingCapture_TimerTimer();
-    MainForm->TimingCapture_TimerTimer();  // tick 6: it ends
+    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->Tools().TimingCapture_TimerTimer();  // tick 6: it ends
     EXPECT_FALSE(Globals.VideoRecording);
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     EXPECT_EQ(filesIn(folder, "*.avi").size(), 2);
