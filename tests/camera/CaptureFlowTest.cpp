@@ -138,12 +138,12 @@ TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     const QStringList timed = filesIn(folder, QStringLiteral("*.bmp"));
     ASSERT_EQ(timed.size(), 1) << timed.join(',').toStdString();
     EXPECT_TRUE(kScaleName.match(timed[0]).hasMatch()) << timed[0].toStdString();
     EXPECT_TRUE(carriesTheLine(loadBmp(QDir(folder).filePath(timed[0]))));
-    MainForm->Tools().TimingCapture_TimerTimer();  // the schedule ends
+    MainForm->TimingCapture_TimerTimer();  // the schedule ends
     ASSERT_FALSE(Globals.TimingCapStillRunning);
 
     // The capture button under auto-save follows the flag the schedule left, both ways.

@@ -90,15 +90,15 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
     d->TC_Execute_BtnClick();
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
-    MainForm->Tools().TimingCapture_TimerTimer();
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
     const QStringList before = QDir(folder).entryList(QDir::Files);
     ASSERT_EQ(before.size(), 2);
     {
         FileSizeLimit full(1000);
         for (int tick = 0; tick < 8 && ravo::tools::TimingCapWork.Running; ++tick)
-            MainForm->Tools().TimingCapture_TimerTimer();
+            MainForm->TimingCapture_TimerTimer();
     }
     EXPECT_EQ(ravo::tools::TimingCapWork.Running, 0) << "the schedule ran to its end";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
@@ -183,7 +183,7 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
     {
         FileSizeLimit full(0);
         for (int tick = 0; tick < 12 && ravo::tools::TimingCapWork.Running; ++tick) {
-            MainForm->Tools().TimingCapture_TimerTimer();
+            MainForm->TimingCapture_TimerTimer();
             if (Globals.VideoRecording) {
                 clips << MainForm->SaveDialog1FileName;
                 ASSERT_TRUE(waitFor([] { return !Globals.VideoRecording; }, 10000));

@@ -60,8 +60,8 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     const QString schedule = startTimedStills(4);
-    MainForm->Tools().TimingCapture_TimerTimer();
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     ASSERT_EQ(filesIn(schedule, "*.jpg").size(), 2);
 
     TVid2ImgDlg* v = Vid2ImgDlg;
@@ -78,10 +78,10 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     EXPECT_EQ(ravo::stills::ui::listFolder(1), converted);
     for (int tick = 0; tick < 3; ++tick) {
         v->V2I_ConvertStep();
-        MainForm->Tools().TimingCapture_TimerTimer();
+        MainForm->TimingCapture_TimerTimer();
     }
     runSteps([&] { return v->Info.Running != 0; }, [&] { v->V2I_ConvertStep(); });
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_EQ(filesIn(schedule, "*.jpg").size(), 4) << "every still of the schedule";
     EXPECT_EQ(filesIn(converted, "Jpg_*.jpg"), QStringList()) << "no still among the pictures";
@@ -97,9 +97,9 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();
-    MainForm->Tools().TimingCapture_TimerTimer();  // the first clip starts
+    MainForm->TimingCapture_TimerTimer();  // the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();  // and ends
+    MainForm->TimingCapture_TimerTimer();  // and ends
 
     TImg2VidDlg* i = Img2VidDlg;
     i->I2V_SetSourceFolder(writePictures(home.path(), 3));
@@ -110,12 +110,12 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), converted);
 
-    MainForm->Tools().TimingCapture_TimerTimer();  // the second clip starts
+    MainForm->TimingCapture_TimerTimer();  // the second clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     EXPECT_TRUE(MainForm->SaveDialog1FileName.startsWith(schedule + "/"))
         << MainForm->SaveDialog1FileName.toStdString();
-    MainForm->Tools().TimingCapture_TimerTimer();
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     runSteps([&] { return i->Info.Running != 0; }, [&] { i->I2V_TimerStep(); });
     EXPECT_EQ(filesIn(schedule, "*.avi").size(), 2);

@@ -31,7 +31,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
 
     std::vector<int> stillsAfterTick;
     for (int tick = 1; tick <= 6; ++tick) {
-        MainForm->Tools().TimingCapture_TimerTimer();
+        MainForm->TimingCapture_TimerTimer();
         stillsAfterTick.push_back(filesIn(folder, "*.jpg").size());
         if (tick == 5) {
             EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(),
@@ -71,7 +71,7 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     ToolInfoDlg->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.StartTime, 4u);
 
     ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
@@ -84,7 +84,7 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
 
     MainForm->Connect_BtnClick();  // the camera goes
     ASSERT_FALSE(Globals.CameraConnected);
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
 }
@@ -452,16 +452,16 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
     MainForm->Tools().TimingCapture_Timer->stop();
     EXPECT_TRUE(Globals.TimingCapVideoRunning);
 
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 1: the clip starts
+    MainForm->TimingCapture_TimerTimer();  // tick 1: the clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->SaveDialog1FileName;
     EXPECT_TRUE(clip.startsWith(folder)) << clip.toStdString();
     ASSERT_TRUE(waitFor([&] { return QFileInfo(clip).size() > 100000; }));
-    MainForm->Tools().TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();
     EXPECT_TRUE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 3: the clip ends
+    MainForm->TimingCapture_TimerTimer();  // tick 3: the clip ends
     EXPECT_FALSE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 4: the schedule ends
+    MainForm->TimingCapture_TimerTimer();  // tick 4: the schedule ends
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     EXPECT_EQ(filesIn(folder, "*.avi").size(), 1);
     MediaDetector det;
@@ -731,20 +731,20 @@ TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
 
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 1: the first clip starts
+    MainForm->TimingCapture_TimerTimer();  // tick 1: the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     ASSERT_TRUE(
         waitFor([] { return MainForm->MainCameraView->FilterGraph->recordedFrames() > 3; }));
     script().pushText(QStringLiteral("MJPG 1600x1200"));
     MainForm->VideoFormatClick();
     ASSERT_FALSE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 3: the end of the first clip
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 3: the end of the first clip
     EXPECT_FALSE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 4: the second clip starts
+    MainForm->TimingCapture_TimerTimer();  // tick 4: the second clip starts
     EXPECT_TRUE(Globals.VideoRecording);
-    MainForm->Tools().TimingCapture_TimerTimer();
-    MainForm->Tools().TimingCapture_TimerTimer();  // tick 6: it ends
+    MainForm->TimingCapture_TimerTimer();
+    MainForm->TimingCapture_TimerTimer();  // tick 6: it ends
     EXPECT_FALSE(Globals.VideoRecording);
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     EXPECT_EQ(filesIn(folder, "*.avi").size(), 2);
