@@ -1,6 +1,7 @@
 #include "app/ToolsSeams.h"
 
 #include "app/MainForm.h"
+#include "camera/SelectFilter.h"
 #include "tools/ToolsController.h"
 
 namespace {
@@ -13,6 +14,11 @@ public:
     void toggleRecording() override { w_.RecordVideoCom(); }
     void stopRecording() override { w_.StopRecordVideo(); }
     void chooseVideoCompressor() override { w_.VideoCompressClick(); }
+    bool askCompressor(int& index) override {
+        if (!CompressorFilterDlg || CompressorFilterDlg->run() != QDialog::Accepted) return false;
+        index = SelectedCompressorIndex;
+        return true;
+    }
 
     void showListTab(int tab) override {
         if (w_.PageControl1) w_.PageControl1->setCurrentIndex(tab);

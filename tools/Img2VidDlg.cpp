@@ -14,7 +14,6 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/SelectFilter.h"
 #include "core/Log.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/Shell.h"
@@ -601,8 +600,8 @@ AviWriterHandle* TImg2VidDlg::createVideo(const QString& folder) {
 
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     // The program's one compressor choice, the list and settings recording uses.
-    if (!CompressorFilterDlg || CompressorFilterDlg->run() != QDialog::Accepted) return false;
-    const int index = SelectedCompressorIndex;
+    int index = 0;
+    if (!tools_.Seams().askCompressor(index)) return false;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;

@@ -22,11 +22,13 @@ class TTntMenuItem;
 struct ToolsSeams {
     virtual ~ToolsSeams() = default;
     // Camera: a still now (saved by the capture tail), start or end a clip, end a clip,
-    // the compressor choice.
+    // the compressor choice (the menu's command; askCompressor asks the program's one
+    // choice for a conversion: false when cancelled, else the chosen index, 0 for none).
     virtual void snapShot() = 0;
     virtual void toggleRecording() = 0;
     virtual void stopRecording() = 0;
     virtual void chooseVideoCompressor() = 0;
+    virtual bool askCompressor(int& index) = 0;
     // Still list: the tab shown (showListTab without, openListTab with the tab-change
     // handler), the tab's files read again, the list's current folder, the JPEG quality
     // (index 0 high, 1 middle, 2 low).

@@ -36,6 +36,7 @@ struct FakeSeams : ToolsSeams {
     void toggleRecording() override {}
     void stopRecording() override {}
     void chooseVideoCompressor() override {}
+    bool askCompressor(int&) override { return false; }
     void showListTab(int) override {}
     void openListTab(int) override {}
     void listFiles(int tab) override { listedTabs.push_back(tab); }
