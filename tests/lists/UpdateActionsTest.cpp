@@ -81,8 +81,8 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         setGlobal(Globals.CameraConnected, r.s.connected);
         setGlobal(Globals.VideoPlaying, r.s.playing);
         Globals.UndoStepCount = r.s.undoSteps;
-        Globals.TimingCapStillRunning = true;
-        Globals.TimingCapVideoRunning = true;
+        setGlobal(Globals.TimingCapStillRunning, true);
+        setGlobal(Globals.TimingCapVideoRunning, true);
         ui::imageProcessPending() = r.s.processPending;
         form->VMR9Available = r.s.vmr9;
         if (r.s.still) {
