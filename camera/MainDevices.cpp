@@ -187,14 +187,13 @@ void TMainForm::Connect_BtnClick() {
     if (Globals.CameraConnected || !Globals.DevicePresent) {
         // Disconnect.
         if (Globals.VideoRecording) StopRecordVideo();
-        if (QZ32_Timer_DevCtrlTB) QZ32_Timer_DevCtrlTB->stop();
+        if (Head().QZ32_Timer_DevCtrlTB) Head().QZ32_Timer_DevCtrlTB->stop();
         if (Globals.QZ32RemoteMode) {
             if (Globals.DevicePresent) QZ32_DevCtrl_RemoteClick();  // the head leaves remote mode
             else QZ32_DevCtrl_ResetInterface();
         }
         DisconnectCom();
-        Globals.QZ32Enabled = false;
-        Globals.QZ33Enabled = false;
+        Head().SetHeadKind(false, false);
     } else {
         // Connect.
         if (Globals.VideoPlaying) ExitMediaPlayer();
@@ -216,9 +215,9 @@ void TMainForm::Connect_BtnClick() {
                         DrawRuler_RefreshScale();
                     }
                 } else if (product.contains(QLatin1String("QZ32"))) {
-                    Globals.QZ32Enabled = true;
+                    Head().SetHeadKind(true, Globals.QZ33Enabled);
                 } else if (product.contains(QLatin1String("QZ33"))) {
-                    Globals.QZ33Enabled = true;
+                    Head().SetHeadKind(Globals.QZ32Enabled, true);
                 }
             } else {
                 BRLIB_Close();

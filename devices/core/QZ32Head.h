@@ -87,9 +87,6 @@ struct TQZ32_DevCtrlState {
     std::int32_t MotorOffset = 0;
     std::uint16_t UsbPattern = 0, HdmiPattern = 0;
 };
-// Zeroed when the main window is created, then FovIndex := 14.
-extern TQZ32_DevCtrlState QZ32_DevCtrlState;
-void resetQZ32State();
 
 // One row of the distance and field-of-view table (index = autofocus area 0..14).
 struct FovDistRow {
@@ -147,6 +144,5 @@ struct TDeviceControlTB_Ctrl {
     std::int32_t StatusA = 0;        // register 254
     std::int32_t StatusB = 0;        // register 255
 };
-extern TDeviceControlTB_Ctrl DeviceControlTB_Ctrl;
 
 }  // namespace ravo::heads
