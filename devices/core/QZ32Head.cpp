@@ -145,5 +145,3 @@ LensPresetLink& lensPresetLink() {
 }
 
 }  // namespace ravo::heads
-
-namespace ravo::heads {}  // namespace ravo::heads

@@ -123,9 +123,8 @@ bool pressAccepted(int pressedButton, int heldButtons, int leftButton = 1, int r
 // tables of 62 entries; 0x5642: 22 tables of 136 entries); nullptr when there is none.
 const std::vector<std::uint8_t>* lensCorrectionTable(int chipId, int index);
 
-// The ruler-scale side of the lens presets. Empty functions mean the ruler-scale dialog
-// itself (TSetRulerDlg::SetLensPresetScale, ScaleFile_CB with ScaleFile_CBChange); tests
-// put their own here.
+// The ruler-scale side of the lens presets. Empty functions mean the head controller's
+// seams (the ruler scales themselves); tests put their own here.
 struct LensPresetLink {
     // Rewrites the lens preset (keepSelection, lensType, width, height, dist).
     std::function<void(bool, int, int, int, float)> setLensPresetScale;
