@@ -51,7 +51,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // tools:
 
     // head:
-    headSeams_ = makeHeadSeams(*this), head_ = std::make_unique<HeadController>(*headSeams_);
+    headSeams_ = makeHeadSeams(*this);
+    head_ = std::make_unique<HeadController>(*headSeams_);
 
     // 1. Base construction: single border, the main menu; keys are previewed by the form.
     setObjectName(QStringLiteral("MainForm"));

@@ -17,7 +17,6 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,9 +29,7 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
-#include "devices/Bridge_com.h"
 #include "measure/MeasInfoForm.h"
-#include "platform/bridge/BridgeLibrary.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
 
@@ -412,4 +409,3 @@ void TMainForm::FormKeyUp(int& Key, bool keypad) {
     Key = 0;
     Globals.HotKeyLatch = false;
 }
-

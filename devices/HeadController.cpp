@@ -4,7 +4,6 @@
 #include "devices/HeadController.h"
 
 #include <QMessageBox>
-#include <QSlider>
 #include <QTimer>
 #include <chrono>
 #include <cstdlib>
