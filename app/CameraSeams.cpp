@@ -109,7 +109,7 @@ public:
     }
     // ---- head ----
     void stopHeadPoll() override {
-        if (f_.QZ32_Timer_DevCtrlTB) f_.QZ32_Timer_DevCtrlTB->stop();
+        if (f_.Head().QZ32_Timer_DevCtrlTB) f_.Head().QZ32_Timer_DevCtrlTB->stop();
     }
     void headRemoteClick() override { f_.QZ32_DevCtrl_RemoteClick(); }
     void headResetInterface() override { f_.QZ32_DevCtrl_ResetInterface(); }
@@ -117,9 +117,7 @@ public:
     void headAfterConnect() override { f_.QZ32_DevCtrl_AfterConnect(); }
     void headHandBack() override { f_.QZ32_DevCtrl_HandBack(); }
     void setHeadKind(bool qz32, bool qz33) override {
-        // owner call after merge
-        Globals.QZ32Enabled = qz32;
-        Globals.QZ33Enabled = qz33;
+        f_.Head().SetHeadKind(qz32, qz33);
     }
 
 private:

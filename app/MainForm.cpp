@@ -21,7 +21,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
-#include "devices/Bridge_com.h"
+#include "app/HeadSeams.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/media/ClipReader.h"
@@ -59,6 +59,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
 
     // head:
+    headSeams_ = makeHeadSeams(*this);
+    head_ = std::make_unique<HeadController>(*headSeams_);
 
     // 1. Base construction: single border, the main menu; keys are previewed by the form.
     setObjectName(QStringLiteral("MainForm"));
@@ -229,8 +231,7 @@ TMainForm::~TMainForm() {
     // Clip reads still under way are called off and their workers joined first.
     delete ClipThumbnails;
     ClipThumbnails = nullptr;
-    delete DeviceChannel;
-    DeviceChannel = nullptr;
+    head_->CloseChannel();
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -250,7 +251,7 @@ void TMainForm::FormCreate() {
     // 1. Device arrival and removal notices.
     InitialGuid();
     // 2. The bridge device channel.
-    DeviceChannel = new Bridge_com();
+    Head().OpenChannel();
     // 3. The supported cameras.
     if (!Globals.DevicePresent) CameraController::NoteDevicePresent(ReSerachDevice());
     // 4. The application icon, from the program's folder; a missing icon is logged only.
@@ -413,8 +414,7 @@ void TMainForm::FormClose() {
     // No clip of the list is read any more; nothing waits on one at the exit.
     if (ClipThumbnails) ClipThumbnails->cancelAll();
     // 8.
-    delete DeviceChannel;
-    DeviceChannel = nullptr;
+    Head().CloseChannel();
     // 9.
     BRLIB_Close();
     // 10.

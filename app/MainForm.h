@@ -20,6 +20,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
 #include "core/JpegFile.h"
+#include "devices/HeadController.h"
 #include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
@@ -28,7 +29,6 @@ class TVideoCameraDS;
 class TCameraMeasure;
 class TUpDown;
 class QImage;
-class Bridge_com;
 namespace ravo::vcl {
 class IdleHook;
 }
@@ -74,6 +74,9 @@ public:
     ToolsController& Tools() { return *tools_; }
 
     // head:
+    HeadController& Head() { return *head_; }
+    std::unique_ptr<HeadSeams> headSeams_;
+    std::unique_ptr<HeadController> head_;
 
     // ---- Construction and life ----
     void FormCreate();
@@ -473,27 +476,8 @@ public:
     void FormKeyUp(int& Key, bool keypad = false);
     // F12: the head controller's firmware version and the bridge's device strings.
     bool ShowDeviceInformation();  // true when the information was shown
-    // The QZ32 head's commands that the hot keys reach; they run the head's tool-bar
-    // handlers, or go to QZ32_HotKeyHook instead when one is installed (tests watch the
-    // keys that way). pressed is false for the release of a press-and-hold key (zoom,
-    // step zoom, light).
-    enum class QZ32HotKey {
-        RemoteToggle,
-        LensType4X,
-        LensType10X,
-        ManualFocus,
-        SingleAutoFocus,
-        MotorRouteCalib,
-        MotorOriPosiCalib,
-        Snapshot,
-        ZoomIn,
-        ZoomOut,
-        StepZoomIn,
-        StepZoomOut,
-        LightInc,
-        LightDec
-    };
-    std::function<void(QZ32HotKey, bool pressed)> QZ32_HotKeyHook;
+    // The QZ32 head's commands that the hot keys reach (the head controller runs them).
+    using QZ32HotKey = HeadController::HotKey;
 
     // ---- Fields owned by the shell ----
     TPanel* FullForm_Panel = nullptr;
@@ -513,7 +497,6 @@ public:
     std::int32_t WMSizeType = 0;
     bool ResizeWasMaximised = false;
     bool ResizeWasMinimised = false;
-    Bridge_com* DeviceChannel = nullptr;
     std::int32_t KnownScreenWidth = 0;
     std::int32_t KnownScreenHeight = 0;
     bool MainFormClosed = false;
@@ -681,38 +664,25 @@ public:
     // quantity words of the language in use (the words of every label and table row).
     void DrawRuler_ApplyLanguageTexts();
 
-    // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp)
-    // ---- Confirmed transactions of the head controller (the caller has selected the head).
-    bool QZ32_DevCtrl_I2C_ReadCheck(int reg, int& value);      // two equal readings, 3 attempts
-    bool QZ32_DevCtrl_I2C_WriteDataCheck(int reg, int value);  // write, read back
-    bool QZ32_DevCtrl_I2C_WriteCmdCheck(int reg, int command, bool force);  // echo in register 2
-    bool QZ32_DevCtrl_ReadMotorPosition();
-    int QZ32_DevCtrl_ReadSensorID();  // leaves the sensor selected
-    // Tool bar and actions.
-    void BuildQZ32ToolBar();  // QZ32_DevCtrl_ToolBar's buttons, pop-ups and poll timer
+    // ---- Camera heads over the bridge channel: the head controller does the work; the
+    // window builds the head's tool bar (app/MainHeadBar.cpp) and forwards its handlers ----
+    void BuildQZ32ToolBar();  // QZ32_DevCtrl_ToolBar's buttons and pop-ups, wired to the head
     void QZ32_DevCtrl_RemoteClick();
-    void QZ32_DevCtrl_UI_Status(int on);
     void QZ32_DevCtrl_SnapshotClick();
     void QZ32_DevCtrlPM_LensType_4XClick();
     void QZ32_DevCtrlPM_LensType_10XClick();
     void QZ32_DevCtrl_LensTypeClick();
-    void QZ32_DevCtrl_SetLensType(int type, const QString& caption);
-    void QZ32_DevCtrl_CheckLensItem(int type);
     void QZ32_DevCtrlPM_MFClick();
     void QZ32_DevCtrlPM_AFSClick();
     void QZ32_DevCtrlPM_AFCClick();
     void QZ32_DevCtrlPM_MotorRouteCalibClick();
     void QZ32_DevCtrlPM_MotorOriPosiCalibClick();
     void QZ32_DevCtrl_Focus_CalibrateClick();
-    void QZ32_DevCtrl_BackToMF();
-    void QZ32_DevCtrl_RepeatFocusMode();
-    void QZ32_DevCtrl_CheckFocusItem(int n);
     void QZ32_DevCtrlPM_AreaClick(int index);  // the items Area 1 .. Area 15 (index 0..14)
     void QZ32_DevCtrlPM_AllAreaClick();
     void QZ32_DevCtrlPM_LocalAreaClick();
     void QZ32_DevCtrl_AF_RangeClick();
-    // Press and release of the press-and-hold buttons; the key handler calls the press
-    // handlers with their defaults (a left-button press).
+    // Press and release of the press-and-hold buttons (a left-button press by default).
     void QZ32_DevCtrl_ZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton,
                                       Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_ZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton,
@@ -732,25 +702,11 @@ public:
                                         Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_LightIncMouseUp();
     void QZ32_DevCtrl_LightDecMouseUp();
-    // Poll, autofocus areas and field of view.
-    void QZ32_Timer_DevCtrlTBTimer();
-    void QZ32_DevCtrl_LedIconUpdata();
-    void QZ32_DevCtrl_SelectAFArea(int index, const QString& caption);
-    void QZ32_DevCtrl_CheckAFAreaItem(int index);
-    void QZ32_DevCtrl_AreaFromPosition();
-    // Sensor lens-correction table and the head steps after a connect.
-    bool QZ32_DevCtrl_SensorPatternFirst();
-    void QZ32_DevCtrl_SensorPatternInit();
-    bool QZ32_DevCtrl_LoadSensorPattern();
-    void
-    QZ32_DevCtrl_AfterConnect();  // firmware, head settings, sensor id, table (once per connection)
+    void QZ32_Timer_DevCtrlTBTimer();  // the head's poll tick
+    // The head steps after a connect: firmware, head settings, sensor id, table.
+    void QZ32_DevCtrl_AfterConnect();
     void QZ32_DevCtrl_HandBack();  // at shut-down: the head leaves remote mode
-    // QZ31 identification (the connect routine, with a QZ31 product string).
-    void QZ31_DevCtrl_Identify();
-    void QZ31_DevCtrl_I2C_SendAction();
-    bool QZ31_DevCtrl_I2C_ReceiverAction();
-    std::uint8_t QZ32_PatternState = 0;  // 3 once this connection's table load started
-    QTimer* QZ32_Timer_DevCtrlTB = nullptr;
+    void QZ31_DevCtrl_Identify();  // the connect routine, with a QZ31 product string
     TTntToolButton *QZ32_DevCtrl_Remote = nullptr, *QZ32_DevCtrl_Snapshot = nullptr,
                    *QZ32_DevCtrl_Focus_Calibrate = nullptr, *QZ32_DevCtrl_AF_Range = nullptr,
                    *QZ32_DevCtrl_ZoomOut = nullptr, *QZ32_DevCtrl_ZoomIn = nullptr,

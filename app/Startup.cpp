@@ -100,7 +100,7 @@ void createWindows() {
     Img2VidDlg = new TImg2VidDlg(MainForm->Tools(), MainForm);
     ToolInfoDlg = new TToolInfoDlg(MainForm->Tools(), MainForm);
     MeasInfoForm = new TMeasInfoForm(MainForm);
-    RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
+    RemoteControl_Dlg = MainForm->Head().CreateRemoteDialog(MainForm);
 }
 
 static void endOnSignal(int signalNumber) {

@@ -127,9 +127,9 @@ struct ProgramState {
     Owned<ToolsController, bool> Img2VidNewFiles{false};
 
     // ---- head: the camera head found at connect and its remote mode ----
-    Owned<AnyWriter, bool> QZ32Enabled{false};
-    Owned<AnyWriter, bool> QZ33Enabled{false};
-    Owned<AnyWriter, bool> QZ32RemoteMode{false};
+    Owned<HeadController, bool> QZ32Enabled{false};
+    Owned<HeadController, bool> QZ33Enabled{false};
+    Owned<HeadController, bool> QZ32RemoteMode{false};
 
     // ---- the window: closing, hot-key latch, language change ----
     Owned<TMainForm, bool> AppClosing{false};
