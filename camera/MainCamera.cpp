@@ -8,6 +8,7 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -235,7 +236,7 @@ void TMainForm::StartRecordVideo() {
         return;
     }
     SaveDialog1FileName = path;
-    ravo::stills::markSaved(ListDate[CaptureAvi], path.toStdString());
+    Stills().MarkSaved(CaptureAvi, path.toStdString());
     PageControl1->setCurrentIndex(CaptureAvi);
     FileList(CaptureAvi);
     Globals.VideoRecording = true;
@@ -249,7 +250,7 @@ void TMainForm::StopRecordVideo() {
     RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
     if (!SaveDialog1FileName.isEmpty())
-        ravo::stills::markSaved(ListDate[CaptureAvi], SaveDialog1FileName.toStdString());
+        Stills().MarkSaved(CaptureAvi, SaveDialog1FileName.toStdString());
     PageControl1->setCurrentIndex(CaptureAvi);
     FileList(CaptureAvi);
 }

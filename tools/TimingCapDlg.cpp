@@ -5,6 +5,7 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -267,9 +268,9 @@ void TTimingCapDlg::TC_SavePathSet() {
         QString path = joinPath(base, prefix);
         if (!makeFolder(path)) path = base;
         TC_SavePath_LE->setText(path);
-        QString current = MainForm ? MainForm->CurrentListPath : QString();
+        QString current = MainForm ? MainForm->Stills().CurrentListPath() : QString();
         if (!folderExists(current)) current = path;
-        if (MainForm) MainForm->CurrentListPath = current;
+        if (MainForm) MainForm->Stills().SetCurrentListPath(current);
         TC_SavePath_LE->setText(current);
         editing_ = true;
         TC_FolderName_LE->setText(WideExtractFileName(current));

@@ -7,6 +7,7 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -353,9 +354,9 @@ void TVid2ImgDlg::V2I_SavePathSet() {
     } else {
         QString path = joinPath(base, prefix);
         if (!makeFolder(path)) path = base;
-        QString current = MainForm ? MainForm->CurrentListPath : QString();
+        QString current = MainForm ? MainForm->Stills().CurrentListPath() : QString();
         if (!folderExists(current)) current = path;
-        if (MainForm) MainForm->CurrentListPath = current;
+        if (MainForm) MainForm->Stills().SetCurrentListPath(current);
         V2I_SavePath_LE->setText(current);
         V2I_FolderName_LE->setText(WideExtractFileName(current));
     }
