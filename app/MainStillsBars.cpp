@@ -142,40 +142,114 @@ void TMainForm::ImageViewForm_InfoSet() {
 
 // ---- Published handler names: the stills controller does the work ----------------
 
-bool TMainForm::CheckPhotoDate() { return stills_->CheckPhotoDate(); }
-QString TMainForm::GetPhotoNumber(int kind) { return stills_->GetPhotoNumber(kind); }
-bool TMainForm::Save_ImageFile() { return stills_->Save_ImageFile(); }
-bool TMainForm::Save_ImageFile(const QImage& graphic) { return stills_->Save_ImageFile(graphic); }
-bool TMainForm::Save_ImageFile(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) { return stills_->Save_ImageFile(picture, jpeg); }
-void TMainForm::SaveFileClick() { stills_->SaveFileClick(); }
-void TMainForm::SaveImage_BtnClick() { stills_->SaveImage_BtnClick(); }
-void TMainForm::OpenFileClick() { stills_->OpenFileClick(); }
-bool TMainForm::OpenBmpFileCom(const QString& path) { return stills_->OpenBmpFileCom(path); }
-bool TMainForm::OpenJpgFileCom(const QString& path) { return stills_->OpenJpgFileCom(path); }
-void TMainForm::PrintImageClick() { stills_->PrintImageClick(); }
-void TMainForm::PrinterImage_BtnClick() { stills_->PrinterImage_BtnClick(); }
-void TMainForm::PrintImageCom() { stills_->PrintImageCom(); }
-void TMainForm::DelViewVideo_BtnClick() { stills_->DelViewVideo_BtnClick(); }
-void TMainForm::DeleteImage() { stills_->DeleteImage(); }
-void TMainForm::SavePictureDialog1TypeChange(int filterIndex) { stills_->SavePictureDialog1TypeChange(filterIndex); }
-void TMainForm::ClearStillImage() { stills_->ClearStillImage(); }
-void TMainForm::OfferToSaveModifiedStill() { stills_->OfferToSaveModifiedStill(); }
-void TMainForm::FileList(int tab) { stills_->FileList(tab); }
-void TMainForm::PageControl1Change(int index) { stills_->PageControl1Change(index); }
-void TMainForm::ListBmp_UpDownClick(bool next) { stills_->ListBmp_UpDownClick(next); }
-void TMainForm::ListJpg_UpDownClick(bool next) { stills_->ListJpg_UpDownClick(next); }
-void TMainForm::ListAvi_UpDownClick(bool next) { stills_->ListAvi_UpDownClick(next); }
-void TMainForm::ListImageDblClick(int tab, int slot) { stills_->ListImageDblClick(tab, slot); }
-void TMainForm::ListImageContextPopup(int tab, int slot) { stills_->ListImageContextPopup(tab, slot); }
-void TMainForm::OpenFile1Click() { stills_->OpenFile1Click(); }
-void TMainForm::DeleteFile1Click() { stills_->DeleteFile1Click(); }
-void TMainForm::DeleteAllFile1Click() { stills_->DeleteAllFile1Click(); }
-void TMainForm::ListBmpPath_BtnClick() { stills_->ListBmpPath_BtnClick(); }
-void TMainForm::ListJpgPath_BtnClick() { stills_->ListJpgPath_BtnClick(); }
-void TMainForm::ListAviPath_BtnClick() { stills_->ListAviPath_BtnClick(); }
-void TMainForm::BmpDirClick() { stills_->BmpDirClick(); }
-void TMainForm::JpgDirClick() { stills_->JpgDirClick(); }
-void TMainForm::AviDirClick() { stills_->AviDirClick(); }
-void TMainForm::RestoreDefaultPathClick() { stills_->RestoreDefaultPathClick(); }
-void TMainForm::ListImage_TimerTimer() { stills_->ListImage_TimerTimer(); }
-void TMainForm::UpdateListStatus() { stills_->UpdateListStatus(); }
+bool TMainForm::CheckPhotoDate() {
+    return stills_->CheckPhotoDate();
+}
+QString TMainForm::GetPhotoNumber(int kind) {
+    return stills_->GetPhotoNumber(kind);
+}
+bool TMainForm::Save_ImageFile() {
+    return stills_->Save_ImageFile();
+}
+bool TMainForm::Save_ImageFile(const QImage& graphic) {
+    return stills_->Save_ImageFile(graphic);
+}
+bool TMainForm::Save_ImageFile(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) {
+    return stills_->Save_ImageFile(picture, jpeg);
+}
+void TMainForm::SaveFileClick() {
+    stills_->SaveFileClick();
+}
+void TMainForm::SaveImage_BtnClick() {
+    stills_->SaveImage_BtnClick();
+}
+void TMainForm::OpenFileClick() {
+    stills_->OpenFileClick();
+}
+bool TMainForm::OpenBmpFileCom(const QString& path) {
+    return stills_->OpenBmpFileCom(path);
+}
+bool TMainForm::OpenJpgFileCom(const QString& path) {
+    return stills_->OpenJpgFileCom(path);
+}
+void TMainForm::PrintImageClick() {
+    stills_->PrintImageClick();
+}
+void TMainForm::PrinterImage_BtnClick() {
+    stills_->PrinterImage_BtnClick();
+}
+void TMainForm::PrintImageCom() {
+    stills_->PrintImageCom();
+}
+void TMainForm::DelViewVideo_BtnClick() {
+    stills_->DelViewVideo_BtnClick();
+}
+void TMainForm::DeleteImage() {
+    stills_->DeleteImage();
+}
+void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
+    stills_->SavePictureDialog1TypeChange(filterIndex);
+}
+void TMainForm::ClearStillImage() {
+    stills_->ClearStillImage();
+}
+void TMainForm::OfferToSaveModifiedStill() {
+    stills_->OfferToSaveModifiedStill();
+}
+void TMainForm::FileList(int tab) {
+    stills_->FileList(tab);
+}
+void TMainForm::PageControl1Change(int index) {
+    stills_->PageControl1Change(index);
+}
+void TMainForm::ListBmp_UpDownClick(bool next) {
+    stills_->ListBmp_UpDownClick(next);
+}
+void TMainForm::ListJpg_UpDownClick(bool next) {
+    stills_->ListJpg_UpDownClick(next);
+}
+void TMainForm::ListAvi_UpDownClick(bool next) {
+    stills_->ListAvi_UpDownClick(next);
+}
+void TMainForm::ListImageDblClick(int tab, int slot) {
+    stills_->ListImageDblClick(tab, slot);
+}
+void TMainForm::ListImageContextPopup(int tab, int slot) {
+    stills_->ListImageContextPopup(tab, slot);
+}
+void TMainForm::OpenFile1Click() {
+    stills_->OpenFile1Click();
+}
+void TMainForm::DeleteFile1Click() {
+    stills_->DeleteFile1Click();
+}
+void TMainForm::DeleteAllFile1Click() {
+    stills_->DeleteAllFile1Click();
+}
+void TMainForm::ListBmpPath_BtnClick() {
+    stills_->ListBmpPath_BtnClick();
+}
+void TMainForm::ListJpgPath_BtnClick() {
+    stills_->ListJpgPath_BtnClick();
+}
+void TMainForm::ListAviPath_BtnClick() {
+    stills_->ListAviPath_BtnClick();
+}
+void TMainForm::BmpDirClick() {
+    stills_->BmpDirClick();
+}
+void TMainForm::JpgDirClick() {
+    stills_->JpgDirClick();
+}
+void TMainForm::AviDirClick() {
+    stills_->AviDirClick();
+}
+void TMainForm::RestoreDefaultPathClick() {
+    stills_->RestoreDefaultPathClick();
+}
+void TMainForm::ListImage_TimerTimer() {
+    stills_->ListImage_TimerTimer();
+}
+void TMainForm::UpdateListStatus() {
+    stills_->UpdateListStatus();
+}

@@ -11,11 +11,11 @@
 
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "core/BmpFile.h"
 #include "core/Log.h"
 #include "platform/vcl/Components.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
-#include "core/BmpFile.h"
 
 using ravo::vcl::make;
 
@@ -96,8 +96,8 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
     if (QFile::exists(path)) QFile::remove(path);
     std::string error;
     const ravo::Image24 picture = ravo::stills::ui::toImage24(stills_.CleanStillPicture());
-    if (!ravo::writeBmpFile(path.toStdString(), picture,
-                                    ravo::files::ExistingFile::Replace, &error)) {
+    if (!ravo::writeBmpFile(path.toStdString(), picture, ravo::files::ExistingFile::Replace,
+                            &error)) {
         ravo::log::append("Exception Error at LoadViewImage");
         return;
     }

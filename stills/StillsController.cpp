@@ -12,16 +12,16 @@
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
-#include "platform/media/ClipReader.h"
 #include "measure/core/MeasureRecords.h"
+#include "platform/media/ClipReader.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -180,8 +180,9 @@ bool StillsController::Save_ImageFile(const st::Image24& picture, const ravo::En
         if (!target.write) return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
-        const ravo::files::ExistingFile existing =
-            target.mayReplace ? ravo::files::ExistingFile::Replace : ravo::files::ExistingFile::Keep;
+        const ravo::files::ExistingFile existing = target.mayReplace
+                                                       ? ravo::files::ExistingFile::Replace
+                                                       : ravo::files::ExistingFile::Keep;
         std::string error;
         const bool encodedAlready =
             jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
@@ -189,8 +190,8 @@ bool StillsController::Save_ImageFile(const st::Image24& picture, const ravo::En
             target.format == st::PictureFormat::Bmp
                 ? ravo::writeBmpFile(target.path, picture, existing, &error)
             : encodedAlready
-                ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(), jpeg->bytes.size(),
-                                          existing, &error)
+                ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(),
+                                                   jpeg->bytes.size(), existing, &error)
                 : ravo::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
         settingsWrite.release();
         if (!written) {

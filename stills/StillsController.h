@@ -35,9 +35,9 @@ class ClipReader;
 // The widgets the stills subsystem shows its work on; the window builds and owns them.
 // Index 0 BMP, 1 JPG, 2 AVI; slot k at [k - 1].
 struct StillsView {
-    QWidget* window = nullptr;          // parent of the file, folder and print dialogs
-    TImage* still = nullptr;            // the still (its tool tip is the still's file)
-    TTntPageControl* tabs = nullptr;    // the list tabs
+    QWidget* window = nullptr;        // parent of the file, folder and print dialogs
+    TImage* still = nullptr;          // the still (its tool tip is the still's file)
+    TTntPageControl* tabs = nullptr;  // the list tabs
     std::array<std::array<TImage*, 5>, 3> thumbnails{};
     std::array<TTntLabel*, 3> pageLabels{};
     std::array<TUpDown*, 3> pageSteppers{};

@@ -17,12 +17,12 @@
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/core/Globalvar.h"
-#include "platform/vcl/Components.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
@@ -214,20 +214,21 @@ QPixmap StillsController::clipThumbnail(int slot, const std::string& path,
         a.ok = !a.picture.empty();
     };
     const std::uint64_t rebuild = ClipListRebuilds;
-    ClipThumbnails->read(
-        readKey, std::move(request), shape,
-        [this, rebuild, slot, path, key](ravo::media::ClipReader::Answer a) {
-            // Only for the rebuild that asked last, and while the slot still shows the clip.
-            TImage* image = view_.thumbnails[2][slot];
-            if (rebuild != ClipListRebuilds || image->toolTip() != fromUtf8(path)) return;
-            QPixmap shown = clipPlaceholder();
-            if (a.ok) {
-                shown = QPixmap::fromImage(ui::toQImage(a.picture));
-                thumbnails().store(2, path, key, shown);
-            }
-            image->setPixmap(shown);
-            image->update();
-        });
+    ClipThumbnails->read(readKey, std::move(request), shape,
+                         [this, rebuild, slot, path, key](ravo::media::ClipReader::Answer a) {
+                             // Only for the rebuild that asked last, and while the slot still shows
+                             // the clip.
+                             TImage* image = view_.thumbnails[2][slot];
+                             if (rebuild != ClipListRebuilds || image->toolTip() != fromUtf8(path))
+                                 return;
+                             QPixmap shown = clipPlaceholder();
+                             if (a.ok) {
+                                 shown = QPixmap::fromImage(ui::toQImage(a.picture));
+                                 thumbnails().store(2, path, key, shown);
+                             }
+                             image->setPixmap(shown);
+                             image->update();
+                         });
     return clipPlaceholder();
 }
 
