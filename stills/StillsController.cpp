@@ -17,6 +17,7 @@
 #include "core/Log.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/media/ClipReader.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
