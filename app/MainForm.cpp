@@ -28,6 +28,8 @@
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
+#include "app/ToolsSeams.h"
+#include "tools/ToolsController.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -46,11 +48,14 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // stills:
     stillsSeams_ = std::make_unique<StillsSeamsAdapter>(*this);
     stills_ = std::make_unique<StillsController>(*stillsSeams_);
+
     // still editor:
 
     // measurement:
 
     // tools:
+    toolsSeams_ = makeToolsSeams(*this);
+    tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
 
     // head:
 

@@ -8,6 +8,7 @@
 #include "measure/MeasInfoForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
+#include "tools/ToolsController.h"
 
 namespace ui = ravo::stills::ui;
 
@@ -112,9 +113,7 @@ bool StillsSeamsAdapter::tellTimedCaptureFailure() {
     return f.TellTimedCaptureFailure();
 }
 void StillsSeamsAdapter::clearNewFilesFlags() {
-    // owner call after merge
-    Globals.Vid2ImgNewFiles = false;
-    Globals.Img2VidNewFiles = false;
+    f.Tools().ClearNewFilesFlags();
 }
 
 void StillsSeamsAdapter::playClip(const QString& path) {

@@ -29,6 +29,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/PictureLoader.h"
+#include "tools/ToolsController.h"
 
 namespace st = ravo::stills;
 namespace ui = ravo::stills::ui;
