@@ -13,6 +13,7 @@
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/RulerScale.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 #include "stills/core/ImageList.h"
 
 namespace {
@@ -47,7 +48,7 @@ public:
     }
     QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {
-        ravo::stills::markSaved(f_.ListDate[CaptureAvi], path.toStdString());
+        f_.Stills().MarkSaved(CaptureAvi, path.toStdString());
     }
     void showList(int tab) override {
         f_.PageControl1->setCurrentIndex(tab);

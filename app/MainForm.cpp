@@ -14,6 +14,7 @@
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
+#include "app/StillsSeams.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -49,6 +50,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     camera_ = std::make_unique<CameraController>(*cameraSeams_, this);
 
     // stills:
+    stillsSeams_ = std::make_unique<StillsSeamsAdapter>(*this);
+    stills_ = std::make_unique<StillsController>(*stillsSeams_);
 
     // still editor:
 
@@ -229,8 +232,7 @@ TMainForm::~TMainForm() {
     }
     ravo::log::setSink(nullptr);
     // Clip reads still under way are called off and their workers joined first.
-    delete ClipThumbnails;
-    ClipThumbnails = nullptr;
+    stills_->DeleteClipReader();
     head_->CloseChannel();
     if (MainForm == this) MainForm = nullptr;
 }
@@ -412,7 +414,7 @@ void TMainForm::FormClose() {
     ListImage_Timer->stop();
     for (QTimer* t : findChildren<QTimer*>()) t->stop();
     // No clip of the list is read any more; nothing waits on one at the exit.
-    if (ClipThumbnails) ClipThumbnails->cancelAll();
+    stills_->CancelClipReads();
     // 8.
     Head().CloseChannel();
     // 9.

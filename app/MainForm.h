@@ -63,6 +63,9 @@ public:
     std::unique_ptr<CameraController> camera_;
 
     // stills:
+    std::unique_ptr<struct StillsSeams> stillsSeams_;
+    std::unique_ptr<class StillsController> stills_;
+    StillsController& Stills() { return *stills_; }
 
     // still editor:
 
@@ -197,7 +200,7 @@ public:
     std::uint8_t FontCharset = 0;                     // the main window's font character set
     ravo::lang::LanguageFile* LangIniFile = nullptr;  // open only while the re-labelling runs
 
-    // ---- Still files (stills/MainStills.cpp) ----
+    // ---- Still files (forwards to StillsController; app/MainStillsBars.cpp) ----
     bool CheckPhotoDate();
     // kind 1: a video number; any other kind: a still number (JPG counter unless the
     // BMP tab is active). Empty text when no number could be made.
@@ -225,7 +228,7 @@ public:
     // Empties the still image (no file, not modified).
     void ClearStillImage();
 
-    // ---- List tabs (stills/MainFileList.cpp) ----
+    // ---- List tabs (forwards to StillsController; app/MainStillsBars.cpp) ----
     void BuildListTabs();  // components of the three tabs; wires the still-file commands
     void PageControl1Change(int index);
     void ListBmp_UpDownClick(bool next);
@@ -521,9 +524,7 @@ public:
     TMemo* Memo2 = nullptr;  // hidden log list
     QTimer* ListImage_Timer = nullptr;
 
-    // List tabs: FileListDate per tab and the components of each tab (index 0 BMP,
-    // 1 JPG, 2 AVI; slot k at [k - 1]).
-    std::array<ravo::stills::FileListDate, 3> ListDate{};
+    // List tabs: the components of each tab (index 0 BMP, 1 JPG, 2 AVI; slot k at [k - 1]).
     std::array<std::array<TImage*, 5>, 3> ListImage{};  // Bmp_Image1 ... Avi_Image5
     std::array<std::array<TPanel*, 5>, 3> ListBevel{};  // Bmp_Bevel1 ... Avi_Bevel5
     std::array<TTntLabel*, 3> ListNumLabel{};           // BmpNum_Label, JpgNum_Label, AviNum_Label
@@ -531,16 +532,8 @@ public:
     std::array<TTntBitBtn*, 3> ListPathBtn{};           // ListBmpPath_Btn ...
     QMenu* PopupMenu_ListView = nullptr;
     TTntMenuItem *OpenFile1 = nullptr, *DeleteFile1 = nullptr, *DeleteAllFile1 = nullptr;
-    TMemo* Memo1 = nullptr;          // hidden: the sorted file list of the last rebuild
-    std::uint64_t Memo1Listing = 0;  // the listing Memo1 holds (refilled only when it changes)
-    // The AVI tab's thumbnails are read off the UI thread and shown when they arrive; an
-    // answer meant for an earlier rebuild of the tab than the last is dropped.
-    ravo::media::ClipReader* ClipThumbnails = nullptr;
-    std::uint64_t ClipListRebuilds = 0;
-    QString CurrentListPath;
-    bool ListPagingBusy = false;
+    TMemo* Memo1 = nullptr;  // hidden: the sorted file list of the last rebuild
     std::uint8_t ConnectBusyTicks = 0;
-    int SavePictureFilterIndex = 2;  // SavePictureDialog1's file type: 1 BMP, 2 JPEG
 
     // The main button row: slot panels, buttons and their grey twins.
     std::array<TPanel*, 10> PanelBitbtn{};

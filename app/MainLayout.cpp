@@ -256,7 +256,7 @@ void TMainForm::BuildComponents() {
     PageControl1->addTab(AviTabSheet, QStringLiteral("AVI  Video"));
     PageControl1->setCurrentIndex(1);
     // Thumbnails, page labels, steppers, folder buttons, the pop-up menu and the
-    // still-file commands (stills/MainFileList.cpp).
+    // still-file commands (app/MainStillsBars.cpp).
     BuildListTabs();
 
     // Hidden log list and the list timer.

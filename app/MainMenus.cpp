@@ -25,6 +25,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -227,8 +228,7 @@ void applyJpegQuality(TMainForm& f, TTntMenuItem* item, int quality, int index) 
     if (item->isChecked()) return;
     f.MainCameraView->SetCompressionQ(quality);
     for (TTntMenuItem* i : {f.NHeight_Q, f.NMiddle_Q, f.NLow_Q}) i->setChecked(i == item);
-    Globals.JpegQualityIndex = index;
-    Globals.JpegQuality = quality;
+    f.Stills().SetJpegQuality(quality, index);
 }
 
 }  // namespace
@@ -298,7 +298,7 @@ void TMainForm::NLow_QClick() {
 
 void TMainForm::AutoSaveClick() {
     AutoSave->setChecked(!AutoSave->isChecked());
-    Globals.AutoSaveEnabled = AutoSave->isChecked();
+    stills_->SetAutoSave(AutoSave->isChecked());
     DefData.AutoSave = AutoSave->isChecked();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -209,7 +210,7 @@ void TMainForm::LoadUserSettings() {
 
     if (AutoSave) {
         AutoSave->setChecked(DefData.AutoSave);
-        Globals.AutoSaveEnabled = AutoSave->isChecked();
+        stills_->SetAutoSave(AutoSave->isChecked());
     }
     if (SetMJPGPreview) SetMJPGPreview->setChecked(DefData.MJPG_2M);
     if (MainCameraView) MainCameraView->SetPreviewDefalutState(1, DefData.MJPG_2M);

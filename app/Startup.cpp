@@ -88,7 +88,7 @@ void createWindows() {
     MainForm->FormCreate();
     AboutQZDlg = new TAboutQZDlg(MainForm);
     CompressorFilterDlg = new TCompressorFilterDlg(MainForm);
-    ImageViewForm = new TImageViewForm(MainForm);
+    ImageViewForm = new TImageViewForm(MainForm->Stills(), MainForm);
     SetRulerDlg = new TSetRulerDlg(MainForm);
     NewScaleNameDlg = new TNewScaleNameDlg(MainForm);
     ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm);

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "camera/SelectFilter.h"
+#include "stills/StillsController.h"
 #include "tools/ToolsController.h"
 
 namespace {
@@ -30,8 +31,8 @@ public:
         }
     }
     void listFiles(int tab) override { w_.FileList(tab); }
-    QString currentListPath() override { return w_.CurrentListPath; }
-    void setCurrentListPath(const QString& path) override { w_.CurrentListPath = path; }
+    QString currentListPath() override { return w_.Stills().CurrentListPath(); }
+    void setCurrentListPath(const QString& path) override { w_.Stills().SetCurrentListPath(path); }
     void chooseJpegQuality(int index) override {
         TTntMenuItem* items[] = {w_.NHeight_Q, w_.NMiddle_Q, w_.NLow_Q};
         if (index >= 0 && index < 3 && items[index]) items[index]->trigger();

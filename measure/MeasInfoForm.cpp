@@ -13,6 +13,7 @@
 #include "app/LanguageFile.h"
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
+#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
@@ -593,7 +594,7 @@ void TMeasInfoForm::RefreshFileList(const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         FillFileList(folder);
     else if (MainForm)
-        FillFileList(MainForm->CurrentListPath);
+        FillFileList(MainForm->Stills().CurrentListPath());
 }
 
 void TMeasInfoForm::FillFileList(const QString& folder) {

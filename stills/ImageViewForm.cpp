@@ -9,12 +9,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/MainForm.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
-#include "core/Log.h"
-#include "stills/StillsDialogs.h"
 #include "core/BmpFile.h"
+#include "core/Log.h"
+#include "platform/vcl/Components.h"
+#include "stills/StillsController.h"
+#include "stills/StillsDialogs.h"
 
 using ravo::vcl::make;
 
@@ -36,7 +37,8 @@ ViewerFit fitViewerToPicture(QSize picture, QSize workArea, QSize frame, int too
 
 }  // namespace ravo::stills::ui
 
-TImageViewForm::TImageViewForm(QWidget* parent) : QDialog(parent) {
+TImageViewForm::TImageViewForm(StillsController& stills, QWidget* parent)
+    : QDialog(parent), stills_(stills) {
     setObjectName(QStringLiteral("ImageViewForm"));
     setWindowTitle(QStringLiteral("ImageView"));
     setModal(false);
@@ -90,12 +92,12 @@ void TImageViewForm::FormDestroy() {
 
 void TImageViewForm::LoadViewImage(const QString& path, int) {
     if (isMaximized()) showNormal();
-    if (!MainForm || MainForm->ViewImage_RW->pixmap().isNull()) return;
+    if (stills_.StillEmpty()) return;
     if (QFile::exists(path)) QFile::remove(path);
     std::string error;
-    const ravo::Image24 picture = ravo::stills::ui::toImage24(MainForm->CleanStillPicture());
-    if (!ravo::writeBmpFile(path.toStdString(), picture,
-                                    ravo::files::ExistingFile::Replace, &error)) {
+    const ravo::Image24 picture = ravo::stills::ui::toImage24(stills_.CleanStillPicture());
+    if (!ravo::writeBmpFile(path.toStdString(), picture, ravo::files::ExistingFile::Replace,
+                            &error)) {
         ravo::log::append("Exception Error at LoadViewImage");
         return;
     }
@@ -113,8 +115,8 @@ void TImageViewForm::FitFormToImage() {
     // Besides the window's frame, the menu bar stands above the parts sized here.
     const QSize frame =
         frameGeometry().size() - size() + QSize(0, MainMenu1 ? MainMenu1->sizeHint().height() : 0);
-    const int bar =
-        MainForm && MainForm->ToolBar_ImageProcess ? MainForm->ToolBar_ImageProcess->height() : 0;
+    const TToolBar* processBar = stills_.ImageProcessToolBar();
+    const int bar = processBar ? processBar->height() : 0;
     const ravo::stills::ui::ViewerFit fit =
         ravo::stills::ui::fitViewerToPicture(ImageViewMap->size(), work, frame, bar);
     CoolBar1->setFixedWidth(std::max(fit.coolBarWidth, MainMenu1->sizeHint().width()));
@@ -149,9 +151,7 @@ void TImageViewForm::showEvent(QShowEvent* event) {
 }
 
 void TImageViewForm::TntFormShow() {
-    if (!MainForm) return;
-    MainForm->SetImageViewerOpen(true);
-    MainForm->ImageViewForm_InfoSet();
+    stills_.ViewerShown();
 }
 
 void TImageViewForm::changeEvent(QEvent* event) {
@@ -165,9 +165,8 @@ void TImageViewForm::FormActivate() {
 
 // The main window's filter tool bar moves into the cool bar while it is shown.
 void TImageViewForm::takeProcessToolBar() {
-    if (!MainForm || !MainForm->ToolBar_ImageProcess || MainForm->ToolBar_ImageProcess->isHidden())
-        return;
-    TToolBar* bar = MainForm->ToolBar_ImageProcess;
+    TToolBar* bar = stills_.ImageProcessToolBar();
+    if (!bar || bar->isHidden()) return;
     if (bar->parentWidget() != CoolBar1) {
         bar->setParent(CoolBar1);
         bar->move(0, 0);
@@ -182,14 +181,12 @@ void TImageViewForm::closeEvent(QCloseEvent* event) {
 }
 
 void TImageViewForm::FormClose() {
-    if (!MainForm) return;
-    MainForm->WhetherSaveImageMessage();
-    MainForm->SetImageViewerOpen(false);
+    stills_.ViewerClosing();
     // The filter tool bar goes back under the main window's still.
-    TToolBar* bar = MainForm->ToolBar_ImageProcess;
+    TToolBar* bar = stills_.ImageProcessToolBar();
     if (bar && bar->parentWidget() == CoolBar1) {
         const bool shown = !bar->isHidden();
-        bar->setParent(MainForm->centralWidget());
+        bar->setParent(stills_.ImageProcessToolBarHome());
         bar->move(400, 364);
         bar->setVisible(shown);
     }
@@ -197,48 +194,28 @@ void TImageViewForm::FormClose() {
 }
 
 void TImageViewForm::Open_ImageClick() {
-    if (!MainForm) return;
-    MainForm->OpenFileClick();
+    stills_.OpenFileClick();
     LoadViewImage(TempImagePath, 0);
 }
 
 void TImageViewForm::Save_ImageClick() {
-    if (MainForm) MainForm->SaveImage_BtnClick();
+    stills_.SaveImage_BtnClick();
 }
 
 void TImageViewForm::Delete_ImageClick() {
-    if (!MainForm) return;
-    MainForm->DelViewVideo_BtnClick();
-    if (MainForm->ViewImage_RW->pixmap().isNull()) ImageViewMap->clear();
+    stills_.DelViewVideo_BtnClick();
+    if (stills_.StillEmpty()) ImageViewMap->clear();
 }
 
 void TImageViewForm::Image_ProcessClick() {
-    if (!MainForm) return;
-    MainForm->ImageProcess_BtnClick();
+    stills_.ImageProcessClick();
     takeProcessToolBar();
 }
 
 void TImageViewForm::Print_ImageClick() {
-    if (MainForm) MainForm->PrinterImage_BtnClick();
+    stills_.PrinterImage_BtnClick();
 }
 
 void TImageViewForm::Exit_ImageClick() {
     close();
-}
-
-// ---- The viewer's texts, from the main window's components as they stand ----------
-
-void TMainForm::ImageViewForm_InfoSet() {
-    if (!ImageViewForm) return;
-    ImageViewForm->setFont(font());
-    ImageViewForm->setWindowTitle(QString());
-    ImageViewForm->setWindowTitle(ImageViewer_Tool->text());
-    ImageViewForm->Open_Image->setText(OpenFile->text());
-    ImageViewForm->Save_Image->setText(SaveFile->text());
-    ImageViewForm->Delete_Image->setText(DelViewVideo_Btn->toolTip());
-    ImageViewForm->Print_Image->setText(PrintImage->text());
-    ImageViewForm->Exit_Image->setText(Exit->text());
-    ImageViewForm->Image_Process->setText(ImageProcess_Btn->toolTip());
-    // The window is at least as wide as its menu, so no item hides behind the overflow arrow.
-    ImageViewForm->CoolBar1->setMinimumWidth(ImageViewForm->MainMenu1->sizeHint().width());
 }

@@ -1,7 +1,7 @@
 // TImageViewForm (object ImageViewForm): a separate window showing the main
 // window's still at its own pixel size, with scroll bars when it does not fit the
-// screen. Its menu runs the main window's still commands; while image-process
-// mode is on it hosts the main window's filter tool bar. The picture comes through
+// screen. Its menu runs the still commands of the stills controller; while
+// image-process mode is on it hosts the main window's filter tool bar. The picture comes through
 // the scratch file TempImagePath. Created once at start, it lives until the
 // program ends; closing it only hides it.
 #pragma once
@@ -11,6 +11,7 @@
 #include <QString>
 
 class QMenuBar;
+class StillsController;
 class QScrollArea;
 class QWidget;
 class TImage;
@@ -33,7 +34,8 @@ ViewerFit fitViewerToPicture(QSize picture, QSize workArea, QSize frame, int too
 class TImageViewForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TImageViewForm(QWidget* parent = nullptr);
+    // stills: the still shown and the commands of the menu.
+    explicit TImageViewForm(StillsController& stills, QWidget* parent = nullptr);
     ~TImageViewForm() override;
 
     // Writes the still to path (always TempImagePath) and shows it, or focuses the
@@ -70,6 +72,7 @@ protected:
 
 private:
     void takeProcessToolBar();
+    StillsController& stills_;
 };
 
 extern TImageViewForm* ImageViewForm;

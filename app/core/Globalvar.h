@@ -100,10 +100,10 @@ struct ProgramState {
     std::atomic<bool> StillTriggerPending{false};
 
     // ---- stills: the still's file, JPEG quality, list tabs ----
-    Owned<AnyWriter, bool> AutoSaveEnabled{false};
-    Owned<AnyWriter, std::int32_t> JpegQuality{90};
-    Owned<AnyWriter, std::int32_t> JpegQualityIndex{1};
-    Owned<AnyWriter, std::int32_t> ActiveListTab{1};
+    Owned<StillsController, bool> AutoSaveEnabled{false};
+    Owned<StillsController, std::int32_t> JpegQuality{90};
+    Owned<StillsController, std::int32_t> JpegQualityIndex{1};
+    Owned<StillsController, std::int32_t> ActiveListTab{1};
 
     // ---- still editor: edit and filter modes, the undo ring ----
     Owned<AnyWriter, bool> ImageEditMode{false};

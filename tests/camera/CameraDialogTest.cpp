@@ -34,6 +34,7 @@
 #include "stills/StillsSettings.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tests/support/GlobalsAccess.h"
 
 using ravo::camera::messageText;
 using ravo::media::VirtualCamera;
@@ -121,7 +122,7 @@ protected:
     // Records a few frames under the automatic name and returns the clip's codec code
     // as its AVI names it ("" when nothing was recorded).
     std::string recordClipCodec() {
-        Globals.AutoSaveEnabled = true;
+        setGlobal(Globals.AutoSaveEnabled, true);
         MainForm->RecordVideo_BtnClick();
         if (!Globals.VideoRecording) return {};
         const QString clip = MainForm->Camera().SaveDialog1FileName;

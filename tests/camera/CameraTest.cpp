@@ -45,6 +45,8 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
+#include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 
 using ravo::camera::hintText;
 using ravo::camera::labelText;
@@ -234,7 +236,7 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
 
     // The clip cut by the unplug is listed at once; the media framework takes its time over
     // it (held up here), and the window goes on meanwhile.
-    ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
+    ASSERT_TRUE(waitFor([] { return MainForm->Stills().ClipThumbnails->pending() == 0; }));
     ravo::test::HeldDiscoveries held;
     cam.unplug();
     ASSERT_TRUE(waitFor([] { return !Globals.CameraConnected && !Globals.DevicePresent; }));
@@ -248,7 +250,7 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     QTimer::singleShot(0, MainForm, [&] { fired = true; });
     ASSERT_TRUE(waitFor([&] { return fired && held.started() >= 1; }));
     held.release();
-    ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
+    ASSERT_TRUE(waitFor([] { return MainForm->Stills().ClipThumbnails->pending() == 0; }));
     EXPECT_TRUE(near(ravo::stills::ui::toImage24(slot->pixmap().toImage()).pixel(16, 12), 255,
                      0, 0));
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
@@ -310,8 +312,8 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
 TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
     VirtualCamera::plug();
     createWindows();
-    Globals.AutoSaveEnabled = true;
-    Globals.ActiveListTab = 1;
+    setGlobal(Globals.AutoSaveEnabled, true);
+    setGlobal(Globals.ActiveListTab, 1);
     const QDir folder(ravo::stills::ui::listFolder(1));
     for (const auto& [mjpg, width, height] : {std::tuple{true, 1600, 1200}, {false, 640, 480}}) {
         SCOPED_TRACE(mjpg ? "MJPG" : "raw");
@@ -407,7 +409,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     EXPECT_EQ(frame30.width(), 640);
 
     // Auto-save records under the automatic name in the AVI folder, with no dialog.
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     script().reset();
     script().enable(true);
     MainForm->RecordVideo_BtnClick();
@@ -430,7 +432,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
     createWindows();
     const auto listed = ravo::media::listedCompressors();
     ASSERT_FALSE(listed.empty());
-    Globals.AutoSaveEnabled = true;  // automatic names, no dialogs
+    setGlobal(Globals.AutoSaveEnabled, true);  // automatic names, no dialogs
     for (const auto& c : listed) {
         SCOPED_TRACE(c.info.element.toStdString());
         if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
@@ -452,7 +454,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
             if (MainForm->ListImage[CaptureAvi][k - 1]->toolTip() == clip) slot = k;
         ASSERT_NE(slot, 0) << clip.toStdString();
         // The picture is read off the UI thread and arrives a little later.
-        ASSERT_TRUE(waitFor([] { return MainForm->ClipThumbnails->pending() == 0; }));
+        ASSERT_TRUE(waitFor([] { return MainForm->Stills().ClipThumbnails->pending() == 0; }));
         const QImage thumb = MainForm->ListImage[CaptureAvi][slot - 1]->pixmap().toImage();
         ASSERT_FALSE(thumb.isNull());
         const QRgb corner = thumb.pixel(thumb.width() / 8, thumb.height() / 8);
@@ -493,7 +495,7 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     const auto* narrow = named("avenc_h263p");
     const auto* wide = named("jpegenc");
     if (!narrow || !wide) GTEST_SKIP() << "the H.263+ or JPEG encoder is not installed";
-    Globals.AutoSaveEnabled = true;  // automatic names, no dialogs
+    setGlobal(Globals.AutoSaveEnabled, true);  // automatic names, no dialogs
     const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
 
     script().pushText(narrow->info.friendlyName);
@@ -652,7 +654,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     createWindows();
     ASSERT_EQ(VirtualCamera::plugged().size(), 1u);
     ASSERT_TRUE(QFileInfo(pipe).exists());
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     auto send = [&](const char* line) {
         QFile f(pipe);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
@@ -664,7 +666,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     ASSERT_TRUE(framesFlow());
     // The still button with auto-save on: the still is written to the BMP list's folder,
     // the camera's own frame, unflipped (red top-left quarter).
-    Globals.ActiveListTab = CaptureBmp;
+    setGlobal(Globals.ActiveListTab, CaptureBmp);
     const QDir bmpFolder(ravo::stills::ui::listFolder(CaptureBmp));
     const auto bmps = [&] { return bmpFolder.entryList({QStringLiteral("*.bmp")}, QDir::Files); };
     ASSERT_TRUE(bmps().isEmpty());

@@ -18,6 +18,7 @@
 #include "platform/media/Media.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tests/support/GlobalsAccess.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(KilledRecordingTest, TheNextStartFinishesTheClipAndSaysWhich) {
     connectCamera();
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString folder = ListPath[2];

@@ -13,6 +13,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tests/support/GlobalsAccess.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ protected:
 // still is open: the box names every still that could not be saved.
 TEST_F(RepeatedFailuresTest, StillsFailingWhileTheErrorBoxIsOpenAreFoldedIntoIt) {
     connectCamera();
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     script().enable(false);
     const QString stills = home.filePath(QStringLiteral("Jpg"));
     int boxes = 0, pressed = 0;
@@ -74,7 +75,7 @@ TEST_F(RepeatedFailuresTest, StillsFailingWhileTheErrorBoxIsOpenAreFoldedIntoIt)
 // shown in a box of its own: the question keeps its meaning and the failure is not lost.
 TEST_F(RepeatedFailuresTest, AFailureDuringAQuestionIsShownAfterTheAnswer) {
     connectCamera();
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     script().enable(false);
     const QString stills = home.filePath(QStringLiteral("Jpg"));
     QStringList questions, after;

@@ -23,6 +23,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GlobalsAccess.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(SettingsOnDiskTest, AnOversizedFileIsKeptAsACopyAndACleanOneWritten) {
 // made once the picture is in place, so the picture never waits on the settings' flush.
 TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     start();
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     QImage still(64, 48, QImage::Format_RGB888);
     still.fill(Qt::darkCyan);
     // Both files are put in place by a rename; one inotify queue keeps the renames' order.

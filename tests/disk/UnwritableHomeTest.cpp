@@ -12,6 +12,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"
+#include "tests/support/GlobalsAccess.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(UnwritableHomeTest, TheProgramStartsSaysOnceWhyAndRefusesOnlyTheSaves) {
     connectAndWaitForFrames();
 
     // A still to the data folder is refused with the file it could not write.
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     MainForm->CaptureImage_BtnClick();
     ASSERT_EQ(script().askedTexts().size(), 2)
         << script().askedTexts().join("\n---\n").toStdString();

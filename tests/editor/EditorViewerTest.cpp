@@ -6,6 +6,7 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "tests/lists/ListsTestSupport.h"
+#include "stills/StillsController.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ViewerTest : public ListsTest {
 protected:
     void SetUp() override {
         ListsTest::SetUp();
-        viewer = std::make_unique<TImageViewForm>(form.get());
+        viewer = std::make_unique<TImageViewForm>(form->Stills(), form.get());
         ImageViewForm = viewer.get();
         QImage still(120, 90, QImage::Format_RGB32);
         still.fill(QColor(10, 200, 30));

@@ -15,6 +15,7 @@
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
+#include "stills/StillsController.h"
 
 namespace {
 
@@ -424,7 +425,7 @@ TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
 
         // The image viewer shows the picture without the mark.
         {
-            TImageViewForm viewer(form.get());
+            TImageViewForm viewer(form->Stills(), form.get());
             ImageViewForm = &viewer;
             form->ImageViewer_ToolClick();
             EXPECT_EQ(viewer.ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32),

@@ -11,6 +11,7 @@
 #include "stills/ListTabs.h"
 #include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
+#include "stills/StillsController.h"
 
 using namespace lists_test;
 using ravo::test::HeldDiscoveries;
@@ -80,7 +81,7 @@ TEST_F(ListsTest, ClipThumbnailsArriveWhenReadWhileTheWindowGoesOn) {
     form->FileList(2);
     EXPECT_EQ(shows(slot), Shows::Red);
     EXPECT_EQ(held.started(), 1);
-    EXPECT_EQ(form->ClipThumbnails->pending(), 0);
+    EXPECT_EQ(form->Stills().ClipThumbnails->pending(), 0);
 }
 
 // Paging on while clips are being read calls their reads off; their pictures never land
@@ -95,7 +96,7 @@ TEST_F(ListsTest, ReadsOfClipsNoLongerShownAreCalledOffAndNeverShown) {
 
     form->PageControl1->setCurrentIndex(2);
     ASSERT_TRUE(waitFor([&] { return held.started() == 2; }));  // both readers held
-    EXPECT_EQ(form->ClipThumbnails->pending(), 5);
+    EXPECT_EQ(form->Stills().ClipThumbnails->pending(), 5);
 
     form->ListUpDown[2]->click(true);  // the next page: only the sixth clip
     EXPECT_EQ(form->ListImage[2][0]->toolTip(), sixth);
@@ -104,7 +105,7 @@ TEST_F(ListsTest, ReadsOfClipsNoLongerShownAreCalledOffAndNeverShown) {
     ASSERT_TRUE(waitFor([&] { return held.calledOff() == 2; }));
 
     held.release();
-    ASSERT_TRUE(waitFor([&] { return form->ClipThumbnails->pending() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return form->Stills().ClipThumbnails->pending() == 0; }));
     EXPECT_EQ(shows(form->ListImage[2][0]), Shows::Green);
     for (int k = 1; k < 5; ++k) EXPECT_EQ(shows(form->ListImage[2][k]), Shows::Nothing);
 
@@ -124,7 +125,7 @@ TEST_F(ListsTest, AFileThatIsNotAnAviShowsThePlaceholderWithoutBeingRead) {
     HeldDiscoveries held;
     form->PageControl1->setCurrentIndex(2);
     EXPECT_EQ(form->ListImage[2][0]->toolTip(), folder(2) + "/Avi_picture.avi");
-    ASSERT_TRUE(waitFor([&] { return form->ClipThumbnails->pending() == 0; }));
+    ASSERT_TRUE(waitFor([&] { return form->Stills().ClipThumbnails->pending() == 0; }));
     EXPECT_EQ(shows(form->ListImage[2][0]), Shows::Placeholder);
     EXPECT_EQ(held.started(), 0);
 }

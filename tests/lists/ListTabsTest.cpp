@@ -4,6 +4,7 @@
 #include "ListsTestSupport.h"
 #include "stills/ListTabs.h"
 #include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 
 using namespace lists_test;
 
@@ -201,7 +202,7 @@ TEST_F(ListsTest, DeleteAllEmptiesOnlyTheFolderOfTheRightClickedTab) {
     form->FileList(1);
     form->ListImageContextPopup(1, 1);
     form->FileList(0);  // the BMP tab was rebuilt last
-    ASSERT_EQ(form->CurrentListPath, folder(0));
+    ASSERT_EQ(form->Stills().CurrentListPath(), folder(0));
 
     script().push(2);
     form->DeleteAllFile1Click();
@@ -266,7 +267,7 @@ TEST_F(ListsTest, TabChangeRebuildsUnlessAToolRuns) {
     writeBmp(folder(0) + "/a.bmp", 1);
     form->PageControl1->setCurrentIndex(0);
     EXPECT_EQ(Globals.ActiveListTab, 0);
-    EXPECT_EQ(form->SavePictureFilterIndex, 1);
+    EXPECT_EQ(form->Stills().SavePictureFilterIndex, 1);
     EXPECT_EQ(form->ListImage[0][0]->toolTip(), folder(0) + "/a.bmp");
 
     setGlobal(Globals.TimingCapWorkRunning, true);

@@ -12,6 +12,8 @@
 #include "platform/profile/ProfileFile.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
+#include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 
 using namespace lists_test;
 
@@ -20,7 +22,7 @@ const QString kDay = QStringLiteral("20240305");
 }
 
 TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile) {
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     // A file already holds the first number (for example the settings were lost).
     const QString taken = folder(1) + "/Jpg_" + kDay + "_00001.jpg";
     writeBytes(taken, QByteArray("\xFF\xD8 keep me", 10));
@@ -42,13 +44,13 @@ TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile
     EXPECT_TRUE(script().asked().empty()) << "no dialog under auto-save";
 
     // Seven files: the last save shows page 2 with the new file in slot 3.
-    EXPECT_EQ(form->ListDate[1].CurrentPage, 1);
+    EXPECT_EQ(form->Stills().ListDate[1].CurrentPage, 1);
     EXPECT_EQ(form->ListImage[1][1]->toolTip(), saved[5]);
     EXPECT_EQ(label(1), "002/002");
 }
 
 TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     form->PageControl1->setCurrentIndex(0);
     showStill(5, 3);
     ASSERT_TRUE(form->Save_ImageFile());
@@ -70,14 +72,14 @@ TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
 }
 
 TEST_F(ListsTest, FailedSaveKeepsTheStillModifiedAndTellsTheUser) {
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     ui::setListFolder(1, home.path() + "/no/such/folder");
     showStill();
     form->ViewImage_RW->setToolTip("/earlier/file.jpg");
     EXPECT_FALSE(form->Save_ImageFile());
     EXPECT_EQ(Globals.UndoStepCount, 2);
     EXPECT_EQ(form->ViewImage_RW->toolTip(), "/earlier/file.jpg");
-    EXPECT_EQ(form->ListDate[1].SavedPath, "");
+    EXPECT_EQ(form->Stills().ListDate[1].SavedPath, "");
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].icon, MsgIconError);
     EXPECT_TRUE(logHas("Exception Error at Save_ImageFile of 2"));
@@ -442,7 +444,7 @@ TEST_F(ListsTest, OpenFolderWithoutAFileBrowserSaysWhereTheFolderIs) {
 }
 
 TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
-    Globals.AutoSaveEnabled = true;
+    setGlobal(Globals.AutoSaveEnabled, true);
     const QString settings = QString::fromStdString(form->SysInfoPath);
     ASSERT_FALSE(settings.isEmpty());
     auto stored = [&](const char* key) {

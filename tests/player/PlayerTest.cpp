@@ -35,6 +35,7 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "core/JpegFile.h"
+#include "tests/support/GlobalsAccess.h"
 
 using ravo::Image24;
 using ravo::camera::hintText;
@@ -357,12 +358,12 @@ TEST_F(PlayerTest, PlayingWhileRecordingStopsTheRecordingFirst) {
     VirtualCamera::plug();
     createWindows();
     connectCamera();
-    Globals.AutoSaveEnabled = true;  // an automatic name: no dialog
+    setGlobal(Globals.AutoSaveEnabled, true);  // an automatic name: no dialog
     MainForm->RecordVideo_Btn->click();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString recorded = MainForm->Camera().SaveDialog1FileName;
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() > 40; }));
-    Globals.AutoSaveEnabled = false;
+    setGlobal(Globals.AutoSaveEnabled, false);
 
     // The clip just recorded plays: the recording was finalised before.
     MainForm->PlayerVideoCom(recorded);

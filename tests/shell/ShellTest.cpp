@@ -46,6 +46,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolInfoDlg.h"
+#include "tests/support/GlobalsAccess.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
 using ravo::media::VirtualCamera;
@@ -454,7 +455,7 @@ TEST_F(ShellTest, JpegQualityItemsSetTheQualityAndTheCheckedOneDoesNothing) {
     }
     // The checked item again: nothing at all.
     MainForm->MainCameraView->JpegQuality = 55;
-    Globals.JpegQuality = 55;
+    setGlobal(Globals.JpegQuality, 55);
     MainForm->NMiddle_Q->trigger();
     MainForm->NMiddle_QClick();
     EXPECT_EQ(MainForm->MainCameraView->JpegQuality, 55);

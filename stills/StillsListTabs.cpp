@@ -1,14 +1,12 @@
 // The three list tabs (BMP, JPG, AVI): thumbnails of the tab's folder in pages of
-// five, paging, the pop-up menu, the folder buttons and the 500 ms list timer.
+// five, paging, the pop-up menu, the folder buttons and the 500 ms list timer's work.
 #include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -16,17 +14,17 @@
 #include <set>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
-#include "measure/MeasInfoForm.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
@@ -184,13 +182,16 @@ QPixmap decodeThumbnail(int tab, const std::string& path, bool& readable) {
     return QPixmap::fromImage(ui::toQImage(thumb));
 }
 
+}  // namespace
+
 // A clip's thumbnail is its frame 30 (the last frame of a shorter clip), stretched to the
 // thumbnail's size. Reading it means asking the media framework, which can take seconds,
 // so it is read off the UI thread: the slot shows the clip placeholder until the picture
 // arrives, and keeps it when the frame cannot be read. A known thumbnail of the file as
 // it is now is shown at once.
-QPixmap clipThumbnail(TMainForm* form, int slot, const std::string& path,
-                      std::set<QString>& wanted) {
+
+QPixmap StillsController::clipThumbnail(int slot, const std::string& path,
+                                        std::set<QString>& wanted) {
     ThumbnailCache::Key key;
     QPixmap pixmap;
     if (!ThumbnailCache::keyOf(path, key)) return clipPlaceholder();
@@ -213,30 +214,33 @@ QPixmap clipThumbnail(TMainForm* form, int slot, const std::string& path,
         a.picture = st::stretchPicture(a.picture, st::kThumbnailWidth, st::kThumbnailHeight);
         a.ok = !a.picture.empty();
     };
-    const std::uint64_t rebuild = form->ClipListRebuilds;
-    form->ClipThumbnails->read(
-        readKey, std::move(request), shape,
-        [form, rebuild, slot, path, key](ravo::media::ClipReader::Answer a) {
-            // Only for the rebuild that asked last, and while the slot still shows the clip.
-            TImage* image = form->ListImage[2][slot];
-            if (rebuild != form->ClipListRebuilds || image->toolTip() != fromUtf8(path)) return;
-            QPixmap shown = clipPlaceholder();
-            if (a.ok) {
-                shown = QPixmap::fromImage(ui::toQImage(a.picture));
-                thumbnails().store(2, path, key, shown);
-            }
-            image->setPixmap(shown);
-            image->update();
-        });
+    const std::uint64_t rebuild = ClipListRebuilds;
+    ClipThumbnails->read(readKey, std::move(request), shape,
+                         [this, rebuild, slot, path, key](ravo::media::ClipReader::Answer a) {
+                             // Only for the rebuild that asked last, and while the slot still shows
+                             // the clip.
+                             TImage* image = view_.thumbnails[2][slot];
+                             if (rebuild != ClipListRebuilds || image->toolTip() != fromUtf8(path))
+                                 return;
+                             QPixmap shown = clipPlaceholder();
+                             if (a.ok) {
+                                 shown = QPixmap::fromImage(ui::toQImage(a.picture));
+                                 thumbnails().store(2, path, key, shown);
+                             }
+                             image->setPixmap(shown);
+                             image->update();
+                         });
     return clipPlaceholder();
 }
 
-void showTab(TMainForm* form, int tab) {
+void StillsController::showTab(int tab) {
     Globals.ActiveListTab = tab;
-    form->PageControl1->blockSignals(true);
-    form->PageControl1->setCurrentIndex(tab);
-    form->PageControl1->blockSignals(false);
+    view_.tabs->blockSignals(true);
+    view_.tabs->setCurrentIndex(tab);
+    view_.tabs->blockSignals(false);
 }
+
+namespace {
 
 // A slot shows a file when its hint names one (an emptied slot has no hint).
 bool slotHoldsFile(const TImage* image) {
@@ -256,99 +260,10 @@ void trashMeasureTable(const QString& picturePath) {
 
 }  // namespace
 
-// ---- Components ----------------------------------------------------------------
-
-void TMainForm::BuildListTabs() {
-    const char* prefixes[] = {"Bmp_", "Jpg_", "Avi_"};
-    const char* labelNames[] = {"BmpNum_Label", "JpgNum_Label", "AviNum_Label"};
-    const char* upDownNames[] = {"ListBmp_UpDown", "ListJpg_UpDown", "ListAvi_UpDown"};
-    const char* pathNames[] = {"ListBmpPath_Btn", "ListJpgPath_Btn", "ListAviPath_Btn"};
-    const char* pathCaptions[] = {"Image Path", "Image Path", "Video Path"};
-    TTntTabSheet* sheets[] = {BmpTabSheet, JpgTabSheet, AviTabSheet};
-
-    PopupMenu_ListView = new QMenu(this);
-    PopupMenu_ListView->setObjectName(QStringLiteral("PopupMenu_ListView"));
-    auto popupItem = [this](TTntMenuItem*& field, const char* name, const char* caption) {
-        field = make<TTntMenuItem>(this, name);
-        field->setText(QString::fromUtf8(caption));
-        PopupMenu_ListView->addAction(field);
-    };
-    popupItem(OpenFile1, "OpenFile1", "Open File");
-    popupItem(DeleteFile1, "DeleteFile1", "Delete File");
-    popupItem(DeleteAllFile1, "DeleteAllFile1", "Delete All Files");
-    connect(OpenFile1, &QAction::triggered, this, [this] { OpenFile1Click(); });
-    connect(DeleteFile1, &QAction::triggered, this, [this] { DeleteFile1Click(); });
-    connect(DeleteAllFile1, &QAction::triggered, this, [this] { DeleteAllFile1Click(); });
-
-    auto doubleClick = [this](int tab, int slot, QPoint) { ListImageDblClick(tab, slot); };
-    auto contextMenu = [this](int tab, int slot, QPoint at) {
-        if (!slotHoldsFile(ListImage[tab][slot - 1])) return;  // empty slots have no menu
-        ListImageContextPopup(tab, slot);
-        PopupMenu_ListView->popup(at);
-    };
-    for (int t = 0; t < 3; ++t) {
-        QWidget* sheet = sheets[t];
-        const QString prefix = QString::fromLatin1(prefixes[t]);
-        for (int k = 1; k <= st::kThumbnailsPerPage; ++k) {
-            TPanel* bevel =
-                make<TPanel>(sheet, (prefix + QStringLiteral("Bevel%1").arg(k)).toLatin1());
-            bevel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-            bevel->setGeometry(toQRect(st::thumbnailFrameRect(k)));
-            TImage* image =
-                make<TImage>(sheet, (prefix + QStringLiteral("Image%1").arg(k)).toLatin1());
-            image->setGeometry(toQRect(st::thumbnailRect(k)));
-            image->setAlignment(Qt::AlignCenter);
-            image->installEventFilter(
-                new ui::ThumbnailMouse(t, k, doubleClick, contextMenu, image));
-            ListBevel[t][k - 1] = bevel;
-            ListImage[t][k - 1] = image;
-        }
-        ListNumLabel[t] = make<TTntLabel>(sheet, labelNames[t]);
-        ListNumLabel[t]->setGeometry(724, 14, 72, 20);
-        ListNumLabel[t]->setAlignment(Qt::AlignCenter);
-        ListNumLabel[t]->setText(QStringLiteral("000/000"));
-        ListUpDown[t] = make<TUpDown>(sheet, upDownNames[t]);
-        ListUpDown[t]->setGeometry(735, 40, 50, 24);
-        ListPathBtn[t] = make<TTntBitBtn>(sheet, pathNames[t]);
-        ListPathBtn[t]->setGeometry(722, 76, 76, 28);
-        ListPathBtn[t]->setText(QString::fromLatin1(pathCaptions[t]));
-    }
-    connect(ListUpDown[0], &TUpDown::arrowClicked, this,
-            [this](bool n) { ListBmp_UpDownClick(n); });
-    connect(ListUpDown[1], &TUpDown::arrowClicked, this,
-            [this](bool n) { ListJpg_UpDownClick(n); });
-    connect(ListUpDown[2], &TUpDown::arrowClicked, this,
-            [this](bool n) { ListAvi_UpDownClick(n); });
-    connect(ListPathBtn[0], &QPushButton::clicked, this, [this] { ListBmpPath_BtnClick(); });
-    connect(ListPathBtn[1], &QPushButton::clicked, this, [this] { ListJpgPath_BtnClick(); });
-    connect(ListPathBtn[2], &QPushButton::clicked, this, [this] { ListAviPath_BtnClick(); });
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this](int i) { PageControl1Change(i); });
-
-    // Two readers: one clip that takes long to read holds up no more than its own slot.
-    ClipThumbnails = new ravo::media::ClipReader(2, this);
-
-    Memo1 = make<TMemo>(centralWidget(), "Memo1");
-    Memo1->hide();
-    Memo1->setReadOnly(true);
-
-    // The still-file commands of the File and Tool menus and the main buttons.
-    connect(OpenFile, &QAction::triggered, this, [this] { OpenFileClick(); });
-    connect(SaveFile, &QAction::triggered, this, [this] { SaveFileClick(); });
-    connect(PrintImage, &QAction::triggered, this, [this] { PrintImageClick(); });
-    connect(BmpDir, &QAction::triggered, this, [this] { BmpDirClick(); });
-    connect(JpgDir, &QAction::triggered, this, [this] { JpgDirClick(); });
-    connect(AviDir, &QAction::triggered, this, [this] { AviDirClick(); });
-    connect(RestoreDefaultPath, &QAction::triggered, this, [this] { RestoreDefaultPathClick(); });
-    connect(SaveImage_Btn, &QPushButton::clicked, this, [this] { SaveImage_BtnClick(); });
-    connect(DelViewVideo_Btn, &QPushButton::clicked, this, [this] { DelViewVideo_BtnClick(); });
-    connect(PrinterImage_Btn, &QPushButton::clicked, this, [this] { PrinterImage_BtnClick(); });
-}
-
 // ---- Rebuilding a tab ----------------------------------------------------------
 
-void TMainForm::FileList(int tab) {
-    if (tab < 0 || tab > 2 || !ListImage[tab][0]) return;
+void StillsController::FileList(int tab) {
+    if (tab < 0 || tab > 2 || !view_.thumbnails[tab][0]) return;
     try {
         const QString folder = ui::listFolder(tab);
         const std::string folderText = utf8(folder);
@@ -367,15 +282,15 @@ void TMainForm::FileList(int tab) {
             if (forgot) listing = st::listTabFiles(tab, folderText);
         }
         const std::vector<std::string>& files = listing->files;
-        CurrentListPath = folder;
+        currentListPath_ = folder;
         st::FileListDate& state = ListDate[tab];
         const bool jumping = state.JumpToSaved != 0;
         const auto page = st::FileListPage(state, files);
-        if (jumping) ListUpDown[tab]->setPosition(state.CurrentPage);
+        if (jumping) view_.pageSteppers[tab]->setPosition(state.CurrentPage);
         std::set<QString> clipsWanted;
         if (tab == 2) ++ClipListRebuilds;
         for (int k = 0; k < st::kThumbnailsPerPage; ++k) {
-            TImage* image = ListImage[tab][k];
+            TImage* image = view_.thumbnails[tab][k];
             if (page[k].empty()) {
                 if (!image->pixmap().isNull()) image->clear();
                 image->setToolTip(QString());
@@ -383,7 +298,7 @@ void TMainForm::FileList(int tab) {
                 continue;
             }
             // One unreadable file shows a placeholder; the rest of the page goes on.
-            image->setPixmap(tab == 2 ? clipThumbnail(this, k, page[k], clipsWanted)
+            image->setPixmap(tab == 2 ? clipThumbnail(k, page[k], clipsWanted)
                                       : thumbnailOf(tab, page[k]));
             image->setGeometry(toQRect(st::thumbnailRect(k + 1)));
             image->setToolTip(fromUtf8(page[k]));
@@ -394,7 +309,7 @@ void TMainForm::FileList(int tab) {
         // The hidden list memo follows the list; its text (thousands of lines in a big
         // folder) is made only when it is read.
         if (Memo1Listing != listing->generation) {
-            Memo1->setDeferredText([listing] {
+            view_.listMemo->setDeferredText([listing] {
                 QStringList lines;
                 lines.reserve(static_cast<qsizetype>(listing->files.size()));
                 for (const std::string& f : listing->files) lines << fromUtf8(f);
@@ -409,11 +324,11 @@ void TMainForm::FileList(int tab) {
     }
 }
 
-void TMainForm::PageControl1Change(int index) {
+void StillsController::PageControl1Change(int index) {
     if (index < 0 || index > 2) return;
     if (Globals.TimingCapWorkRunning || Globals.Vid2ImgRunning || Globals.Img2VidRunning) {
         // A running tool keeps its tab.
-        showTab(this, Globals.ActiveListTab);
+        showTab(Globals.ActiveListTab);
         return;
     }
     FileList(index);
@@ -422,38 +337,36 @@ void TMainForm::PageControl1Change(int index) {
     else if (index == 1)
         SavePictureFilterIndex = 2;
     Globals.ActiveListTab = index;
-    TrimProcessMemory();
+    seams_.trimProcessMemory();
 }
 
-namespace {
-void pageTab(TMainForm* form, int tab, bool next) {
-    if (Globals.ActiveListTab != tab || form->ListPagingBusy) return;
-    form->ListPagingBusy = true;
-    st::FileListDate& state = form->ListDate[tab];
-    if (next ? st::pageNext(state) : st::pagePrevious(state)) form->FileList(tab);
-    form->ListPagingBusy = false;
+void StillsController::pageTab(int tab, bool next) {
+    if (Globals.ActiveListTab != tab || ListPagingBusy) return;
+    ListPagingBusy = true;
+    st::FileListDate& state = ListDate[tab];
+    if (next ? st::pageNext(state) : st::pagePrevious(state)) FileList(tab);
+    ListPagingBusy = false;
 }
-}  // namespace
 
-void TMainForm::ListBmp_UpDownClick(bool next) {
-    pageTab(this, 0, next);
+void StillsController::ListBmp_UpDownClick(bool next) {
+    pageTab(0, next);
 }
-void TMainForm::ListJpg_UpDownClick(bool next) {
-    pageTab(this, 1, next);
+void StillsController::ListJpg_UpDownClick(bool next) {
+    pageTab(1, next);
 }
-void TMainForm::ListAvi_UpDownClick(bool next) {
-    pageTab(this, 2, next);
+void StillsController::ListAvi_UpDownClick(bool next) {
+    pageTab(2, next);
 }
 
 // ---- Thumbnails and the pop-up menu ----------------------------------------
 
-void TMainForm::ListImageDblClick(int tab, int slot) {
+void StillsController::ListImageDblClick(int tab, int slot) {
     if (tab < 0 || tab > 2 || slot < 1 || slot > st::kThumbnailsPerPage) return;
-    const TImage* image = ListImage[tab][slot - 1];
+    const TImage* image = view_.thumbnails[tab][slot - 1];
     if (!slotHoldsFile(image)) return;  // an empty slot does nothing
     const QString path = fromUtf8(ListDate[tab].ShownPath[slot - 1]);
     if (tab == 2) {
-        PlayerVideoCom(path);
+        seams_.playClip(path);
         return;
     }
     OfferToSaveModifiedStill();
@@ -463,19 +376,19 @@ void TMainForm::ListImageDblClick(int tab, int slot) {
         OpenJpgFileCom(path);
 }
 
-void TMainForm::ListImageContextPopup(int tab, int slot) {
+void StillsController::ListImageContextPopup(int tab, int slot) {
     if (tab < 0 || tab > 2 || slot < 1 || slot > st::kThumbnailsPerPage) return;
-    const TImage* image = ListImage[tab][slot - 1];
+    const TImage* image = view_.thumbnails[tab][slot - 1];
     ui::listPopupPath() = image->toolTip();
     ui::listPopupTab() = tab;
     ui::listPopupBitmap() = tab == 2 ? ravo::Image24() : ui::toImage24(image->pixmap().toImage());
 }
 
-void TMainForm::OpenFile1Click() {
+void StillsController::OpenFile1Click() {
     const QString path = ui::listPopupPath();
     const int tab = ui::listPopupTab();
     if (tab == 2) {
-        PlayerVideoCom(path);
+        seams_.playClip(path);
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
@@ -488,24 +401,22 @@ void TMainForm::OpenFile1Click() {
     ui::imageProcessPending() = false;
 }
 
-namespace {
 // After files were deleted from a still tab: the still is cleared when it shows one
 // of them, or when it holds nothing unsaved; an unsaved picture stays.
-void clearStillAfterDelete(TMainForm* form, const std::set<QString>& deleted) {
-    const QString shown = form->ViewImage_RW->toolTip();
+void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
+    const QString shown = view_.still->toolTip();
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
     if (!showsDeleted && stillModified()) return;
     ui::imageProcessPending() = false;
-    Globals.UndoStepCount = 1;
-    form->ClearStillImage();
-    form->ExitImageEdit();
-    form->ExitImageProcess();
+    seams_.setUndoStepCount(1);
+    ClearStillImage();
+    seams_.exitImageEdit();
+    seams_.exitImageProcess();
 }
-}  // namespace
 
-void TMainForm::DeleteFile1Click() {
+void StillsController::DeleteFile1Click() {
     const int tab = ui::listPopupTab();
-    if (tab == 2 && Globals.VideoPlaying) ExitMediaPlayer();
+    if (tab == 2 && Globals.VideoPlaying) seams_.exitMediaPlayer();
     const QString path = ui::listPopupPath();
     if (path.isEmpty()) return;
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
@@ -521,15 +432,15 @@ void TMainForm::DeleteFile1Click() {
         trashMeasureTable(path);
         ui::listPopupPath().clear();
     }
-    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
+    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
     // The measurement window lists the tables of that folder, which may have just gone.
-    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(QFileInfo(path).absolutePath());
+    if (tab != 2) seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
     FileList(tab);
 }
 
-void TMainForm::DeleteAllFile1Click() {
+void StillsController::DeleteAllFile1Click() {
     const int tab = ui::listPopupTab();
-    if (tab == 2 && Globals.VideoPlaying) ExitMediaPlayer();
+    if (tab == 2 && Globals.VideoPlaying) seams_.exitMediaPlayer();
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteAllImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
@@ -549,27 +460,27 @@ void TMainForm::DeleteAllFile1Click() {
         trashMeasureTable(path);
     }
     ui::listPopupPath().clear();
-    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(this, deleted);
-    if (tab != 2 && MeasInfoForm) MeasInfoForm->RefreshFileList(ui::listFolder(tab));
+    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
+    if (tab != 2) seams_.refreshMeasureFileList(ui::listFolder(tab));
     FileList(tab);
 }
 
 // ---- Folders -------------------------------------------------------------------
 
-namespace {
-void chooseListFolder(TMainForm* form, int tab) {
+void StillsController::chooseListFolder(int tab) {
     QString display, folder;
     const QString title =
         PathOptionInfoText.isEmpty() ? QStringLiteral("Choose a folder:") : PathOptionInfoText;
-    if (BrowseForFolder(form, title, ui::listFolder(tab), false, &display, &folder)) {
+    if (BrowseForFolder(view_.window, title, ui::listFolder(tab), false, &display, &folder)) {
         ui::setListFolder(tab, folder);
-        form->CurrentListPath = folder;
-        form->FileList(tab);
+        currentListPath_ = folder;
+        FileList(tab);
     } else {
-        form->CurrentListPath = ui::listFolder(tab);
+        currentListPath_ = ui::listFolder(tab);
     }
 }
 
+namespace {
 void openFolder(int tab) {
     const QString folder = ui::listFolder(tab);
     if (ravo::sys::openInShell(folder)) return;
@@ -582,64 +493,64 @@ void openFolder(int tab) {
 }
 }  // namespace
 
-void TMainForm::ListBmpPath_BtnClick() {
-    chooseListFolder(this, 0);
+void StillsController::ListBmpPath_BtnClick() {
+    chooseListFolder(0);
 }
-void TMainForm::ListJpgPath_BtnClick() {
-    chooseListFolder(this, 1);
+void StillsController::ListJpgPath_BtnClick() {
+    chooseListFolder(1);
 }
-void TMainForm::ListAviPath_BtnClick() {
-    chooseListFolder(this, 2);
+void StillsController::ListAviPath_BtnClick() {
+    chooseListFolder(2);
 }
-void TMainForm::BmpDirClick() {
+void StillsController::BmpDirClick() {
     openFolder(0);
 }
-void TMainForm::JpgDirClick() {
+void StillsController::JpgDirClick() {
     openFolder(1);
 }
-void TMainForm::AviDirClick() {
+void StillsController::AviDirClick() {
     openFolder(2);
 }
 
-void TMainForm::RestoreDefaultPathClick() {
+void StillsController::RestoreDefaultPathClick() {
     for (int t = 0; t < 3; ++t) ui::setListFolder(t, ui::defaultListFolder(t));
     for (int t = 0; t < 3; ++t) FileList(t);
 }
 
 // ---- The list timer ------------------------------------------------------------
 
-void TMainForm::ListImage_TimerTimer() {
+void StillsController::ListImage_TimerTimer() {
     if (Globals.AppClosing) return;
-    if (ConnectBusy) {
-        ++ConnectBusyTicks;
-        if (ConnectBusyTicks > 4) {
-            ConnectBusy = false;
-            ConnectBusyTicks = 0;
-        }
-    }
+    seams_.tickConnectBusy();
     if (Globals.Vid2ImgNewFiles || Globals.Img2VidNewFiles) {
         FileList(Globals.ActiveListTab);
-        Tools().ClearNewFilesFlags();
+        seams_.clearNewFilesFlags();
     }
     UpdateListStatus();
 }
 
-void TMainForm::UpdateListStatus() {
+void StillsController::UpdateListStatus() {
     const int tab = Globals.ActiveListTab;
-    if (tab >= 0 && tab <= 2 && ListNumLabel[tab]) {
+    if (tab >= 0 && tab <= 2 && view_.pageLabels[tab]) {
         const QString label = fromUtf8(st::pageLabel(ListDate[tab]));
-        if (ListNumLabel[tab]->text() != label) ListNumLabel[tab]->setText(label);
+        if (view_.pageLabels[tab]->text() != label) view_.pageLabels[tab]->setText(label);
     }
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = screen->geometry().size();
-        if (size.width() != KnownScreenWidth || size.height() != KnownScreenHeight) {
-            GetScreenResoultion();
-            KnownScreenWidth = size.width();
-            KnownScreenHeight = size.height();
-        }
-    }
+    seams_.checkScreenSize();
     if (Globals.StillTriggerPending) {
-        if (GrabStillButtonFrame()) SnapShotCom(true);
+        if (seams_.grabStillButtonFrame()) seams_.snapShot(true);
         Globals.StillTriggerPending = false;
     }
+}
+
+void StillsController::MarkSaved(int tab, const std::string& path) {
+    st::markSaved(ListDate[tab], path);
+}
+
+void StillsController::CancelClipReads() {
+    if (ClipThumbnails) ClipThumbnails->cancelAll();
+}
+
+void StillsController::DeleteClipReader() {
+    delete ClipThumbnails;
+    ClipThumbnails = nullptr;
 }

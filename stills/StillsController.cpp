@@ -1,5 +1,7 @@
-// The main window's still-file commands: day counters and photo numbers, saving
-// the still (automatic names or the save dialog), opening, printing and deleting.
+// The still-file commands: day counters and photo numbers, saving the still
+// (automatic names or the save dialog), opening, printing and deleting.
+#include "stills/StillsController.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -8,18 +10,19 @@
 #include <exception>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "measure/core/MeasureRecords.h"
+#include "platform/media/ClipReader.h"
+#include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -42,19 +45,21 @@ QString fromUtf8(const std::string& s) {
 // after the picture (or on any way out before it), and before a dialog can wait on the user.
 class SettingsWriteAfterPicture {
 public:
-    explicit SettingsWriteAfterPicture(TMainForm& form) : form_(form) { ++form_.SettingsWriteHold; }
+    explicit SettingsWriteAfterPicture(StillsSeams& seams) : seams_(seams) {
+        seams_.holdSettingsWrite();
+    }
     ~SettingsWriteAfterPicture() { release(); }
     void release() {
         if (held_) {
             held_ = false;
-            form_.ReleaseSettingsWrite();
+            seams_.releaseSettingsWrite();
         }
     }
     SettingsWriteAfterPicture(const SettingsWriteAfterPicture&) = delete;
     SettingsWriteAfterPicture& operator=(const SettingsWriteAfterPicture&) = delete;
 
 private:
-    TMainForm& form_;
+    StillsSeams& seams_;
     bool held_ = true;
 };
 
@@ -68,18 +73,18 @@ using ui::showError;
 
 // ---- Day counters ----------------------------------------------------------
 
-bool TMainForm::CheckPhotoDate() {
+bool StillsController::CheckPhotoDate() {
     auto counters = ui::photoCounters();
     return st::checkPhotoDate(counters, st::shortDateText(ui::now()));
 }
 
-QString TMainForm::GetPhotoNumber(int kind) {
+QString StillsController::GetPhotoNumber(int kind) {
     try {
         const st::LocalDateTime when = ui::now();
         auto counters = ui::photoCounters();
         const std::int32_t value =
             st::takePhotoNumber(counters, kind, Globals.ActiveListTab, st::shortDateText(when));
-        SysInfoUserSet();
+        seams_.writeSettings();
         return fromUtf8(st::photoNumberText(when, value));
     } catch (const std::exception&) {
         ravo::log::append("Exception Error at GetPhotoNumber");
@@ -89,21 +94,21 @@ QString TMainForm::GetPhotoNumber(int kind) {
 
 // ---- Saving ----------------------------------------------------------------
 
-bool TMainForm::Save_ImageFile() {
+bool StillsController::Save_ImageFile() {
     // The picture, never the marks of the editor's tool in use.
-    return Save_ImageFile(CleanStillPicture());
+    return Save_ImageFile(seams_.cleanStillPicture());
 }
 
-bool TMainForm::Save_ImageFile(const QImage& graphic) {
+bool StillsController::Save_ImageFile(const QImage& graphic) {
     if (graphic.isNull()) return false;
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJpeg* jpeg) {
+bool StillsController::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJpeg* jpeg) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
-    SettingsWriteAfterPicture settingsWrite(*this);
+    SettingsWriteAfterPicture settingsWrite(seams_);
     try {
         // 1. One still number; the counter used is the one the number came from.
         if (GetPhotoNumber(0).isEmpty()) return false;
@@ -130,7 +135,7 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJp
         int scaleUnit = 0;
         st::ScaleSizes scaleSizes;
         if (ravo::measure::sharedRecords().DrawObject.DrawToOutputImage &&
-            CurrentRulerScaleSizes(scaleUnit, scaleSizes)) {
+            seams_.currentRulerScaleSizes(scaleUnit, scaleSizes)) {
             request.withScale = true;
             request.scaleTag = st::scaleFileNameTag(scaleUnit, scaleSizes);
         }
@@ -143,13 +148,13 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJp
             showError("SaveImageFailed_MsgBox", QString());
             return false;
         }
-        if (counter != issued) SysInfoUserSet();
+        if (counter != issued) seams_.writeSettings();
         SavePictureFilterIndex = names.filterIndex;
         if (names.switchToJpgTab) {
             Globals.ActiveListTab = 1;
-            PageControl1->blockSignals(true);
-            PageControl1->setCurrentIndex(1);
-            PageControl1->blockSignals(false);
+            view_.tabs->blockSignals(true);
+            view_.tabs->setCurrentIndex(1);
+            view_.tabs->blockSignals(false);
             FileList(1);
         }
 
@@ -166,18 +171,19 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJp
             dialog.filters = kPictureFilters;
             dialog.filterIndex = names.filterIndex;
             dialog.typeChanged = [this](int index) { SavePictureDialog1TypeChange(index); };
-            const QString chosen = ui::askFileName(this, dialog);
+            const QString chosen = ui::askFileName(view_.window, dialog);
             if (chosen.isEmpty()) return false;
             const std::int32_t before = counter;
             target =
                 st::dialogSaveTarget(request, names, utf8(chosen), when, counter, st::pathExists);
-            if (counter != before) SysInfoUserSet();
+            if (counter != before) seams_.writeSettings();
         }
         if (!target.write) return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
-        const ravo::files::ExistingFile existing =
-            target.mayReplace ? ravo::files::ExistingFile::Replace : ravo::files::ExistingFile::Keep;
+        const ravo::files::ExistingFile existing = target.mayReplace
+                                                       ? ravo::files::ExistingFile::Replace
+                                                       : ravo::files::ExistingFile::Keep;
         std::string error;
         const bool encodedAlready =
             jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
@@ -185,15 +191,15 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJp
             target.format == st::PictureFormat::Bmp
                 ? ravo::writeBmpFile(target.path, picture, existing, &error)
             : encodedAlready
-                ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(), jpeg->bytes.size(),
-                                          existing, &error)
+                ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(),
+                                                   jpeg->bytes.size(), existing, &error)
                 : ravo::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
         settingsWrite.release();
         if (!written) {
             // The still stays as it was (and modified); the user learns why.
             ravo::log::append(automatic ? "Exception Error at Save_ImageFile of 2"
                                         : "Exception Error at Save_ImageFile");
-            if (TellTimedCaptureFailure())
+            if (seams_.tellTimedCaptureFailure())
                 showError("SaveImageFailed_MsgBox",
                           fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
             else
@@ -205,65 +211,60 @@ bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJp
         // the undo ring starts again from the still.
         const int tab = target.listTab;
         ui::rememberThumbnail(tab, target.path, picture);
-        ViewImage_RW->setToolTip(fromUtf8(target.path));
+        view_.still->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
-        PageControl1->blockSignals(true);
-        PageControl1->setCurrentIndex(tab);
-        PageControl1->blockSignals(false);
+        view_.tabs->blockSignals(true);
+        view_.tabs->setCurrentIndex(tab);
+        view_.tabs->blockSignals(false);
         FileList(tab);
         // A grabbed still (handed over with its encoding) is the picture shown.
-        RestartUndoRing(jpeg ? &picture : nullptr);
+        seams_.restartUndoRing(jpeg ? &picture : nullptr);
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.
-        if (!target.tableBase.empty()) SaveMeasureTable(fromUtf8(target.tableBase));
+        if (!target.tableBase.empty()) seams_.saveMeasureTable(fromUtf8(target.tableBase));
     } catch (const std::exception&) {
         ravo::log::append("Exception Error at Save_ImageFile");
     }
     return result;
 }
 
-void TMainForm::SaveFileClick() {
+void StillsController::SaveFileClick() {
     Save_ImageFile();
 }
 
-void TMainForm::SaveImage_BtnClick() {
-    if (ToolBar_ImageProcess && !ToolBar_ImageProcess->isHidden()) {
-        // A pending filter result is kept before it is saved: it becomes the picture the
-        // next filter starts from.
-        if (!ViewImage_RW->pixmap().isNull()) ProcessSourceBitmap = ui::toImage24(StillPicture());
-        ui::imageProcessPending() = false;
-        ImaProToolBtn_Reset();
-    }
+void StillsController::SaveImage_BtnClick() {
+    // A pending filter result is kept before it is saved: it becomes the picture the
+    // next filter starts from.
+    seams_.keepPendingFilterResult();
     Save_ImageFile();
 }
 
-void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
+void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
     if (filterIndex == 2)
         Globals.ActiveListTab = 1;
     else if (filterIndex == 1)
         Globals.ActiveListTab = 0;
     else
         return;
-    PageControl1->blockSignals(true);
-    PageControl1->setCurrentIndex(Globals.ActiveListTab);
-    PageControl1->blockSignals(false);
+    view_.tabs->blockSignals(true);
+    view_.tabs->setCurrentIndex(Globals.ActiveListTab);
+    view_.tabs->blockSignals(false);
 }
 
 // ---- Opening ---------------------------------------------------------------
 
-void TMainForm::OfferToSaveModifiedStill() {
-    if (ViewImage_RW->pixmap().isNull() || !stillModified()) return;
+void StillsController::OfferToSaveModifiedStill() {
+    if (view_.still->pixmap().isNull() || !stillModified()) return;
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconQuestion) == 1)
         Save_ImageFile();
 }
 
-namespace {
 // Loads path into the still; the decoder follows the file's content, the hint
 // only decides for a file that is neither BMP nor JPEG.
-bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
+bool StillsController::loadStill(const QString& path, st::PictureFormat hint) {
     st::Image24 picture;
     std::string error;
     bool damaged = false;
@@ -272,11 +273,11 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
         showError("OpenImageFailed_MsgBox", path + QStringLiteral("\n") + fromUtf8(error));
         return false;
     }
-    form->ViewImage_RW->setPixmap(QPixmap::fromImage(ui::toQImage(picture)));
-    form->ViewImage_RW->setScaledContents(true);
+    view_.still->setPixmap(QPixmap::fromImage(ui::toQImage(picture)));
+    view_.still->setScaledContents(true);
     // The current file is set only once the picture is in.
-    form->ViewImage_RW->setToolTip(path);
-    form->Initial_And_Reset_ImageList();
+    view_.still->setToolTip(path);
+    seams_.resetUndoRingFromStill();
     ui::imageProcessPending() = false;
     // The picture shows what could be decoded; the user learns it is damaged.
     if (damaged) {
@@ -290,30 +291,29 @@ bool loadStill(TMainForm* form, const QString& path, st::PictureFormat hint) {
     }
     return true;
 }
-}  // namespace
 
-bool TMainForm::OpenBmpFileCom(const QString& path) {
-    return loadStill(this, path, st::PictureFormat::Bmp);
+bool StillsController::OpenBmpFileCom(const QString& path) {
+    return loadStill(path, st::PictureFormat::Bmp);
 }
 
-bool TMainForm::OpenJpgFileCom(const QString& path) {
-    return loadStill(this, path, st::PictureFormat::Jpeg);
+bool StillsController::OpenJpgFileCom(const QString& path) {
+    return loadStill(path, st::PictureFormat::Jpeg);
 }
 
-void TMainForm::OpenFileClick() {
-    if (ImageViewerOpen && Globals.ActiveListTab == 2) {
+void StillsController::OpenFileClick() {
+    if (seams_.imageViewerOpen() && Globals.ActiveListTab == 2) {
         Globals.ActiveListTab = 1;
-        PageControl1->blockSignals(true);
-        PageControl1->setCurrentIndex(1);
-        PageControl1->blockSignals(false);
+        view_.tabs->blockSignals(true);
+        view_.tabs->setCurrentIndex(1);
+        view_.tabs->blockSignals(false);
     }
     ui::FileDialogRequest dialog;
     if (Globals.ActiveListTab == 2) {
         dialog.folder = ui::userDataDir() + QStringLiteral("DATA/Video");
         dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
         dialog.defaultSuffix = QStringLiteral("avi");
-        const QString chosen = ui::askFileName(this, dialog);
-        if (!chosen.isEmpty()) PlayerVideoCom(chosen);
+        const QString chosen = ui::askFileName(view_.window, dialog);
+        if (!chosen.isEmpty()) seams_.playClip(chosen);
         return;
     }
     OfferToSaveModifiedStill();
@@ -322,7 +322,7 @@ void TMainForm::OpenFileClick() {
                                                 : QStringLiteral("DATA/Image/Jpg/"));
     dialog.filters = kPictureFilters;
     dialog.filterIndex = bmpTab ? 1 : 2;
-    const QString chosen = ui::askFileName(this, dialog);
+    const QString chosen = ui::askFileName(view_.window, dialog);
     if (chosen.isEmpty()) return;
     if (dialog.filterIndex == 1)
         OpenBmpFileCom(chosen);
@@ -332,21 +332,21 @@ void TMainForm::OpenFileClick() {
 
 // ---- Printing --------------------------------------------------------------
 
-void TMainForm::PrintImageClick() {
+void StillsController::PrintImageClick() {
     PrintImageCom();
 }
-void TMainForm::PrinterImage_BtnClick() {
+void StillsController::PrinterImage_BtnClick() {
     PrintImageCom();
 }
 
-void TMainForm::PrintImageCom() {
-    const QImage picture = CleanStillPicture();
+void StillsController::PrintImageCom() {
+    const QImage picture = seams_.cleanStillPicture();
     if (picture.isNull()) return;
     QPrinter scripted(QPrinter::HighResolution);
     scripted.setFullPage(true);  // the picture sits at the paper's corner, no margins
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     // The printer and options of the printer set-up are where printing starts.
-    QPrinter& printer = script.enabled() ? scripted : SetupPrinter();
+    QPrinter& printer = script.enabled() ? scripted : seams_.setupPrinter();
     if (script.enabled()) {
         // Tests print into a PDF file named by the scripted answer; none is a cancel.
         script.record({QStringLiteral("print"), QString(), QString(), 0, 0});
@@ -355,7 +355,7 @@ void TMainForm::PrintImageCom() {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
     } else {
-        QPrintDialog dialog(&printer, this);
+        QPrintDialog dialog(&printer, view_.window);
         if (dialog.exec() != QDialog::Accepted) return;
     }
     const QRect target = ui::printTargetRect(picture.width(), picture.height(),
@@ -372,12 +372,12 @@ void TMainForm::PrintImageCom() {
 
 // ---- Deleting --------------------------------------------------------------
 
-void TMainForm::DelViewVideo_BtnClick() {
+void StillsController::DelViewVideo_BtnClick() {
     DeleteImage();
 }
 
-void TMainForm::DeleteImage() {
-    const QString path = ViewImage_RW->toolTip();
+void StillsController::DeleteImage() {
+    const QString path = view_.still->toolTip();
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
@@ -389,16 +389,67 @@ void TMainForm::DeleteImage() {
         if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
     }
     ui::imageProcessPending() = false;
-    Globals.UndoStepCount = 1;
+    seams_.setUndoStepCount(1);
     ClearStillImage();
-    ExitImageEdit();
-    ExitImageProcess();
+    seams_.exitImageEdit();
+    seams_.exitImageProcess();
     FileList(0);
     FileList(1);
 }
 
-void TMainForm::ClearStillImage() {
-    ViewImage_RW->clear();
-    ViewImage_RW->setToolTip(QString());
-    ViewImage_RW->update();
+void StillsController::ClearStillImage() {
+    view_.still->clear();
+    view_.still->setToolTip(QString());
+    view_.still->update();
+}
+
+// ---- Construction, settings and the image viewer ----------------------------
+
+StillsController::StillsController(StillsSeams& seams) : seams_(seams) {}
+
+StillsController::~StillsController() = default;
+
+void StillsController::AttachView(const StillsView& view) {
+    view_ = view;
+    // Two readers: one clip that takes long to read holds up no more than its own slot.
+    ClipThumbnails = new ravo::media::ClipReader(2, view_.window);
+}
+
+void StillsController::SetAutoSave(bool on) {
+    Globals.AutoSaveEnabled = on;
+}
+
+void StillsController::SetJpegQuality(int quality, int index) {
+    Globals.JpegQualityIndex = index;
+    Globals.JpegQuality = quality;
+}
+
+bool StillsController::StillEmpty() const {
+    return !view_.still || view_.still->pixmap().isNull();
+}
+
+QImage StillsController::CleanStillPicture() const {
+    return seams_.cleanStillPicture();
+}
+
+TToolBar* StillsController::ImageProcessToolBar() const {
+    return seams_.imageProcessToolBar();
+}
+
+QWidget* StillsController::ImageProcessToolBarHome() const {
+    return seams_.imageProcessToolBarHome();
+}
+
+void StillsController::ViewerShown() {
+    seams_.setImageViewerOpen(true);
+    seams_.labelImageViewer();
+}
+
+void StillsController::ViewerClosing() {
+    seams_.offerToSaveBeforeViewerCloses();
+    seams_.setImageViewerOpen(false);
+}
+
+void StillsController::ImageProcessClick() {
+    seams_.imageProcessClick();
 }

@@ -1,0 +1,130 @@
+#include "app/StillsSeams.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/MainForm.h"
+#include "app/core/Globalvar.h"
+#include "measure/MeasInfoForm.h"
+#include "stills/StillsDialogs.h"
+#include "stills/StillsSettings.h"
+#include "tools/ToolsController.h"
+
+namespace ui = ravo::stills::ui;
+
+void StillsSeamsAdapter::writeSettings() {
+    f.SysInfoUserSet();
+}
+void StillsSeamsAdapter::holdSettingsWrite() {
+    ++f.SettingsWriteHold;
+}
+void StillsSeamsAdapter::releaseSettingsWrite() {
+    f.ReleaseSettingsWrite();
+}
+void StillsSeamsAdapter::trimProcessMemory() {
+    f.TrimProcessMemory();
+}
+bool StillsSeamsAdapter::imageViewerOpen() const {
+    return f.ImageViewerOpen;
+}
+void StillsSeamsAdapter::setImageViewerOpen(bool open) {
+    f.SetImageViewerOpen(open);
+}
+void StillsSeamsAdapter::labelImageViewer() {
+    f.ImageViewForm_InfoSet();
+}
+void StillsSeamsAdapter::offerToSaveBeforeViewerCloses() {
+    f.WhetherSaveImageMessage();
+}
+QPrinter& StillsSeamsAdapter::setupPrinter() {
+    return f.SetupPrinter();
+}
+
+void StillsSeamsAdapter::tickConnectBusy() {
+    if (f.ConnectBusy) {
+        ++f.ConnectBusyTicks;
+        if (f.ConnectBusyTicks > 4) {
+            f.ConnectBusy = false;
+            f.ConnectBusyTicks = 0;
+        }
+    }
+}
+
+void StillsSeamsAdapter::checkScreenSize() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->geometry().size();
+        if (size.width() != f.KnownScreenWidth || size.height() != f.KnownScreenHeight) {
+            f.GetScreenResoultion();
+            f.KnownScreenWidth = size.width();
+            f.KnownScreenHeight = size.height();
+        }
+    }
+}
+
+QImage StillsSeamsAdapter::cleanStillPicture() const {
+    return f.CleanStillPicture();
+}
+
+void StillsSeamsAdapter::keepPendingFilterResult() {
+    if (f.ToolBar_ImageProcess && !f.ToolBar_ImageProcess->isHidden()) {
+        if (!f.ViewImage_RW->pixmap().isNull())
+            f.ProcessSourceBitmap = ui::toImage24(f.StillPicture());
+        ui::imageProcessPending() = false;
+        f.ImaProToolBtn_Reset();
+    }
+}
+
+void StillsSeamsAdapter::restartUndoRing(const ravo::Image24* still) {
+    f.RestartUndoRing(still);
+}
+void StillsSeamsAdapter::resetUndoRingFromStill() {
+    f.Initial_And_Reset_ImageList();
+}
+void StillsSeamsAdapter::setUndoStepCount(int steps) {
+    Globals.UndoStepCount = steps;  // owner call after merge
+}
+void StillsSeamsAdapter::exitImageEdit() {
+    f.ExitImageEdit();
+}
+void StillsSeamsAdapter::exitImageProcess() {
+    f.ExitImageProcess();
+}
+void StillsSeamsAdapter::imageProcessClick() {
+    f.ImageProcess_BtnClick();
+}
+TToolBar* StillsSeamsAdapter::imageProcessToolBar() const {
+    return f.ToolBar_ImageProcess;
+}
+QWidget* StillsSeamsAdapter::imageProcessToolBarHome() const {
+    return f.centralWidget();
+}
+
+bool StillsSeamsAdapter::currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
+    return f.CurrentRulerScaleSizes(unit, sizes);
+}
+void StillsSeamsAdapter::saveMeasureTable(const QString& tableBase) {
+    f.SaveMeasureTable(tableBase);
+}
+void StillsSeamsAdapter::refreshMeasureFileList(const QString& folder) {
+    if (MeasInfoForm) MeasInfoForm->RefreshFileList(folder);
+}
+
+bool StillsSeamsAdapter::tellTimedCaptureFailure() {
+    return f.TellTimedCaptureFailure();
+}
+void StillsSeamsAdapter::clearNewFilesFlags() {
+    f.Tools().ClearNewFilesFlags();
+}
+
+void StillsSeamsAdapter::playClip(const QString& path) {
+    f.PlayerVideoCom(path);
+}
+void StillsSeamsAdapter::exitMediaPlayer() {
+    f.ExitMediaPlayer();
+}
+bool StillsSeamsAdapter::grabStillButtonFrame() {
+    return f.GrabStillButtonFrame();
+}
+void StillsSeamsAdapter::snapShot(bool alreadyGrabbed) {
+    f.SnapShotCom(alreadyGrabbed);
+}

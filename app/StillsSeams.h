@@ -1,0 +1,46 @@
+// The stills subsystem's calls into the window and the other subsystems, made through
+// the window's published names.
+#pragma once
+
+#include "stills/StillsController.h"
+
+class TMainForm;
+
+class StillsSeamsAdapter final : public StillsSeams {
+public:
+    explicit StillsSeamsAdapter(TMainForm& form) : f(form) {}
+
+    void writeSettings() override;
+    void holdSettingsWrite() override;
+    void releaseSettingsWrite() override;
+    void trimProcessMemory() override;
+    bool imageViewerOpen() const override;
+    void setImageViewerOpen(bool open) override;
+    void labelImageViewer() override;
+    void offerToSaveBeforeViewerCloses() override;
+    QPrinter& setupPrinter() override;
+    void tickConnectBusy() override;
+    void checkScreenSize() override;
+    QImage cleanStillPicture() const override;
+    void keepPendingFilterResult() override;
+    void restartUndoRing(const ravo::Image24* still) override;
+    void resetUndoRingFromStill() override;
+    void setUndoStepCount(int steps) override;
+    void exitImageEdit() override;
+    void exitImageProcess() override;
+    void imageProcessClick() override;
+    TToolBar* imageProcessToolBar() const override;
+    QWidget* imageProcessToolBarHome() const override;
+    bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) override;
+    void saveMeasureTable(const QString& tableBase) override;
+    void refreshMeasureFileList(const QString& folder) override;
+    bool tellTimedCaptureFailure() override;
+    void clearNewFilesFlags() override;
+    void playClip(const QString& path) override;
+    void exitMediaPlayer() override;
+    bool grabStillButtonFrame() override;
+    void snapShot(bool alreadyGrabbed) override;
+
+private:
+    TMainForm& f;
+};

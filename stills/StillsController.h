@@ -1,0 +1,198 @@
+// StillsController: the still and its file (photo numbers, saving under automatic or
+// chosen names, opening, printing, deleting) and the three list tabs (listing a tab's
+// folder in pages of five thumbnails, paging, the pop-up menu, the folder commands and
+// the list timer's work). The window builds the widgets it draws on and hands them over
+// as a StillsView; every call it makes into the window or another subsystem goes
+// through StillsSeams.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/Image24.h"
+#include "core/JpegFile.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/ImageList.h"
+#include "stills/core/PictureLoader.h"
+
+class QImage;
+class QPixmap;
+class QPrinter;
+class QWidget;
+class TImage;
+class TMemo;
+class TToolBar;
+class TTntLabel;
+class TTntPageControl;
+class TUpDown;
+namespace ravo::media {
+class ClipReader;
+}
+
+// The widgets the stills subsystem shows its work on; the window builds and owns them.
+// Index 0 BMP, 1 JPG, 2 AVI; slot k at [k - 1].
+struct StillsView {
+    QWidget* window = nullptr;        // parent of the file, folder and print dialogs
+    TImage* still = nullptr;          // the still (its tool tip is the still's file)
+    TTntPageControl* tabs = nullptr;  // the list tabs
+    std::array<std::array<TImage*, 5>, 3> thumbnails{};
+    std::array<TTntLabel*, 3> pageLabels{};
+    std::array<TUpDown*, 3> pageSteppers{};
+    TMemo* listMemo = nullptr;  // hidden: the sorted file list of the last rebuild
+};
+
+// The calls the stills subsystem makes into the window and the other subsystems.
+struct StillsSeams {
+    virtual ~StillsSeams() = default;
+    // The window: the settings file, the image viewer, the printer set-up, the list
+    // timer's window checks.
+    virtual void writeSettings() = 0;
+    // While a still is saved the settings write waits until the picture is on disk.
+    virtual void holdSettingsWrite() = 0;
+    virtual void releaseSettingsWrite() = 0;
+    virtual void trimProcessMemory() = 0;
+    virtual bool imageViewerOpen() const = 0;
+    virtual void setImageViewerOpen(bool open) = 0;
+    virtual void labelImageViewer() = 0;
+    // Asks whether to save a modified still before the image viewer closes.
+    virtual void offerToSaveBeforeViewerCloses() = 0;
+    // The printer and its options as the user set them up.
+    virtual QPrinter& setupPrinter() = 0;
+    virtual void tickConnectBusy() = 0;
+    virtual void checkScreenSize() = 0;
+    // The still editor.
+    virtual QImage cleanStillPicture() const = 0;
+    // With the filter tool bar shown, a pending filter result is kept before a save.
+    virtual void keepPendingFilterResult() = 0;
+    virtual void restartUndoRing(const ravo::Image24* still) = 0;
+    virtual void resetUndoRingFromStill() = 0;
+    virtual void setUndoStepCount(int steps) = 0;
+    virtual void exitImageEdit() = 0;
+    virtual void exitImageProcess() = 0;
+    virtual void imageProcessClick() = 0;
+    virtual TToolBar* imageProcessToolBar() const = 0;
+    virtual QWidget* imageProcessToolBarHome() const = 0;
+    // Measurement.
+    virtual bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) = 0;
+    virtual void saveMeasureTable(const QString& tableBase) = 0;
+    virtual void refreshMeasureFileList(const QString& folder) = 0;
+    // Tools.
+    virtual bool tellTimedCaptureFailure() = 0;
+    virtual void clearNewFilesFlags() = 0;
+    // Camera.
+    virtual void playClip(const QString& path) = 0;
+    virtual void exitMediaPlayer() = 0;
+    virtual bool grabStillButtonFrame() = 0;
+    virtual void snapShot(bool alreadyGrabbed) = 0;
+};
+
+class StillsController {
+public:
+    explicit StillsController(StillsSeams& seams);
+    ~StillsController();
+    StillsController(const StillsController&) = delete;
+    StillsController& operator=(const StillsController&) = delete;
+
+    // The widgets, once the window has built them; starts the clip thumbnail reader.
+    void AttachView(const StillsView& view);
+    const StillsView& View() const { return view_; }
+
+    // ---- Settings the menus and the settings file set ----
+    void SetAutoSave(bool on);
+    void SetJpegQuality(int quality, int index);
+
+    // ---- Still files ----
+    bool CheckPhotoDate();
+    // kind 1: a video number; any other kind: a still number (JPG counter unless the
+    // BMP tab is active). Empty text when no number could be made.
+    QString GetPhotoNumber(int kind);
+    // Writes the still (its picture without the editor's marks); true only when a file
+    // was written.
+    bool Save_ImageFile();
+    // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
+    // BMP or JPEG.
+    bool Save_ImageFile(const QImage& graphic);
+    // The same for a picture the program holds as Image24 (a grabbed frame): written as
+    // it is, without a round trip through the still's pixmap.
+    // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
+    // already: a JPEG file is written from it.
+    bool Save_ImageFile(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg = nullptr);
+    void SaveFileClick();
+    void SaveImage_BtnClick();
+    void SavePictureDialog1TypeChange(int filterIndex);
+    void OfferToSaveModifiedStill();
+    void OpenFileClick();
+    bool OpenBmpFileCom(const QString& path);
+    bool OpenJpgFileCom(const QString& path);
+    void PrintImageClick();
+    void PrinterImage_BtnClick();
+    void PrintImageCom();
+    void DelViewVideo_BtnClick();
+    void DeleteImage();
+    // Empties the still image (no file, not modified).
+    void ClearStillImage();
+
+    // ---- List tabs ----
+    void FileList(int tab);
+    void PageControl1Change(int index);
+    void ListBmp_UpDownClick(bool next);
+    void ListJpg_UpDownClick(bool next);
+    void ListAvi_UpDownClick(bool next);
+    void ListImageDblClick(int tab, int slot);
+    void ListImageContextPopup(int tab, int slot);
+    void OpenFile1Click();
+    void DeleteFile1Click();
+    void DeleteAllFile1Click();
+    void ListBmpPath_BtnClick();
+    void ListJpgPath_BtnClick();
+    void ListAviPath_BtnClick();
+    void BmpDirClick();
+    void JpgDirClick();
+    void AviDirClick();
+    void RestoreDefaultPathClick();
+    void ListImage_TimerTimer();
+    void UpdateListStatus();
+    // A clip just recorded to path opens its tab at the clip's page on the next rebuild.
+    void MarkSaved(int tab, const std::string& path);
+    // The folder the list shows last (the tools' dialogs propose it).
+    const QString& CurrentListPath() const { return currentListPath_; }
+    void SetCurrentListPath(const QString& folder) { currentListPath_ = folder; }
+    // Clip reads under way are called off (at the exit) and their workers joined (at the end).
+    void CancelClipReads();
+    void DeleteClipReader();
+
+    // ---- The image viewer's commands and what it shows ----
+    bool StillEmpty() const;
+    QImage CleanStillPicture() const;
+    TToolBar* ImageProcessToolBar() const;
+    QWidget* ImageProcessToolBarHome() const;
+    void ViewerShown();
+    void ViewerClosing();
+    void ImageProcessClick();
+
+    // ---- State ----
+    // FileListDate per tab (index 0 BMP, 1 JPG, 2 AVI).
+    std::array<ravo::stills::FileListDate, 3> ListDate{};
+    std::uint64_t Memo1Listing = 0;  // the listing the list memo holds (refilled only on change)
+    // The AVI tab's thumbnails are read off the UI thread and shown when they arrive; an
+    // answer meant for an earlier rebuild of the tab than the last is dropped.
+    ravo::media::ClipReader* ClipThumbnails = nullptr;
+    std::uint64_t ClipListRebuilds = 0;
+    bool ListPagingBusy = false;
+    int SavePictureFilterIndex = 2;  // the save dialog's file type: 1 BMP, 2 JPEG
+
+private:
+    void showTab(int tab);
+    void pageTab(int tab, bool next);
+    bool loadStill(const QString& path, ravo::stills::PictureFormat hint);
+    void clearStillAfterDelete(const std::set<QString>& deleted);
+    void chooseListFolder(int tab);
+    QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);
+
+    StillsSeams& seams_;
+    StillsView view_;
+    QString currentListPath_;
+};
