@@ -13,6 +13,7 @@
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
+#include "app/StillEditorSeams.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -45,6 +46,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // stills:
 
     // still editor:
+    editor_ = ravo::app::makeStillEditor(*this);
 
     // measurement:
 
@@ -146,10 +148,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     GetScreenResoultion();
 
     // 9. Editor and filter state.
-    EditToolMode = 11;
-    EditMousePhase = 5;
-    ImageProcessFilter = 6;
-    ViewImageZoom = 1.0;
+    Editor().ResetToolState();
 
     // 10. Program-wide records get their start values.
     resetGlobals();

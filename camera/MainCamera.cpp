@@ -162,7 +162,7 @@ void TMainForm::CaptureImageCom() {
     ImaProToolBtn_Reset();
     // A still not written (no automatic save, or one that failed) counts as modified:
     // the Save button offers it and Open asks before it is replaced.
-    if (!saved) Globals.UndoStepCount = 2;
+    if (!saved) Editor().SetUndoStepCount(2);
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     if (NNormal_Screen && !NNormal_Screen->isChecked() && ImageViewForm)

@@ -495,7 +495,7 @@ void clearStillAfterDelete(TMainForm* form, const std::set<QString>& deleted) {
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
     if (!showsDeleted && stillModified()) return;
     ui::imageProcessPending() = false;
-    Globals.UndoStepCount = 1;
+    form->Editor().SetUndoStepCount(1);
     form->ClearStillImage();
     form->ExitImageEdit();
     form->ExitImageProcess();

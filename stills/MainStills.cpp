@@ -231,7 +231,8 @@ void TMainForm::SaveImage_BtnClick() {
     if (ToolBar_ImageProcess && !ToolBar_ImageProcess->isHidden()) {
         // A pending filter result is kept before it is saved: it becomes the picture the
         // next filter starts from.
-        if (!ViewImage_RW->pixmap().isNull()) ProcessSourceBitmap = ui::toImage24(StillPicture());
+        if (!ViewImage_RW->pixmap().isNull())
+            Editor().ProcessSourceBitmap = ui::toImage24(StillPicture());
         ui::imageProcessPending() = false;
         ImaProToolBtn_Reset();
     }
@@ -389,7 +390,7 @@ void TMainForm::DeleteImage() {
         if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
     }
     ui::imageProcessPending() = false;
-    Globals.UndoStepCount = 1;
+    Editor().SetUndoStepCount(1);
     ClearStillImage();
     ExitImageEdit();
     ExitImageProcess();

@@ -80,7 +80,7 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         Globals.DevicePresent = r.s.device;
         Globals.CameraConnected = r.s.connected;
         Globals.VideoPlaying = r.s.playing;
-        Globals.UndoStepCount = r.s.undoSteps;
+        setGlobal(Globals.UndoStepCount, r.s.undoSteps);
         Globals.TimingCapStillRunning = true;
         Globals.TimingCapVideoRunning = true;
         ui::imageProcessPending() = r.s.processPending;
