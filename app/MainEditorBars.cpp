@@ -9,6 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/PaintedIcon.h"
+#include "stills/EditorMouseRouting.h"
 #include "stills/EditorPaint.h"
 #include "stills/StillEditor.h"
 #include "stills/core/FilterImage.h"
@@ -56,72 +57,6 @@ void landscape(QPainter& p, const QColor& sky, const QColor& hill, const QColor&
     p.setBrush(sun);
     p.drawEllipse(QRectF(12, 5, 4, 4));
 }
-
-// apart from the form: while the form is destroyed its children still send events
-// (hide, destroy), and the form's members must not be read then.
-class StillMouseFilter : public QObject {
-public:
-    explicit StillMouseFilter(TMainForm* form)
-        : QObject(form), editor_(&form->Editor()), still_(form->ViewImage_RW) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!still_ || watched != still_) return false;
-        switch (event->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* e = static_cast<QMouseEvent*>(event);
-                editor_->ViewImage_RWMouseDown(e->button(), e->modifiers(),
-                                               e->position().toPoint());
-                return true;
-            }
-            case QEvent::MouseMove: {
-                auto* e = static_cast<QMouseEvent*>(event);
-                editor_->ViewImage_RWMouseMove(e->buttons(), e->modifiers(),
-                                               e->position().toPoint());
-                return true;
-            }
-            case QEvent::MouseButtonRelease: {
-                auto* e = static_cast<QMouseEvent*>(event);
-                editor_->ViewImage_RWMouseUp(e->button(), e->modifiers(), e->position().toPoint());
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
-private:
-    StillEditor* editor_;
-    QPointer<QObject> still_;
-};
-
-// Routes the box's mouse events to the editor; text editing goes on as usual.
-class TextBoxMouseFilter : public QObject {
-public:
-    explicit TextBoxMouseFilter(TMainForm* form) : QObject(form), editor_(&form->Editor()) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::MouseButtonPress: {
-                auto* e = static_cast<QMouseEvent*>(event);
-                editor_->ControlVCLMouseDown(e->button(), e->position().toPoint());
-                return e->button() == Qt::RightButton || editor_->TextBoxDragMode != 0;
-            }
-            case QEvent::MouseMove: {
-                auto* e = static_cast<QMouseEvent*>(event);
-                editor_->ControlVCLMouseMove(e->buttons(), e->position().toPoint());
-                return editor_->TextBoxDragMode != 0;
-            }
-            case QEvent::MouseButtonRelease: {
-                const bool dragging = editor_->TextBoxDragMode != 0;
-                editor_->ControlVCLMouseUp();
-                return dragging;
-            }
-            default:
-                return false;
-        }
-    }
-
-private:
-    StillEditor* editor_;
-};
 
 }  // namespace
 
@@ -388,7 +323,7 @@ void TMainForm::BuildImageEditToolBars() {
     VI_Paste = item(TntPM_ViewerImage, "VI_Paste", "Paste", [this] { Editor().VI_PasteClick(); });
 
     ViewImage_RW->setMouseTracking(true);
-    ViewImage_RW->installEventFilter(new StillMouseFilter(this));
+    routeStillMouse(this, Editor(), ViewImage_RW);
     connect(EditorImage_Btn, &QPushButton::clicked, this,
             [this] { Editor().EditorImage_BtnClick(); });
 
@@ -440,7 +375,7 @@ void TMainForm::BuildImageTextBox() {
     setBoxColours(box, Editor().TextColor, Editor().TextBgColor);
     box->viewport()->setCursor(Qt::IBeamCursor);
     box->viewport()->setMouseTracking(true);
-    box->viewport()->installEventFilter(new TextBoxMouseFilter(this));
+    routeTextBoxMouse(this, Editor(), box);
     box->hide();
     connect(box, &QPlainTextEdit::textChanged, this, [this] { Editor().RichEdit_TextOutChange(); });
     newDragSpot();
