@@ -13,6 +13,7 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
@@ -28,6 +29,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tools/ToolsController.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -88,7 +90,7 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
     d->TC_FileType_RGClick();
     d->TC_Execute_BtnClick();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
@@ -177,14 +179,14 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
     ASSERT_TRUE(QFileInfo(folder).isDir());
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     QStringList clips;
     {
         FileSizeLimit full(0);
         for (int tick = 0; tick < 12 && ravo::tools::TimingCapWork.Running; ++tick) {
             MainForm->TimingCapture_TimerTimer();
             if (Globals.VideoRecording) {
-                clips << MainForm->SaveDialog1FileName;
+                clips << MainForm->Camera().SaveDialog1FileName;
                 ASSERT_TRUE(waitFor([] { return !Globals.VideoRecording; }, 10000));
             }
         }

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "app/LanguageText.h"
+#include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "platform/media/Compressors.h"
 #include "tests/tools/ToolsFixture.h"
@@ -48,7 +49,7 @@ QString startTimedStills(int files) {
     d->TC_FileType_RGClick();
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     return QString::fromStdString(TimingCapSettings.SavePath);
 }
 
@@ -96,7 +97,7 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     d->TC_Execute_Btn->click();
     const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     MainForm->TimingCapture_TimerTimer();  // the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     MainForm->TimingCapture_TimerTimer();  // and ends
@@ -112,8 +113,8 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
 
     MainForm->TimingCapture_TimerTimer();  // the second clip starts
     ASSERT_TRUE(Globals.VideoRecording);
-    EXPECT_TRUE(MainForm->SaveDialog1FileName.startsWith(schedule + "/"))
-        << MainForm->SaveDialog1FileName.toStdString();
+    EXPECT_TRUE(MainForm->Camera().SaveDialog1FileName.startsWith(schedule + "/"))
+        << MainForm->Camera().SaveDialog1FileName.toStdString();
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
