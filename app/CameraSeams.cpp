@@ -57,9 +57,7 @@ public:
     // ---- still editor ----
     void restartUndoRing() override { f_.RestartUndoRing(); }
     void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
-    void setUndoStepCount(int steps) override {
-        Globals.UndoStepCount = steps;  // owner call after merge
-    }
+    void setUndoStepCount(int steps) override { f_.Editor().SetUndoStepCount(steps); }
     // ---- tools ----
     bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
     // ---- measurement ----

@@ -77,17 +77,8 @@ void TMainForm::UpdateActions() {
     }
     showIf(LogoImage_RW, empty);
 
-    // 4. Still-image editor. The tool-bar controls (ImgBar_*, VI_Cut/VI_Copy/VI_Paste)
-    //    come with the editor; the state this rule resets is kept here.
-    //    A still that fits its panel cannot be panned: the move tool is dropped. The
-    //    other tools stay, so a small picture shown at its own size can be drawn on.
-    if (ViewImage_RW && Panel1 && ViewImage_RW->width() <= Panel1->width() &&
-        ViewImage_RW->height() <= Panel1->height() && EditToolMode == 10) {
-        if (ViewImage_RW->cursor().shape() != Qt::ArrowCursor) ViewImage_RW->unsetCursor();
-        EditToolMode = 11;
-        EditMousePhase = 5;
-    }
-    ImageEdit_UpdateActions();  // the editor tool bars follow the still and the undo ring
+    // 4. Still-image editor: its tool bars follow the still and the undo ring.
+    Editor().UpdateActions();
 
     // 5. Setting and Tool menus.
     enableIf(VideoFormat, connected);

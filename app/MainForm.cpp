@@ -15,6 +15,7 @@
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/StillsSeams.h"
+#include "app/StillEditorSeams.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -54,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     stills_ = std::make_unique<StillsController>(*stillsSeams_);
 
     // still editor:
+    editor_ = ravo::app::makeStillEditor(*this);
 
     // measurement:
 
@@ -159,10 +161,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     GetScreenResoultion();
 
     // 9. Editor and filter state.
-    EditToolMode = 11;
-    EditMousePhase = 5;
-    ImageProcessFilter = 6;
-    ViewImageZoom = 1.0;
+    Editor().ResetToolState();
 
     // 10. Program-wide records get their start values.
     resetGlobals();

@@ -22,6 +22,7 @@
 #include "core/JpegFile.h"
 #include "devices/HeadController.h"
 #include "stills/core/UndoRedoBuffer.h"
+#include "stills/StillEditor.h"
 
 class QMenu;
 class QActionGroup;
@@ -68,6 +69,8 @@ public:
     StillsController& Stills() { return *stills_; }
 
     // still editor:
+    StillEditor& Editor() { return *editor_; }
+    std::unique_ptr<StillEditor> editor_;
 
     // measurement:
 
@@ -254,11 +257,10 @@ public:
     bool GrabStillButtonFrame();  // camera: the still pin's last frame into ViewImage_RW
     void PlayerVideoCom(const QString& path);
     void ExitMediaPlayer();
-    void Initial_And_Reset_ImageList();  // editor: fit, new undo ring from the shown still
-    void DeleteImageMemory();
-    void UndoRedoRecrod();
-    // editor: renew the slots, zero the ring, record the still; still, when given, is the
-    // picture shown (the filters then start from it without reading the view back)
+    // still editor (forwards to Editor()): fit and a new undo ring from the shown still;
+    // a new ring (still, when given, is the picture shown); leaving the edit mode; the
+    // tool and filter buttons released
+    void Initial_And_Reset_ImageList();
     void RestartUndoRing(const ravo::Image24* still = nullptr);
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
@@ -267,13 +269,15 @@ public:
     void SaveMeasureTable(
         const QString& tableBase);  // measurement window: the table beside a picture
 
-    // ---- Still-image editor (stills/MainEditor.cpp) ----
-    // Picture pixels of the still are the pixels of its pixmap; control pixels are
-    // those of ViewImage_RW, which may show the picture stretched or zoomed.
-    void BuildImageEditToolBars();   // the editor and image-process tool bars, menus, handlers
-    void ImageEdit_UpdateActions();  // the editor's part of the idle update
+    // ---- Still-image editor (stills/StillEditor*.cpp; tool bars in app/MainEditorBars.cpp) ----
+    // The editor's handlers that the idle update, the tests and the other subsystems
+    // call: one-line forwards to Editor() (app/MainEditorForwards.cpp).
+    void BuildImageEditToolBars();  // the editor and image-process tool bars, menus, handlers
+    void BuildImageProcessToolBar();
+    void BuildImageTextBox();  // the box, its eight handles and the text tool's handlers
+    void newDragSpot();
+    void CreateDragSpot(int index, Qt::CursorShape cursor);
     void EditorImage_BtnClick();
-    void Initial_ViewImageParameter();
     void ImgBar_UndoClick();
     void ImgBar_RedoClick();
     void ImgBar_ZoomInClick();
@@ -281,58 +285,23 @@ public:
     void ImgBar_ZoomFitClick();
     void ImgBar_OriginalFitClick();
     void ImgBar_RotateLeftClick();
-    void ImgBar_RotateRightClick();
     void ImgBar_NewFileClick();
-    void ImgBar_NormalModeClick();
     void ImgBar_MoveClick();
     void ImgBar_SelectRangClick();
-    void ImgBar_ColorClick();
     void ImgBar_CutClick();
     void ImgBar_CopyClick();
-    void ImgBar_SelectSaveClick();
     void ImgBar_PasteClick();
     void ImgBar_SaveClick();
-    void ImgBar_DeleteToolBarClick();
     void ImgBar_ExitToolBarClick();
-    void TntPM_EditDrawStylePopup();
-    void EDS_Click(int tool);              // EDS_None .. EDS_Polygon by EditToolMode value
-    void ELS_Click(int style, int width);  // ELS_Solid .. ELS_Solid8
-    void EBS_Click(int brush);             // EBS_Solid .. EBS_CrossDiag
+    void ImgBar_TextClick();
+    void ImgBar_TextBgTransparentClick();
+    void EDS_Click(int tool);  // EDS_None .. EDS_Polygon by the editor's tool value
     void VI_CutClick();
-    void VI_CopyClick();
     void VI_PasteClick();
-    void ResetDrawStyleIcon();
-    void EraseSelectionOutline();  // draws EditBackBitmap back when select-range is down
-    void ViewImage_RWMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
-    void ViewImage_RWMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers keys, QPoint at);
-    void ViewImage_RWMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers keys, QPoint at);
-    QImage StillPicture() const;  // the still's picture (null when empty)
-    void SetStillPicture(const QImage& picture);
-    // The still with a tool's marks drawn on it (selection outline, the frame of a paste
-    // being placed or of a text box being drawn, a shape following the mouse).
-    void ShowMarkedStill(const QImage& picture);
-    // The still without the editor's marks: what saving, printing, copying, the undo
-    // ring and the image viewer take.
-    QImage CleanStillPicture() const;
-    qint64 MarkedStillKey = 0;  // pixmap cache key of the still shown with marks
-    ravo::stills::TUndoRedoBuffer UndoRedoBuffer;
-    std::array<QImage, 4> UndoSlots;
-    QImage EditBackBitmap;
-    QImage PasteBitmap;
-    std::array<std::int32_t, 4> EditSelectRect{};  // x1, y1, x2, y2 in picture pixels
-    std::array<std::int32_t, 2> EditMovePoint{};
-    std::array<std::int32_t, 2> PolygonStart{};
-    std::int32_t PolygonDrawing = 0;
-    std::uint32_t DrawColor = 255;  // 0x00BBGGRR
-    std::uint8_t DrawLineStyle = 0;
-    std::int32_t DrawLineWidth = 1;
-    std::uint8_t DrawBrushStyle = 1;
-    float ViewFitWidth = 0, ViewFitHeight = 0;
-    QPoint EditPressPoint;     // press point in panel coordinates (panning, paste placing)
-    QPoint EditPressStillPos;  // the still's position at the press
-    QRect EditPanBounds;       // left/top ranges of the still while panning
-    QPoint EditLastPoint;      // sketch: last point drawn
-    QPoint PastePos;           // top-left of the paste being placed, picture pixels
+    void ImageProcess_BtnClick();
+    void ImaPro_Exit_BtnClick();
+    QImage StillPicture() const;       // the still's picture (null when empty)
+    QImage CleanStillPicture() const;  // the still without the editor's marks
     TTntToolButton *ImgBar_NormalMode = nullptr, *ImgBar_Move = nullptr, *ImgBar_NewFile = nullptr,
                    *ImgBar_Save = nullptr, *ImgBar_RotateLeft = nullptr,
                    *ImgBar_RotateRight = nullptr, *ImgBar_ZoomFit = nullptr,
@@ -351,53 +320,14 @@ public:
         EditDrawStyleItems{};  // by EditToolMode value (unused slots null)
     TTntMenuItem *VI_Cut = nullptr, *VI_Copy = nullptr, *VI_Paste = nullptr;
 
-    // ---- Image filters (stills/MainFilters.cpp) ----
-    void BuildImageProcessToolBar();
-    void ImageProcess_BtnClick();
-    void EntryImageProcess();
-    void ImageProcess_Function();
-    void Imageprocess_CopyTemp();
-    void ReloadImageViewForm();
-    void ImaPro_Original_BtnClick();
-    void ImaPro_FilterBtnClick(TTntToolButton* button, int filter);  // the five filter buttons
-    void ImaPro_ScrollBarChange();
-    void ImaPro_Exit_BtnClick();
-    ravo::Image24 ProcessSourceBitmap;
-    ravo::Image24 ProcessResultBitmap;  // the last filter result; its memory serves the next run
     TTntToolButton *ImaPro_Original_Btn = nullptr, *ImaPro_GrayLevel_Btn = nullptr,
                    *ImaPro_EdgeDetection_Btn = nullptr, *ImaPro_HightPassFilter_Btn = nullptr,
                    *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,
                    *ImaPro_Exit_Btn = nullptr, *ImaPro_LowPassFilter_Btn = nullptr;
     TTntScrollBar* ImaPro_ScrollBar = nullptr;
 
-    // ---- Image text box (stills/MainTextBox.cpp) ----
-    // Box positions are panel pixels; the text tool works only at the picture's own
-    // size, so still-control pixels are picture pixels.
-    void BuildImageTextBox();  // the box, its eight handles and the text tool's handlers
-    void ImgBar_TextClick();
-    void ImgBar_TextColorClick();
-    void ImgBar_TextBgColorClick();
-    void ImgBar_TextBgTransparentClick();
-    void ImgBar_ComboBox_TextSizeChange();
-    void ControlVCLMouseDown(Qt::MouseButton button, QPoint at);
-    void ControlVCLMouseMove(Qt::MouseButtons buttons, QPoint at);
-    void ControlVCLMouseUp();
-    void RichEdit_TextOutChange();
-    void newDragSpot();
-    void CreateDragSpot(int index, Qt::CursorShape cursor);
-    void SetDragSpotPos();
-    void VisibleDragSpotPos(bool visible);
-    void CommitTextBox();                              // the text tool's press on the still
-    void OpenTextBox(int x1, int y1, int x2, int y2);  // after the frame was drawn
     TMemo* RichEdit_TextOut = nullptr;
     std::array<TPanel*, 8> DragSpots{};
-    std::uint32_t TextColor = 0;           // 0x00BBGGRR
-    std::uint32_t TextBgColor = 0xFFFFFF;  // 0x00BBGGRR
-    bool TextBgTransparent = false;
-    std::int32_t TextFontPixels = 11;  // the box font's pixel height
-    std::int32_t TextBoxDragMode = 0;  // 1 move, 2 left, 4 right, 8 top, 16 bottom
-    QPoint TextPressPoint;             // panel pixels
-    QRect TextPressRect;
 
     // ---- Capture tools: forwards to ToolsController (app/MainTools.cpp) ----
     void WireToolHandlers();  // Tools-menu items; the menus the tools read and enable
@@ -503,12 +433,8 @@ public:
     std::int32_t KnownScreenWidth = 0;
     std::int32_t KnownScreenHeight = 0;
     bool MainFormClosed = false;
-    std::uint8_t EditToolMode = 0;
-    std::uint8_t EditMousePhase = 0;
-    std::uint8_t ImageProcessFilter = 0;
     bool AppActive = false;
     bool VideoRepainted = false;
-    double ViewImageZoom = 1.0;
     QString MainButtonDir;
     QString UserProfileEnv;
 

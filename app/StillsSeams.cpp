@@ -68,7 +68,7 @@ QImage StillsSeamsAdapter::cleanStillPicture() const {
 void StillsSeamsAdapter::keepPendingFilterResult() {
     if (f.ToolBar_ImageProcess && !f.ToolBar_ImageProcess->isHidden()) {
         if (!f.ViewImage_RW->pixmap().isNull())
-            f.ProcessSourceBitmap = ui::toImage24(f.StillPicture());
+            f.Editor().ProcessSourceBitmap = ui::toImage24(f.StillPicture());
         ui::imageProcessPending() = false;
         f.ImaProToolBtn_Reset();
     }
@@ -81,7 +81,7 @@ void StillsSeamsAdapter::resetUndoRingFromStill() {
     f.Initial_And_Reset_ImageList();
 }
 void StillsSeamsAdapter::setUndoStepCount(int steps) {
-    Globals.UndoStepCount = steps;  // owner call after merge
+    f.Editor().SetUndoStepCount(steps);
 }
 void StillsSeamsAdapter::exitImageEdit() {
     f.ExitImageEdit();

@@ -106,9 +106,9 @@ struct ProgramState {
     Owned<StillsController, std::int32_t> ActiveListTab{1};
 
     // ---- still editor: edit and filter modes, the undo ring ----
-    Owned<AnyWriter, bool> ImageEditMode{false};
-    Owned<AnyWriter, bool> ImageProcessMode{false};
-    Owned<AnyWriter, std::int32_t> UndoStepCount{0};
+    Owned<StillEditor, bool> ImageEditMode{false};
+    Owned<StillEditor, bool> ImageProcessMode{false};
+    Owned<StillEditor, std::int32_t> UndoStepCount{0};
 
     // ---- measurement: figure history, magnification ----
     Owned<AnyWriter, bool> UndoAvailable{false};

@@ -19,6 +19,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(StartupTest, ExitWithModifiedStillAsksToSaveFirst) {
     QPixmap still(40, 30);
     still.fill(Qt::red);
     MainForm->ViewImage_RW->setPixmap(still);
-    Globals.UndoStepCount = 2;
+    setGlobal(Globals.UndoStepCount, 2);
     script().push(2);  // do not save
     script().push(2);  // do not exit
     MainForm->Exit_BtnClick();
@@ -144,7 +145,7 @@ TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksNothingAndWritesTh
     QPixmap still(40, 30);
     still.fill(Qt::red);
     MainForm->ViewImage_RW->setPixmap(still);
-    Globals.UndoStepCount = 3;
+    setGlobal(Globals.UndoStepCount, 3);
     ASSERT_TRUE(MainForm->StillImageModified());
     const QString settings = home.filePath("Microscope/RAVO/UserSysInfo.ini");
     QFile::remove(settings);

@@ -42,6 +42,7 @@
 #include "stills/StillsSettings.h"
 #include "core/JpegFile.h"
 #include "tests/support/HeldDiscoveries.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
@@ -283,7 +284,7 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
     for (const FlipCorner& row : kFlipCorners) {
         SCOPED_TRACE(row.mode);
         ASSERT_TRUE(view()->SetFlipMode(row.mode));
-        Globals.UndoStepCount = 0;
+        setGlobal(Globals.UndoStepCount, 0);
         MainForm->CaptureImage_BtnClick();
         const ravo::Image24 still = stillShown();
         ASSERT_EQ(still.width(), 640);

@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(Globals.ImageEditMode);
         form->ImgBar_Text->setDown(true);
         form->ImgBar_TextClick();
-        ASSERT_EQ(form->EditToolMode, 9);
+        ASSERT_EQ(form->Editor().EditToolMode, 9);
     }
     void mouse(QWidget* target, QEvent::Type type, QPoint p,
                Qt::MouseButton button = Qt::LeftButton) {
@@ -91,7 +91,7 @@ TEST_F(TextBoxTest, CommittingAnEmptyBoxWritesNothing) {
 
 TEST_F(TextBoxTest, ThreeLinesGrowTheBoxAndBurnInAsOneStep) {
     form->ImgBar_ComboBox_TextSize->setCurrentText(QStringLiteral("9"));  // 12 pixels
-    ASSERT_EQ(form->TextFontPixels, 12);
+    ASSERT_EQ(form->Editor().TextFontPixels, 12);
     frame({10, 10}, {60, 30});
     box()->setPlainText(QStringLiteral("Wm\nWm\nWm"));
     EXPECT_GE(box()->height(), 48);
@@ -117,7 +117,7 @@ TEST_F(TextBoxTest, TypedTextStaysInSightAndBurnsInsideItsBackground) {
     // Wide letters in the smallest size: the box must take the width the font in use
     // really needs, not a guess per letter.
     form->show();                  // the box lays out its text as on screen
-    form->TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
+    form->Editor().TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
     frame({10, 10}, {40, 40});
     ASSERT_TRUE(box()->isVisible());
     const QString text(12, QLatin1Char('W'));
@@ -140,7 +140,7 @@ TEST_F(TextBoxTest, TypedTextStaysInSightAndBurnsInsideItsBackground) {
 }
 
 TEST_F(TextBoxTest, BackgroundFilledOrTransparent) {
-    form->TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
+    form->Editor().TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
     frame({20, 20}, {90, 60});
     box()->setPlainText(QStringLiteral("A"));
     commit();
@@ -160,13 +160,13 @@ TEST_F(TextBoxTest, RightDragNeverTakesTheBoxOutOfTheStill) {
     const QRect still = form->ViewImage_RW->geometry();
     QWidget* vp = box()->viewport();
     mouse(vp, QEvent::MouseButtonPress, {20, 15}, Qt::RightButton);
-    EXPECT_EQ(form->TextBoxDragMode, 1);
+    EXPECT_EQ(form->Editor().TextBoxDragMode, 1);
     mouse(vp, QEvent::MouseMove, {20 + 500, 15 + 500}, Qt::RightButton);
     EXPECT_EQ(box()->geometry().bottomRight(), still.bottomRight());
     mouse(vp, QEvent::MouseMove, {20 - 900, 15 - 900}, Qt::RightButton);
     EXPECT_EQ(box()->pos(), still.topLeft());
     mouse(vp, QEvent::MouseButtonRelease, {0, 0}, Qt::RightButton);
-    EXPECT_EQ(form->TextBoxDragMode, 0);
+    EXPECT_EQ(form->Editor().TextBoxDragMode, 0);
     EXPECT_EQ(form->DragSpots[0]->pos(), box()->pos());
 }
 

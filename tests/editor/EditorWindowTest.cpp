@@ -82,7 +82,7 @@ TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
 
 TEST_F(EditorTest, AnUnsavedCaptureStaysModifiedAcrossTheEditor) {
     loadStill();
-    Globals.UndoStepCount = 2;  // what an unsaved capture leaves
+    setGlobal(Globals.UndoStepCount, 2);  // what an unsaved capture leaves
     enterEditor();
     EXPECT_TRUE(form->StillImageModified()) << "entering the editor keeps the unsaved state";
     idle();
@@ -159,7 +159,7 @@ TEST_F(EditorTest, AClickWithoutMovingRecordsNothing) {
         mouse(QEvent::MouseButtonPress, {20, 20});
         mouse(QEvent::MouseButtonRelease, {20, 20});
         EXPECT_EQ(Globals.UndoStepCount, 1) << tool;
-        EXPECT_EQ(form->EditMousePhase, 5) << tool;
+        EXPECT_EQ(form->Editor().EditMousePhase, 5) << tool;
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(EditorTest, ShapesLandOnThePictureWithTheirConstraints) {
         drag(c.from, c.to);
         EXPECT_EQ(at(c.onShape.x(), c.onShape.y()), kRed) << c.tool;
         EXPECT_NE(at(c.offShape.x(), c.offShape.y()), kRed) << c.tool;
-        EXPECT_EQ(form->EditSelectRect,
+        EXPECT_EQ(form->Editor().EditSelectRect,
                   (std::array<std::int32_t, 4>{c.from.x(), c.from.y(), c.to.x(), c.to.y()}))
             << "the real drag is kept";
         form->EditorImage_BtnClick();
@@ -202,13 +202,13 @@ TEST_F(EditorTest, PolygonRecordsOneStepPerVertexAndClosesOnRightButton) {
     mouse(QEvent::MouseButtonPress, b);
     mouse(QEvent::MouseMove, c);
     mouse(QEvent::MouseButtonRelease, c);
-    EXPECT_EQ(form->PolygonDrawing, 1);
-    EXPECT_EQ(form->EditMousePhase, 2);
+    EXPECT_EQ(form->Editor().PolygonDrawing, 1);
+    EXPECT_EQ(form->Editor().EditMousePhase, 2);
     mouse(QEvent::MouseButtonPress, c, Qt::RightButton);
     mouse(QEvent::MouseMove, d, Qt::RightButton);
     mouse(QEvent::MouseButtonRelease, d, Qt::RightButton);
-    EXPECT_EQ(form->PolygonDrawing, 0);
-    EXPECT_EQ(form->EditMousePhase, 5);
+    EXPECT_EQ(form->Editor().PolygonDrawing, 0);
+    EXPECT_EQ(form->Editor().EditMousePhase, 5);
     EXPECT_EQ(Globals.UndoStepCount, 4) << "one step each for B, C and D";
     for (QPoint p : {QPoint(30, 5), QPoint(50, 20), QPoint(30, 40), QPoint(5, 20)})
         EXPECT_EQ(at(p.x(), p.y()), kRed) << p.x() << "," << p.y();
@@ -224,7 +224,7 @@ TEST_F(EditorTest, SelectionCopyCutAndPaste) {
     EXPECT_TRUE(form->ImgBar_Copy->isEnabled());
     EXPECT_EQ(Globals.UndoStepCount, 1) << "selecting is no edit";
     EXPECT_NE(still(), original) << "the outline stays until a command uses the selection";
-    EXPECT_EQ(form->EditBackBitmap, original);
+    EXPECT_EQ(form->Editor().EditBackBitmap, original);
 
     form->ImgBar_CopyClick();
     const QImage copied =
@@ -240,14 +240,14 @@ TEST_F(EditorTest, SelectionCopyCutAndPaste) {
 
     // Paste at the top-left, drag it to (30, 20) and drop it.
     form->ImgBar_PasteClick();
-    EXPECT_EQ(form->EditToolMode, 2);
+    EXPECT_EQ(form->Editor().EditToolMode, 2);
     idle();
     EXPECT_FALSE(form->ImgBar_Undo->isEnabled()) << "no undo while a paste is placed";
     mouse(QEvent::MouseButtonPress, {2, 2});
     mouse(QEvent::MouseMove, {32, 22});
     mouse(QEvent::MouseButtonRelease, {32, 22});
     EXPECT_EQ(Globals.UndoStepCount, 3);
-    EXPECT_EQ(form->EditToolMode, 0);
+    EXPECT_EQ(form->Editor().EditToolMode, 0);
     EXPECT_EQ(still().copy(30, 20, 16, 10), original.copy(4, 6, 16, 10));
 
     // Copy without the select-range tool does nothing.
@@ -297,7 +297,7 @@ TEST_F(EditorTest, SelectingPastTheVisibleEdgeScrollsByHalfTheOvershoot) {
     mouse(QEvent::MouseMove, {3000, 300});
     EXPECT_EQ(form->ViewImage_RW->pos(), QPoint(-400, -150)) << "never past the still's edge";
     mouse(QEvent::MouseButtonRelease, {3000, 300});
-    EXPECT_EQ(form->EditSelectRect[2], 800) << "the end stays inside the picture";
+    EXPECT_EQ(form->Editor().EditSelectRect[2], 800) << "the end stays inside the picture";
 }
 
 TEST_F(EditorTest, RotationRestartsTheRingButKeepsTheCount) {
@@ -322,7 +322,7 @@ TEST_F(EditorTest, FittingAndZoomingALargeStill) {
     EXPECT_EQ(form->ViewImage_RW->size(), QSize(444, 333));
     EXPECT_EQ(form->ViewImage_RW->pos(), QPoint((400 - 444) / 2, (300 - 333) / 2));
     for (int i = 0; i < 20; ++i) form->ImgBar_ZoomInClick();
-    EXPECT_GT(form->ViewImageZoom, 0.0) << "the zoom never reaches 0";
+    EXPECT_GT(form->Editor().ViewImageZoom, 0.0) << "the zoom never reaches 0";
     EXPECT_LE(form->ViewImage_RW->width(), 800);
     form->ImgBar_OriginalFitClick();
     EXPECT_EQ(form->ViewImage_RW->geometry(), QRect(-200, -150, 800, 600));
@@ -441,7 +441,7 @@ TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
         ASSERT_TRUE(ravo::stills::loadPicture((path + ".bmp").toStdString(),
                                               ravo::stills::PictureFormat::Bmp, saved));
         EXPECT_EQ(saved, ui::toImage24(original));
-        EXPECT_EQ(form->EditBackBitmap, original) << "the tools go on from the clean picture";
+        EXPECT_EQ(form->Editor().EditBackBitmap, original) << "the tools go on from the clean picture";
         mouse(QEvent::MouseButtonRelease, {50, 40});
         form->EditorImage_BtnClick();
     }

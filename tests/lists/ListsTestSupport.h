@@ -22,6 +22,7 @@
 #include "core/BmpFile.h"
 #include "stills/core/ImageList.h"
 #include "core/JpegFile.h"
+#include "tests/support/GlobalsAccess.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -106,7 +107,7 @@ protected:
         QPixmap still(w, h);
         still.fill(Qt::darkCyan);
         form->ViewImage_RW->setPixmap(still);
-        Globals.UndoStepCount = undoSteps;
+        setGlobal(Globals.UndoStepCount, undoSteps);
     }
     QString label(int tab) {
         form->UpdateListStatus();

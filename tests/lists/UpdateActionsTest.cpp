@@ -80,7 +80,7 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         setGlobal(Globals.DevicePresent, r.s.device);
         setGlobal(Globals.CameraConnected, r.s.connected);
         setGlobal(Globals.VideoPlaying, r.s.playing);
-        Globals.UndoStepCount = r.s.undoSteps;
+        setGlobal(Globals.UndoStepCount, r.s.undoSteps);
         setGlobal(Globals.TimingCapStillRunning, true);
         setGlobal(Globals.TimingCapVideoRunning, true);
         ui::imageProcessPending() = r.s.processPending;

@@ -1,0 +1,281 @@
+// The still editor's entering and leaving, the tool choice of its two tool bars and
+// the clipboard commands.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "app/MessageBox.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraTexts.h"
+#include "platform/vcl/ColourDialog.h"
+#include "platform/vcl/Components.h"
+#include "stills/EditorPaint.h"
+#include "stills/StillEditor.h"
+
+namespace st = ravo::stills;
+using namespace ravo::stills::editor;
+
+void StillEditor::offerToSave() {
+    if (TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("WhetherSaveImage_MsgBox"),
+                                       ravo::camera::messageText("AttentionTitle_MsgBox"),
+                                       MsgBoxOKCancel, MsgIconQuestion) == 1)
+        seams.saveStill();
+}
+
+// ---- Entering and leaving the editor -------------------------------------------
+
+void StillEditor::EditorImage_BtnClick() {
+    if (Globals.ImageEditMode) {
+        if (Globals.UndoStepCount > 1 && !v.ViewImage_RW->pixmap().isNull()) {
+            offerToSave();
+        }
+        ExitImageEdit();
+        seams.trimProcessMemory();
+        return;
+    }
+    // A pending filter result is kept or discarded before the ring starts from the still.
+    ExitImageProcess();
+    EditBackBitmap = paintable(StillPicture());
+    v.ToolBar_ImageEdit1->move(400, 364);
+    v.ToolBar_ImageEdit2->move(400, 392);
+    v.ToolBar_ImageEdit1->show();
+    v.ToolBar_ImageEdit1->raise();
+    v.ToolBar_ImageEdit2->show();
+    v.ToolBar_ImageEdit2->raise();
+    seams.setButtonGlyph(v.EditorImage_Btn, "exitedit.bmp");
+    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImageExit_Btn"));
+    Globals.ImageEditMode = true;
+    // An unsaved still (a capture, a kept filter result) stays modified: the ring
+    // restarts from it, but the count does not fall back to "saved".
+    const bool modified = Globals.UndoStepCount > 1;
+    RestartUndoRing();
+    if (modified) Globals.UndoStepCount = 2;
+}
+
+void StillEditor::ExitImageEdit() {
+    if (!v.ToolBar_ImageEdit1 || v.ToolBar_ImageEdit1->isHidden() ||
+        v.ToolBar_ImageEdit2->isHidden())
+        return;
+    seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
+    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("v.EditorImage_Btn"));
+    Imageprocess_CopyTemp();
+    Globals.ImageEditMode = false;
+    ImaProToolBtn_Reset();
+    PolygonDrawing = 0;
+    if (v.RichEdit_TextOut) v.RichEdit_TextOut->hide();
+    VisibleDragSpotPos(false);
+    v.ToolBar_ImageEdit1->hide();
+    v.ToolBar_ImageEdit2->hide();
+    const std::int32_t steps = Globals.UndoStepCount;
+    DeleteImageMemory();
+    st::zeroUndoRing(UndoRedoBuffer);
+    if (v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden())
+        Globals.UndoStepCount = steps;
+    else
+        // The edits stay on the still: a still that was modified stays modified, so
+        // the next open, load or exit still offers to save it.
+        Globals.UndoStepCount = steps > 1 ? 2 : 0;
+}
+
+void StillEditor::ImgBar_ExitToolBarClick() {
+    EraseSelectionOutline();
+    if (!v.ViewImage_RW->pixmap().isNull() && Globals.UndoStepCount > 1) {
+        offerToSave();
+    }
+    ExitImageEdit();
+}
+
+void StillEditor::ImgBar_DeleteToolBarClick() {
+    EraseSelectionOutline();
+    seams.deleteStill();
+}
+
+void StillEditor::ImgBar_SaveClick() {
+    if (v.ImgBar_SelectRang->Down()) EraseSelectionOutline();
+    seams.saveImageButton();
+}
+
+// ---- Tool choice -----------------------------------------------------------------
+
+void StillEditor::EraseSelectionOutline() {
+    if (!v.ImgBar_SelectRang || !v.ImgBar_SelectRang->Down() || EditBackBitmap.isNull()) return;
+    SetStillPicture(EditBackBitmap);
+}
+
+void StillEditor::releaseToolsExcept(const TTntToolButton* keep) {
+    for (TTntToolButton* tool : {v.ImgBar_SelectRang, v.ImgBar_Move, v.ImgBar_Text})
+        if (tool != keep) tool->setDown(false);
+}
+
+void StillEditor::ResetDrawStyleIcon() {
+    if (v.ImgBar_DrawStyle) v.ImgBar_DrawStyle->setIcon(drawStyleIcon(ToolNone));
+}
+
+void StillEditor::ImgBar_NormalModeClick() {
+    EraseSelectionOutline();
+    ResetDrawStyleIcon();
+    releaseToolsExcept(nullptr);
+    v.ViewImage_RW->unsetCursor();
+    EditToolMode = ToolNone;
+    EditMousePhase = PhaseIdle;
+}
+
+void StillEditor::ImgBar_MoveClick() {
+    if (v.ImgBar_Move->Down()) {
+        EraseSelectionOutline();
+        ResetDrawStyleIcon();
+        releaseToolsExcept(v.ImgBar_Move);
+        v.ViewImage_RW->setCursor(Qt::SizeAllCursor);
+        EditToolMode = ToolMove;
+    } else {
+        EditToolMode = ToolNone;
+        v.ViewImage_RW->unsetCursor();
+    }
+}
+
+void StillEditor::ImgBar_SelectRangClick() {
+    if (v.ImgBar_SelectRang->Down()) {
+        EditSelectRect = {};
+        ResetDrawStyleIcon();
+        releaseToolsExcept(v.ImgBar_SelectRang);
+        v.ViewImage_RW->setCursor(Qt::CrossCursor);
+        EditToolMode = ToolSelect;
+    } else {
+        EditToolMode = ToolNone;
+        v.ViewImage_RW->unsetCursor();
+        if (!EditBackBitmap.isNull()) SetStillPicture(EditBackBitmap);
+    }
+}
+
+void StillEditor::TntPM_EditDrawStylePopup() {
+    EraseSelectionOutline();
+    releaseToolsExcept(nullptr);
+}
+
+void StillEditor::EDS_Click(int tool) {
+    v.ImgBar_DrawStyle->setIcon(drawStyleIcon(tool));
+    EditToolMode = static_cast<std::uint8_t>(tool);
+    if (tool == ToolNone)
+        v.ViewImage_RW->unsetCursor();
+    else
+        v.ViewImage_RW->setCursor(Qt::CrossCursor);
+}
+
+void StillEditor::ELS_Click(int style, int width) {
+    DrawLineStyle = static_cast<std::uint8_t>(style);
+    DrawLineWidth = width;
+}
+
+void StillEditor::EBS_Click(int brush) {
+    DrawBrushStyle = static_cast<std::uint8_t>(brush);
+}
+
+void StillEditor::ImgBar_ColorClick() {
+    EraseSelectionOutline();
+    const QColor chosen = ravo::vcl::askColour(seams.dialogOwner(), qColour(DrawColor));
+    if (chosen.isValid())
+        DrawColor = ravo::makeColour(static_cast<std::uint8_t>(chosen.red()),
+                                     static_cast<std::uint8_t>(chosen.green()),
+                                     static_cast<std::uint8_t>(chosen.blue()));
+}
+
+// ---- Clipboard -------------------------------------------------------------------
+
+namespace {
+QRect normalisedSelection(const std::array<std::int32_t, 4>& r) {
+    const int x = std::min(r[0], r[2]), y = std::min(r[1], r[3]);
+    return {x, y, std::abs(r[2] - r[0]), std::abs(r[3] - r[1])};
+}
+}  // namespace
+
+void StillEditor::ImgBar_CopyClick() {
+    if (!v.ImgBar_SelectRang->Down()) return;
+    v.ImgBar_SelectSave->setEnabled(false);
+    v.ImgBar_Copy->setEnabled(false);
+    v.ImgBar_Cut->setEnabled(false);
+    EraseSelectionOutline();
+    const QRect sel = normalisedSelection(EditSelectRect);
+    if (sel.isEmpty()) return;  // a single point copies nothing
+    QGuiApplication::clipboard()->setImage(StillPicture().copy(sel));
+}
+
+void StillEditor::ImgBar_CutClick() {
+    if (!v.ImgBar_SelectRang->Down()) return;
+    v.ImgBar_SelectSave->setEnabled(false);
+    v.ImgBar_Copy->setEnabled(false);
+    v.ImgBar_Cut->setEnabled(false);
+    EraseSelectionOutline();
+    const QRect sel = normalisedSelection(EditSelectRect);
+    QImage picture = paintable(StillPicture());
+    if (!sel.isEmpty()) QGuiApplication::clipboard()->setImage(picture.copy(sel));
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(sel.x(), sel.y(), std::max(sel.width(), 1), std::max(sel.height(), 1)),
+                   Qt::white);
+    }
+    SetStillPicture(picture);
+    if (sel.isEmpty()) return;
+    EditBackBitmap = picture;
+    UndoRedoRecrod();
+}
+
+void StillEditor::ImgBar_SelectSaveClick() {
+    v.ImgBar_SelectSave->setEnabled(false);
+    v.ImgBar_Copy->setEnabled(false);
+    v.ImgBar_Cut->setEnabled(false);
+    EraseSelectionOutline();
+    const QRect sel = normalisedSelection(EditSelectRect);
+    if (sel.isEmpty()) return;
+    if (seams.saveStillPicture(CleanStillPicture().copy(sel))) EraseSelectionOutline();
+}
+
+void StillEditor::ImgBar_PasteClick() {
+    if (!clipboardHasImage()) return;
+    EraseSelectionOutline();
+    PasteBitmap = paintable(QGuiApplication::clipboard()->image());
+    if (PasteBitmap.isNull()) return;
+    const int x = v.ViewImage_RW->width() < v.Panel1->width() ? 0 : -v.ViewImage_RW->x();
+    const int y = v.ViewImage_RW->height() < v.Panel1->height() ? 0 : -v.ViewImage_RW->y();
+    PastePos = QPoint(x, y);
+    QImage picture = paintable(EditBackBitmap.isNull() ? StillPicture() : EditBackBitmap);
+    {
+        QPainter p(&picture);
+        p.drawImage(PastePos, PasteBitmap);
+        dottedFrame(p, QRect(PastePos, PasteBitmap.size()));
+    }
+    ShowMarkedStill(picture);
+    v.ViewImage_RW->setCursor(Qt::SizeAllCursor);
+    EditToolMode = ToolPaste;
+}
+
+void StillEditor::VI_CopyClick() {
+    if (v.ViewImage_RW->pixmap().isNull()) return;
+    QGuiApplication::clipboard()->setImage(CleanStillPicture());
+}
+
+void StillEditor::VI_CutClick() {
+    if (v.ViewImage_RW->pixmap().isNull()) return;
+    QImage picture = paintable(CleanStillPicture());
+    QGuiApplication::clipboard()->setImage(picture);
+    picture.fill(Qt::white);
+    SetStillPicture(picture);
+    // The white picture is the one the tools redraw from now, and one edit step.
+    EditBackBitmap = picture;
+    UndoRedoRecrod();
+}
+
+void StillEditor::VI_PasteClick() {
+    if (v.ViewImage_RW->pixmap().isNull() || !clipboardHasImage()) return;
+    const QImage picture = QGuiApplication::clipboard()->image();
+    if (picture.isNull()) return;
+    // The pasted picture is the one the tools (and the fit's erasing of a selection
+    // outline) redraw from now. Like a quarter turn it may have another size than the
+    // earlier steps, so the ring starts again from it.
+    EditBackBitmap = paintable(picture);
+    SetStillPicture(EditBackBitmap);
+    ImgBar_ZoomFitClick();
+    restartRingKeepingCount();
+}
