@@ -31,4 +31,16 @@ void bgrToBgrx(const std::uint8_t* __restrict src, std::uint32_t* __restrict dst
                  std::uint32_t(src[3 * x + 1]) << 8 | std::uint32_t(src[3 * x]);
 }
 
+void startByteSums(std::uint16_t* __restrict sums, const std::uint8_t* __restrict row,
+                   std::size_t count) {
+    const std::size_t n = count;
+    for (std::size_t i = 0; i < n; ++i) sums[i] = row[i];
+}
+
+void addByteSums(std::uint16_t* __restrict sums, const std::uint8_t* __restrict row,
+                 std::size_t count) {
+    const std::size_t n = count;
+    for (std::size_t i = 0; i < n; ++i) sums[i] = std::uint16_t(sums[i] + row[i]);
+}
+
 }  // namespace ravo::pixels
