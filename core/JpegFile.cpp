@@ -794,6 +794,7 @@ bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality
             JCOEFPTR coef = blocks[0][0];
             for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b, coef += DCTSIZE2) {
                 for (int k = 0; k < DCTSIZE2; ++k) {
+                    if (coef[k] == 0) continue;  // most of a block's steps: zero stays zero
                     const float v = float(coef[k]) * scale[k];
                     const float q = std::clamp(v + std::copysign(0.5f, v), -limit[k], limit[k]);
                     coef[k] = static_cast<JCOEF>(q);
