@@ -151,7 +151,7 @@ void TMainForm::CaptureImageCom() {
         else if (grabbed.empty())
             saved = Save_ImageFile();
         else
-            saved = Save_ImageFile(grabbed, &grabbedJpeg);
+            saved = Save_ImageFile(std::move(grabbed), &grabbedJpeg);
     }
     // The still names the file it was written to, so Delete removes that file; a still
     // that is in no file names none.

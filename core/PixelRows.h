@@ -31,5 +31,9 @@ void bgrToBgrx(const std::uint8_t* src, std::uint32_t* dst, int width);
 // sums[i] += row[i] for each further row. The caller keeps the sums within 16 bits.
 void startByteSums(std::uint16_t* sums, const std::uint8_t* row, std::size_t count);
 void addByteSums(std::uint16_t* sums, const std::uint8_t* row, std::size_t count);
+// The second pass: each of `groups` runs of `group` BGR pixels of such sums (over `rows`
+// rows) to its average pixel, each channel (total + n / 2) / n with n = group x rows.
+void averagePixelGroups(const std::uint16_t* sums, std::uint8_t* out, int groups, int group,
+                        int rows);
 
 }  // namespace ravo::pixels

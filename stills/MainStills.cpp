@@ -99,7 +99,7 @@ bool TMainForm::Save_ImageFile(const QImage& graphic) {
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool TMainForm::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJpeg* jpeg) {
+bool TMainForm::Save_ImageFile(st::Image24 picture, const ravo::EncodedJpeg* jpeg) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;

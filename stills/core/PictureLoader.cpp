@@ -148,7 +148,9 @@ Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
             pixels::startByteSums(c, picture.row(y0), rowBytes);
             for (int y = y0 + 1; y < y1; ++y) pixels::addByteSums(c, picture.row(y), rowBytes);
             std::uint8_t* out = reduced.row(by);
-            for (int bx = 0; bx < reduced.width(); ++bx) {
+            const int whole = w / d;  // blocks of d columns; a partial one may follow
+            pixels::averagePixelGroups(c, out, whole, d, y1 - y0);
+            for (int bx = whole; bx < reduced.width(); ++bx) {
                 const int x0 = bx * d, x1 = std::min(w, x0 + d);
                 std::uint32_t sum[3] = {0, 0, 0};
                 for (int x = x0; x < x1; ++x)
