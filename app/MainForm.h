@@ -197,9 +197,9 @@ public:
     // The same for a picture the program holds as Image24 (a grabbed frame): written as
     // it is, without a round trip through the still's pixmap.
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
-    // already: a JPEG file is written from it.
-    bool Save_ImageFile(const ravo::Image24& picture,
-                        const ravo::EncodedJpeg* jpeg = nullptr);
+    // already: a JPEG file is written from it, and the picture, taken over, becomes the one
+    // the filters start from.
+    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -244,8 +244,8 @@ public:
     void DeleteImageMemory();
     void UndoRedoRecrod();
     // editor: renew the slots, zero the ring, record the still; still, when given, is the
-    // picture shown (the filters then start from it without reading the view back)
-    void RestartUndoRing(const ravo::Image24* still = nullptr);
+    // picture shown, moved in (the filters then start from it without reading the view back)
+    void RestartUndoRing(ravo::Image24* still = nullptr);
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
     // ruler scales: the current scale's unit and stored sizes; false when there is none

@@ -257,7 +257,7 @@ void TMainForm::UndoRedoRecrod() {
     }
 }
 
-void TMainForm::RestartUndoRing(const ravo::Image24* still) {
+void TMainForm::RestartUndoRing(ravo::Image24* still) {
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);
     Globals.UndoStepCount = 0;
@@ -265,7 +265,7 @@ void TMainForm::RestartUndoRing(const ravo::Image24* still) {
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
     if (!CommonData.ImageProcessPending && !ViewImage_RW->pixmap().isNull())
-        ProcessSourceBitmap = still ? *still : st::ui::toImage24(CleanStillPicture());
+        ProcessSourceBitmap = still ? std::move(*still) : st::ui::toImage24(CleanStillPicture());
 }
 
 namespace {
