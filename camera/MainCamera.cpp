@@ -29,8 +29,10 @@ using ravo::camera::messageText;
 
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
-void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
-    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toPixmapImage(picture)));
+// shown, when not null, is the picture converted for the pixmap already.
+void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture, QImage shown = {}) {
+    view->setPixmap(QPixmap::fromImage(shown.isNull() ? ravo::stills::ui::toPixmapImage(picture)
+                                                      : std::move(shown)));
     view->setScaledContents(true);
     const QRect room = panel->contentsRect();
     QSize fit(picture.width(), picture.height());
@@ -110,17 +112,19 @@ void TMainForm::SnapShotCom(bool alreadyGrabbed) {
             (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
             !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed =
-            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                              Globals.JpegQuality, GrabbedStillJpeg)
-                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        QImage shown;
+        const bool grabbed = savedAsJpegAsItIs
+                                 ? MainCameraView->VideoSnapShot(still, SnapShotSource,
+                                                                 Globals.JpegQuality,
+                                                                 GrabbedStillJpeg, &shown)
+                                 : MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
             return;
         }
-        showStill(Panel1, ViewImage_RW, still);
+        showStill(Panel1, ViewImage_RW, still, std::move(shown));
         GrabbedStill = std::move(still);
     }
     CaptureImageCom();
