@@ -27,6 +27,8 @@
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
+#include "app/ToolsSeams.h"
+#include "tools/ToolsController.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -49,6 +51,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // measurement:
 
     // tools:
+    toolsSeams_ = makeToolsSeams(*this);
+    tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
 
     // head:
 
