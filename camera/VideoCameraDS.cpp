@@ -510,9 +510,11 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
         if (!encoder) encoder.emplace(still, quality);
         encoder->rowReady(y);
         if (!shown) return;
-        if (picture.isNull()) picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
+        if (picture.isNull())
+            picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
         if (!picture.isNull())
-            ravo::pixels::bgrToBgrx(still.row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
+            ravo::pixels::bgrToBgrx(still.row(y),
+                                    reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
                                     still.width());
     });
     if (!grabbed || still.empty()) return false;
