@@ -10,12 +10,14 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "app/CameraSeams.h"
 #include "app/LogoForm.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
@@ -43,6 +45,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainForm = this;
     // The controllers exist before any widget is built.
     // camera:
+    cameraSeams_ = ravo::app::makeCameraSeams(*this);
+    camera_ = std::make_unique<CameraController>(*cameraSeams_, this);
 
     // stills:
 
@@ -196,7 +200,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 19.
     VMR9Available = MainCameraView->CheckVMR_Functuon();
     VMR9WarningShown = false;
-    Globals.CompareReferenceReady = false;
+    CameraController::ForgetCompareReference();
 
     // 20. The ruler scale starts zeroed; the monitor size is read into it once.
     CurrentRulerScale = RulerScaleControl{};
@@ -248,7 +252,7 @@ void TMainForm::FormCreate() {
     // 2. The bridge device channel.
     DeviceChannel = new Bridge_com();
     // 3. The supported cameras.
-    if (!Globals.DevicePresent) Globals.DevicePresent = ReSerachDevice();
+    if (!Globals.DevicePresent) CameraController::NoteDevicePresent(ReSerachDevice());
     // 4. The application icon, from the program's folder; a missing icon is logged only.
     const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
     QIcon icon(iconPath);

@@ -46,6 +46,8 @@ class ClipReader;
 }
 
 class QPrinter;
+class CameraController;
+struct CameraSeams;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -56,6 +58,9 @@ public:
     // ---- The subsystems' controllers: each owns its subsystem's state and does its work;
     // the window keeps its widgets and wiring, and its handlers forward to them ----
     // camera:
+    CameraController& Camera() { return *camera_; }
+    std::unique_ptr<CameraSeams> cameraSeams_;  // outlives camera_
+    std::unique_ptr<CameraController> camera_;
 
     // stills:
 
@@ -399,27 +404,19 @@ public:
     void ToolActions_Update();  // the tools' part of the idle update
     bool TellTimedCaptureFailure();
 
-    // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
+    // ---- Camera: wiring and the published names, forwards to Camera() (app/MainCamera*.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items
-    void NewMenuItem();
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
     void CaptureImageCom();
-    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
-    // so the automatic save writes it directly; empty at any other time.
-    ravo::Image24 GrabbedStill;
-    // Its JPEG, when the grab encoded it at once (no bytes otherwise).
-    ravo::EncodedJpeg GrabbedStillJpeg;
     void RecordVideoCom();
-    void StartRecordVideo();
     void StopRecordVideo();
     void VideoFormatClick();
     void VideoSourceClick();
     void VideoCompressClick();
     void SetMJPGPreviewClick();
-    ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
-    QString SaveDialog1FileName;                           // file of the last recording
-    bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
+    // The widgets the camera draws on, once the tool bars are built.
+    void ConnectCameraWidgets();
 
     // ---- Display sizes and main-window layout (app/MainDisplaySize.cpp) ----
     // The Window menu's sizes 1 to 12 (NNormal_ScreenClick and GetScreenResoultion above
@@ -769,53 +766,22 @@ public:
         QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
     std::array<TTntMenuItem*, 17> QZ32_AreaItems{};  // Area1 .. Area15, AllArea, LocalArea
 
-    // ---- AVI player (camera/MainPlayer.cpp) ----
+    // ---- AVI player (the camera's; its bar built in app/MainCameraBars.cpp) ----
     void BuildMediaPlayToolBar();  // buttons of MideaPlay_ToolBar, wiring of the player
-    void MediaPlay_BtnClick();
-    void MediaPause_BtnClick();
-    void MediaStop_BtnClick();
-    void MediaRewind_BtnClick();
-    void MediaRightOthers_BtnClick();
-    void MediaRightSelf_BtnClick();
-    void MediaLeftSelf_BtnClick();
-    void MediaLeftOthers_BtnClick();
-    void MediaExit_BtnClick();
     TTntToolButton *MediaPlay_Btn = nullptr, *MediaPause_Btn = nullptr, *MediaStop_Btn = nullptr,
                    *MediaRewind_Btn = nullptr, *MediaRightOthers_Btn = nullptr,
                    *MediaRightSelf_Btn = nullptr, *MediaLeftOthers_Btn = nullptr,
                    *MediaLeftSelf_Btn = nullptr, *MediaExit_Btn = nullptr;
 
-    // ---- Video control and scene control (camera/MainVideoCtrl.cpp) ----
+    // ---- Video control, scene control and overlay tools: the camera's bars (built in
+    // app/MainCameraBars.cpp) ----
     void BuildVideoCtrlToolBar();  // flip and property buttons, the scene-control bar
-    void VideoCtrlTB_InitButtons();
-    void ChangeModeTB_DeviceCtrlClick();
-    void ChangeModeTB_VideoCtrlClick();
-
-    // ---- Overlay tools: cross-hair and compare bars, mode bar (camera/MainOverlay.cpp) ----
-    void BuildOverlayToolBars();  // buttons of Cross_ToolBar and Compare_ToolBar
-    void CrossTB_Command();       // the chosen cross-hair figures onto the overlay
-    void CompareTB_ClearMode();   // overlay cleared, compare modes released
+    void BuildOverlayToolBars();   // buttons of Cross_ToolBar and Compare_ToolBar
     // Tidies the mode being left (judged by the visible tool bar); nextIndex is the mode
-    // chosen next (ChangeModeIndex coding), -1 when none is (disconnecting).
+    // chosen next (the camera's ChangeModeIndex coding), -1 when none is (disconnecting).
     void ChangeModeTB_ChangeReset(int nextIndex = -1);
-    void ChangeModeTB_CompareClick();
-    void ChangeModeTB_CrossClick();
-    void ChangeModeTB_SceneCtrlClick();
-    void CrossTB_FigureClick(TTntToolButton* button);
-    void CrossTB_SizeChange(TTntTrackBar* bar);
-    void CrossTB_LineColorClick();
-    void CrossTB_ClearClick();
-    void CompareTB_CompareClick();
     void CompareTB_StripClick(int mode);  // LeftRight 1, RightLeft 2, TopBottom 3, BottomTop 4
     void CompareTB_SideRatioSBChange();
-    void CompareTB_WinImg_ModeClick();
-    void CompareTB_TransparentSBChange();
-    void CompareTB_AssignWindowsImageClick();
-    void CompareTB_AssignFileClick();
-    void CompareTB_knockoutColorClick();
-    void CompareTB_CombineNoneClick();
-    std::uint8_t ChangeModeIndex = 0;  // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
-    bool CompareAssignFromFile = false;
     TTntToolButton *CrossTB_Cross = nullptr, *CrossTB_Area = nullptr, *CrossTB_Rect = nullptr,
                    *CrossTB_Circle = nullptr, *CrossTB_LineColor = nullptr,
                    *CrossTB_Clear = nullptr;
@@ -827,17 +793,6 @@ public:
                    *CompareTB_BottomTop = nullptr, *CompareTB_WinImg_Mode = nullptr,
                    *CompareTB_knockoutColor = nullptr, *CompareTB_CombineNone = nullptr;
     TTntTrackBar *CompareTB_SideRatioSB = nullptr, *CompareTB_TransparentSB = nullptr;
-    void VideoCtrlTB_LeftSelfClick();
-    void VideoCtrlTB_LeftOthersClick();
-    void VideoCtrlTB_RightSelfClick();
-    void VideoCtrlTB_RightOthersClick();
-    void VideoCtrlTB_BrightnessClick();
-    void VideoCtrlTB_ContrastClick();
-    void VideoCtrlTB_ExposureClick();
-    void VideoCtrlTB_BrightnessTKBChange();
-    void VideoCtrlTB_ContrastTKBChange();
-    void VideoCtrlTB_ExposureTKBChange();
-    void VideoCtrlTB_WhiteBlanceSetClick();
     TTntToolButton *VideoCtrlTB_RightOthers = nullptr, *VideoCtrlTB_RightSelf = nullptr,
                    *VideoCtrlTB_LeftSelf = nullptr, *VideoCtrlTB_LeftOthers = nullptr,
                    *VideoCtrlTB_Brightness = nullptr, *VideoCtrlTB_Contrast = nullptr,

@@ -6,20 +6,21 @@
 #include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
+#include "core/PixelRows.h"
 #include "measure/core/MonitorSize.h"
 #include "platform/media/Devices.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
-#include "core/PixelRows.h"
 
 using ravo::Image24;
 using ravo::media::CapturePipeline;
@@ -264,7 +265,7 @@ bool TVideoCameraDS::BuildPreviewGraph() {
 }
 
 bool TVideoCameraDS::InitCapFilters() {
-    Globals.WideVideo = false;
+    CameraController::NoteWideVideo(false);
     return true;
 }
 
@@ -346,7 +347,7 @@ bool TVideoCameraDS::GetResolution() {
     ImageWidth = LiveImageWidth = VideoWidth = f.width;
     ImageHeight = LiveImageHeight = VideoHeight = f.height;
     WideVideo = f.isWide();
-    Globals.WideVideo = WideVideo;
+    CameraController::NoteWideVideo(WideVideo);
     return true;
 }
 

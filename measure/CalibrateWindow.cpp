@@ -9,6 +9,7 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
@@ -257,7 +258,7 @@ void TCalibrateWindow::syncEngineScale() {
 void TCalibrateWindow::Connection() {
     if (MainForm) MainForm->InitialGuid();
     TVideoCameraDS* v = CalibrationCameraView;
-    Globals.DevicePresent = v->SearchDevice();
+    CameraController::NoteDevicePresent(v->SearchDevice());
     if (!Globals.CameraConnected && Globals.DevicePresent) {
         // The device the main view uses when it is still listed, else the last one listed.
         const QString wanted = MainForm ? MainForm->MainCameraView->DevicePath : QString();
@@ -270,13 +271,13 @@ void TCalibrateWindow::Connection() {
         }
         v->SetDeviceIndex(slot);
         try {
-            Globals.CameraConnected = v->DeviceConnect();
+            CameraController::NoteCameraConnected(v->DeviceConnect());
         } catch (const std::bad_alloc&) {
             if (MainForm && MainForm->Memo2)
                 MainForm->Memo2->appendPlainText(
                     QStringLiteral("EOutOfMemory at TCalibrateWindow::Connection"));
             v->DeviceDisConnect();
-            Globals.CameraConnected = v->DeviceConnect();
+            CameraController::NoteCameraConnected(v->DeviceConnect());
         }
         if (!Globals.CameraConnected)
             TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::ConnectFailed],
@@ -378,7 +379,7 @@ void TCalibrateWindow::FormClose() {
         ravo::measure::sharedRecords().DrawObject.CalibrationLinePixels = 0.0f;
     }
     if (CalibrationFrozen) CalibrationMeasure->FilterGraph_Play();
-    Globals.CameraConnected = false;
+    CameraController::NoteCameraConnected(false);
     CalibrationFrozen = 0;
     CalibrationMeasure->ExitMeasurementMode();
     ravo::measure::MeasureScale s = CalibrationMeasure->engine().scale();

@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/MessageBox.h"
 #include "app/PaintedIcon.h"
 #include "app/core/Globalvar.h"
@@ -376,13 +377,13 @@ void TMainForm::ChangeModeTB_DrawClick() {
     // over the picture again.
     if (MainCameraView->DrawStyle != 0) {
         DrawRuler_ApplyDrawStyle();
-        if ((ChangeModeIndex == 0 || ChangeModeIndex == 1) && MainMeasure)
+        if ((Camera().ChangeModeIndex == 0 || Camera().ChangeModeIndex == 1) && MainMeasure)
             MainMeasure->redrawRulerLayer();
     } else {
         MainCameraView->setCursor(Qt::ArrowCursor);
     }
-    ChangeModeIndex = 3;
-    Globals.CrossCompareOverlay = false;
+    Camera().ChangeModeIndex = 3;
+    CameraController::ClearCrossCompareOverlay();
     if (on) {
         // The draw mode excludes the other modes of the bar.
         for (TTntToolButton* other :

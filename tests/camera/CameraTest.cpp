@@ -23,6 +23,7 @@
 #include <tuple>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -415,7 +416,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     ASSERT_TRUE(Globals.VideoRecording);
     EXPECT_FALSE(asked(QStringLiteral("file")));
     EXPECT_FALSE(asked(QStringLiteral("CompressorConfigDlg")));
-    const QString automatic = MainForm->SaveDialog1FileName;
+    const QString automatic = MainForm->Camera().SaveDialog1FileName;
     EXPECT_TRUE(QFileInfo(automatic).fileName().startsWith(QStringLiteral("Avi_")));
     EXPECT_EQ(QFileInfo(automatic).absolutePath(), home.filePath(QStringLiteral("Video")));
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
@@ -442,7 +443,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
 
         MainForm->RecordVideo_BtnClick();
         ASSERT_TRUE(Globals.VideoRecording);
-        const QString clip = MainForm->SaveDialog1FileName;
+        const QString clip = MainForm->Camera().SaveDialog1FileName;
         ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
         MainForm->RecordVideo_BtnClick();
         ASSERT_FALSE(Globals.VideoRecording);
@@ -519,7 +520,7 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     MainForm->VideoCompressClick();
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
-    const QString clip = MainForm->SaveDialog1FileName;
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
     MainForm->RecordVideo_BtnClick();
     ASSERT_FALSE(Globals.VideoRecording);

@@ -617,7 +617,7 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
 TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     ravo::media::VirtualCamera::plug();
     ASSERT_TRUE(f().ReSerachDevice());
-    Globals.DevicePresent = true;
+    setGlobal(Globals.DevicePresent, true);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_TRUE(Globals.QZ32Enabled);
@@ -648,7 +648,7 @@ TEST_F(HeadsTest, ConnectWithAQZ31ProductIdentifiesTheHead) {
     bridge->attach(0x1C, std::make_shared<SimQZ31HeadModel>());
     ravo::media::VirtualCamera::plug();
     ASSERT_TRUE(f().ReSerachDevice());
-    Globals.DevicePresent = true;
+    setGlobal(Globals.DevicePresent, true);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_FALSE(Globals.QZ32Enabled);
