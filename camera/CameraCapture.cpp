@@ -96,11 +96,11 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
                                        Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
         QImage shown;
-        const bool grabbed = savedAsJpegAsItIs
-                                 ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                                    Globals.JpegQuality,
-                                                                    GrabbedStillJpeg, &shown)
-                                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed =
+            savedAsJpegAsItIs
+                ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
+                                                   GrabbedStillJpeg, &shown)
+                : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
