@@ -43,8 +43,8 @@ public:
     void saveSettings() override { f_.SysInfoUserSet(); }
     // ---- stills ----
     bool saveStill() override { return f_.Save_ImageFile(); }
-    bool saveStill(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) override {
-        return f_.Save_ImageFile(picture, jpeg);
+    bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg) override {
+        return f_.Save_ImageFile(std::move(picture), jpeg);
     }
     QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {

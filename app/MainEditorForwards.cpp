@@ -83,7 +83,7 @@ QImage TMainForm::CleanStillPicture() const {
 void TMainForm::Initial_And_Reset_ImageList() {
     Editor().Initial_And_Reset_ImageList();
 }
-void TMainForm::RestartUndoRing(const ravo::Image24* still) {
+void TMainForm::RestartUndoRing(ravo::Image24* still) {
     Editor().RestartUndoRing(still);
 }
 void TMainForm::ExitImageEdit() {

@@ -214,9 +214,9 @@ public:
     // The same for a picture the program holds as Image24 (a grabbed frame): written as
     // it is, without a round trip through the still's pixmap.
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
-    // already: a JPEG file is written from it.
-    bool Save_ImageFile(const ravo::Image24& picture,
-                        const ravo::EncodedJpeg* jpeg = nullptr);
+    // already: a JPEG file is written from it, and the picture, taken over, becomes the one
+    // the filters start from.
+    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
@@ -258,10 +258,10 @@ public:
     void PlayerVideoCom(const QString& path);
     void ExitMediaPlayer();
     // still editor (forwards to Editor()): fit and a new undo ring from the shown still;
-    // a new ring (still, when given, is the picture shown); leaving the edit mode; the
+    // a new ring (still, when given, is the picture shown, moved in); leaving the edit mode; the
     // tool and filter buttons released
     void Initial_And_Reset_ImageList();
-    void RestartUndoRing(const ravo::Image24* still = nullptr);
+    void RestartUndoRing(ravo::Image24* still = nullptr);
     void ExitImageEdit();
     void ImaProToolBtn_Reset();
     // ruler scales: the current scale's unit and stored sizes; false when there is none

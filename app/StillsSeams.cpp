@@ -74,7 +74,7 @@ void StillsSeamsAdapter::keepPendingFilterResult() {
     }
 }
 
-void StillsSeamsAdapter::restartUndoRing(const ravo::Image24* still) {
+void StillsSeamsAdapter::restartUndoRing(ravo::Image24* still) {
     f.RestartUndoRing(still);
 }
 void StillsSeamsAdapter::resetUndoRingFromStill() {

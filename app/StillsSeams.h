@@ -23,7 +23,7 @@ public:
     void checkScreenSize() override;
     QImage cleanStillPicture() const override;
     void keepPendingFilterResult() override;
-    void restartUndoRing(const ravo::Image24* still) override;
+    void restartUndoRing(ravo::Image24* still) override;
     void resetUndoRingFromStill() override;
     void setUndoStepCount(int steps) override;
     void exitImageEdit() override;

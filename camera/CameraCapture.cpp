@@ -28,8 +28,10 @@ using ravo::camera::messageText;
 
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
-void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
-    view->setPixmap(QPixmap::fromImage(ravo::stills::ui::toPixmapImage(picture)));
+// shown, when not null, is the picture converted for the pixmap already.
+void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture, QImage shown = {}) {
+    view->setPixmap(QPixmap::fromImage(shown.isNull() ? ravo::stills::ui::toPixmapImage(picture)
+                                                      : std::move(shown)));
     view->setScaledContents(true);
     const QRect room = panel->contentsRect();
     QSize fit(picture.width(), picture.height());
@@ -93,17 +95,19 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
                                        !ravo::tools::TimingCapWork.SaveScale &&
                                        Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed = savedAsJpegAsItIs
-                                 ? ui.MainCameraView->VideoSnapShot(
-                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
-                                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
+        QImage shown;
+        const bool grabbed =
+            savedAsJpegAsItIs
+                ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
+                                                   GrabbedStillJpeg, &shown)
+                : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
             return;
         }
-        showStill(ui.Panel1, ui.ViewImage_RW, still);
+        showStill(ui.Panel1, ui.ViewImage_RW, still, std::move(shown));
         GrabbedStill = std::move(still);
     }
     CaptureImageCom();
@@ -134,7 +138,7 @@ void CameraController::CaptureImageCom() {
         else if (grabbed.empty())
             saved = seams_.saveStill();
         else
-            saved = seams_.saveStill(grabbed, &grabbedJpeg);
+            saved = seams_.saveStill(std::move(grabbed), &grabbedJpeg);
     }
     // The still names the file it was written to, so Delete removes that file; a still
     // that is in no file names none.

@@ -97,7 +97,8 @@ struct CameraSeams {
     virtual void saveSettings() = 0;  // the settings file (the counters)
     // ---- stills ----
     virtual bool saveStill() = 0;  // the still as shown
-    virtual bool saveStill(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) = 0;
+    // A grabbed picture with its JPEG, taken over (it becomes the filters' source).
+    virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg) = 0;
     virtual QString photoNumber(int kind) = 0;
     virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
     virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt

@@ -14,6 +14,7 @@
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"
+#include "core/PixelRows.h"
 #include "measure/core/MonitorSize.h"
 #include "platform/media/Devices.h"
 #include "platform/media/Media.h"
@@ -497,20 +498,31 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
 }
 
 bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
-                                   ravo::EncodedJpeg& jpeg) {
+                                   ravo::EncodedJpeg& jpeg, QImage* shown) {
     jpeg = {};
+    if (shown) *shown = QImage();
     if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
     if (!Connected || !FilterGraph->isOpen()) return false;
     Image24 still;
     std::optional<ravo::JpegBandEncoder> encoder;
+    // Each row, while it is in the cache, also into the pixmap's picture.
+    QImage picture;
     const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
         if (!encoder) encoder.emplace(still, quality);
         encoder->rowReady(y);
+        if (!shown) return;
+        if (picture.isNull())
+            picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
+        if (!picture.isNull())
+            ravo::pixels::bgrToBgrx(still.row(y),
+                                    reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
+                                    still.width());
     });
     if (!grabbed || still.empty()) return false;
     jpeg.quality = quality;
     if (!encoder || !encoder->finish(jpeg.bytes)) jpeg.bytes.clear();
     encoder.reset();
+    if (shown && !jpeg.bytes.empty()) *shown = std::move(picture);
     bitmap = std::move(still);
     return true;
 }

@@ -175,9 +175,11 @@ public:
     bool VideoSnapShot(ravo::Image24& bitmap, int source);
     // The same, and the still's JPEG at quality into jpeg, encoded while the camera's frame
     // is decoded. Where the still is not a camera frame as it is (an overlay laid over it,
-    // recording or playing), jpeg stays without bytes and the still alone is taken.
-    bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality,
-                       ravo::EncodedJpeg& jpeg);
+    // recording or playing), jpeg stays without bytes and the still alone is taken. shown,
+    // when given, gets the still as a pixmap's picture (RGB32), its rows converted as they
+    // are decoded; it stays null where jpeg has no bytes.
+    bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality, ravo::EncodedJpeg& jpeg,
+                       QImage* shown = nullptr);
     bool GetStreamImage(ravo::Image24& bitmap);
     // Lays the overlay bitmap over a picture of the view as the view shows it (the
     // renderer's picture with its mixer bitmap: blend, strip or figures).

@@ -14,6 +14,7 @@
 
 #include "core/ParallelRows.h"
 #include "core/PictureLimits.h"
+#include "core/PixelRows.h"
 
 namespace ravo {
 
@@ -503,6 +504,19 @@ int bandMcuRowsFor(int width, int height) {
     return bandRows;
 }
 
+// One block's coefficients times each step's scale, rounded half away from zero and kept
+// within limit (the same arithmetic for every coefficient, zero included, so the loop
+// becomes vector code).
+RAVO_VECTOR_CLONES
+void requantiseBlock(JCOEF* __restrict coef, const float* __restrict scale,
+                     const float* __restrict limit) {
+    for (int k = 0; k < DCTSIZE2; ++k) {
+        const float v = float(coef[k]) * scale[k];
+        const float r = v + (v < 0.f ? -0.5f : 0.5f);
+        const float l = limit[k];
+        coef[k] = static_cast<JCOEF>(static_cast<int>(r < -l ? -l : r > l ? l : r));
+    }
+}
 }  // namespace
 
 struct JpegBandEncoder::Impl {
@@ -793,11 +807,7 @@ bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality
                                                                coefficients[ci], row, 1, TRUE);
             JCOEFPTR coef = blocks[0][0];
             for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b, coef += DCTSIZE2) {
-                for (int k = 0; k < DCTSIZE2; ++k) {
-                    const float v = float(coef[k]) * scale[k];
-                    const float q = std::clamp(v + std::copysign(0.5f, v), -limit[k], limit[k]);
-                    coef[k] = static_cast<JCOEF>(q);
-                }
+                requantiseBlock(coef, scale, limit);
             }
         }
     }
@@ -817,7 +827,7 @@ bool writeJpegFile(const std::string& path, const Image24& image, int quality,
     std::vector<std::uint8_t> bytes;
     if (!encodeJpeg(image, quality, bytes, error)) return false;
     return files::writeFileAtomically(path, bytes.data(), bytes.size(), existing, error, nullptr,
-                               durability);
+                                      durability);
 }
 
 bool readJpegFile(const std::string& path, Image24& image, std::string* error, bool* damaged) {

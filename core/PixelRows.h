@@ -7,6 +7,7 @@
 //          little-endian machines QImage::Format_RGB32 (0xFFRRGGBB words)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A build of a function for AVX2 processors beside the baseline one, picked when the
@@ -25,5 +26,14 @@ void bgrxToBgr(const std::uint8_t* src, std::uint8_t* dst, int width);
 void bgrxToBgrMirrored(const std::uint8_t* src, std::uint8_t* dst, int width);
 // BGR -> BGRX words with the X byte 0xFF (QImage::Format_RGB32).
 void bgrToBgrx(const std::uint8_t* src, std::uint32_t* dst, int width);
+
+// Column sums of rows of bytes (a box reduction's first pass): sums[i] = row[i], then
+// sums[i] += row[i] for each further row. The caller keeps the sums within 16 bits.
+void startByteSums(std::uint16_t* sums, const std::uint8_t* row, std::size_t count);
+void addByteSums(std::uint16_t* sums, const std::uint8_t* row, std::size_t count);
+// The second pass: each of `groups` runs of `group` BGR pixels of such sums (over `rows`
+// rows) to its average pixel, each channel (total + n / 2) / n with n = group x rows.
+void averagePixelGroups(const std::uint16_t* sums, std::uint8_t* out, int groups, int group,
+                        int rows);
 
 }  // namespace ravo::pixels

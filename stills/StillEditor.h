@@ -129,8 +129,9 @@ public:
     void DeleteImageMemory();
     void UndoRedoRecrod();
     // Renews the slots, zeroes the ring, records the still; still, when given, is the
-    // picture shown (the filters then start from it without reading the view back).
-    void RestartUndoRing(const ravo::Image24* still = nullptr);
+    // picture shown, moved in (the filters then start from it without reading the view
+    // back).
+    void RestartUndoRing(ravo::Image24* still = nullptr);
     void Initial_And_Reset_ImageList();  // fit, new undo ring from the shown still
     void Initial_ViewImageParameter();
     void ImgBar_UndoClick();

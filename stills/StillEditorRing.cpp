@@ -88,7 +88,7 @@ void StillEditor::UndoRedoRecrod() {
     }
 }
 
-void StillEditor::RestartUndoRing(const ravo::Image24* still) {
+void StillEditor::RestartUndoRing(ravo::Image24* still) {
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);
     Globals.UndoStepCount = 0;
@@ -96,7 +96,7 @@ void StillEditor::RestartUndoRing(const ravo::Image24* still) {
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
     if (!CommonData.ImageProcessPending && !v.ViewImage_RW->pixmap().isNull())
-        ProcessSourceBitmap = still ? *still : st::ui::toImage24(CleanStillPicture());
+        ProcessSourceBitmap = still ? std::move(*still) : st::ui::toImage24(CleanStillPicture());
 }
 
 // One step back or forward in the undo ring: the still of the slot it lands on is shown

@@ -104,7 +104,7 @@ bool StillsController::Save_ImageFile(const QImage& graphic) {
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool StillsController::Save_ImageFile(const st::Image24& picture, const ravo::EncodedJpeg* jpeg) {
+bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJpeg* jpeg) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;

@@ -67,7 +67,7 @@ struct StillsSeams {
     virtual QImage cleanStillPicture() const = 0;
     // With the filter tool bar shown, a pending filter result is kept before a save.
     virtual void keepPendingFilterResult() = 0;
-    virtual void restartUndoRing(const ravo::Image24* still) = 0;
+    virtual void restartUndoRing(ravo::Image24* still) = 0;
     virtual void resetUndoRingFromStill() = 0;
     virtual void setUndoStepCount(int steps) = 0;
     virtual void exitImageEdit() = 0;
@@ -119,7 +119,7 @@ public:
     // it is, without a round trip through the still's pixmap.
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
     // already: a JPEG file is written from it.
-    bool Save_ImageFile(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg = nullptr);
+    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);

@@ -69,18 +69,30 @@ QString sysattr(udev_device* d, const char* name) {
     return v ? QString::fromUtf8(v).trimmed() : QString();
 }
 
-// The evdev node of the input device that sits under the same USB device as the camera
-// and reports KEY_CAMERA.
-QString findButtonNode(udev* u, udev_device* usbParent) {
-    QString found;
+// Calls visit with each device of subsystem (under parent, when one is given) that udev
+// lists; the device is released after the call.
+template <class Visit>
+void forEachDevice(udev* u, const char* subsystem, udev_device* parent, Visit&& visit) {
     udev_enumerate* e = udev_enumerate_new(u);
-    udev_enumerate_add_match_subsystem(e, "input");
-    udev_enumerate_add_match_parent(e, usbParent);
+    if (!e) return;
+    udev_enumerate_add_match_subsystem(e, subsystem);
+    if (parent) udev_enumerate_add_match_parent(e, parent);
     udev_enumerate_scan_devices(e);
     udev_list_entry* entry;
     udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e)) {
         udev_device* d = udev_device_new_from_syspath(u, udev_list_entry_get_name(entry));
         if (!d) continue;
+        visit(d);
+        udev_device_unref(d);
+    }
+    udev_enumerate_unref(e);
+}
+
+// The evdev node of the input device that sits under the same USB device as the camera
+// and reports KEY_CAMERA.
+QString findButtonNode(udev* u, udev_device* usbParent) {
+    QString found;
+    forEachDevice(u, "input", usbParent, [&](udev_device* d) {
         const char* devnode = udev_device_get_devnode(d);
         if (devnode && std::strncmp(udev_device_get_sysname(d), "event", 5) == 0 &&
             found.isEmpty()) {
@@ -97,9 +109,7 @@ QString findButtonNode(udev* u, udev_device* usbParent) {
                 if (ok && ((w >> bit) & 1u)) found = QString::fromUtf8(devnode);
             }
         }
-        udev_device_unref(d);
-    }
-    udev_enumerate_unref(e);
+    });
     return found;
 }
 
@@ -107,39 +117,26 @@ std::vector<DeviceInfo> listRealDevices() {
     std::vector<std::pair<int, DeviceInfo>> found;
     udev* u = udev_new();
     if (!u) return {};
-    udev_enumerate* e = udev_enumerate_new(u);
-    udev_enumerate_add_match_subsystem(e, "video4linux");
-    udev_enumerate_scan_devices(e);
-    udev_list_entry* entry;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(e)) {
-        udev_device* d = udev_device_new_from_syspath(u, udev_list_entry_get_name(entry));
-        if (!d) continue;
+    forEachDevice(u, "video4linux", nullptr, [&](udev_device* d) {
         const char* devnode = udev_device_get_devnode(d);
         const char* sysname = udev_device_get_sysname(d);
         udev_device* usb = udev_device_get_parent_with_subsystem_devtype(d, "usb", "usb_device");
-        if (devnode && sysname && usb && std::strncmp(sysname, "video", 5) == 0) {
-            DeviceInfo info;
-            info.node = QString::fromUtf8(devnode);
-            bool okV = false, okP = false;
-            info.vendorId = static_cast<std::uint16_t>(sysattr(usb, "idVendor").toUInt(&okV, 16));
-            info.productId = static_cast<std::uint16_t>(sysattr(usb, "idProduct").toUInt(&okP, 16));
-            if (okV && okP && capturesVideo(info.node)) {
-                info.friendlyName = sysattr(usb, "product");
-                if (info.friendlyName.isEmpty())
-                    info.friendlyName = QStringLiteral("USB Video Device");
-                info.usbId = sysattr(usb, "serial");
-                if (info.usbId.isEmpty())
-                    info.usbId = QString::fromUtf8(udev_device_get_sysname(usb));
-                info.usbId.replace(QLatin1Char('#'), QLatin1Char('_'));
-                info.devicePath =
-                    makeDevicePath(info.vendorId, info.productId, info.usbId, info.node);
-                info.buttonNode = findButtonNode(u, usb);
-                found.emplace_back(QString::fromUtf8(sysname + 5).toInt(), info);
-            }
-        }
-        udev_device_unref(d);
-    }
-    udev_enumerate_unref(e);
+        if (!devnode || !sysname || !usb || std::strncmp(sysname, "video", 5) != 0) return;
+        DeviceInfo info;
+        info.node = QString::fromUtf8(devnode);
+        bool okV = false, okP = false;
+        info.vendorId = static_cast<std::uint16_t>(sysattr(usb, "idVendor").toUInt(&okV, 16));
+        info.productId = static_cast<std::uint16_t>(sysattr(usb, "idProduct").toUInt(&okP, 16));
+        if (!okV || !okP || !capturesVideo(info.node)) return;
+        info.friendlyName = sysattr(usb, "product");
+        if (info.friendlyName.isEmpty()) info.friendlyName = QStringLiteral("USB Video Device");
+        info.usbId = sysattr(usb, "serial");
+        if (info.usbId.isEmpty()) info.usbId = QString::fromUtf8(udev_device_get_sysname(usb));
+        info.usbId.replace(QLatin1Char('#'), QLatin1Char('_'));
+        info.devicePath = makeDevicePath(info.vendorId, info.productId, info.usbId, info.node);
+        info.buttonNode = findButtonNode(u, usb);
+        found.emplace_back(QString::fromUtf8(sysname + 5).toInt(), info);
+    });
     udev_unref(u);
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<DeviceInfo> out;

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "core/ParallelRows.h"
 #include "core/AtomicFile.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
+#include "core/ParallelRows.h"
 #include "core/PictureLimits.h"
+#include "core/PixelRows.h"
 
 namespace ravo::stills {
 
@@ -134,7 +135,7 @@ Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
     if (d <= 1) return stretchPicture(picture, width, height);
     // Each d x d block (partial at the right and bottom edges) to its average, as the
     // DCT reduction gives it. The block's rows are summed first, byte by byte along whole
-    // rows (a loop the compiler turns into wide adds), then each block's columns.
+    // rows (in vector code), then each block's columns.
     Image24 reduced(jpegScaledSide(picture.width(), d), jpegScaledSide(picture.height(), d));
     const int w = picture.width(), h = picture.height();
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
@@ -143,15 +144,13 @@ Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
         std::vector<std::uint16_t> columns(rowBytes);
         for (int by = first; by < end; ++by) {
             const int y0 = by * d, y1 = std::min(h, y0 + d);
-            std::uint16_t* __restrict c = columns.data();
-            const std::uint8_t* __restrict p0 = picture.row(y0);
-            for (std::size_t i = 0; i < rowBytes; ++i) c[i] = p0[i];
-            for (int y = y0 + 1; y < y1; ++y) {
-                const std::uint8_t* __restrict p = picture.row(y);
-                for (std::size_t i = 0; i < rowBytes; ++i) c[i] = std::uint16_t(c[i] + p[i]);
-            }
+            std::uint16_t* c = columns.data();
+            pixels::startByteSums(c, picture.row(y0), rowBytes);
+            for (int y = y0 + 1; y < y1; ++y) pixels::addByteSums(c, picture.row(y), rowBytes);
             std::uint8_t* out = reduced.row(by);
-            for (int bx = 0; bx < reduced.width(); ++bx) {
+            const int whole = w / d;  // blocks of d columns; a partial one may follow
+            pixels::averagePixelGroups(c, out, whole, d, y1 - y0);
+            for (int bx = whole; bx < reduced.width(); ++bx) {
                 const int x0 = bx * d, x1 = std::min(w, x0 + d);
                 std::uint32_t sum[3] = {0, 0, 0};
                 for (int x = x0; x < x1; ++x)

@@ -347,6 +347,8 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
                 for (int x = 0; x < file.width() * 3; ++x)
                     diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
             EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
+            // The filters start from the very picture shown.
+            EXPECT_TRUE(MainForm->Editor().ProcessSourceBitmap == still);
         }
         MainForm->Connect_BtnClick();  // disconnect before the next format
         ASSERT_FALSE(Globals.CameraConnected);

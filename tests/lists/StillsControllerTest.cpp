@@ -62,7 +62,7 @@ struct RecordingSeams : StillsSeams {
     void checkScreenSize() override {}
     QImage cleanStillPicture() const override { return still; }
     void keepPendingFilterResult() override {}
-    void restartUndoRing(const ravo::Image24*) override { calls.push_back("restartUndoRing"); }
+    void restartUndoRing(ravo::Image24*) override { calls.push_back("restartUndoRing"); }
     void resetUndoRingFromStill() override { calls.push_back("resetUndoRingFromStill"); }
     void setUndoStepCount(int steps) override { undoSteps = steps; }
     void exitImageEdit() override {}

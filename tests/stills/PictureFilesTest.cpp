@@ -593,6 +593,37 @@ TEST(PictureLoader, ThumbnailOfAPictureMatchesTheOneReadFromItsFile) {
     }
 }
 
+// The reduction behind a saved still's thumbnail: each 8 x 8 block (the partial ones at the
+// right and bottom edges included) becomes its average, rounded, channel by channel. Noise
+// pictures whose reduced size is the thumbnail's, so the stretch leaves the averages as
+// they are.
+TEST(PictureLoader, ThumbnailOfAPictureAveragesEachBlock) {
+    std::uint32_t seed = 12345;
+    for (const auto& [w, h] : {std::pair{1024, 768}, {1021, 765}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Image24 picture(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 3; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                picture.row(y)[i] = std::uint8_t(seed >> 24);
+            }
+        const Image24 thumb = thumbnailOfPicture(picture, 128, 96);
+        ASSERT_EQ(thumb.width(), 128);
+        ASSERT_EQ(thumb.height(), 96);
+        int wrong = 0;
+        for (int by = 0; by < 96; ++by)
+            for (int bx = 0; bx < 128; ++bx)
+                for (int k = 0; k < 3; ++k) {
+                    int sum = 0, n = 0;
+                    for (int y = by * 8; y < std::min(h, by * 8 + 8); ++y)
+                        for (int x = bx * 8; x < std::min(w, bx * 8 + 8); ++x, ++n)
+                            sum += picture.row(y)[x * 3 + k];
+                    if (thumb.row(by)[bx * 3 + k] != (sum + n / 2) / n) ++wrong;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Keep: an existing file is never replaced; Replace puts the new bytes in its place. A
 // refused write keeps the old file: see the writers' table in AtomicWriteTest.
 TEST(AtomicFile, KeepNeverReplacesAndReplaceLeavesNoDebris) {

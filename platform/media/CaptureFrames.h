@@ -1,0 +1,167 @@
+// Camera samples as preview frames: a decoded appsink sample mapped for reading, or an
+// MJPG frame holding the camera's JPEG bytes and the picture decoded from them.
+#pragma once
+
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "core/Image24.h"
+#include "core/JpegFile.h"
+#include "platform/media/MediaTypes.h"
+
+namespace ravo::media::capture {
+
+// A decoded appsink sample, mapped for reading for as long as the frame lives.
+class SampleFrame final : public Frame {
+public:
+    SampleFrame(GstSample* sample, std::uint64_t number, std::int64_t runningNow) {
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        GstVideoInfo info;
+        if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return;
+        if (!gst_video_frame_map(&vf_, &info, buffer, GST_MAP_READ)) return;
+        mapped_ = true;
+        width_ = GST_VIDEO_FRAME_WIDTH(&vf_);
+        height_ = GST_VIDEO_FRAME_HEIGHT(&vf_);
+        stride_ = GST_VIDEO_FRAME_PLANE_STRIDE(&vf_, 0);
+        data_ = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&vf_, 0));
+        number_ = number;
+        timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
+        if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
+    }
+    ~SampleFrame() override {
+        if (mapped_) gst_video_frame_unmap(&vf_);
+    }
+    bool valid() const { return mapped_; }
+
+private:
+    GstVideoFrame vf_{};
+    bool mapped_ = false;
+};
+
+// An MJPG frame: the camera's JPEG bytes, kept mapped for as long as the frame lives,
+// and the picture decoded from them at the size the view shows (libjpeg's DCT scaling
+// makes that several times cheaper than a full decode and a scale). A full-size picture
+// is decoded from the same bytes only when someone asks for one (a grab, a still).
+class JpegFrame final : public Frame {
+public:
+    JpegFrame(GstSample* sample, std::uint64_t number, std::int64_t runningNow, int viewWidth,
+              int viewHeight)
+        : sample_(gst_sample_ref(sample)) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample_);
+        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) return;
+        mapped_ = true;
+        number_ = number;
+        timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
+        if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
+        PixelSink sink(pixels_);
+        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
+                                        ravo::JpegPixelLayout::Bgrx, sink))
+            return;
+        width_ = sink.width;
+        height_ = sink.height;
+        stride_ = sink.width * 4;
+        data_ = pixels_.get();
+        if (viewWidth <= 0 && viewHeight <= 0) full_ = true;
+    }
+    ~JpegFrame() override {
+        if (mapped_) gst_buffer_unmap(gst_sample_get_buffer(sample_), &map_);
+        gst_sample_unref(sample_);
+    }
+    bool valid() const { return data_ != nullptr; }
+    // The pixels are the camera's full picture (no view size was asked for).
+    bool isFullSize() const { return full_; }
+
+    // The full-size picture as a preview frame of its own (same number and times).
+    FramePtr decodeFull() const {
+        std::shared_ptr<JpegFrame> out(new JpegFrame(FullDecode{}, *this));
+        return out->valid() ? out : nullptr;
+    }
+
+    // The full-size picture straight into a 24-bit still, with the software flip of
+    // flipMode (VideoFlipMode coding) done while the rows arrive.
+    bool decodeInto(Image24& out, int flipMode,
+                    const std::function<void(int)>* rowReady = nullptr) const {
+        StillSink sink(out, flipMode, rowReady);
+        return ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgr,
+                                          sink);
+    }
+
+private:
+    // A full-size decode of another frame's bytes (the bytes stay shared through the sample).
+    struct FullDecode {};
+    JpegFrame(FullDecode, const JpegFrame& from)
+        : Frame(from), sample_(gst_sample_ref(from.sample_)) {
+        GstBuffer* buffer = gst_sample_get_buffer(sample_);
+        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) {
+            data_ = nullptr;
+            return;
+        }
+        mapped_ = true;
+        PixelSink sink(pixels_);
+        data_ = nullptr;
+        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgrx,
+                                        sink))
+            return;
+        width_ = sink.width;
+        height_ = sink.height;
+        stride_ = sink.width * 4;
+        data_ = pixels_.get();
+        full_ = true;
+    }
+
+    // BGRx rows into memory of its own (not zero-filled: every byte is written).
+    struct PixelSink final : ravo::JpegRowSink {
+        explicit PixelSink(std::unique_ptr<std::uint8_t[]>& p) : pixels(p) {}
+        bool begin(int w, int h) override {
+            width = w;
+            height = h;
+            pixels.reset(new (std::nothrow) std::uint8_t[std::size_t(w) * h * 4]);
+            return pixels != nullptr;
+        }
+        std::uint8_t* row(int y) override { return pixels.get() + std::size_t(y) * width * 4; }
+        std::unique_ptr<std::uint8_t[]>& pixels;
+        int width = 0, height = 0;
+    };
+    // BGR rows into the still: upside down by the row order, mirrored row by row.
+    struct StillSink final : ravo::JpegRowSink {
+        StillSink(Image24& o, int flipMode, const std::function<void(int)>* ready)
+            : out(o),
+              mirror(flipMode == 0 || flipMode == 1),
+              upside(flipMode == 1 || flipMode == 2),
+              rowReady(ready) {}
+        bool begin(int w, int h) override {
+            if (out.width() != w || out.height() != h) out.resize(w, h);
+            return !out.empty();
+        }
+        std::uint8_t* row(int y) override { return out.row(upside ? out.height() - 1 - y : y); }
+        void rowDone(int y) override {
+            if (mirror) {
+                std::uint8_t* r = row(y);
+                for (int a = 0, b = out.width() - 1; a < b; ++a, --b) {
+                    std::uint8_t* p = r + a * 3;
+                    std::uint8_t* q = r + b * 3;
+                    std::swap(p[0], q[0]);
+                    std::swap(p[1], q[1]);
+                    std::swap(p[2], q[2]);
+                }
+            }
+            if (rowReady && *rowReady) (*rowReady)(upside ? out.height() - 1 - y : y);
+        }
+        Image24& out;
+        bool mirror, upside;
+        const std::function<void(int)>* rowReady;
+    };
+
+    GstSample* sample_ = nullptr;
+    GstMapInfo map_{};
+    bool mapped_ = false;
+    bool full_ = false;
+    std::unique_ptr<std::uint8_t[]> pixels_;
+};
+
+}  // namespace ravo::media::capture

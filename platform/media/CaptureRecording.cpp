@@ -1,0 +1,309 @@
+// The recording branch of a CapturePipeline: started beside the preview, finished with
+// an end of stream (or cut short by an error), and the clip's header made final.
+#include <gst/gst.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "core/Log.h"
+#include "platform/avi/AviFinalise.h"
+#include "platform/avi/AviRepair.h"
+#include "platform/media/CapturePipelineImpl.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/MediaSystem.h"
+
+namespace ravo::media {
+
+// Defined in Compressors.cpp: creates the encoder element with the remembered settings.
+GstElement* createConfiguredEncoder(const QString& element);
+
+namespace {
+
+constexpr int kFinaliseTimeoutMs = 10000;
+
+}  // namespace
+
+bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
+    if (!d->open) {
+        fail(MediaError::NotRunning, QStringLiteral("The camera is not connected"));
+        return false;
+    }
+    if (recordState_ != RecordState::Idle) {
+        fail(MediaError::Busy, QStringLiteral("A recording is running"));
+        return false;
+    }
+    QString encoderName;
+    if (compressorIndex > 0) {
+        const std::vector<CompressorInfo> all = allCompressors();
+        if (compressorIndex > int(all.size())) {
+            fail(MediaError::Compressor,
+                 QStringLiteral("No compressor number %1").arg(compressorIndex));
+            return false;
+        }
+        encoderName = all[compressorIndex - 1].element;
+    }
+    static std::atomic<quint64> counter{0};
+    const quint64 number = ++counter;
+    GstElement* bin = gst_bin_new(QStringLiteral("recbin-%1").arg(number).toUtf8().constData());
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* mux = gst_element_factory_make("avimux", nullptr);
+    GstElement* sink = gst_element_factory_make("filesink", nullptr);
+    std::vector<GstElement*> chain{queue};
+    bool made = queue && mux && sink;
+    if (!encoderName.isEmpty()) {
+        if (d->format.isMjpg()) chain.push_back(gst_element_factory_make("jpegdec", nullptr));
+        chain.push_back(gst_element_factory_make("videoconvert", nullptr));
+        chain.push_back(createConfiguredEncoder(encoderName));
+    }
+    chain.push_back(mux);
+    chain.push_back(sink);
+    for (GstElement* e : chain) made = made && e;
+    if (!made) {
+        for (GstElement* e : chain)
+            if (e) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(encoderName.isEmpty() ? MediaError::Build : MediaError::Compressor,
+             QStringLiteral("Could not create the recording elements %1").arg(encoderName));
+        return false;
+    }
+    // One picture of the camera's size goes through the encoder on its own first: some
+    // encoders take only some sizes, or fail on a setting when they open. Fed the camera
+    // in the recording branch, the refusal would travel up the tee and stop the live
+    // picture. Refused here, nothing is written and the live picture goes on.
+    lastEncoderCheck_ = {};
+    if (!encoderName.isEmpty()) {
+        lastEncoderCheck_ = checkEncoder(encoderName, d->format.width, d->format.height,
+                                         encoderSettings(encoderName));
+    }
+    if (!lastEncoderCheck_.takes()) {
+        for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        const EncoderCheck& c = lastEncoderCheck_;
+        fail(MediaError::Compressor,
+             c.verdict == EncoderCheck::Verdict::RefusesFormat
+                 ? QStringLiteral("The compressor %1 cannot take the format %2: %3")
+                       .arg(encoderName, d->format.describe(), c.reason)
+                 : QStringLiteral("The compressor %1 refused its setting %2=%3: %4")
+                       .arg(encoderName, c.properties.join(QLatin1Char(',')), c.valueText,
+                            c.reason));
+        return false;
+    }
+    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(3 * GST_SECOND), nullptr);
+    g_object_set(sink, "location", path.toUtf8().constData(), "sync", FALSE, "async", FALSE,
+                 nullptr);
+    // The header names the program, so an unfinished clip is known as ours at the next start.
+    gst_tag_setter_add_tags(GST_TAG_SETTER(mux), GST_TAG_MERGE_REPLACE, GST_TAG_ENCODER,
+                            ravo::avi::kRecorderTag, nullptr);
+    for (GstElement* e : chain) gst_bin_add(GST_BIN(bin), e);
+    bool linked = true;
+    for (std::size_t i = 0; linked && i + 2 < chain.size(); ++i) {
+        if (chain[i + 1] == mux) {
+            // Ask avimux for a video input explicitly: the queue's caps would also fit audio.
+            GstPad* out = gst_element_get_static_pad(chain[i], "src");
+            GstPad* in = gst_element_request_pad_simple(mux, "video_%u");
+            linked = in && gst_pad_link(out, in) == GST_PAD_LINK_OK;
+            gst_object_unref(out);
+            if (in) gst_object_unref(in);
+        } else {
+            linked = gst_element_link(chain[i], chain[i + 1]);
+        }
+    }
+    linked = linked && gst_element_link(mux, sink);
+    if (!linked) {
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(MediaError::Compressor,
+             QStringLiteral("The compressor %1 cannot feed an AVI file").arg(encoderName));
+        return false;
+    }
+    GstPad* qsink = gst_element_get_static_pad(queue, "sink");
+    GstPad* ghost = gst_ghost_pad_new("sink", qsink);
+    gst_pad_add_probe(
+        qsink, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad*, GstPadProbeInfo*, gpointer self) {
+            auto* di = static_cast<Impl*>(self);
+            // After a write error the branch only waits to be detached: its frames are
+            // dropped here, so its error never flows back into the tee and stops the preview.
+            if (di->recFailed.load()) return GST_PAD_PROBE_DROP;
+            di->recFrames.fetch_add(1);
+            return GST_PAD_PROBE_OK;
+        },
+        d.get(), nullptr);
+    gst_object_unref(qsink);
+    gst_element_add_pad(bin, ghost);
+    GstPad* fsink = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        fsink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+            if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
+                auto* di = static_cast<Impl*>(self);
+                std::lock_guard lock(di->recMutex);
+                di->recEos = true;
+                di->recCv.notify_all();
+            }
+            return GST_PAD_PROBE_OK;
+        },
+        d.get(), nullptr);
+    gst_object_unref(fsink);
+
+    {
+        std::lock_guard lock(d->recMutex);
+        d->recNumber = number;
+        d->recEos = false;
+        d->recError.clear();
+        d->recDiskFull = false;
+        d->recFailed = false;
+    }
+    d->recFrames = 0;
+    d->recPath = path;
+    d->recBin = bin;
+    gst_bin_add(GST_BIN(d->pipeline), bin);
+    gst_object_ref(bin);  // kept until the branch is torn down
+    if (!gst_element_sync_state_with_parent(bin)) {
+        QString why;
+        {
+            std::lock_guard lock(d->recMutex);
+            why = d->recError;
+        }
+        gst_element_set_state(bin, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(d->pipeline), bin);
+        gst_object_unref(bin);
+        d->recBin = nullptr;
+        fail(MediaError::Write,
+             why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
+        return false;
+    }
+    d->recLock = std::make_unique<ravo::avi::RecordingLock>(path);
+    d->teePad = gst_element_request_pad_simple(d->tee, "src_%u");
+    GstPad* binSink = gst_element_get_static_pad(bin, "sink");
+    const bool ok = gst_pad_link(d->teePad, binSink) == GST_PAD_LINK_OK;
+    gst_object_unref(binSink);
+    if (!ok) {
+        gst_element_release_request_pad(d->tee, d->teePad);
+        gst_object_unref(d->teePad);
+        d->teePad = nullptr;
+        gst_element_set_state(bin, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(d->pipeline), bin);
+        gst_object_unref(bin);
+        d->recBin = nullptr;
+        d->recLock.reset();
+        fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
+        return false;
+    }
+    recordState_ = RecordState::Recording;
+    return true;
+}
+
+bool CapturePipeline::stopRecording() {
+    if (recordState_ == RecordState::Idle) return true;
+    return finishRecording(true, QString());
+}
+
+bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
+    if (recordState_ == RecordState::Idle || !d->recBin) return true;
+    recordState_ = RecordState::Finishing;
+    GstElement* bin = d->recBin;
+    QString error = failure;
+    {
+        std::lock_guard lock(d->recMutex);
+        if (error.isEmpty()) error = d->recError;
+    }
+    // Detach the branch from the tee between two buffers, then end its stream.
+    struct Detach {
+        GstPad* binSink;
+        bool eos;
+    };
+    auto* detach = new Detach{gst_element_get_static_pad(bin, "sink"), sendEos && error.isEmpty()};
+    gst_pad_add_probe(
+        d->teePad, GST_PAD_PROBE_TYPE_IDLE,
+        [](GstPad* pad, GstPadProbeInfo*, gpointer data) {
+            auto* dt = static_cast<Detach*>(data);
+            gst_pad_unlink(pad, dt->binSink);
+            if (dt->eos) gst_pad_send_event(dt->binSink, gst_event_new_eos());
+            return GST_PAD_PROBE_REMOVE;
+        },
+        detach,
+        [](gpointer data) {
+            auto* dt = static_cast<Detach*>(data);
+            gst_object_unref(dt->binSink);
+            delete dt;
+        });
+    if (sendEos && error.isEmpty()) {
+        std::unique_lock lock(d->recMutex);
+        const bool done = d->recCv.wait_for(lock, std::chrono::milliseconds(kFinaliseTimeoutMs),
+                                            [&] { return d->recEos || !d->recError.isEmpty(); });
+        if (!d->recError.isEmpty())
+            error = d->recError;
+        else if (!done)
+            error = QStringLiteral("The recording could not be finalised in time");
+    }
+    gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
+    d->recLock.reset();
+    {
+        std::lock_guard lock(d->recMutex);
+        if (error.isEmpty()) error = d->recError;  // a write error while finishing
+        d->recNumber = 0;
+    }
+    gst_bin_remove(GST_BIN(d->pipeline), bin);
+    gst_object_unref(bin);
+    gst_element_release_request_pad(d->tee, d->teePad);
+    gst_object_unref(d->teePad);
+    d->teePad = nullptr;
+    d->recBin = nullptr;
+    recordState_ = RecordState::Idle;
+    const bool ok = error.isEmpty();
+    bool diskFull = false;
+    if (!ok) {
+        {
+            std::lock_guard lock(d->recMutex);
+            diskFull = d->recDiskFull;
+        }
+        // The multiplexer never wrote its index and sizes: what reached the disk is made
+        // a finished, playable clip.
+        const ravo::avi::FinaliseResult kept = ravo::avi::finaliseInterruptedAvi(d->recPath);
+        ravo::log::append(
+            "Record finalise " + d->recPath.toStdString() + ": " +
+            (kept.ok ? std::to_string(kept.frames) + " frames kept" : kept.error.toStdString()));
+        // A file that never got a frame (the disk was full from the start) holds nothing
+        // of the user's: the file opened for this recording is removed rather than left
+        // as an empty clip the list cannot play.
+        const QFileInfo file(d->recPath);
+        if (file.exists() && ((kept.ok && kept.frames == 0) || file.size() == 0) &&
+            QFile::remove(d->recPath))
+            ravo::log::append("Record removed empty file " + d->recPath.toStdString());
+    }
+    if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
+    emit recordingFinished(ok, d->recPath, error);
+    return ok;
+}
+
+void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, bool deviceLost,
+                                     const QString& text) {
+    if (generation != d->generation.load() || !d->open) return;
+    if (fromRecording) {
+        // A write error (or a compressor that failed): the preview goes on.
+        if (recordState_ == RecordState::Recording) finishRecording(false, text);
+        return;
+    }
+    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    if (deviceLost) {
+        fail(MediaError::DeviceLost, text);
+        emit this->deviceLost(text);
+    } else {
+        fail(MediaError::Stream, text);
+        emit streamError(text);
+    }
+}
+
+void CapturePipeline::handleEos(quint64 generation) {
+    if (generation != d->generation.load() || !d->open) return;
+    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    emit endOfStream();
+}
+
+}  // namespace ravo::media
