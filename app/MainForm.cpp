@@ -11,6 +11,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/LogoForm.h"
+#include "app/MeasureSeams.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/core/DefaultData.h"
@@ -47,6 +48,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // still editor:
 
     // measurement:
+    measureSeams_ = std::make_unique<MainMeasureSeams>(*this);
+    measure_ = std::make_unique<MeasureController>(*measureSeams_);
 
     // tools:
 

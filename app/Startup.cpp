@@ -60,7 +60,8 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
-            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
+            if (a.startsWith(QLatin1String("--")))
+                throw std::invalid_argument("Unknown option: " + a.toStdString());
         }
     }
     if (options.virtualCamera) {
@@ -73,7 +74,9 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     return options;
 }
 
-const StartOptions& startOptions() { return options; }
+const StartOptions& startOptions() {
+    return options;
+}
 
 void createWindows() {
     new TLogoForm();
@@ -88,16 +91,22 @@ void createWindows() {
     AboutQZDlg = new TAboutQZDlg(MainForm);
     CompressorFilterDlg = new TCompressorFilterDlg(MainForm);
     ImageViewForm = new TImageViewForm(MainForm);
-    SetRulerDlg = new TSetRulerDlg(MainForm);
-    NewScaleNameDlg = new TNewScaleNameDlg(MainForm);
-    ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm);
+    SetRulerDlg = new TSetRulerDlg(MainForm, MainForm->Measure());
+    NewScaleNameDlg = new TNewScaleNameDlg(MainForm, MainForm->Measure());
+    ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm, MainForm->Measure());
     MessageBoxDlg = new TMessageBoxDlg(MainForm);
-    CalibrateWindow = new TCalibrateWindow(MainForm);
+    CalibrateWindow = new TCalibrateWindow(MainForm, MainForm->Measure());
     TimingCapDlg = new TTimingCapDlg(MainForm);
     Vid2ImgDlg = new TVid2ImgDlg(MainForm);
     Img2VidDlg = new TImg2VidDlg(MainForm);
     ToolInfoDlg = new TToolInfoDlg(MainForm);
-    MeasInfoForm = new TMeasInfoForm(MainForm);
+    MeasInfoForm = new TMeasInfoForm(MainForm, MainForm->Measure());
+    if (MainForm->MeasurementInfo_Tool)
+        QObject::connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, MeasInfoForm, [] {
+            MeasInfoForm->show();
+            MeasInfoForm->raise();
+            MeasInfoForm->activateWindow();
+        });
     RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
 }
 
