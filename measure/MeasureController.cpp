@@ -32,11 +32,22 @@ using ravo::measure::ui::toolIcon;
 
 MeasureController::MeasureController(MeasureSeams& seams) : seams_(seams) {}
 
-MeasureController::~MeasureController() = default;
+MeasureController::~MeasureController() {
+    // The engine belongs to its parent object and may outlive the controller: it no longer
+    // calls back.
+    if (engineGuard_) {
+        engineGuard_->onStateChanged = nullptr;
+        engineGuard_->onRulerTexts = nullptr;
+        engineGuard_->onStoreMagnificationCaption = nullptr;
+        engineGuard_->onMagnificationCaption = nullptr;
+        engineGuard_->onDisplaySizeToggle = nullptr;
+    }
+}
 
 void MeasureController::Attach(TVideoCameraDS* cameraView, QObject* parent) {
     w_.cameraView = cameraView;
     MainMeasure = new TCameraMeasure(cameraView, parent);
+    engineGuard_ = MainMeasure;
     MainMeasure->onStateChanged = [this] { DrawRuler_UpdateButtons(); };
     // The head's lens position bar keeps clear of what the ruler writes on the picture.
     MainMeasure->onRulerTexts = [this](const std::vector<QRect>& texts) {

@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <array>
@@ -142,4 +143,5 @@ public:
 private:
     MeasureSeams& seams_;
     MeasureWidgets w_;
+    QPointer<TCameraMeasure> engineGuard_;  // MainMeasure while it exists
 };
