@@ -11,6 +11,7 @@
 #include "camera/VideoCameraDS.h"
 #include "measure/core/MeasureRecords.h"
 #include "stills/StillsSettings.h"
+#include "tools/ToolsController.h"
 
 namespace {
 
@@ -96,10 +97,7 @@ void TMainForm::UpdateActions() {
     enableIf(Vid2Img_Tool, !Globals.Vid2ImgRunning);
     enableIf(Img2Vid_Tool, !Globals.Img2VidRunning);
     enableIf(SetMJPGPreview, !connected);
-    if (!(connected && vmr9)) {
-        Globals.TimingCapStillRunning = false;
-        Globals.TimingCapVideoRunning = false;
-    }
+    if (!(connected && vmr9)) Tools().ClearScheduleCaptureFlags();
 
     // 6. Player end state.
     if (MideaPlay_ToolBar && !MideaPlay_ToolBar->isHidden() && MainCameraView &&

@@ -28,6 +28,8 @@
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
+#include "app/ToolsSeams.h"
+#include "tools/ToolsController.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -52,6 +54,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     measure_ = std::make_unique<MeasureController>(*measureSeams_);
 
     // tools:
+    toolsSeams_ = makeToolsSeams(*this);
+    tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
 
     // head:
 

@@ -68,6 +68,9 @@ public:
     std::unique_ptr<MeasureController> measure_;
 
     // tools:
+    std::unique_ptr<struct ToolsSeams> toolsSeams_;
+    std::unique_ptr<class ToolsController> tools_;
+    ToolsController& Tools() { return *tools_; }
 
     // head:
 
@@ -389,23 +392,15 @@ public:
     QPoint TextPressPoint;             // panel pixels
     QRect TextPressRect;
 
-    // ---- Capture tools (tools/MainTools.cpp) ----
-    void WireToolHandlers();  // Tools-menu items and the timing-capture timer
+    // ---- Capture tools: forwards to ToolsController (app/MainTools.cpp) ----
+    void WireToolHandlers();  // Tools-menu items; the menus the tools read and enable
     void TimingCapture_ToolClick();
     void Vid2Img_ToolClick();
     void Img2Vid_ToolClick();
     void InfoStatus_ToolClick();
     void TimingCaptureCom(bool start);
     void TimingCapture_TimerTimer();
-    void TimingCapture_InfoSet();
-    void Video2ImageDlg_InfoSet();
-    void Image2VideoDlg_InfoSet();
     void ToolActions_Update();  // the tools' part of the idle update
-    QTimer* TimingCapture_Timer = nullptr;
-    // A still or clip of a running timed capture that could not be written is told once
-    // per run; the schedule keeps counting and later failures only go to the log, so a
-    // full disk does not bring a box on every tick. True when this failure is to be told.
-    bool TimedCaptureFailureShown = false;
     bool TellTimedCaptureFailure();
 
     // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----

@@ -24,6 +24,7 @@
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 
 namespace ravo::app {
@@ -93,10 +94,11 @@ void createWindows() {
     ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm, MainForm->Measure());
     MessageBoxDlg = new TMessageBoxDlg(MainForm);
     CalibrateWindow = new TCalibrateWindow(MainForm, MainForm->Measure());
-    TimingCapDlg = new TTimingCapDlg(MainForm);
-    Vid2ImgDlg = new TVid2ImgDlg(MainForm);
-    Img2VidDlg = new TImg2VidDlg(MainForm);
-    ToolInfoDlg = new TToolInfoDlg(MainForm);
+    MainForm->WireToolHandlers();
+    TimingCapDlg = new TTimingCapDlg(MainForm->Tools(), MainForm);
+    Vid2ImgDlg = new TVid2ImgDlg(MainForm->Tools(), MainForm);
+    Img2VidDlg = new TImg2VidDlg(MainForm->Tools(), MainForm);
+    ToolInfoDlg = new TToolInfoDlg(MainForm->Tools(), MainForm);
     MeasInfoForm = new TMeasInfoForm(MainForm, MainForm->Measure());
     if (MainForm->MeasurementInfo_Tool)
         QObject::connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, MeasInfoForm, [] {

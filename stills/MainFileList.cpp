@@ -31,6 +31,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/PictureLoader.h"
+#include "tools/ToolsController.h"
 
 namespace st = ravo::stills;
 namespace ui = ravo::stills::ui;
@@ -618,8 +619,7 @@ void TMainForm::ListImage_TimerTimer() {
     }
     if (Globals.Vid2ImgNewFiles || Globals.Img2VidNewFiles) {
         FileList(Globals.ActiveListTab);
-        Globals.Vid2ImgNewFiles = false;
-        Globals.Img2VidNewFiles = false;
+        Tools().ClearNewFilesFlags();
     }
     UpdateListStatus();
 }

@@ -11,18 +11,18 @@
 #include <string_view>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/SelectFilter.h"
 #include "core/Log.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
+#include "tools/ToolFolders.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -33,15 +33,12 @@ namespace sui = ravo::stills::ui;
 TImg2VidDlg* Img2VidDlg = nullptr;
 
 namespace {
-QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 QString videoFolder() {
     return joinPath(sui::defaultListFolder(2), QString::fromLatin1(Img2VidFolderPrefix));
 }
 }  // namespace
 
-TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
+TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(parent), tools_(tools) {
     setObjectName(QStringLiteral("Img2VidDlg"));
     setWindowTitle(QStringLiteral("Image to video"));
     setFixedSize(740, 500);
@@ -175,7 +172,7 @@ TImg2VidDlg::TImg2VidDlg(QWidget* parent) : QDialog(parent) {
     I2V_FileNameSet();
     I2V_FrameRateSet();
     I2V_CountUpdate();
-    if (MainForm) MainForm->Image2VideoDlg_InfoSet();
+    tools_.Image2VideoDlg_InfoSet();
 
     connect(I2V_FrameRate_TB, &QSlider::valueChanged, this, [this] { I2V_FrameRateSet(); });
     connect(I2V_FileType_RG.group, &QButtonGroup::idClicked, this,
@@ -209,7 +206,7 @@ TImg2VidDlg::~TImg2VidDlg() {
 }
 
 void TImg2VidDlg::showEvent(QShowEvent* e) {
-    if (MainForm) MainForm->Image2VideoDlg_InfoSet();
+    tools_.Image2VideoDlg_InfoSet();
     if (!Info.Running) I2V_ResetState();
     I2V_FrameRateSet();
     const int type = I2V_FileType_RG.itemIndex();
@@ -286,7 +283,7 @@ void TImg2VidDlg::I2V_Preview_BtnClick() {
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
     ConvertMode = 0;
-    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    tools_.Seams().clearLogList();
     I2V_FrameRateSet();
     TimingMode = 0;
     TickPeriod = Info.FramePeriod;
@@ -531,10 +528,7 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         Info.SaveFolder = save.toStdString();
     }
     sui::setListFolder(2, save);
-    if (MainForm && MainForm->PageControl1) {
-        MainForm->PageControl1->setCurrentIndex(2);
-        MainForm->PageControl1Change(2);
-    }
+    tools_.Seams().openListTab(2);
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     // Every conversion gets a name of its own: the automatic name is stamped now, and a
@@ -569,10 +563,10 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     Processed = 0;
     Skipped.clear();
     Info.Running = 1;
-    Globals.Img2VidRunning = true;
+    tools_.SetImg2VidRunning(true);
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     ConvertMode = 1;
-    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    tools_.Seams().clearLogList();
     TickPeriod = 16;
     TimingMode = 1;
     TickTimer->start(TickPeriod);
@@ -606,8 +600,8 @@ AviWriterHandle* TImg2VidDlg::createVideo(const QString& folder) {
 
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     // The program's one compressor choice, the list and settings recording uses.
-    if (!CompressorFilterDlg || CompressorFilterDlg->run() != QDialog::Accepted) return false;
-    const int index = SelectedCompressorIndex;
+    int index = 0;
+    if (!tools_.Seams().askCompressor(index)) return false;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;
@@ -698,17 +692,17 @@ int TImg2VidDlg::I2V_TimerStep() {
         const bool failed = !closed || (written == 0 && !Aborted);
         status(failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
         Info.Running = 0;
-        Globals.Img2VidRunning = false;
+        tools_.SetImg2VidRunning(false);
         Aborted = 0;
         Info.NewFilesReady = 1;
-        Globals.Img2VidNewFiles = true;
+        tools_.NoteImg2VidNewFiles();
         ConvertMode = 0;
         ravo::log::append("I2V Convert Finished");
         I2V_ThreadTerminate();
         if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
         if (closed) tellSkippedPictures();
         Info.FramesWritten = 0;
-        if (MainForm) MainForm->TrimProcessMemory();
+        tools_.Seams().trimProcessMemory();
         return 1;
     }
     if (Info.CurrentIndex < 0 || Info.CurrentIndex >= count) {

@@ -15,6 +15,8 @@
 #include "tools/AviWriterHandle.h"
 #include "tools/ToolWidgets.h"
 
+class ToolsController;
+
 struct IMAGE2VIDEO_INFO {
     std::uint8_t Running = 0;
     std::uint8_t Repeat = 0;
@@ -30,7 +32,7 @@ struct IMAGE2VIDEO_INFO {
 class TImg2VidDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TImg2VidDlg(QWidget* parent = nullptr);
+    explicit TImg2VidDlg(ToolsController& tools, QWidget* parent = nullptr);
     ~TImg2VidDlg() override;
 
     void I2V_ResetState();
@@ -113,6 +115,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    ToolsController& tools_;
     void showStatus(const char* wordKey, int done, int count);
     const char* statusKey_ = nullptr;  // the word of the last status line
     QString statusRest_;               // its figures: "26%(569/2250)"

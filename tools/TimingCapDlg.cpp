@@ -4,7 +4,6 @@
 #include <QDir>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -12,7 +11,7 @@
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsSettings.h"
-#include "stills/core/CaptureFileNaming.h"
+#include "tools/ToolsController.h"
 
 using namespace ravo::tools;
 using namespace ravo::tools::ui;
@@ -25,12 +24,10 @@ namespace {
 QString prefixOf(int type) {
     return QString::fromLatin1(TimingCapFolderPrefix[std::clamp(type, 0, 2)]);
 }
-QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 }  // namespace
 
-TTimingCapDlg::TTimingCapDlg(QWidget* parent) : QDialog(parent) {
+TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
+    : QDialog(parent), tools_(tools) {
     setObjectName(QStringLiteral("TimingCapDlg"));
     setWindowTitle(QStringLiteral("Timing Capture"));
     setFixedSize(460, 400);
@@ -96,20 +93,27 @@ TTimingCapDlg::TTimingCapDlg(QWidget* parent) : QDialog(parent) {
     TC_Cancel_Btn->setText(QStringLiteral("Cancel"));
     TC_Cancel_Btn->setGeometry(348, 360, 100, 28);
 
+    folder_.Mode = &TC_FolderGenerateMode_RG;
+    folder_.Name = TC_FolderName_LE;
+    folder_.Path = TC_SavePath_LE;
+    folder_.Browse = TC_SavePath_Btn;
+    folder_.PrefixOf = prefixOf;
+    folder_.Editing = &editing_;
+
     // Creation: records, state, fallbacks, default folders.
-    if (MainForm) MainForm->TimingCapture_InfoSet();
+    tools_.TimingCapture_InfoSet();
     resetTimingRecords();
-    TC_ResetState();
+    tools_.TC_ResetState();
     TC_JPG_Quility_RG.setItemIndex(Globals.JpegQualityIndex);
     storeValues();
     for (int type = 0; type < 3; ++type) {
-        const QString folder = joinPath(sui::defaultListFolder(type), prefixOf(type));
+        const QString folder = folder_.toolFolder(type);
         // A folder that cannot be made now is made again when a capture starts, which then
         // tells why it cannot save; the program starts all the same.
         if (!makeFolder(folder)) ravo::log::append("Cannot create " + folder.toStdString());
     }
     const int type = TC_FileType_RG.itemIndex();
-    TC_SavePath_LE->setText(joinPath(sui::defaultListFolder(type), prefixOf(type)));
+    TC_SavePath_LE->setText(folder_.toolFolder(type));
     ToolSourceFolder[1].clear();
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
     TimingCapSettings.SavePath = TC_SavePath_LE->text().toStdString();
@@ -157,7 +161,7 @@ void TTimingCapDlg::storeValues() {
 }
 
 void TTimingCapDlg::showEvent(QShowEvent* e) {
-    if (MainForm) MainForm->TimingCapture_InfoSet();
+    tools_.TimingCapture_InfoSet();
     TimingCapSettings.Running = TimingCapWork.Running;
     TC_TotalTimeSet();
     TC_FolderGenerateMode_RGClick();
@@ -226,10 +230,7 @@ void TTimingCapDlg::TC_FileType_RGClick() {
 }
 
 void TTimingCapDlg::TC_JPG_Quility_RGClick() {
-    if (!MainForm) return;
-    const int i = TC_JPG_Quility_RG.itemIndex();
-    TTntMenuItem* items[] = {MainForm->NHeight_Q, MainForm->NMiddle_Q, MainForm->NLow_Q};
-    if (i >= 0 && i < 3 && items[i]) items[i]->trigger();
+    tools_.Seams().chooseJpegQuality(TC_JPG_Quility_RG.itemIndex());
 }
 
 void TTimingCapDlg::TC_SaveScale_CBClick() {
@@ -237,111 +238,53 @@ void TTimingCapDlg::TC_SaveScale_CBClick() {
 }
 
 void TTimingCapDlg::TC_Compression_BtnClick() {
-    if (MainForm) MainForm->VideoCompressClick();
+    tools_.Seams().chooseVideoCompressor();
 }
 
 void TTimingCapDlg::TC_FolderGenerateMode_RGClick() {
-    const int mode = TC_FolderGenerateMode_RG.itemIndex();
-    TC_FolderName_LE->setReadOnly(mode != 1);
-    TC_FolderName_LE->setFrame(mode == 1);
-    TC_SavePath_Btn->setEnabled(mode == 2);
-    TimingCapSettings.FolderMode = mode;
+    TimingCapSettings.FolderMode = folder_.applyMode();
     TC_SavePathSet();
 }
 
 void TTimingCapDlg::TC_SavePathSet() {
     const int type = TC_FileType_RG.itemIndex();
     TimingCapSettings.FileType = type;
-    const QString prefix = prefixOf(type);
-    const QString base = sui::defaultListFolder(type);
-    const int mode = TC_FolderGenerateMode_RG.itemIndex();
-    if (mode == 0 || mode == 1) {
-        const QString name = mode == 1 ? prefix
-                                       : QString::fromStdString(ravo::stills::toolAutoFolderName(
-                                             prefix.toStdString(), sui::now()));
-        editing_ = true;
-        TC_FolderName_LE->setText(name);
-        editing_ = false;
-        TC_SavePath_LE->setText(joinPath(base, name));
-    } else {
-        QString path = joinPath(base, prefix);
-        if (!makeFolder(path)) path = base;
-        TC_SavePath_LE->setText(path);
-        QString current = MainForm ? MainForm->CurrentListPath : QString();
-        if (!folderExists(current)) current = path;
-        if (MainForm) MainForm->CurrentListPath = current;
-        TC_SavePath_LE->setText(current);
-        editing_ = true;
-        TC_FolderName_LE->setText(WideExtractFileName(current));
-        editing_ = false;
-    }
-    TimingCapSettings.SavePath = TC_SavePath_LE->text().toStdString();
+    TimingCapSettings.SavePath = folder_.setSavePath(type, tools_.Seams()).toStdString();
 }
 
 void TTimingCapDlg::TC_FolderName_LEChange() {
-    if (editing_) return;
-    const QString name = TC_FolderName_LE->text();
-    if (name.isEmpty()) {
-        showToolError("PleaseInputFolderName_MsgBox");
-        return;
-    }
-    if (TC_FolderGenerateMode_RG.itemIndex() != 1) return;
-    // While the name is being typed nothing pops up; a name that would leave the default
-    // folder never becomes the saving path.
-    if (!isPlainFolderName(name)) return;
-    const int type = TC_FileType_RG.itemIndex();
-    const QString path = joinPath(sui::defaultListFolder(type), name);
-    TC_SavePath_LE->setText(path);
-    TimingCapSettings.SavePath = path.toStdString();
+    QString path;
+    if (folder_.nameChanged(TC_FileType_RG.itemIndex(), path))
+        TimingCapSettings.SavePath = path.toStdString();
 }
 
 void TTimingCapDlg::TC_FolderName_LEExit() {
-    if (editing_ || TC_FolderGenerateMode_RG.itemIndex() != 1) return;
-    if (TC_FolderName_LE->text().isEmpty()) return;  // told while editing
-    checkTypedFolderName(true);
-}
-
-bool TTimingCapDlg::checkTypedFolderName(bool leaving) {
-    const int type = TC_FileType_RG.itemIndex();
-    return ravo::tools::ui::checkTypedFolderName(
-        TC_FolderName_LE->text(), sui::defaultListFolder(type), prefixOf(type), leaving, toldName_);
+    folder_.nameLeft(TC_FileType_RG.itemIndex(), toldName_);
 }
 
 void TTimingCapDlg::TC_SavePath_BtnClick() {
-    QString display, folder;
-    if (BrowseForFolder(this, PathOptionInfoText, TC_SavePath_LE->text(), false, &display,
-                        &folder)) {
-        TC_SavePath_LE->setText(folder);
-        TimingCapSettings.SavePath = folder.toStdString();
-        editing_ = true;
-        TC_FolderName_LE->setText(display);
-        editing_ = false;
-    }
+    QString folder;
+    if (folder_.browse(this, folder)) TimingCapSettings.SavePath = folder.toStdString();
 }
 
 bool TTimingCapDlg::TC_Execute_BtnClick() {
     if (TC_FolderName_LE->text().isEmpty()) return true;
-    if (TC_FolderGenerateMode_RG.itemIndex() == 1 && !checkTypedFolderName(false)) return false;
     const int type = TC_FileType_RG.itemIndex();
+    if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     QString path = QString::fromStdString(TimingCapSettings.SavePath);
-    if (!makeFolder(path)) {
-        path = joinPath(sui::defaultListFolder(type), prefixOf(type));
-        TimingCapSettings.SavePath = path.toStdString();
-        // No folder to save in (an unwritable data folder): nothing is started.
-        if (!makeFolder(path)) {
-            TMessageBoxDlg::ShowMessageDlg(
-                ravo::lang::languageText("FolderNotWritable_MsgBox",
-                                         "This folder cannot be made or written:") +
-                    QStringLiteral("\n") + QDir::toNativeSeparators(path),
-                MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
-            return false;
-        }
+    const bool made = makeSaveFolder(path, folder_.toolFolder(type));
+    TimingCapSettings.SavePath = path.toStdString();
+    // No folder to save in (an unwritable data folder): nothing is started.
+    if (!made) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(path),
+            MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
+        return false;
     }
     sui::setListFolder(type, path);
-    if (MainForm && MainForm->PageControl1) {
-        MainForm->PageControl1->setCurrentIndex(type);
-        MainForm->PageControl1Change(type);
-    }
+    tools_.Seams().openListTab(type);
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
     TimingCapSettings.Running = 1;
     TC_LoadCountdown(0);

@@ -1,25 +1,24 @@
 // Window TTimingCapDlg (object TimingCapDlg), created once at start and living until the program
 // ends. The timing-capture dialog: start delay, interval, number of files and record time with
 // their units, file type, folder-name mode and saving path. The schedule itself is counted by
-// tools/core/TimingSchedule; the main window's one-second timer steps it.
+// tools/core/TimingSchedule; the tools' controller steps it once a second.
 #pragma once
 
 #include <QDialog>
 
 #include "platform/vcl/Components.h"
+#include "tools/ToolFolders.h"
 #include "tools/ToolWidgets.h"
 #include "tools/core/TimingSchedule.h"
+
+class ToolsController;
 
 class TTimingCapDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TTimingCapDlg(QWidget* parent = nullptr);
+    explicit TTimingCapDlg(ToolsController& tools, QWidget* parent = nullptr);
 
-    void TC_ResetState() { ravo::tools::TC_ResetState(Clock); }
-    void TC_ResetClock() { ravo::tools::TC_ResetClock(Clock); }
     void TC_LoadCountdown(int item) { ravo::tools::TC_LoadCountdown(item); }
-    bool TC_StateStep() { return ravo::tools::TC_StateStep(Clock); }
-    int TC_TimerTick() { return ravo::tools::TC_TimerTick(Clock); }
     void TC_TotalTimeSet();
     void TC_SavePathSet();
 
@@ -38,8 +37,6 @@ public:
     // false when the dialog must stay open (a typed folder name that is refused).
     bool TC_Execute_BtnClick();
 
-    ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
-
     TTntLabeledEdit *TC_StartTime_LE = nullptr, *TC_IntervalTime_LE = nullptr,
                     *TC_FilesNumber_LE = nullptr, *TC_RecordTime_LE = nullptr,
                     *TC_TotalTime_LE = nullptr, *TC_FolderName_LE = nullptr,
@@ -55,11 +52,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    ToolsController& tools_;
+    ravo::tools::ui::SaveFolderFields folder_;
     QString fallbackOf(TTntLabeledEdit* edit) const;
     void storeValues();
-    // Key in: true when the typed name may be used; explains a refused name and
-    // announces an existing folder (leaving: the field was left, else Start).
-    bool checkTypedFolderName(bool leaving);
     bool editing_ = false;
     QString toldName_;  // the name the last leaving of the field told about
 };

@@ -3,11 +3,11 @@
 #include <QCloseEvent>
 #include <QProgressBar>
 
-#include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolWidgets.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -34,7 +34,8 @@ QString folderOrDefault(const QString& folder, const std::string& fallback) {
 
 }  // namespace
 
-TToolInfoDlg::TToolInfoDlg(QWidget* parent) : QDialog(parent) {
+TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
+    : QDialog(parent), tools_(tools) {
     setObjectName(QStringLiteral("ToolInfoDlg"));
     setWindowTitle(QStringLiteral("Tool Information Form"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -113,18 +114,13 @@ TToolInfoDlg::TToolInfoDlg(QWidget* parent) : QDialog(parent) {
          &TToolInfoDlg::TIIV_EnDis_BtnClick);
 
     ToolInfoDlg = this;
-    if (MainForm) {
-        MainForm->ToolInformation_InfoSet();
-        MainForm->WireToolHandlers();
-    }
+    tools_.ToolInformation_InfoSet();
 }
 
 void TToolInfoDlg::showEvent(QShowEvent* e) {
-    if (MainForm) {
-        MainForm->ToolInformation_InfoSet();
-        const QRect main = MainForm->geometry();
-        move(main.center() - QPoint(width() / 2, height() / 2));
-    }
+    tools_.ToolInformation_InfoSet();
+    const QRect main = tools_.Seams().windowGeometry();
+    move(main.center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(e);
 }
 
@@ -231,7 +227,7 @@ void TToolInfoDlg::TITC_Enable_BtnClick() {
     const int r = TimingCapWork.Running ? 0 : 1;
     TimingCapWork.Running = r;
     TimingCapSettings.Running = r;
-    if (MainForm) MainForm->TimingCaptureCom(r != 0);
+    tools_.TimingCaptureCom(r != 0);
     TimingCapSettings.EnableGuard = false;
 }
 

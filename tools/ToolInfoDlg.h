@@ -9,12 +9,13 @@
 #include "platform/vcl/Components.h"
 
 class TTntLabeledEdit;
+class ToolsController;
 class QProgressBar;
 
 class TToolInfoDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TToolInfoDlg(QWidget* parent = nullptr);
+    explicit TToolInfoDlg(ToolsController& tools, QWidget* parent = nullptr);
 
     void ShowInfoForm();
     void CloseInfoForm();
@@ -59,6 +60,9 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    ToolsController& tools_;
 };
 
 extern TToolInfoDlg* ToolInfoDlg;

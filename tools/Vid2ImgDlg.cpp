@@ -6,20 +6,20 @@
 #include <string_view>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "core/JpegFile.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -38,15 +38,12 @@ constexpr double kPastFrameStart = 1e-6;
 QString prefixOf(int type) {
     return QString::fromLatin1(Vid2ImgFolderPrefix[type == 1 ? 1 : 0]);
 }
-QString joinPath(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 void logLine(const std::string& line) {
     ravo::log::append(line);
 }
 }  // namespace
 
-TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
+TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(parent), tools_(tools) {
     setObjectName(QStringLiteral("Vid2ImgDlg"));
     setWindowTitle(QStringLiteral("Video to image"));
     setFixedSize(460, 432);
@@ -98,6 +95,13 @@ TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     V2I_Cancel_Btn->setText(QStringLiteral("Cancel"));
     V2I_Cancel_Btn->setGeometry(348, 398, 100, 28);
 
+    folder_.Mode = &V2I_FolderGenerateMode_RG;
+    folder_.Name = V2I_FolderName_LE;
+    folder_.Path = V2I_SavePath_LE;
+    folder_.Browse = V2I_SavePath_Btn;
+    folder_.PrefixOf = prefixOf;
+    folder_.Editing = &editing_;
+
     TickTimer = new QTimer(this);
     TickTimer->setSingleShot(true);
     connect(TickTimer, &QTimer::timeout, this, [this] {
@@ -109,20 +113,20 @@ TVid2ImgDlg::TVid2ImgDlg(QWidget* parent) : QDialog(parent) {
     V2I_ResetState();
     V2I_OpenPath_LE->setText(sui::defaultListFolder(2));
     for (int type = 0; type < 2; ++type) {
-        const QString folder = joinPath(sui::defaultListFolder(type), prefixOf(type));
+        const QString folder = folder_.toolFolder(type);
         // Made again when a conversion starts, which then tells why it cannot save.
         if (!makeFolder(folder)) ravo::log::append("Cannot create " + folder.toStdString());
     }
     V2I_FileType_RG.setItemIndex(Globals.ActiveListTab == 0 ? 0 : 1);
     const int type = V2I_FileType_RG.itemIndex();
-    V2I_SavePath_LE->setText(joinPath(sui::defaultListFolder(type), prefixOf(type)));
+    V2I_SavePath_LE->setText(folder_.toolFolder(type));
     ToolSourceFolder[2] = sui::defaultListFolder(2).toStdString();
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
     Info = VIDEO2IMAGE_INFO{};
     Info.FileType = type;
     Info.SourceFolder = ToolSourceFolder[2];
     Info.SaveFolder = V2I_SavePath_LE->text().toStdString();
-    if (MainForm) MainForm->Video2ImageDlg_InfoSet();
+    tools_.Video2ImageDlg_InfoSet();
 
     connect(V2I_Open_Btn, &QPushButton::clicked, this, [this] { V2I_Open_BtnClick(); });
     connect(V2I_IntervalTime_LE, &QLineEdit::textChanged, this,
@@ -156,7 +160,7 @@ TVid2ImgDlg::~TVid2ImgDlg() {
 }
 
 void TVid2ImgDlg::showEvent(QShowEvent* e) {
-    if (MainForm) MainForm->Video2ImageDlg_InfoSet();
+    tools_.Video2ImageDlg_InfoSet();
     if (!Info.Running) V2I_ResetState();
     V2I_IntervalSet();
     V2I_FolderGenerateMode_RGClick();
@@ -322,82 +326,33 @@ void TVid2ImgDlg::V2I_FileType_RGClick() {
 }
 
 void TVid2ImgDlg::V2I_JPG_Quility_RGClick() {
-    if (!MainForm) return;
-    const int i = V2I_JPG_Quility_RG.itemIndex();
-    TTntMenuItem* items[] = {MainForm->NHeight_Q, MainForm->NMiddle_Q, MainForm->NLow_Q};
-    if (i >= 0 && i < 3 && items[i]) items[i]->trigger();
+    tools_.Seams().chooseJpegQuality(V2I_JPG_Quility_RG.itemIndex());
 }
 
 void TVid2ImgDlg::V2I_FolderGenerateMode_RGClick() {
-    const int mode = V2I_FolderGenerateMode_RG.itemIndex();
-    V2I_FolderName_LE->setReadOnly(mode != 1);
-    V2I_FolderName_LE->setFrame(mode == 1);
-    V2I_SavePath_Btn->setEnabled(mode == 2);
-    Info.FolderMode = mode;
+    Info.FolderMode = folder_.applyMode();
     V2I_SavePathSet();
 }
 
 void TVid2ImgDlg::V2I_SavePathSet() {
     const int type = V2I_FileType_RG.itemIndex();
     Info.FileType = type;
-    const QString prefix = prefixOf(type);
-    const QString base = sui::defaultListFolder(type);
-    const int mode = V2I_FolderGenerateMode_RG.itemIndex();
-    editing_ = true;
-    if (mode == 0 || mode == 1) {
-        const QString name = mode == 1 ? prefix
-                                       : QString::fromStdString(ravo::stills::toolAutoFolderName(
-                                             prefix.toStdString(), sui::now()));
-        V2I_FolderName_LE->setText(name);
-        V2I_SavePath_LE->setText(joinPath(base, name));
-    } else {
-        QString path = joinPath(base, prefix);
-        if (!makeFolder(path)) path = base;
-        QString current = MainForm ? MainForm->CurrentListPath : QString();
-        if (!folderExists(current)) current = path;
-        if (MainForm) MainForm->CurrentListPath = current;
-        V2I_SavePath_LE->setText(current);
-        V2I_FolderName_LE->setText(WideExtractFileName(current));
-    }
-    editing_ = false;
-    Info.SaveFolder = V2I_SavePath_LE->text().toStdString();
+    Info.SaveFolder = folder_.setSavePath(type, tools_.Seams()).toStdString();
 }
 
 void TVid2ImgDlg::V2I_FolderName_LEChange() {
-    if (editing_) return;
-    const QString name = V2I_FolderName_LE->text();
-    if (name.isEmpty()) {
-        showToolError("PleaseInputFolderName_MsgBox");
-        return;
-    }
-    if (V2I_FolderGenerateMode_RG.itemIndex() != 1) return;
-    // Nothing pops up while the name is typed; a name that would leave the default folder
-    // never becomes the saving folder.
-    if (!isPlainFolderName(name)) return;
-    const int type = V2I_FileType_RG.itemIndex();
-    const QString path = joinPath(sui::defaultListFolder(type), name);
-    V2I_SavePath_LE->setText(path);
-    Info.SaveFolder = path.toStdString();
+    QString path;
+    if (folder_.nameChanged(V2I_FileType_RG.itemIndex(), path))
+        Info.SaveFolder = path.toStdString();
 }
 
 void TVid2ImgDlg::V2I_FolderName_LEExit() {
-    if (editing_ || V2I_FolderGenerateMode_RG.itemIndex() != 1) return;
-    if (V2I_FolderName_LE->text().isEmpty()) return;  // told while editing
-    const int type = V2I_FileType_RG.itemIndex();
-    checkTypedFolderName(V2I_FolderName_LE->text(), sui::defaultListFolder(type), prefixOf(type),
-                         true, toldName_);
+    folder_.nameLeft(V2I_FileType_RG.itemIndex(), toldName_);
 }
 
 void TVid2ImgDlg::V2I_SavePath_BtnClick() {
-    QString display, folder;
-    if (BrowseForFolder(this, PathOptionInfoText, V2I_SavePath_LE->text(), false, &display,
-                        &folder)) {
-        editing_ = true;
-        V2I_SavePath_LE->setText(folder);
-        V2I_FolderName_LE->setText(display);
-        editing_ = false;
-        Info.SaveFolder = folder.toStdString();
-    }
+    QString folder;
+    if (folder_.browse(this, folder)) Info.SaveFolder = folder.toStdString();
 }
 
 bool TVid2ImgDlg::V2I_Execute_BtnClick() {
@@ -418,29 +373,21 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         return false;
     }
     const int type = V2I_FileType_RG.itemIndex();
-    if (V2I_FolderGenerateMode_RG.itemIndex() == 1 &&
-        !checkTypedFolderName(V2I_FolderName_LE->text(), sui::defaultListFolder(type),
-                              prefixOf(type), false, toldName_)) {
+    if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) {
         keepOpen_ = true;
         return false;
     }
     Info.FileType = type;
     QString save = QString::fromStdString(Info.SaveFolder);
-    if (!makeFolder(save)) {
-        save = joinPath(sui::defaultListFolder(type), prefixOf(type));
-        makeFolder(save);
-        Info.SaveFolder = save.toStdString();
-    }
+    makeSaveFolder(save, folder_.toolFolder(type));
+    Info.SaveFolder = save.toStdString();
     sui::setListFolder(type, save);
-    if (MainForm && MainForm->PageControl1) {
-        MainForm->PageControl1->setCurrentIndex(type);
-        MainForm->PageControl1Change(type);
-    }
+    tools_.Seams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
     Info.Running = 1;
-    Globals.Vid2ImgRunning = true;
+    tools_.SetVid2ImgRunning(true);
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    tools_.Seams().clearLogList();
     TickPeriod = 16;
     TickTimer->start(TickPeriod);
     logLine("Run Thread");
@@ -473,12 +420,12 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
         }
         written = nameFor(*free);
         why.clear();
-        const bool ok = jpeg ? ravo::files::writeFileAtomically(
-                                   written, jpeg->data(), jpeg->size(), keep, &why, nullptr, later)
-                        : Info.FileType == 1
-                            ? ravo::writeJpegFile(written, frame, Globals.JpegQuality, keep,
-                                                          &why, later)
-                            : ravo::writeBmpFile(written, frame, keep, &why, later);
+        const bool ok =
+            jpeg ? ravo::files::writeFileAtomically(written, jpeg->data(), jpeg->size(), keep, &why,
+                                                    nullptr, later)
+            : Info.FileType == 1
+                ? ravo::writeJpegFile(written, frame, Globals.JpegQuality, keep, &why, later)
+                : ravo::writeBmpFile(written, frame, keep, &why, later);
         if (ok) return true;
         // Taken between the look and the write: the next free name; any other failure ends.
         if (!ravo::stills::pathExists(written)) return false;
@@ -555,11 +502,11 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         if (ReencodeFrames) {
             std::vector<std::uint8_t> bytes;
             int w = 0, h = 0;
-            ReencodeFrames = MediaDetector->frameBytesAt(at, bytes) &&
-                             ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
-                             w == FrameWidth && h == FrameHeight &&
-                             ravo::transcodeVideoFrame(bytes.data(), bytes.size(),
-                                                               Globals.JpegQuality, jpeg);
+            ReencodeFrames =
+                MediaDetector->frameBytesAt(at, bytes) &&
+                ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) && w == FrameWidth &&
+                h == FrameHeight &&
+                ravo::transcodeVideoFrame(bytes.data(), bytes.size(), Globals.JpegQuality, jpeg);
         }
         ravo::Image24 frame;
         if (!ReencodeFrames) {
@@ -607,15 +554,15 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     MediaDetector.reset();
     Info.FailCount = 0;
     Info.Running = 0;
-    Globals.Vid2ImgRunning = false;
+    tools_.SetVid2ImgRunning(false);
     Aborted = 0;
     Failed = 0;
     V2I_ThreadTerminate();
     StepState = 0;
     Info.NewFilesReady = 1;
-    Globals.Vid2ImgNewFiles = true;
+    tools_.NoteVid2ImgNewFiles();
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    if (MainForm) MainForm->TrimProcessMemory();
+    tools_.Seams().trimProcessMemory();
     return 1;
 }
 

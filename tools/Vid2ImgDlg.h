@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/vcl/Components.h"
+#include "tools/ToolFolders.h"
 #include "tools/ToolWidgets.h"
 
 namespace ravo {
@@ -21,6 +22,7 @@ namespace media {
 class MediaDetector;
 }
 }  // namespace ravo
+class ToolsController;
 
 struct VIDEO2IMAGE_INFO {
     std::uint8_t Running = 0;
@@ -43,7 +45,7 @@ struct VIDEO2IMAGE_INFO {
 class TVid2ImgDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TVid2ImgDlg(QWidget* parent = nullptr);
+    explicit TVid2ImgDlg(ToolsController& tools, QWidget* parent = nullptr);
     ~TVid2ImgDlg() override;
 
     void V2I_ResetState();
@@ -101,6 +103,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    ToolsController& tools_;
+    ravo::tools::ui::SaveFolderFields folder_;
     void setVideoControls(bool enabled);
     void showStatus(const char* wordKey);
     const char* statusKey_ = nullptr;  // the word of the last status line

@@ -118,13 +118,13 @@ struct ProgramState {
     // ---- tools: running state and new-files flags of the capture tools; the list
     // tabs do not change tabs while a tool runs and rebuild the active tab when a
     // conversion has written files ----
-    Owned<AnyWriter, bool> TimingCapStillRunning{false};
-    Owned<AnyWriter, bool> TimingCapVideoRunning{false};
-    Owned<AnyWriter, bool> TimingCapWorkRunning{false};
-    Owned<AnyWriter, bool> Vid2ImgRunning{false};
-    Owned<AnyWriter, bool> Img2VidRunning{false};
-    Owned<AnyWriter, bool> Vid2ImgNewFiles{false};
-    Owned<AnyWriter, bool> Img2VidNewFiles{false};
+    Owned<ToolsController, bool> TimingCapStillRunning{false};
+    Owned<ToolsController, bool> TimingCapVideoRunning{false};
+    Owned<ToolsController, bool> TimingCapWorkRunning{false};
+    Owned<ToolsController, bool> Vid2ImgRunning{false};
+    Owned<ToolsController, bool> Img2VidRunning{false};
+    Owned<ToolsController, bool> Vid2ImgNewFiles{false};
+    Owned<ToolsController, bool> Img2VidNewFiles{false};
 
     // ---- head: the camera head found at connect and its remote mode ----
     Owned<AnyWriter, bool> QZ32Enabled{false};

@@ -39,6 +39,7 @@
 #include "core/BmpFile.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
+#include "tools/ToolsController.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -136,7 +137,7 @@ TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills
     ASSERT_TRUE(TimingCapWork.SaveScale);
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
     MainForm->TimingCapture_TimerTimer();
     const QStringList timed = filesIn(folder, QStringLiteral("*.bmp"));
     ASSERT_EQ(timed.size(), 1) << timed.join(',').toStdString();

@@ -28,6 +28,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tools/ToolsController.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
@@ -88,7 +89,7 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
     d->TC_FileType_RGClick();
     d->TC_Execute_BtnClick();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
@@ -177,7 +178,7 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
     const QString folder = QString::fromStdString(ravo::tools::TimingCapSettings.SavePath);
     ASSERT_TRUE(QFileInfo(folder).isDir());
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     QStringList clips;
     {
         FileSizeLimit full(0);

@@ -5,7 +5,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace ravo::stills;
+    using namespace ravo;
     int w = 0, h = 0;
     const bool sized = peekJpegSize(data, size, w, h);
     for (int denominator : {8, 1}) {

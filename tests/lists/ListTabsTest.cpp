@@ -250,7 +250,7 @@ TEST_F(ListsTest, ListTimerClearsTheConnectLatchOnTheFifthTickAndTakesStillButto
     // A conversion's new files show at the next tick.
     writeJpeg(folder(1) + "/new.jpg", 1);
     EXPECT_TRUE(form->ListImage[1][0]->toolTip().isEmpty());
-    Globals.Vid2ImgNewFiles = true;
+    setGlobal(Globals.Vid2ImgNewFiles, true);
     form->ListImage_TimerTimer();
     EXPECT_FALSE(Globals.Vid2ImgNewFiles);
     EXPECT_EQ(form->ListImage[1][0]->toolTip(), folder(1) + "/new.jpg");
@@ -269,7 +269,7 @@ TEST_F(ListsTest, TabChangeRebuildsUnlessAToolRuns) {
     EXPECT_EQ(form->SavePictureFilterIndex, 1);
     EXPECT_EQ(form->ListImage[0][0]->toolTip(), folder(0) + "/a.bmp");
 
-    Globals.TimingCapWorkRunning = true;
+    setGlobal(Globals.TimingCapWorkRunning, true);
     form->PageControl1->setCurrentIndex(2);
     EXPECT_EQ(Globals.ActiveListTab, 0);
     EXPECT_EQ(form->PageControl1->currentIndex(), 0);

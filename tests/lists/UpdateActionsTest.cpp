@@ -81,8 +81,8 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         Globals.CameraConnected = r.s.connected;
         Globals.VideoPlaying = r.s.playing;
         Globals.UndoStepCount = r.s.undoSteps;
-        Globals.TimingCapStillRunning = true;
-        Globals.TimingCapVideoRunning = true;
+        setGlobal(Globals.TimingCapStillRunning, true);
+        setGlobal(Globals.TimingCapVideoRunning, true);
         ui::imageProcessPending() = r.s.processPending;
         form->VMR9Available = r.s.vmr9;
         if (r.s.still) {

@@ -48,7 +48,7 @@ QString startTimedStills(int files) {
     d->TC_FileType_RGClick();
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     return QString::fromStdString(TimingCapSettings.SavePath);
 }
 
@@ -96,7 +96,7 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     d->TC_Execute_Btn->click();
     const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     MainForm->TimingCapture_TimerTimer();  // the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);
     MainForm->TimingCapture_TimerTimer();  // and ends

@@ -31,6 +31,7 @@
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
 

@@ -27,7 +27,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     ToolInfoDlg->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
     EXPECT_TRUE(Globals.TimingCapStillRunning);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
 
     std::vector<int> stillsAfterTick;
     for (int tick = 1; tick <= 6; ++tick) {
@@ -43,7 +43,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     }
     EXPECT_EQ(stillsAfterTick, (std::vector<int>{1, 1, 2, 2, 3, 3}));
     EXPECT_FALSE(Globals.TimingCapStillRunning);
-    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_TRUE(ravo::log::contains("Finished"));
     // Reloaded for the next run.
@@ -70,7 +70,7 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     EXPECT_FALSE(d->isVisible());
     ToolInfoDlg->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.StartTime, 4u);
 
@@ -80,13 +80,13 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     ToolInfoDlg->TITC_Enable_BtnClick();  // Enable again: from the start delay
     EXPECT_EQ(TimingCapWork.Running, 1);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
 
     MainForm->Connect_BtnClick();  // the camera goes
     ASSERT_FALSE(Globals.CameraConnected);
     MainForm->TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.Running, 0);
-    EXPECT_FALSE(MainForm->TimingCapture_Timer->isActive());
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
 }
 
 TEST_F(ToolsWindowTest, NumberEditsTakeDigitsOnly) {
@@ -449,7 +449,7 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
     const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
     ASSERT_TRUE(folder.contains("TCavi_"));
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();
+    MainForm->Tools().TimingCapture_Timer->stop();
     EXPECT_TRUE(Globals.TimingCapVideoRunning);
 
     MainForm->TimingCapture_TimerTimer();  // tick 1: the clip starts
@@ -729,7 +729,7 @@ TEST_F(ToolsWindowTest, TimedClipEndedByAFormatChangeIsNotRestartedAtItsEnd) {
     ASSERT_TRUE(Globals.CameraConnected);
     d->TC_Execute_Btn->click();
     MainForm->TimingCaptureCom(true);
-    MainForm->TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
 
     MainForm->TimingCapture_TimerTimer();  // tick 1: the first clip starts
     ASSERT_TRUE(Globals.VideoRecording);

@@ -2,7 +2,7 @@
 //
 // TimingCapSettings is what the timing-capture dialog shows and edits; TimingCapWork is
 // the working copy the schedule counts down. One call of TC_StateStep is one second of
-// the schedule (the main window's one-second timer makes the calls; tests call it tick
+// the schedule (the tools' controller's one-second timer makes the calls; tests call it tick
 // by tick). Log lines go to the program log (ravo::log).
 #pragma once
 

@@ -1,11 +1,13 @@
-// The main window's capture-tool commands: the Tools-menu entries, the timed-capture
-// start/stop and its one-second timer, the tools' caption loaders, their part of the
-// idle update, and their share of the shut-down.
+// The capture tools' controller: the Tools-menu commands, the timed-capture start/stop and
+// its one-second timer, the tools' caption loaders, their part of the idle update, and
+// their share of the shut-down.
+#include "tools/ToolsController.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
 
 #include "app/LanguageFile.h"
-#include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/FitTexts.h"
@@ -45,22 +47,17 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 }
 }  // namespace
 
-void TMainForm::WireToolHandlers() {
-    if (!TimingCapture_Timer) {
-        TimingCapture_Timer = new QTimer(this);
-        TimingCapture_Timer->setObjectName(QStringLiteral("TimingCapture_Timer"));
-        TimingCapture_Timer->setInterval(1000);
-        connect(TimingCapture_Timer, &QTimer::timeout, this,
-                [this] { TimingCapture_TimerTimer(); });
-        connect(TimingCapture_Tool, &QAction::triggered, this,
-                [this] { TimingCapture_ToolClick(); });
-        connect(Vid2Img_Tool, &QAction::triggered, this, [this] { Vid2Img_ToolClick(); });
-        connect(Img2Vid_Tool, &QAction::triggered, this, [this] { Img2Vid_ToolClick(); });
-        connect(InfoStatus_Tool, &QAction::triggered, this, [this] { InfoStatus_ToolClick(); });
-    }
+ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
+    : QObject(parent), seams_(seams) {
+    TimingCapture_Timer = new QTimer(this);
+    TimingCapture_Timer->setObjectName(QStringLiteral("TimingCapture_Timer"));
+    TimingCapture_Timer->setInterval(1000);
+    connect(TimingCapture_Timer, &QTimer::timeout, this, [this] { TimingCapture_TimerTimer(); });
 }
 
-void TMainForm::TimingCapture_ToolClick() {
+ToolsController::~ToolsController() = default;
+
+void ToolsController::TimingCapture_ToolClick() {
     if (!TimingCapDlg) return;
     const int result = TimingCapDlg->exec();
     if (result != QDialog::Accepted) return;
@@ -73,7 +70,7 @@ void TMainForm::TimingCapture_ToolClick() {
     TimingCaptureCom(TimingCapWork.Running != 0);
 }
 
-void TMainForm::Vid2Img_ToolClick() {
+void ToolsController::Vid2Img_ToolClick() {
     if (!Vid2ImgDlg || Globals.Vid2ImgRunning) return;
     if (Vid2ImgDlg->exec() != QDialog::Accepted) return;
     if (ToolInfoDlg) {
@@ -82,7 +79,7 @@ void TMainForm::Vid2Img_ToolClick() {
     }
 }
 
-void TMainForm::Img2Vid_ToolClick() {
+void ToolsController::Img2Vid_ToolClick() {
     // One conversion at a time; the item is disabled while one runs.
     if (!Img2VidDlg || Globals.Img2VidRunning) return;
     if (Img2VidDlg->exec() != QDialog::Accepted) return;
@@ -92,11 +89,11 @@ void TMainForm::Img2Vid_ToolClick() {
     }
 }
 
-void TMainForm::InfoStatus_ToolClick() {
+void ToolsController::InfoStatus_ToolClick() {
     if (ToolInfoDlg) ToolInfoDlg->ShowInfoForm();
 }
 
-void TMainForm::TimingCaptureCom(bool start) {
+void ToolsController::TimingCaptureCom(bool start) {
     Globals.TimingCapWorkRunning = start;
     if (start) {
         TimedCaptureFailureShown = false;
@@ -108,10 +105,10 @@ void TMainForm::TimingCaptureCom(bool start) {
     } else {
         if (TimingCapture_Timer) TimingCapture_Timer->stop();
         TC_LoadCountdown(0);
-        if (TimingCapDlg) TimingCapDlg->TC_ResetState();
+        TC_ResetState();
         if (TimingCapWork.FileType == 2) {
             Globals.TimingCapVideoRunning = false;
-            if (Globals.VideoRecording) StopRecordVideo();
+            if (Globals.VideoRecording) seams_.stopRecording();
         } else {
             Globals.TimingCapStillRunning = false;
         }
@@ -119,31 +116,31 @@ void TMainForm::TimingCaptureCom(bool start) {
         if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
     }
     const int tab = std::clamp(TimingCapWork.FileType, 0, 2);
-    if (PageControl1) PageControl1->setCurrentIndex(tab);
-    FileList(tab);
+    seams_.showListTab(tab);
+    seams_.listFiles(tab);
     TimingCapSettings.EnableGuard = false;
 }
 
-bool TMainForm::TellTimedCaptureFailure() {
+bool ToolsController::TellTimedCaptureFailure() {
     if (!Globals.TimingCapStillRunning && !Globals.TimingCapVideoRunning) return true;
     if (TimedCaptureFailureShown) return false;
     TimedCaptureFailureShown = true;
     return true;
 }
 
-void TMainForm::TimingCapture_TimerTimer() {
+void ToolsController::TimingCapture_TimerTimer() {
     if (Globals.CameraConnected && TimingCapDlg) {
-        const int k = TimingCapDlg->TC_TimerTick();
+        const int k = TC_TimerTick();
         if (k >= 0 && k <= 2) {
-            if (PageControl1) PageControl1->setCurrentIndex(k);
+            seams_.showListTab(k);
             if (k == 2) {
                 // The schedule says whether a clip starts (recording state) or ends; a
                 // clip that already ended by itself (a format change, a write error) is
                 // not started again by what should end it.
-                const bool clipStarts = TimingCapDlg->Clock.ScheduleState == 3;
-                if (clipStarts != Globals.VideoRecording) RecordVideoCom();
+                const bool clipStarts = Clock.ScheduleState == 3;
+                if (clipStarts != Globals.VideoRecording) seams_.toggleRecording();
             } else {
-                SnapShotCom(false);
+                seams_.snapShot();
             }
         }
     }
@@ -155,9 +152,35 @@ void TMainForm::TimingCapture_TimerTimer() {
     if (TimingCapWork.Running == 0) TimingCaptureCom(false);
 }
 
-void TMainForm::ToolActions_Update() {
+void ToolsController::ClearScheduleCaptureFlags() {
+    Globals.TimingCapStillRunning = false;
+    Globals.TimingCapVideoRunning = false;
+}
+
+void ToolsController::ClearNewFilesFlags() {
+    Globals.Vid2ImgNewFiles = false;
+    Globals.Img2VidNewFiles = false;
+}
+
+void ToolsController::SetVid2ImgRunning(bool running) {
+    Globals.Vid2ImgRunning = running;
+}
+
+void ToolsController::SetImg2VidRunning(bool running) {
+    Globals.Img2VidRunning = running;
+}
+
+void ToolsController::NoteVid2ImgNewFiles() {
+    Globals.Vid2ImgNewFiles = true;
+}
+
+void ToolsController::NoteImg2VidNewFiles() {
+    Globals.Img2VidNewFiles = true;
+}
+
+void ToolsController::ToolActions_Update() {
     const bool shown = ToolInfoDlg && ToolInfoDlg->InfoShown;
-    enableIf(InfoStatus_Tool, !shown);
+    enableIf(menus_.InfoStatus_Tool, !shown);
     if (shown) {
         // The buttons show the action they take, also for a tool started while the
         // window was open.
@@ -171,21 +194,22 @@ void TMainForm::ToolActions_Update() {
 // ---- Caption loaders: component captions from the language file, then the shared
 //      tool texts on the unit boxes, radio items and buttons. ----
 
-void TMainForm::TimingCapture_InfoSet() {
+void ToolsController::TimingCapture_InfoSet() {
     TTimingCapDlg* d = TimingCapDlg;
     if (!d) return;
-    d->setWindowTitle(itemText(TimingCapture_Tool));
+    d->setWindowTitle(itemText(menus_.TimingCapture_Tool));
     loadCaptionsFromLanguageFile(d);
-    if (VideoCompress && d->TC_Compression_Btn)
-        d->TC_Compression_Btn->setText(VideoCompress->text());
+    if (menus_.VideoCompress && d->TC_Compression_Btn)
+        d->TC_Compression_Btn->setText(menus_.VideoCompress->text());
     const QStringList units{toolText("TCOM_SS"), toolText("TCOM_MM"), toolText("TCOM_HH")};
     for (QComboBox* box : {static_cast<QComboBox*>(d->TC_StartTimeUnit_CB),
                            static_cast<QComboBox*>(d->TC_IntervalTimeUnit_CB),
                            static_cast<QComboBox*>(d->TC_RecordTimeUnit_CB)})
         if (box) refillCombo(box, units);
-    if (d->TC_JPG_Quility_RG.box && JPG_Quality) {
-        d->TC_JPG_Quility_RG.box->setTitle(JPG_Quality->text());
-        d->TC_JPG_Quility_RG.setItems({itemText(NHeight_Q), itemText(NMiddle_Q), itemText(NLow_Q)});
+    if (d->TC_JPG_Quility_RG.box && menus_.JPG_Quality) {
+        d->TC_JPG_Quility_RG.box->setTitle(menus_.JPG_Quality->text());
+        d->TC_JPG_Quility_RG.setItems(
+            {itemText(menus_.NHeight_Q), itemText(menus_.NMiddle_Q), itemText(menus_.NLow_Q)});
     }
     labelFrom(d->TC_StartTime_LE, "TCOM_StartTime");
     labelFrom(d->TC_FilesNumber_LE, "TCOM_FilesNumber");
@@ -202,18 +226,18 @@ void TMainForm::TimingCapture_InfoSet() {
     ravo::vcl::fitTexts(TimingCapDlg);
 }
 
-void TMainForm::Video2ImageDlg_InfoSet() {
+void ToolsController::Video2ImageDlg_InfoSet() {
     TVid2ImgDlg* d = Vid2ImgDlg;
     if (!d) return;
-    d->setWindowTitle(itemText(Vid2Img_Tool));
+    d->setWindowTitle(itemText(menus_.Vid2Img_Tool));
     loadCaptionsFromLanguageFile(d);
     if (d->V2I_IntervalTimeUnit_CB)
         refillCombo(d->V2I_IntervalTimeUnit_CB,
                     {toolText("TCOM_Frame"), toolText("TCOM_SS"), toolText("TCOM_MM")});
-    if (d->V2I_JPG_Quility_RG.box && JPG_Quality) {
-        d->V2I_JPG_Quility_RG.box->setTitle(JPG_Quality->text());
+    if (d->V2I_JPG_Quility_RG.box && menus_.JPG_Quality) {
+        d->V2I_JPG_Quility_RG.box->setTitle(menus_.JPG_Quality->text());
         d->V2I_JPG_Quility_RG.setItems(
-            {itemText(NHeight_Q), itemText(NMiddle_Q), itemText(NLow_Q)});
+            {itemText(menus_.NHeight_Q), itemText(menus_.NMiddle_Q), itemText(menus_.NLow_Q)});
     }
     captionFrom(d->V2I_Open_Btn, "TCOM_OpenVideoFile");
     labelFrom(d->V2I_FileName_LE, "TCOM_FileName");
@@ -231,10 +255,10 @@ void TMainForm::Video2ImageDlg_InfoSet() {
     ravo::vcl::fitTexts(Vid2ImgDlg);
 }
 
-void TMainForm::Image2VideoDlg_InfoSet() {
+void ToolsController::Image2VideoDlg_InfoSet() {
     TImg2VidDlg* d = Img2VidDlg;
     if (!d) return;
-    d->setWindowTitle(itemText(Img2Vid_Tool));
+    d->setWindowTitle(itemText(menus_.Img2Vid_Tool));
     loadCaptionsFromLanguageFile(d);
     folderModeFrom(d->I2V_Compression_RG, "TCOM_Compression", {"TCOM_Disable", "TCOM_Enable"});
     folderModeFrom(d->I2V_FileGenerateMode_RG, "TCOM_FileGenerateMode",
@@ -246,7 +270,7 @@ void TMainForm::Image2VideoDlg_InfoSet() {
     ravo::vcl::fitTexts(Img2VidDlg);
 }
 
-void TMainForm::ToolInformation_InfoSet() {
+void ToolsController::ToolInformation_InfoSet() {
     TToolInfoDlg* d = ToolInfoDlg;
     if (!d) return;
     d->setWindowTitle(ravo::lang::text("ToolInfoDlg->Caption"));
@@ -254,9 +278,9 @@ void TMainForm::ToolInformation_InfoSet() {
     if (d->TITC_FileType_LE)
         d->TITC_FileType_LE->EditLabel->setText(ravo::lang::text("TC_FileType_RG->Caption"));
     if (d->Tool_Info_PC) {
-        d->Tool_Info_PC->setTabText(0, itemText(TimingCapture_Tool));
-        d->Tool_Info_PC->setTabText(1, itemText(Vid2Img_Tool));
-        d->Tool_Info_PC->setTabText(2, itemText(Img2Vid_Tool));
+        d->Tool_Info_PC->setTabText(0, itemText(menus_.TimingCapture_Tool));
+        d->Tool_Info_PC->setTabText(1, itemText(menus_.Vid2Img_Tool));
+        d->Tool_Info_PC->setTabText(2, itemText(menus_.Img2Vid_Tool));
     }
     labelFrom(d->TITC_StartTime_LE, "TCOM_StartTime");
     labelFrom(d->TITC_FileNum_LE, "TCOM_FilesNumber");
@@ -284,12 +308,12 @@ void TMainForm::ToolInformation_InfoSet() {
 
 // ---- Shut-down ----
 
-void TMainForm::StopToolThreads() {
+void ToolsController::StopToolThreads() {
     if (Vid2ImgDlg) Vid2ImgDlg->V2I_ThreadTerminate();
     if (Img2VidDlg) Img2VidDlg->I2V_ThreadTerminate();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }
 
-void TMainForm::CloseToolStatusWindow() {
+void ToolsController::CloseToolStatusWindow() {
     if (ToolInfoDlg) ToolInfoDlg->CloseInfoForm();
 }

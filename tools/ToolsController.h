@@ -1,0 +1,119 @@
+// ToolsController: the capture tools. It owns the timed capture (the schedule's clock, its
+// one-second timer, whether this run's failure was told) and starts, steps and stops it;
+// it opens the two conversions (video to pictures, pictures to video) and the tool status
+// window, keeps the tools' running and new-files values, and puts the language's texts on
+// the tool windows. The tool dialogs are its windows: they get it at construction.
+//
+// What it needs from the rest of the program comes through two small pieces: the Tools-menu
+// items it reads and enables (ToolsMenus), and the calls it makes into the camera, the
+// still list and the window (ToolsSeams).
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include "tools/core/TimingSchedule.h"
+
+class QTimer;
+class TTntMenuItem;
+
+// The calls the capture tools make into the other subsystems and the window.
+struct ToolsSeams {
+    virtual ~ToolsSeams() = default;
+    // Camera: a still now (saved by the capture tail), start or end a clip, end a clip,
+    // the compressor choice (the menu's command; askCompressor asks the program's one
+    // choice for a conversion: false when cancelled, else the chosen index, 0 for none).
+    virtual void snapShot() = 0;
+    virtual void toggleRecording() = 0;
+    virtual void stopRecording() = 0;
+    virtual void chooseVideoCompressor() = 0;
+    virtual bool askCompressor(int& index) = 0;
+    // Still list: the tab shown (showListTab without, openListTab with the tab-change
+    // handler), the tab's files read again, the list's current folder, the JPEG quality
+    // (index 0 high, 1 middle, 2 low).
+    virtual void showListTab(int tab) = 0;
+    virtual void openListTab(int tab) = 0;
+    virtual void listFiles(int tab) = 0;
+    virtual QString currentListPath() = 0;
+    virtual void setCurrentListPath(const QString& path) = 0;
+    virtual void chooseJpegQuality(int index) = 0;
+    // Window: the hidden log list emptied, the working set trimmed, the window's place.
+    virtual void clearLogList() = 0;
+    virtual void trimProcessMemory() = 0;
+    virtual QRect windowGeometry() = 0;
+};
+
+// The menu items the tools read their captions from and keep enabled.
+struct ToolsMenus {
+    TTntMenuItem* TimingCapture_Tool = nullptr;
+    TTntMenuItem* Vid2Img_Tool = nullptr;
+    TTntMenuItem* Img2Vid_Tool = nullptr;
+    TTntMenuItem* InfoStatus_Tool = nullptr;
+    TTntMenuItem* VideoCompress = nullptr;
+    TTntMenuItem* JPG_Quality = nullptr;
+    TTntMenuItem* NHeight_Q = nullptr;
+    TTntMenuItem* NMiddle_Q = nullptr;
+    TTntMenuItem* NLow_Q = nullptr;
+};
+
+class ToolsController : public QObject {
+    Q_OBJECT
+public:
+    explicit ToolsController(ToolsSeams& seams, QObject* parent = nullptr);
+    ~ToolsController() override;
+
+    void SetMenus(const ToolsMenus& menus) { menus_ = menus; }
+    const ToolsMenus& Menus() const { return menus_; }
+    ToolsSeams& Seams() const { return seams_; }
+
+    // ---- Tools-menu commands ----
+    void TimingCapture_ToolClick();
+    void Vid2Img_ToolClick();
+    void Img2Vid_ToolClick();
+    void InfoStatus_ToolClick();
+
+    // ---- The timed capture ----
+    // Starts (the timer runs, this run's failure is not told yet) or stops the schedule.
+    void TimingCaptureCom(bool start);
+    // One second of the schedule: a still or a clip's start or end when one is due.
+    void TimingCapture_TimerTimer();
+    // A still or clip of a running timed capture that could not be written is told once
+    // per run; the schedule keeps counting and later failures only go to the log, so a
+    // full disk does not bring a box on every tick. True when this failure is to be told.
+    bool TellTimedCaptureFailure();
+    void TC_ResetState() { ravo::tools::TC_ResetState(Clock); }
+    int TC_TimerTick() { return ravo::tools::TC_TimerTick(Clock); }
+    ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
+    QTimer* TimingCapture_Timer = nullptr;
+    bool TimedCaptureFailureShown = false;
+
+    // ---- Running and new-files values (the program-wide values the tools own) ----
+    // The idle update found no connected camera able to capture: no still or clip of a
+    // schedule is taken.
+    void ClearScheduleCaptureFlags();
+    // The still list took the files a conversion wrote.
+    void ClearNewFilesFlags();
+    void SetVid2ImgRunning(bool running);
+    void SetImg2VidRunning(bool running);
+    void NoteVid2ImgNewFiles();
+    void NoteImg2VidNewFiles();
+
+    // ---- The tools' part of the idle update ----
+    void ToolActions_Update();
+
+    // ---- Caption loaders: component captions from the language file, then the shared
+    //      tool texts on the unit boxes, radio items and buttons ----
+    void TimingCapture_InfoSet();
+    void Video2ImageDlg_InfoSet();
+    void Image2VideoDlg_InfoSet();
+    void ToolInformation_InfoSet();
+
+    // ---- Shut-down ----
+    void StopToolThreads();
+    void CloseToolStatusWindow();
+
+private:
+    ToolsSeams& seams_;
+    ToolsMenus menus_;
+};
