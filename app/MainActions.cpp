@@ -127,14 +127,12 @@ void TMainForm::UpdateActions() {
         // The camera view's lens position bar (dsLensPositionBar) follows with the view.
         if (Globals.DevicePresent && !playing) {
             if (!Globals.QZ32Enabled) {
-                Globals.QZ32Enabled = true;
-                Globals.QZ33Enabled = true;
+                Head().SetHeadKind(true, true);
                 enableIf(NDevCtrlToolbar, true);
                 enableIf(QZ32_DevCtrl_Remote, true);
             }
         } else {
-            Globals.QZ32Enabled = false;
-            Globals.QZ33Enabled = false;
+            Head().SetHeadKind(false, false);
             enableIf(NDevCtrlToolbar, false);
             enableIf(QZ32_DevCtrl_Remote, false);
         }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
+#include "app/CameraSeams.h"
 #include "app/LogoForm.h"
 #include "app/MeasureSeams.h"
 #include "app/MessageBox.h"
@@ -17,10 +18,11 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
-#include "devices/Bridge_com.h"
+#include "app/HeadSeams.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/media/ClipReader.h"
@@ -44,6 +46,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     MainForm = this;
     // The controllers exist before any widget is built.
     // camera:
+    cameraSeams_ = ravo::app::makeCameraSeams(*this);
+    camera_ = std::make_unique<CameraController>(*cameraSeams_, this);
 
     // stills:
 
@@ -58,6 +62,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
 
     // head:
+    headSeams_ = makeHeadSeams(*this);
+    head_ = std::make_unique<HeadController>(*headSeams_);
 
     // 1. Base construction: single border, the main menu; keys are previewed by the form.
     setObjectName(QStringLiteral("MainForm"));
@@ -199,7 +205,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // 19.
     VMR9Available = MainCameraView->CheckVMR_Functuon();
     VMR9WarningShown = false;
-    Globals.CompareReferenceReady = false;
+    CameraController::ForgetCompareReference();
 
     // 20. The ruler scale starts zeroed; the monitor size is read into it once.
     CurrentRulerScale = RulerScaleControl{};
@@ -228,8 +234,7 @@ TMainForm::~TMainForm() {
     // Clip reads still under way are called off and their workers joined first.
     delete ClipThumbnails;
     ClipThumbnails = nullptr;
-    delete DeviceChannel;
-    DeviceChannel = nullptr;
+    head_->CloseChannel();
     if (MainForm == this) MainForm = nullptr;
 }
 
@@ -249,9 +254,9 @@ void TMainForm::FormCreate() {
     // 1. Device arrival and removal notices.
     InitialGuid();
     // 2. The bridge device channel.
-    DeviceChannel = new Bridge_com();
+    Head().OpenChannel();
     // 3. The supported cameras.
-    if (!Globals.DevicePresent) Globals.DevicePresent = ReSerachDevice();
+    if (!Globals.DevicePresent) CameraController::NoteDevicePresent(ReSerachDevice());
     // 4. The application icon, from the program's folder; a missing icon is logged only.
     const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
     QIcon icon(iconPath);
@@ -412,8 +417,7 @@ void TMainForm::FormClose() {
     // No clip of the list is read any more; nothing waits on one at the exit.
     if (ClipThumbnails) ClipThumbnails->cancelAll();
     // 8.
-    delete DeviceChannel;
-    DeviceChannel = nullptr;
+    Head().CloseChannel();
     // 9.
     BRLIB_Close();
     // 10.

@@ -21,6 +21,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
 #include "core/JpegFile.h"
+#include "devices/HeadController.h"
 #include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
@@ -29,7 +30,6 @@ class TVideoCameraDS;
 class TCameraMeasure;
 class TUpDown;
 class QImage;
-class Bridge_com;
 namespace ravo::vcl {
 class IdleHook;
 }
@@ -47,6 +47,8 @@ class ClipReader;
 }
 
 class QPrinter;
+class CameraController;
+struct CameraSeams;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -57,6 +59,9 @@ public:
     // ---- The subsystems' controllers: each owns its subsystem's state and does its work;
     // the window keeps its widgets and wiring, and its handlers forward to them ----
     // camera:
+    CameraController& Camera() { return *camera_; }
+    std::unique_ptr<CameraSeams> cameraSeams_;  // outlives camera_
+    std::unique_ptr<CameraController> camera_;
 
     // stills:
 
@@ -73,6 +78,9 @@ public:
     ToolsController& Tools() { return *tools_; }
 
     // head:
+    HeadController& Head() { return *head_; }
+    std::unique_ptr<HeadSeams> headSeams_;
+    std::unique_ptr<HeadController> head_;
 
     // ---- Construction and life ----
     void FormCreate();
@@ -403,27 +411,19 @@ public:
     void ToolActions_Update();  // the tools' part of the idle update
     bool TellTimedCaptureFailure();
 
-    // ---- Camera devices and commands (camera/MainDevices.cpp, camera/MainCamera.cpp) ----
+    // ---- Camera: wiring and the published names, forwards to Camera() (app/MainCamera*.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items
-    void NewMenuItem();
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
     void CaptureImageCom();
-    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
-    // so the automatic save writes it directly; empty at any other time.
-    ravo::Image24 GrabbedStill;
-    // Its JPEG, when the grab encoded it at once (no bytes otherwise).
-    ravo::EncodedJpeg GrabbedStillJpeg;
     void RecordVideoCom();
-    void StartRecordVideo();
     void StopRecordVideo();
     void VideoFormatClick();
     void VideoSourceClick();
     void VideoCompressClick();
     void SetMJPGPreviewClick();
-    ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
-    QString SaveDialog1FileName;                           // file of the last recording
-    bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
+    // The widgets the camera draws on, once the tool bars are built.
+    void ConnectCameraWidgets();
 
     // ---- Display sizes and main-window layout (app/MainDisplaySize.cpp) ----
     // The Window menu's sizes 1 to 12 (NNormal_ScreenClick and GetScreenResoultion above
@@ -480,27 +480,8 @@ public:
     void FormKeyUp(int& Key, bool keypad = false);
     // F12: the head controller's firmware version and the bridge's device strings.
     bool ShowDeviceInformation();  // true when the information was shown
-    // The QZ32 head's commands that the hot keys reach; they run the head's tool-bar
-    // handlers, or go to QZ32_HotKeyHook instead when one is installed (tests watch the
-    // keys that way). pressed is false for the release of a press-and-hold key (zoom,
-    // step zoom, light).
-    enum class QZ32HotKey {
-        RemoteToggle,
-        LensType4X,
-        LensType10X,
-        ManualFocus,
-        SingleAutoFocus,
-        MotorRouteCalib,
-        MotorOriPosiCalib,
-        Snapshot,
-        ZoomIn,
-        ZoomOut,
-        StepZoomIn,
-        StepZoomOut,
-        LightInc,
-        LightDec
-    };
-    std::function<void(QZ32HotKey, bool pressed)> QZ32_HotKeyHook;
+    // The QZ32 head's commands that the hot keys reach (the head controller runs them).
+    using QZ32HotKey = HeadController::HotKey;
 
     // ---- Fields owned by the shell ----
     TPanel* FullForm_Panel = nullptr;
@@ -520,7 +501,6 @@ public:
     std::int32_t WMSizeType = 0;
     bool ResizeWasMaximised = false;
     bool ResizeWasMinimised = false;
-    Bridge_com* DeviceChannel = nullptr;
     std::int32_t KnownScreenWidth = 0;
     std::int32_t KnownScreenHeight = 0;
     bool MainFormClosed = false;
@@ -688,38 +668,25 @@ public:
     // quantity words of the language in use (the words of every label and table row).
     void DrawRuler_ApplyLanguageTexts();
 
-    // ---- Camera heads over the bridge channel (devices/QZ32DevCtrl*.cpp, devices/QZ31DevCtrl.cpp)
-    // ---- Confirmed transactions of the head controller (the caller has selected the head).
-    bool QZ32_DevCtrl_I2C_ReadCheck(int reg, int& value);      // two equal readings, 3 attempts
-    bool QZ32_DevCtrl_I2C_WriteDataCheck(int reg, int value);  // write, read back
-    bool QZ32_DevCtrl_I2C_WriteCmdCheck(int reg, int command, bool force);  // echo in register 2
-    bool QZ32_DevCtrl_ReadMotorPosition();
-    int QZ32_DevCtrl_ReadSensorID();  // leaves the sensor selected
-    // Tool bar and actions.
-    void BuildQZ32ToolBar();  // QZ32_DevCtrl_ToolBar's buttons, pop-ups and poll timer
+    // ---- Camera heads over the bridge channel: the head controller does the work; the
+    // window builds the head's tool bar (app/MainHeadBar.cpp) and forwards its handlers ----
+    void BuildQZ32ToolBar();  // QZ32_DevCtrl_ToolBar's buttons and pop-ups, wired to the head
     void QZ32_DevCtrl_RemoteClick();
-    void QZ32_DevCtrl_UI_Status(int on);
     void QZ32_DevCtrl_SnapshotClick();
     void QZ32_DevCtrlPM_LensType_4XClick();
     void QZ32_DevCtrlPM_LensType_10XClick();
     void QZ32_DevCtrl_LensTypeClick();
-    void QZ32_DevCtrl_SetLensType(int type, const QString& caption);
-    void QZ32_DevCtrl_CheckLensItem(int type);
     void QZ32_DevCtrlPM_MFClick();
     void QZ32_DevCtrlPM_AFSClick();
     void QZ32_DevCtrlPM_AFCClick();
     void QZ32_DevCtrlPM_MotorRouteCalibClick();
     void QZ32_DevCtrlPM_MotorOriPosiCalibClick();
     void QZ32_DevCtrl_Focus_CalibrateClick();
-    void QZ32_DevCtrl_BackToMF();
-    void QZ32_DevCtrl_RepeatFocusMode();
-    void QZ32_DevCtrl_CheckFocusItem(int n);
     void QZ32_DevCtrlPM_AreaClick(int index);  // the items Area 1 .. Area 15 (index 0..14)
     void QZ32_DevCtrlPM_AllAreaClick();
     void QZ32_DevCtrlPM_LocalAreaClick();
     void QZ32_DevCtrl_AF_RangeClick();
-    // Press and release of the press-and-hold buttons; the key handler calls the press
-    // handlers with their defaults (a left-button press).
+    // Press and release of the press-and-hold buttons (a left-button press by default).
     void QZ32_DevCtrl_ZoomInMouseDown(Qt::MouseButton button = Qt::LeftButton,
                                       Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_ZoomOutMouseDown(Qt::MouseButton button = Qt::LeftButton,
@@ -739,25 +706,11 @@ public:
                                         Qt::MouseButtons held = Qt::LeftButton);
     void QZ32_DevCtrl_LightIncMouseUp();
     void QZ32_DevCtrl_LightDecMouseUp();
-    // Poll, autofocus areas and field of view.
-    void QZ32_Timer_DevCtrlTBTimer();
-    void QZ32_DevCtrl_LedIconUpdata();
-    void QZ32_DevCtrl_SelectAFArea(int index, const QString& caption);
-    void QZ32_DevCtrl_CheckAFAreaItem(int index);
-    void QZ32_DevCtrl_AreaFromPosition();
-    // Sensor lens-correction table and the head steps after a connect.
-    bool QZ32_DevCtrl_SensorPatternFirst();
-    void QZ32_DevCtrl_SensorPatternInit();
-    bool QZ32_DevCtrl_LoadSensorPattern();
-    void
-    QZ32_DevCtrl_AfterConnect();  // firmware, head settings, sensor id, table (once per connection)
+    void QZ32_Timer_DevCtrlTBTimer();  // the head's poll tick
+    // The head steps after a connect: firmware, head settings, sensor id, table.
+    void QZ32_DevCtrl_AfterConnect();
     void QZ32_DevCtrl_HandBack();  // at shut-down: the head leaves remote mode
-    // QZ31 identification (the connect routine, with a QZ31 product string).
-    void QZ31_DevCtrl_Identify();
-    void QZ31_DevCtrl_I2C_SendAction();
-    bool QZ31_DevCtrl_I2C_ReceiverAction();
-    std::uint8_t QZ32_PatternState = 0;  // 3 once this connection's table load started
-    QTimer* QZ32_Timer_DevCtrlTB = nullptr;
+    void QZ31_DevCtrl_Identify();  // the connect routine, with a QZ31 product string
     TTntToolButton *QZ32_DevCtrl_Remote = nullptr, *QZ32_DevCtrl_Snapshot = nullptr,
                    *QZ32_DevCtrl_Focus_Calibrate = nullptr, *QZ32_DevCtrl_AF_Range = nullptr,
                    *QZ32_DevCtrl_ZoomOut = nullptr, *QZ32_DevCtrl_ZoomIn = nullptr,
@@ -773,53 +726,22 @@ public:
         QZ32_FocusItems{};  // MF, AFS, AFC, MotorRouteCalib, MotorOriPosiCalib
     std::array<TTntMenuItem*, 17> QZ32_AreaItems{};  // Area1 .. Area15, AllArea, LocalArea
 
-    // ---- AVI player (camera/MainPlayer.cpp) ----
+    // ---- AVI player (the camera's; its bar built in app/MainCameraBars.cpp) ----
     void BuildMediaPlayToolBar();  // buttons of MideaPlay_ToolBar, wiring of the player
-    void MediaPlay_BtnClick();
-    void MediaPause_BtnClick();
-    void MediaStop_BtnClick();
-    void MediaRewind_BtnClick();
-    void MediaRightOthers_BtnClick();
-    void MediaRightSelf_BtnClick();
-    void MediaLeftSelf_BtnClick();
-    void MediaLeftOthers_BtnClick();
-    void MediaExit_BtnClick();
     TTntToolButton *MediaPlay_Btn = nullptr, *MediaPause_Btn = nullptr, *MediaStop_Btn = nullptr,
                    *MediaRewind_Btn = nullptr, *MediaRightOthers_Btn = nullptr,
                    *MediaRightSelf_Btn = nullptr, *MediaLeftOthers_Btn = nullptr,
                    *MediaLeftSelf_Btn = nullptr, *MediaExit_Btn = nullptr;
 
-    // ---- Video control and scene control (camera/MainVideoCtrl.cpp) ----
+    // ---- Video control, scene control and overlay tools: the camera's bars (built in
+    // app/MainCameraBars.cpp) ----
     void BuildVideoCtrlToolBar();  // flip and property buttons, the scene-control bar
-    void VideoCtrlTB_InitButtons();
-    void ChangeModeTB_DeviceCtrlClick();
-    void ChangeModeTB_VideoCtrlClick();
-
-    // ---- Overlay tools: cross-hair and compare bars, mode bar (camera/MainOverlay.cpp) ----
-    void BuildOverlayToolBars();  // buttons of Cross_ToolBar and Compare_ToolBar
-    void CrossTB_Command();       // the chosen cross-hair figures onto the overlay
-    void CompareTB_ClearMode();   // overlay cleared, compare modes released
+    void BuildOverlayToolBars();   // buttons of Cross_ToolBar and Compare_ToolBar
     // Tidies the mode being left (judged by the visible tool bar); nextIndex is the mode
-    // chosen next (ChangeModeIndex coding), -1 when none is (disconnecting).
+    // chosen next (the camera's ChangeModeIndex coding), -1 when none is (disconnecting).
     void ChangeModeTB_ChangeReset(int nextIndex = -1);
-    void ChangeModeTB_CompareClick();
-    void ChangeModeTB_CrossClick();
-    void ChangeModeTB_SceneCtrlClick();
-    void CrossTB_FigureClick(TTntToolButton* button);
-    void CrossTB_SizeChange(TTntTrackBar* bar);
-    void CrossTB_LineColorClick();
-    void CrossTB_ClearClick();
-    void CompareTB_CompareClick();
     void CompareTB_StripClick(int mode);  // LeftRight 1, RightLeft 2, TopBottom 3, BottomTop 4
     void CompareTB_SideRatioSBChange();
-    void CompareTB_WinImg_ModeClick();
-    void CompareTB_TransparentSBChange();
-    void CompareTB_AssignWindowsImageClick();
-    void CompareTB_AssignFileClick();
-    void CompareTB_knockoutColorClick();
-    void CompareTB_CombineNoneClick();
-    std::uint8_t ChangeModeIndex = 0;  // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
-    bool CompareAssignFromFile = false;
     TTntToolButton *CrossTB_Cross = nullptr, *CrossTB_Area = nullptr, *CrossTB_Rect = nullptr,
                    *CrossTB_Circle = nullptr, *CrossTB_LineColor = nullptr,
                    *CrossTB_Clear = nullptr;
@@ -831,17 +753,6 @@ public:
                    *CompareTB_BottomTop = nullptr, *CompareTB_WinImg_Mode = nullptr,
                    *CompareTB_knockoutColor = nullptr, *CompareTB_CombineNone = nullptr;
     TTntTrackBar *CompareTB_SideRatioSB = nullptr, *CompareTB_TransparentSB = nullptr;
-    void VideoCtrlTB_LeftSelfClick();
-    void VideoCtrlTB_LeftOthersClick();
-    void VideoCtrlTB_RightSelfClick();
-    void VideoCtrlTB_RightOthersClick();
-    void VideoCtrlTB_BrightnessClick();
-    void VideoCtrlTB_ContrastClick();
-    void VideoCtrlTB_ExposureClick();
-    void VideoCtrlTB_BrightnessTKBChange();
-    void VideoCtrlTB_ContrastTKBChange();
-    void VideoCtrlTB_ExposureTKBChange();
-    void VideoCtrlTB_WhiteBlanceSetClick();
     TTntToolButton *VideoCtrlTB_RightOthers = nullptr, *VideoCtrlTB_RightSelf = nullptr,
                    *VideoCtrlTB_LeftSelf = nullptr, *VideoCtrlTB_LeftOthers = nullptr,
                    *VideoCtrlTB_Brightness = nullptr, *VideoCtrlTB_Contrast = nullptr,

@@ -17,7 +17,6 @@
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,9 +29,7 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
-#include "devices/Bridge_com.h"
 #include "measure/MeasInfoForm.h"
-#include "platform/bridge/BridgeLibrary.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
 
@@ -221,57 +218,9 @@ std::optional<HotKey> remoteHoldKey(int key, bool keypad) {
     return std::nullopt;
 }
 
-// The head command of a remote key; the press handlers act as if the left mouse button
-// went down on their tool button.
+// The head command of a remote key, run by the head controller.
 void runHeadKey(TMainForm& f, HotKey key, bool pressed) {
-    if (f.QZ32_HotKeyHook) {
-        f.QZ32_HotKeyHook(key, pressed);
-        return;
-    }
-    switch (key) {
-        case HotKey::RemoteToggle:
-            f.QZ32_DevCtrl_RemoteClick();
-            break;
-        case HotKey::LensType4X:
-            f.QZ32_DevCtrlPM_LensType_4XClick();
-            break;
-        case HotKey::LensType10X:
-            f.QZ32_DevCtrlPM_LensType_10XClick();
-            break;
-        case HotKey::ManualFocus:
-            f.QZ32_DevCtrlPM_MFClick();
-            break;
-        case HotKey::SingleAutoFocus:
-            f.QZ32_DevCtrlPM_AFSClick();
-            break;
-        case HotKey::MotorRouteCalib:
-            f.QZ32_DevCtrlPM_MotorRouteCalibClick();
-            break;
-        case HotKey::MotorOriPosiCalib:
-            f.QZ32_DevCtrlPM_MotorOriPosiCalibClick();
-            break;
-        case HotKey::Snapshot:
-            f.QZ32_DevCtrl_SnapshotClick();
-            break;
-        case HotKey::ZoomIn:
-            pressed ? f.QZ32_DevCtrl_ZoomInMouseDown() : f.QZ32_DevCtrl_ZoomInMouseUp();
-            break;
-        case HotKey::ZoomOut:
-            pressed ? f.QZ32_DevCtrl_ZoomOutMouseDown() : f.QZ32_DevCtrl_ZoomOutMouseUp();
-            break;
-        case HotKey::StepZoomIn:
-            pressed ? f.QZ32_DevCtrl_StepZoomInMouseDown() : f.QZ32_DevCtrl_StepZoomInMouseUp();
-            break;
-        case HotKey::StepZoomOut:
-            pressed ? f.QZ32_DevCtrl_StepZoomOutMouseDown() : f.QZ32_DevCtrl_StepZoomOutMouseUp();
-            break;
-        case HotKey::LightInc:
-            pressed ? f.QZ32_DevCtrl_LightIncMouseDown() : f.QZ32_DevCtrl_LightIncMouseUp();
-            break;
-        case HotKey::LightDec:
-            pressed ? f.QZ32_DevCtrl_LightDecMouseDown() : f.QZ32_DevCtrl_LightDecMouseUp();
-            break;
-    }
+    f.Head().RunHotKey(key, pressed);
 }
 
 void applyJpegQuality(TMainForm& f, TTntMenuItem* item, int quality, int index) {
@@ -459,28 +408,4 @@ void TMainForm::FormKeyUp(int& Key, bool keypad) {
         if (const auto h = remoteHoldKey(Key, keypad)) runHeadKey(*this, *h, false);
     Key = 0;
     Globals.HotKeyLatch = false;
-}
-
-bool TMainForm::ShowDeviceInformation() {
-    BRLIB_Close();
-    if (!BRLIB_Open()) return false;
-    if (!DeviceChannel) return false;
-    const int major = DeviceChannel->I2C_Read(47);
-    const int minor = DeviceChannel->I2C_Read(46);
-    const int build = DeviceChannel->I2C_Read(45);
-    const QString maker = QString::fromStdString(DeviceChannel->GetDeviceString(1));
-    const QString serial = QString::fromStdString(DeviceChannel->GetDeviceString(2));
-    const QString text = QStringLiteral("QZ32") + QStringLiteral(" Firmware Version  : ") +
-                         QString::asprintf("%d.", major) + QString::asprintf("%.2d.", minor) +
-                         QString::asprintf("%.2d", build) +
-                         QStringLiteral("\nManufacturer : %1").arg(maker) +
-                         QStringLiteral("\nSerial Number : %1").arg(serial);
-    auto& script = ravo::vcl::ScriptedAnswers::instance();
-    if (script.enabled()) {
-        script.record({QStringLiteral("ShowMessage"), text, windowTitle(), 0, 3});
-        script.take(1);
-    } else {
-        QMessageBox::information(this, windowTitle(), text);
-    }
-    return true;
 }

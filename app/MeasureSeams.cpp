@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "stills/ImageViewForm.h"
 
@@ -55,11 +56,11 @@ void MainMeasureSeams::changeModeReset(int nextIndex) {
 }
 
 int MainMeasureSeams::changeModeIndex() {
-    return f_.ChangeModeIndex;
+    return f_.Camera().ChangeModeIndex;
 }
 
 void MainMeasureSeams::setChangeModeIndex(int index) {
-    f_.ChangeModeIndex = static_cast<std::uint8_t>(index);
+    f_.Camera().ChangeModeIndex = static_cast<std::uint8_t>(index);
 }
 
 void MainMeasureSeams::showDrawRulerBar(bool on) {
@@ -81,15 +82,15 @@ void MainMeasureSeams::showDrawRulerBar(bool on) {
 }
 
 void MainMeasureSeams::ClearCrossCompareOverlay() {
-    Globals.CrossCompareOverlay = false;  // owner call after merge
+    CameraController::ClearCrossCompareOverlay();
 }
 
 void MainMeasureSeams::NoteCameraConnected(bool connected) {
-    Globals.CameraConnected = connected;  // owner call after merge
+    CameraController::NoteCameraConnected(connected);
 }
 
 void MainMeasureSeams::NoteDevicePresent(bool present) {
-    Globals.DevicePresent = present;  // owner call after merge
+    CameraController::NoteDevicePresent(present);
 }
 
 void MainMeasureSeams::initialGuid() {

@@ -106,7 +106,7 @@ void createWindows() {
             MeasInfoForm->raise();
             MeasInfoForm->activateWindow();
         });
-    RemoteControl_Dlg = new TRemoteControl_Dlg(MainForm);
+    RemoteControl_Dlg = MainForm->Head().CreateRemoteDialog(MainForm);
 }
 
 static void endOnSignal(int signalNumber) {

@@ -287,12 +287,33 @@ void TVideoCameraDS::PopupVideoExitClick() {
     StillImage->update();
 }
 
-// ---- Helpers of the player's and the video-control tool bars ----
+// ---- Helpers of the camera's tool bars ----
 
 namespace ravo::camera {
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
     return ravo::app::paintedIcon(draw, 1.5, QColor(50, 50, 50));
+}
+
+QIcon flipGlyph(bool mirror, bool upside) {
+    return paintedGlyph([=](QPainter& p) {
+        p.translate(mirror ? 20 : 0, upside ? 20 : 0);
+        p.scale(mirror ? -1 : 1, upside ? -1 : 1);
+        p.drawLine(QPointF(6, 3), QPointF(6, 17));
+        p.drawLine(QPointF(6, 3), QPointF(15, 3));
+        p.drawLine(QPointF(6, 9), QPointF(13, 9));
+    });
+}
+
+TTntToolButton* makeToolButton(TToolBar* bar, const char* name, int x, const QIcon& icon,
+                               const char* hint, bool check) {
+    auto* button = ravo::vcl::make<TTntToolButton>(bar, name);
+    button->setGeometry(x, 2, 23, 25);
+    button->setIcon(icon);
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setCheckable(check);
+    button->setAutoRaise(true);
+    return button;
 }
 
 }  // namespace ravo::camera

@@ -4,12 +4,12 @@
 #include <QShowEvent>
 
 #include "app/LanguageFile.h"
-#include "app/MainForm.h"
 #include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
 #include "platform/media/Compressors.h"
 #include "platform/vcl/FitTexts.h"
 
+std::function<bool()> TCompressorFilterDlg::Relabel;
 TCompressorFilterDlg* CompressorFilterDlg = nullptr;
 std::int32_t SelectedCompressorIndex = 0;
 
@@ -52,11 +52,6 @@ void TCompressorFilterDlg::FormCreate() {
     applyTexts();
 }
 
-void TMainForm::CompressDlg_InfoSet() {
-    if (CompressorFilterDlg) CompressorFilterDlg->applyTexts();
-    ravo::vcl::fitTexts(CompressorFilterDlg);
-}
-
 void TCompressorFilterDlg::applyTexts() {
     setWindowTitle(
         ravo::camera::compressDialogText("CompressTitle_Dlg", "Compressor Filter Dialog"));
@@ -72,10 +67,7 @@ void TCompressorFilterDlg::showEvent(QShowEvent* event) {
 }
 
 void TCompressorFilterDlg::FormShow() {
-    if (MainForm)
-        MainForm->CompressDlg_InfoSet();
-    else
-        applyTexts();
+    if (!Relabel || !Relabel()) applyTexts();
     FillCompressorList();
     ravo::vcl::fitTexts(this);
 }

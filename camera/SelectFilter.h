@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/vcl/Components.h"
 
@@ -32,6 +33,9 @@ public:
     int run();
     // Puts the texts of the language in use on the dialog (the main window's loader runs it).
     void applyTexts();
+    // The program's re-labelling of the dialog, run at each showing; false when there is
+    // none (the dialog then puts its own texts on).
+    static std::function<bool()> Relabel;
 
     QFrame* Bevel1 = nullptr;
     TTntLabel* CompressOptionInfo_Lab = nullptr;

@@ -6,10 +6,13 @@
 #include "app/LanguageFile.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "measure/core/MonitorSize.h"
 #include "platform/media/Devices.h"
@@ -17,8 +20,6 @@
 #include "platform/media/PlayerPipeline.h"
 #include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
 
 using ravo::Image24;
 using ravo::media::CapturePipeline;
@@ -263,7 +264,7 @@ bool TVideoCameraDS::BuildPreviewGraph() {
 }
 
 bool TVideoCameraDS::InitCapFilters() {
-    Globals.WideVideo = false;
+    CameraController::NoteWideVideo(false);
     return true;
 }
 
@@ -345,7 +346,7 @@ bool TVideoCameraDS::GetResolution() {
     ImageWidth = LiveImageWidth = VideoWidth = f.width;
     ImageHeight = LiveImageHeight = VideoHeight = f.height;
     WideVideo = f.isWide();
-    Globals.WideVideo = WideVideo;
+    CameraController::NoteWideVideo(WideVideo);
     return true;
 }
 

@@ -153,7 +153,7 @@ public:
     void ClearOverlayBitmap();
     bool HasOverlayBitmap() const { return !overlay_.isNull(); }
 
-    // ---- Overlay tools: cross-hair figures and the compare reference (MainOverlay.cpp) ----
+    // ---- Overlay tools: cross-hair figures and the compare reference (OverlayBitmap.cpp) ----
     QImage dsVMRBitmap;                      // the mixer bitmap as last laid (RGB32)
     std::uint32_t dsVMRColorKey = 0xFFFFFF;  // its colour key, 0x00BBGGRR
     void VMRBitmap_Init();   // an empty bitmap of the panel's size in OverlayKeyColor
@@ -230,7 +230,7 @@ public:
                  *PopupVideoRePlay = nullptr, *PopupVideoExit = nullptr, *PopupVideoDash1 = nullptr;
     // ==== end of AVI player ====
 
-    // ==== Camera properties (camera/MainVideoCtrl.cpp) ====
+    // ==== Camera properties (camera/CameraProperties.cpp) ====
     // Property numbers: picture amplifier 0 brightness, 1 contrast; camera control 4
     // exposure. Operations: 0 set up the bar from the camera (range, default), 1 the
     // bar's position as manual value, 2 back to the default in automatic mode, 3 value

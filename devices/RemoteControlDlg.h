@@ -1,16 +1,18 @@
-// Window TRemoteControl_Dlg (object RemoteControl_Dlg), created once at start and living
-// until the program ends. It is never shown: the connect routine and the remote-mode
-// switch use its reads of the head's firmware version, the head settings and the image
+// Window TRemoteControl_Dlg (object RemoteControl_Dlg), created once at start by the head
+// controller and living until the program ends. It is never shown: the connect routine and the
+// remote-mode switch use its reads of the head's firmware version, the head settings and the image
 // sensor's chip id.
 #pragma once
 
 #include <QDialog>
 #include <cstdint>
 
+class HeadController;
+
 class TRemoteControl_Dlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TRemoteControl_Dlg(QWidget* parent = nullptr);
+    TRemoteControl_Dlg(HeadController& head, QWidget* parent = nullptr);
 
     // Registers 47, 46, 45 into FWMajor, FWMinor, FWPatch; a failed read keeps the value.
     void RCD_ShowFWVersion();
@@ -21,6 +23,9 @@ public:
     void RCD_ShowSensorID();
 
     std::int32_t FWMajor = 0, FWMinor = 0, FWPatch = 0;
+
+private:
+    HeadController& head_;
 };
 
 extern TRemoteControl_Dlg* RemoteControl_Dlg;

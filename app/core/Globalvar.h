@@ -89,13 +89,13 @@ private:
 
 struct ProgramState {
     // ---- camera: connection, preview, recording, player, overlay ----
-    Owned<AnyWriter, bool> CameraConnected{false};
-    Owned<AnyWriter, bool> DevicePresent{false};
-    Owned<AnyWriter, bool> VideoRecording{false};
-    Owned<AnyWriter, bool> VideoPlaying{false};
-    Owned<AnyWriter, bool> WideVideo{false};
-    Owned<AnyWriter, bool> CrossCompareOverlay{false};
-    Owned<AnyWriter, bool> CompareReferenceReady{false};
+    Owned<CameraController, bool> CameraConnected{false};
+    Owned<CameraController, bool> DevicePresent{false};
+    Owned<CameraController, bool> VideoRecording{false};
+    Owned<CameraController, bool> VideoPlaying{false};
+    Owned<CameraController, bool> WideVideo{false};
+    Owned<CameraController, bool> CrossCompareOverlay{false};
+    Owned<CameraController, bool> CompareReferenceReady{false};
     // Raised by the streaming thread when the camera's still button was pressed.
     std::atomic<bool> StillTriggerPending{false};
 
@@ -127,9 +127,9 @@ struct ProgramState {
     Owned<ToolsController, bool> Img2VidNewFiles{false};
 
     // ---- head: the camera head found at connect and its remote mode ----
-    Owned<AnyWriter, bool> QZ32Enabled{false};
-    Owned<AnyWriter, bool> QZ33Enabled{false};
-    Owned<AnyWriter, bool> QZ32RemoteMode{false};
+    Owned<HeadController, bool> QZ32Enabled{false};
+    Owned<HeadController, bool> QZ33Enabled{false};
+    Owned<HeadController, bool> QZ32RemoteMode{false};
 
     // ---- the window: closing, hot-key latch, language change ----
     Owned<TMainForm, bool> AppClosing{false};

@@ -5,13 +5,6 @@
 
 namespace ravo::heads {
 
-TQZ32_DevCtrlState QZ32_DevCtrlState;
-
-void resetQZ32State() {
-    QZ32_DevCtrlState = TQZ32_DevCtrlState{};
-    QZ32_DevCtrlState.FovIndex = 14;
-}
-
 // Each field-of-view value lies 0.0001 above a whole hundredth of a millimetre, so the
 // truncation to hundredths gives that hundredth.
 const std::array<FovDistRow, 15> kFovDistTable = {{
@@ -151,8 +144,4 @@ LensPresetLink& lensPresetLink() {
     return link;
 }
 
-}  // namespace ravo::heads
-
-namespace ravo::heads {
-TDeviceControlTB_Ctrl DeviceControlTB_Ctrl;
 }  // namespace ravo::heads

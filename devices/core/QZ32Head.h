@@ -87,9 +87,6 @@ struct TQZ32_DevCtrlState {
     std::int32_t MotorOffset = 0;
     std::uint16_t UsbPattern = 0, HdmiPattern = 0;
 };
-// Zeroed when the main window is created, then FovIndex := 14.
-extern TQZ32_DevCtrlState QZ32_DevCtrlState;
-void resetQZ32State();
 
 // One row of the distance and field-of-view table (index = autofocus area 0..14).
 struct FovDistRow {
@@ -126,9 +123,8 @@ bool pressAccepted(int pressedButton, int heldButtons, int leftButton = 1, int r
 // tables of 62 entries; 0x5642: 22 tables of 136 entries); nullptr when there is none.
 const std::vector<std::uint8_t>* lensCorrectionTable(int chipId, int index);
 
-// The ruler-scale side of the lens presets. Empty functions mean the ruler-scale dialog
-// itself (TSetRulerDlg::SetLensPresetScale, ScaleFile_CB with ScaleFile_CBChange); tests
-// put their own here.
+// The ruler-scale side of the lens presets. Empty functions mean the head controller's
+// seams (the ruler scales themselves); tests put their own here.
 struct LensPresetLink {
     // Rewrites the lens preset (keepSelection, lensType, width, height, dist).
     std::function<void(bool, int, int, int, float)> setLensPresetScale;
@@ -147,6 +143,5 @@ struct TDeviceControlTB_Ctrl {
     std::int32_t StatusA = 0;        // register 254
     std::int32_t StatusB = 0;        // register 255
 };
-extern TDeviceControlTB_Ctrl DeviceControlTB_Ctrl;
 
 }  // namespace ravo::heads

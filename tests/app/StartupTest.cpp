@@ -106,7 +106,7 @@ TEST_F(StartupTest, ExitWithCancelKeepsRunningAndWithOkShutsDownInOrder) {
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_FALSE(MainForm->MainFormClosed);
     EXPECT_FALSE(Globals.AppClosing);
-    EXPECT_NE(MainForm->DeviceChannel, nullptr);
+    EXPECT_NE(MainForm->Head().Channel(), nullptr);
     EXPECT_TRUE(MainForm->ListImage_Timer->isActive());
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].buttons, 1);
@@ -116,7 +116,7 @@ TEST_F(StartupTest, ExitWithCancelKeepsRunningAndWithOkShutsDownInOrder) {
     EXPECT_FALSE(MainForm->isVisible());
     EXPECT_TRUE(Globals.AppClosing);
     EXPECT_TRUE(MainForm->MainFormClosed);
-    EXPECT_EQ(MainForm->DeviceChannel, nullptr);
+    EXPECT_EQ(MainForm->Head().Channel(), nullptr);
     for (QTimer* t : MainForm->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     ASSERT_FALSE(bridge->trace().empty());
     EXPECT_EQ(bridge->trace().back().op, "Close");  // the lone close at the end

@@ -20,6 +20,7 @@
 
 #include "app/LanguageFile.h"
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -123,7 +124,7 @@ protected:
         Globals.AutoSaveEnabled = true;
         MainForm->RecordVideo_BtnClick();
         if (!Globals.VideoRecording) return {};
-        const QString clip = MainForm->SaveDialog1FileName;
+        const QString clip = MainForm->Camera().SaveDialog1FileName;
         EXPECT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
         MainForm->RecordVideo_BtnClick();
         EXPECT_FALSE(Globals.VideoRecording);

@@ -23,6 +23,7 @@
 #include <tuple>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -413,7 +414,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     ASSERT_TRUE(Globals.VideoRecording);
     EXPECT_FALSE(asked(QStringLiteral("file")));
     EXPECT_FALSE(asked(QStringLiteral("CompressorConfigDlg")));
-    const QString automatic = MainForm->SaveDialog1FileName;
+    const QString automatic = MainForm->Camera().SaveDialog1FileName;
     EXPECT_TRUE(QFileInfo(automatic).fileName().startsWith(QStringLiteral("Avi_")));
     EXPECT_EQ(QFileInfo(automatic).absolutePath(), home.filePath(QStringLiteral("Video")));
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
@@ -440,7 +441,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
 
         MainForm->RecordVideo_BtnClick();
         ASSERT_TRUE(Globals.VideoRecording);
-        const QString clip = MainForm->SaveDialog1FileName;
+        const QString clip = MainForm->Camera().SaveDialog1FileName;
         ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
         MainForm->RecordVideo_BtnClick();
         ASSERT_FALSE(Globals.VideoRecording);
@@ -517,7 +518,7 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     MainForm->VideoCompressClick();
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
-    const QString clip = MainForm->SaveDialog1FileName;
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
     MainForm->RecordVideo_BtnClick();
     ASSERT_FALSE(Globals.VideoRecording);

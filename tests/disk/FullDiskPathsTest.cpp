@@ -13,6 +13,7 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
@@ -185,7 +186,7 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
         for (int tick = 0; tick < 12 && ravo::tools::TimingCapWork.Running; ++tick) {
             MainForm->TimingCapture_TimerTimer();
             if (Globals.VideoRecording) {
-                clips << MainForm->SaveDialog1FileName;
+                clips << MainForm->Camera().SaveDialog1FileName;
                 ASSERT_TRUE(waitFor([] { return !Globals.VideoRecording; }, 10000));
             }
         }

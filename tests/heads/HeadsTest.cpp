@@ -176,7 +176,8 @@ protected:
         lensPresetLink() = {};
     }
     TMainForm& f() { return *MainForm; }
-    TQZ32_DevCtrlState& st() { return QZ32_DevCtrlState; }
+    TQZ32_DevCtrlState& st() { return MainForm->Head().State; }
+    HeadController& h() { return MainForm->Head(); }
     void remoteOn() {
         f().QZ32_DevCtrl_RemoteClick();
         ASSERT_TRUE(Globals.QZ32RemoteMode);
@@ -212,33 +213,33 @@ TEST_F(HeadsTest, ReadCheckNeedsTwoEqualReadingsInThreeAttempts) {
     int value = 77;
     head->glitchReads(6);  // every pair disagrees
     int before = head->reads;
-    EXPECT_FALSE(f().QZ32_DevCtrl_I2C_ReadCheck(0, value));
+    EXPECT_FALSE(h().QZ32_DevCtrl_I2C_ReadCheck(0, value));
     EXPECT_EQ(head->reads - before, 6);
     EXPECT_EQ(value, 77);
     EXPECT_EQ(st().TransferBusy, 0);
 
     head->glitchReads(2);  // only the first pair disagrees
     before = head->reads;
-    EXPECT_TRUE(f().QZ32_DevCtrl_I2C_ReadCheck(13, value));
+    EXPECT_TRUE(h().QZ32_DevCtrl_I2C_ReadCheck(13, value));
     EXPECT_EQ(head->reads - before, 4);
     EXPECT_EQ(value, 0);
 
     // Write with read-back, and a command with its echo.
-    EXPECT_TRUE(f().QZ32_DevCtrl_I2C_WriteDataCheck(13, 1));
+    EXPECT_TRUE(h().QZ32_DevCtrl_I2C_WriteDataCheck(13, 1));
     head->dropWrites(1);
-    EXPECT_FALSE(f().QZ32_DevCtrl_I2C_WriteDataCheck(13, 0));
+    EXPECT_FALSE(h().QZ32_DevCtrl_I2C_WriteDataCheck(13, 0));
     EXPECT_EQ(head->lensType, 1);
-    EXPECT_TRUE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
+    EXPECT_TRUE(h().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
     head->dropWrites(1);
-    EXPECT_FALSE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 85, false));
+    EXPECT_FALSE(h().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 85, false));
 
     // Inside a poll tick an unforced command is refused (it could never see the tick end);
     // the tick's own forced commands go out.
     head->commands.clear();
     st().PollTickRunning = 1;
-    EXPECT_FALSE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
+    EXPECT_FALSE(h().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 84, false));
     EXPECT_TRUE(ravo::log::contains("wait WriteCmdCheck"));
-    EXPECT_TRUE(f().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 93, true));
+    EXPECT_TRUE(h().QZ32_DevCtrl_I2C_WriteCmdCheck(1, 93, true));
     st().PollTickRunning = 0;
     EXPECT_EQ(head->commands, std::vector<int>{93});
     EXPECT_EQ(bridge->disciplineFaults(), 0);
@@ -250,11 +251,11 @@ TEST_F(HeadsTest, MotorPositionReadingsMustLieWithin64Steps) {
     scripted->script[9] = {0x07, 0x07};
     scripted->script[10] = {0x00, 0x3F};  // 1792 and 1855: 63 apart
     st().MotorPosition = 5;
-    EXPECT_TRUE(f().QZ32_DevCtrl_ReadMotorPosition());
+    EXPECT_TRUE(h().QZ32_DevCtrl_ReadMotorPosition());
     EXPECT_EQ(st().MotorPosition, 1792);
     scripted->script[9] = {0x07, 0x07};
     scripted->script[10] = {0x00, 0x40};  // 64 apart
-    EXPECT_FALSE(f().QZ32_DevCtrl_ReadMotorPosition());
+    EXPECT_FALSE(h().QZ32_DevCtrl_ReadMotorPosition());
     EXPECT_EQ(st().MotorPosition, 1792);
 }
 
@@ -272,8 +273,8 @@ TEST_F(HeadsTest, RemoteModeOnAndOff) {
     EXPECT_TRUE(head->remote);
     EXPECT_EQ(head->commands, std::vector<int>{79});
     EXPECT_TRUE(Globals.QZ32RemoteMode);
-    EXPECT_TRUE(f().QZ32_Timer_DevCtrlTB->isActive());
-    EXPECT_EQ(f().QZ32_Timer_DevCtrlTB->interval(), 160);
+    EXPECT_TRUE(h().QZ32_Timer_DevCtrlTB->isActive());
+    EXPECT_EQ(h().QZ32_Timer_DevCtrlTB->interval(), 160);
     EXPECT_TRUE(f().QZ32_DevCtrl_Snapshot->isEnabled());
     EXPECT_TRUE(f().QZ32_DevCtrl_LightInc->isEnabled());
     EXPECT_EQ(imageOf(f().QZ32_DevCtrl_Remote), 1);
@@ -294,7 +295,7 @@ TEST_F(HeadsTest, RemoteModeOnAndOff) {
     f().QZ32_DevCtrl_RemoteClick();
     EXPECT_FALSE(head->remote);
     EXPECT_FALSE(Globals.QZ32RemoteMode);
-    EXPECT_FALSE(f().QZ32_Timer_DevCtrlTB->isActive());
+    EXPECT_FALSE(h().QZ32_Timer_DevCtrlTB->isActive());
     EXPECT_FALSE(f().QZ32_DevCtrl_Snapshot->isEnabled());
     EXPECT_FALSE(f().mmFovDistInfo->isVisible());
     EXPECT_EQ(f().QZ32_DevCtrl_Remote->toolTip(), QZ32_DeviceControlTBText[0]);
@@ -321,7 +322,7 @@ TEST_F(HeadsTest, RemoteModeHandshakeEdges) {
     EXPECT_EQ(head->commands, std::vector<int>{79});
     EXPECT_EQ(head->reads - before, 2 + 1 + 3 * 2);  // status, echo, three status reads
     EXPECT_FALSE(Globals.QZ32RemoteMode);
-    EXPECT_FALSE(f().QZ32_Timer_DevCtrlTB->isActive());
+    EXPECT_FALSE(h().QZ32_Timer_DevCtrlTB->isActive());
 
     // A bridge that does not open leaves everything alone.
     head->ignoreRemoteToggle = false;
@@ -525,7 +526,7 @@ TEST_F(HeadsTest, LensCorrectionTableIsWrittenOncePerConnection) {
     EXPECT_EQ(st().UsbPattern, 1);
     EXPECT_EQ(st().HdmiPattern, 3);
     EXPECT_EQ(st().MotorOffset, 20);
-    EXPECT_EQ(f().DeviceChannel->SensorChipId, 0x5640);
+    EXPECT_EQ(h().Channel()->SensorChipId, 0x5640);
     // Table 1 of the 0x5640 sensor: 62 entries into 0x5800 onwards, in order.
     ASSERT_EQ(sensor->writes.size(), 62u);
     for (std::size_t i = 0; i < sensor->writes.size(); ++i)
@@ -543,11 +544,11 @@ TEST_F(HeadsTest, LensCorrectionTableIsWrittenOncePerConnection) {
         }
     }
     EXPECT_FALSE(sensorOpen);
-    EXPECT_EQ(f().DeviceChannel->TargetAddress(), 0x1C);
+    EXPECT_EQ(h().Channel()->TargetAddress(), 0x1C);
     EXPECT_EQ(bridge->disciplineFaults(), 0);
 
     // The end of a lens movement asks again: nothing more is written.
-    f().QZ32_DevCtrl_SensorPatternInit();
+    h().QZ32_DevCtrl_SensorPatternInit();
     EXPECT_EQ(sensor->writes.size(), 62u);
 }
 
@@ -601,7 +602,7 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
     bridge->clearTrace();
     f().QZ32_DevCtrl_AfterConnect();
     EXPECT_TRUE(sensor->writes.empty());
-    EXPECT_EQ(f().DeviceChannel->TargetAddress(), 0x1C);
+    EXPECT_EQ(h().Channel()->TargetAddress(), 0x1C);
     EXPECT_EQ(describe(bridge->trace().back()), "SetProperty(196,1)");
 
     // The 0x5642 sensor takes 136 entries; firmware minor 13 reads the HDMI index from 17.
@@ -617,7 +618,7 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
 TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     ravo::media::VirtualCamera::plug();
     ASSERT_TRUE(f().ReSerachDevice());
-    Globals.DevicePresent = true;
+    setGlobal(Globals.DevicePresent, true);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_TRUE(Globals.QZ32Enabled);
@@ -629,7 +630,7 @@ TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     f().Connect_BtnClick();
     EXPECT_FALSE(Globals.CameraConnected);
     EXPECT_FALSE(head->remote);
-    EXPECT_FALSE(f().QZ32_Timer_DevCtrlTB->isActive());
+    EXPECT_FALSE(h().QZ32_Timer_DevCtrlTB->isActive());
 
     // At shut-down the head is handed back from remote mode.
     f().Connect_BtnClick();
@@ -648,13 +649,13 @@ TEST_F(HeadsTest, ConnectWithAQZ31ProductIdentifiesTheHead) {
     bridge->attach(0x1C, std::make_shared<SimQZ31HeadModel>());
     ravo::media::VirtualCamera::plug();
     ASSERT_TRUE(f().ReSerachDevice());
-    Globals.DevicePresent = true;
+    setGlobal(Globals.DevicePresent, true);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_FALSE(Globals.QZ32Enabled);
-    EXPECT_EQ(DeviceControlTB_Ctrl.StatusA, 1);
-    EXPECT_EQ(DeviceControlTB_Ctrl.StatusB, 0x23);
-    EXPECT_FALSE(f().DeviceChannel->Bridge_ReadFraming);
+    EXPECT_EQ(MainForm->Head().QZ31Status.StatusA, 1);
+    EXPECT_EQ(MainForm->Head().QZ31Status.StatusB, 0x23);
+    EXPECT_FALSE(h().Channel()->Bridge_ReadFraming);
     // Only the two identification reads were framed.
     int framed = 0;
     for (const BridgeCall& c : bridge->trace())
@@ -668,21 +669,21 @@ TEST_F(HeadsTest, QZ31IdentificationReadsTwoFramedStatusBytes) {
     bridge->attach(0x1C, qz31);
     bridge->clearTrace();
     f().QZ31_DevCtrl_Identify();
-    EXPECT_EQ(DeviceControlTB_Ctrl.StatusA, 1);
-    EXPECT_EQ(DeviceControlTB_Ctrl.StatusB, 0x23);
-    EXPECT_EQ(DeviceControlTB_Ctrl.PendingAction, 0);
+    EXPECT_EQ(MainForm->Head().QZ31Status.StatusA, 1);
+    EXPECT_EQ(MainForm->Head().QZ31Status.StatusB, 0x23);
+    EXPECT_EQ(MainForm->Head().QZ31Status.PendingAction, 0);
     EXPECT_EQ(calls(*bridge), (std::vector<std::string>{"SetProperty(6,6)", "SetTransferMode(2,0)",
                                                         "I2CRead(28,254)", "SetProperty(6,4)",
                                                         "SetProperty(6,6)", "SetTransferMode(2,0)",
                                                         "I2CRead(28,255)", "SetProperty(6,4)"}));
-    EXPECT_FALSE(f().DeviceChannel->Bridge_ReadFraming);
+    EXPECT_FALSE(h().Channel()->Bridge_ReadFraming);
 
     // A head answering 0 at 254 gets one framed read.
     qz31->registers[254] = 0;
     bridge->clearTrace();
     f().QZ31_DevCtrl_Identify();
     EXPECT_EQ(bridge->trace().size(), 4u);
-    EXPECT_EQ(DeviceControlTB_Ctrl.StatusA, 0);
+    EXPECT_EQ(MainForm->Head().QZ31Status.StatusA, 0);
 }
 
 }  // namespace

@@ -77,9 +77,9 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         // The head-bar item is a check item of its own, not one of the window sizes.
         form->WindowSizeGroup->removeAction(form->NDevCtrlToolbar);
         resetGlobals();
-        Globals.DevicePresent = r.s.device;
-        Globals.CameraConnected = r.s.connected;
-        Globals.VideoPlaying = r.s.playing;
+        setGlobal(Globals.DevicePresent, r.s.device);
+        setGlobal(Globals.CameraConnected, r.s.connected);
+        setGlobal(Globals.VideoPlaying, r.s.playing);
         Globals.UndoStepCount = r.s.undoSteps;
         setGlobal(Globals.TimingCapStillRunning, true);
         setGlobal(Globals.TimingCapVideoRunning, true);
@@ -128,8 +128,8 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
 }
 
 TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
-    Globals.DevicePresent = true;
-    Globals.CameraConnected = true;
+    setGlobal(Globals.DevicePresent, true);
+    setGlobal(Globals.CameraConnected, true);
     form->VMR9Available = true;
     form->ChangeModeTB_Draw->setDown(true);
     form->UpdateActions();
@@ -179,7 +179,7 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
 
     // Nothing changes once closing has begun.
     setGlobal(Globals.AppClosing, true);
-    Globals.CameraConnected = false;
+    setGlobal(Globals.CameraConnected, false);
     form->UpdateActions();
     EXPECT_FALSE(form->ChangeMode_ToolBar->isHidden());
 }
@@ -187,7 +187,7 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
 TEST_F(ListsTest, UpdateActionsRunsWhenTheUiThreadGoesIdle) {
     form->UpdateActions();
     ASSERT_TRUE(form->Connect_Btn->isHidden());
-    Globals.DevicePresent = true;
+    setGlobal(Globals.DevicePresent, true);
     QEventLoop loop;  // waits once, as the UI thread does between events
     QTimer::singleShot(20, &loop, &QEventLoop::quit);
     loop.exec();

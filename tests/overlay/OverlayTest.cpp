@@ -14,9 +14,10 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
-#include "camera/MainOverlay.h"
+#include "camera/OverlaySettings.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -116,7 +117,7 @@ TEST_F(OverlayTest, EachModeButtonShowsItsOwnToolBar) {
         SCOPED_TRACE(r.button->objectName().toStdString());
         r.button->click();
         f->UpdateActions();
-        EXPECT_EQ(f->ChangeModeIndex, r.index);
+        EXPECT_EQ(f->Camera().ChangeModeIndex, r.index);
         for (const Row& other : rows) {
             EXPECT_EQ(other.button->isChecked(), &other == &r)
                 << other.button->objectName().toStdString();
@@ -245,7 +246,7 @@ TEST_F(OverlayTest, ReferenceIsBlendedAndShownAsStrips) {
     f->UpdateActions();  // the idle update enables the mode buttons
     EXPECT_TRUE(f->CompareTB_LeftRight->isEnabled());
     EXPECT_TRUE(f->CompareTB_Compare->isChecked());
-    EXPECT_TRUE(f->CompareAssignFromFile);
+    EXPECT_TRUE(f->Camera().CompareAssignFromFile);
     EXPECT_EQ(CompareReferenceWidth, 640);
     EXPECT_EQ(CompareReferenceHeight, 480);
     EXPECT_EQ(f->CompareTB_TransparentSB->value(), 5);
@@ -365,7 +366,7 @@ TEST_F(OverlayTest, ReleasingTheSourceClearsTheCompareMode) {
                     QStringLiteral("Microscope/RAVO/DATA/Image/Cover/CoverTemp.bmp"))) ||
                 CompareReferencePath.endsWith(QStringLiteral("DATA/Image/Cover/CoverTemp.bmp")));
     EXPECT_EQ(CompareReferenceWidth, 64);
-    EXPECT_FALSE(f->CompareAssignFromFile);
+    EXPECT_FALSE(f->Camera().CompareAssignFromFile);
     f->CompareTB_CombineNone->click();
     EXPECT_EQ(SnapShotSource, 1);
 

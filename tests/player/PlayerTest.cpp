@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -359,7 +360,7 @@ TEST_F(PlayerTest, PlayingWhileRecordingStopsTheRecordingFirst) {
     Globals.AutoSaveEnabled = true;  // an automatic name: no dialog
     MainForm->RecordVideo_Btn->click();
     ASSERT_TRUE(Globals.VideoRecording);
-    const QString recorded = MainForm->SaveDialog1FileName;
+    const QString recorded = MainForm->Camera().SaveDialog1FileName;
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() > 40; }));
     Globals.AutoSaveEnabled = false;
 

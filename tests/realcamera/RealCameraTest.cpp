@@ -14,6 +14,7 @@
 
 #include "EmulatedCamera.h"
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraTexts.h"
@@ -105,11 +106,11 @@ TEST_F(RealCameraTest, OnlyTheSupportedCamerasCaptureNodeIsOffered) {
 
 TEST_F(RealCameraTest, PlugAndUnplugNoticesReachTheMainWindowOncePerBurst) {
     ravo::app::createWindows();
-    ASSERT_TRUE(MainForm->DeviceNotify->watchingSystem());
+    ASSERT_TRUE(MainForm->Camera().DeviceNotify->watchingSystem());
     EXPECT_FALSE(Globals.DevicePresent);
     EXPECT_TRUE(deviceItems().isEmpty());
     int notices = 0;
-    QObject::connect(MainForm->DeviceNotify, &ravo::devices::DeviceMonitor::devicesChanged,
+    QObject::connect(MainForm->Camera().DeviceNotify, &ravo::devices::DeviceMonitor::devicesChanged,
                      [&] { ++notices; });
 
     // Seven add events (USB device, two interfaces, two video nodes, input, event) give one

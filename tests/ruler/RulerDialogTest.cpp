@@ -21,6 +21,7 @@
 #include "measure/core/RulerScaleFile.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/FakeMeasureSeams.h"
 
 using namespace ravo::ruler;
@@ -222,7 +223,7 @@ TEST_F(RulerDialog, UnitsSizeLimitsAndFixedRatio) {
     d.hCSpinEdit->setValue(1);
     d.vCSpinEdit->setValue(300);
     EXPECT_EQ(d.hCSpinEdit->value(), 400);  // 300 x 1.3333334, truncated
-    Globals.WideVideo = true;
+    setGlobal(Globals.WideVideo, true);
     d.hCSpinEdit->setValue(800);
     d.hCSpinEdit->setValue(400);
     EXPECT_EQ(d.vCSpinEdit->value(), 225);

@@ -42,6 +42,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolInfoDlg.h"
@@ -628,7 +629,7 @@ TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
 TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
     createWindows();
     std::vector<std::pair<HotKey, bool>> sent;
-    MainForm->QZ32_HotKeyHook = [&](HotKey k, bool pressed) { sent.emplace_back(k, pressed); };
+    MainForm->Head().HotKeyHook = [&](HotKey k, bool pressed) { sent.emplace_back(k, pressed); };
 
     MainForm->QZ32_DevCtrl_ToolBar->hide();
     holdKey(Qt::Key_C);
@@ -643,7 +644,7 @@ TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
     holdKey(Qt::Key_Up);
     EXPECT_TRUE(sent.empty());
 
-    Globals.QZ32RemoteMode = true;
+    setGlobal(Globals.QZ32RemoteMode, true);
     const std::vector<std::pair<HotKey, bool>> zoom{{HotKey::ZoomIn, true},
                                                     {HotKey::ZoomIn, false}};
     for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
@@ -694,7 +695,7 @@ TEST_F(ShellTest, HeadKeysDriveTheSimulatedHead) {
 
 TEST_F(ShellTest, F12ShowsTheHeadsFirmwareAndNothingWithoutAHead) {
     createWindows();
-    Globals.QZ32Enabled = true;
+    MainForm->Head().SetHeadKind(true, false);
 
     // No bridge library (no head): nothing is shown; the key is consumed as any other.
     ravo::bridge::setBridgeLibrary(nullptr);
@@ -724,8 +725,7 @@ TEST_F(ShellTest, F12ShowsTheHeadsFirmwareAndNothingWithoutAHead) {
     EXPECT_FALSE(Globals.HotKeyLatch);  // the message box took the release
 
     // Without a head enabled, F12 does nothing at all.
-    Globals.QZ32Enabled = false;
-    Globals.QZ33Enabled = false;
+    MainForm->Head().SetHeadKind(false, false);
     key(QEvent::KeyPress, Qt::Key_F12);
     key(QEvent::KeyRelease, Qt::Key_F12);
     EXPECT_EQ(script().asked().size(), 1u);

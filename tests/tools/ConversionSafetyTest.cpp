@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "app/LanguageText.h"
+#include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "platform/media/Compressors.h"
 #include "tests/tools/ToolsFixture.h"
@@ -112,8 +113,8 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
 
     MainForm->TimingCapture_TimerTimer();  // the second clip starts
     ASSERT_TRUE(Globals.VideoRecording);
-    EXPECT_TRUE(MainForm->SaveDialog1FileName.startsWith(schedule + "/"))
-        << MainForm->SaveDialog1FileName.toStdString();
+    EXPECT_TRUE(MainForm->Camera().SaveDialog1FileName.startsWith(schedule + "/"))
+        << MainForm->Camera().SaveDialog1FileName.toStdString();
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);

@@ -1,5 +1,6 @@
 // The capture tools driven through their real handlers: timed stills from the virtual
 // camera, video to pictures and pictures to video, with time driven tick by tick.
+#include "camera/CameraController.h"
 #include "tests/tools/ToolsFixture.h"
 
 namespace {
@@ -454,7 +455,7 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
 
     MainForm->TimingCapture_TimerTimer();  // tick 1: the clip starts
     ASSERT_TRUE(Globals.VideoRecording);
-    const QString clip = MainForm->SaveDialog1FileName;
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
     EXPECT_TRUE(clip.startsWith(folder)) << clip.toStdString();
     ASSERT_TRUE(waitFor([&] { return QFileInfo(clip).size() > 100000; }));
     MainForm->TimingCapture_TimerTimer();

@@ -1,22 +1,21 @@
-// The main window's camera tool-bar commands: snapshots into the still view, the
-// still button, AVI recording, the Setting menu's video items, and the wiring of
-// the camera buttons and menu items to their handlers.
+// The camera's capture commands: snapshots into the still view, the still button, AVI
+// recording, the Setting menu's video items, and the camera view's notices of a lost
+// picture and of a recording that ended by itself.
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
-#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -42,38 +41,26 @@ void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture) {
 }
 }  // namespace
 
-void TMainForm::WireCameraHandlers() {
-    connect(Connect_Btn, &QPushButton::clicked, this, [this] { Connect_BtnClick(); });
-    connect(CaptureImage_Btn, &QPushButton::clicked, this, [this] { CaptureImage_BtnClick(); });
-    connect(RecordVideo_Btn, &QPushButton::clicked, this, [this] { RecordVideo_BtnClick(); });
-    connect(VideoFormat, &QAction::triggered, this, [this] { VideoFormatClick(); });
-    connect(VideoSource, &QAction::triggered, this, [this] { VideoSourceClick(); });
-    connect(VideoCompress, &QAction::triggered, this, [this] { VideoCompressClick(); });
-    // The item's check has toggled already when the menu reports the click.
-    connect(SetMJPGPreview, &QAction::triggered, this, [this](bool checked) {
-        MainCameraView->SetPreviewDefalutState(1, checked);
-        DefData.MJPG_2M = checked;
-    });
-
+void CameraController::WireCameraSignals() {
     // The picture stopped for good (camera unplugged, streaming error): disconnect, so
     // the window never shows "connected" without a picture.
-    connect(MainCameraView, &TVideoCameraDS::videoLost, this, [this](const QString& message) {
+    connect(ui.MainCameraView, &TVideoCameraDS::videoLost, this, [this](const QString& message) {
         ravo::log::append("Video Lost: " + message.toStdString());
-        if (Globals.CameraConnected && !ConnectBusy) {
+        if (Globals.CameraConnected && !seams_.connectBusy()) {
             WMDeviceChange();  // a camera that left the list is handled as unplugged
             if (Globals.CameraConnected) Connect_BtnClick();
         }
     });
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
-    connect(MainCameraView, &TVideoCameraDS::recordingEnded, this,
+    connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
                 if (!Globals.VideoRecording) return;
-                const bool diskFull =
-                    MainCameraView->FilterGraph->lastError() == ravo::media::MediaError::DiskFull;
+                const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
+                                      ravo::media::MediaError::DiskFull;
                 StopRecordVideo();
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
-                    if (!TellTimedCaptureFailure()) return;
+                    if (!seams_.tellTimedCaptureFailure()) return;
                     // What was recorded before the disk filled up is kept as a finished clip;
                     // a clip that never got a frame is not kept at all.
                     const QString text =
@@ -97,44 +84,40 @@ void TMainForm::WireCameraHandlers() {
 
 // ---- Snapshots ----
 
-void TMainForm::CaptureImage_BtnClick() {
-    SnapShotCom(false);
-}
-
-void TMainForm::SnapShotCom(bool alreadyGrabbed) {
+void CameraController::SnapShotCom(bool alreadyGrabbed) {
     if (!alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
-        const bool savedAsJpegAsItIs =
-            (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-            !ravo::tools::TimingCapWork.SaveScale && Globals.ActiveListTab != 0;
+        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                       !ravo::tools::TimingCapWork.SaveScale &&
+                                       Globals.ActiveListTab != 0;
         GrabbedStillJpeg = {};
-        const bool grabbed =
-            savedAsJpegAsItIs ? MainCameraView->VideoSnapShot(still, SnapShotSource,
-                                                              Globals.JpegQuality, GrabbedStillJpeg)
-                              : MainCameraView->VideoSnapShot(still, SnapShotSource);
+        const bool grabbed = savedAsJpegAsItIs
+                                 ? ui.MainCameraView->VideoSnapShot(
+                                       still, SnapShotSource, Globals.JpegQuality, GrabbedStillJpeg)
+                                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
             return;
         }
-        showStill(Panel1, ViewImage_RW, still);
+        showStill(ui.Panel1, ui.ViewImage_RW, still);
         GrabbedStill = std::move(still);
     }
     CaptureImageCom();
 }
 
-bool TMainForm::GrabStillButtonFrame() {
+bool CameraController::GrabStillButtonFrame() {
     ravo::Image24 still;
-    if (!MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
-    showStill(Panel1, ViewImage_RW, still);
+    if (!ui.MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
+    showStill(ui.Panel1, ui.ViewImage_RW, still);
     GrabbedStill = std::move(still);
     return true;
 }
 
-void TMainForm::CaptureImageCom() {
+void CameraController::CaptureImageCom() {
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
     // The frame just grabbed is the still's picture; written from it, not read back.
     ravo::Image24 grabbed = std::move(GrabbedStill);
@@ -147,54 +130,49 @@ void TMainForm::CaptureImageCom() {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
         if (ravo::tools::TimingCapWork.SaveScale)
-            saved = Save_ImageFileWithScale();
+            saved = seams_.saveStillWithScale();
         else if (grabbed.empty())
-            saved = Save_ImageFile();
+            saved = seams_.saveStill();
         else
-            saved = Save_ImageFile(grabbed, &grabbedJpeg);
+            saved = seams_.saveStill(grabbed, &grabbedJpeg);
     }
     // The still names the file it was written to, so Delete removes that file; a still
     // that is in no file names none.
     if (!saved) {
-        ViewImage_RW->setToolTip(QString());
-        RestartUndoRing();
+        ui.ViewImage_RW->setToolTip(QString());
+        seams_.restartUndoRing();
     }
-    ImaProToolBtn_Reset();
+    seams_.resetFilterButtons();
     // A still not written (no automatic save, or one that failed) counts as modified:
     // the Save button offers it and Open asks before it is replaced.
-    if (!saved) Globals.UndoStepCount = 2;
+    if (!saved) seams_.setUndoStepCount(2);
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
-    if (NNormal_Screen && !NNormal_Screen->isChecked() && ImageViewForm)
-        ImageViewForm->ShowViewImage(TempImagePath, 1);
+    seams_.showCaptureOutsideNormalSize();
 }
 
 // ---- Recording ----
 
-void TMainForm::RecordVideo_BtnClick() {
-    RecordVideoCom();
-}
-
-void TMainForm::RecordVideoCom() {
+void CameraController::RecordVideoCom() {
     if (Globals.VideoRecording) {
         StopRecordVideo();
-        TrimProcessMemory();
+        seams_.trimProcessMemory();
     } else {
         StartRecordVideo();
     }
 }
 
-void TMainForm::StartRecordVideo() {
+void CameraController::StartRecordVideo() {
     // A timed capture records into the folder its schedule chose, whatever folder the
     // list shows by now (a conversion or the user may have moved it elsewhere).
     const std::string scheduled =
         Globals.TimingCapVideoRunning ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
     const QString folder = scheduled.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
                                              : QString::fromStdString(scheduled);
-    const QString number = GetPhotoNumber(1);
+    const QString number = seams_.photoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
-    const std::uint64_t connection = MainCameraView->ConnectionNumber();
-    const bool wasConnected = MainCameraView->StillConnected(connection);
+    const std::uint64_t connection = ui.MainCameraView->ConnectionNumber();
+    const bool wasConnected = ui.MainCameraView->StillConnected(connection);
     QString path;
     if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
         // An automatic name never replaces a file that is there already: the counter
@@ -211,7 +189,7 @@ void TMainForm::StartRecordVideo() {
                                            MsgIconError);
             return;
         }
-        if (counters.AviNumber != issued) SysInfoUserSet();
+        if (counters.AviNumber != issued) seams_.saveSettings();
         path = QString::fromStdString(*free);
     } else {
         ravo::stills::ui::FileDialogRequest dialog;
@@ -221,57 +199,46 @@ void TMainForm::StartRecordVideo() {
         dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
         dialog.filterIndex = 1;
         dialog.defaultSuffix = QStringLiteral("avi");
-        path = ravo::stills::ui::askFileName(this, dialog);
+        path = ravo::stills::ui::askFileName(seams_.dialogParent(), dialog);
         if (path.isEmpty()) return;  // cancelled
     }
     // The camera may have gone while the file dialog was open: nothing is recorded then.
-    const bool cameraGone = wasConnected && !MainCameraView->StillConnected(connection);
-    if (cameraGone || !MainCameraView->VideoCaptureAvi(path)) {
+    const bool cameraGone = wasConnected && !ui.MainCameraView->StillConnected(connection);
+    if (cameraGone || !ui.MainCameraView->VideoCaptureAvi(path)) {
         const QString why =
-            cameraGone ? TVideoCameraDS::CameraGoneText() : MainCameraView->RecordFailureText;
+            cameraGone ? TVideoCameraDS::CameraGoneText() : ui.MainCameraView->RecordFailureText;
         TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox") +
                                            (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
                                        messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         return;
     }
     SaveDialog1FileName = path;
-    ravo::stills::markSaved(ListDate[CaptureAvi], path.toStdString());
-    PageControl1->setCurrentIndex(CaptureAvi);
-    FileList(CaptureAvi);
+    seams_.markVideoSaved(path);
+    seams_.showList(CaptureAvi);
     Globals.VideoRecording = true;
-    SetButtonGlyph(RecordVideo_Btn, "stopvideo.bmp");
-    RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
+    seams_.setButtonGlyph(ui.RecordVideo_Btn, "stopvideo.bmp");
+    ui.RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
 }
 
-void TMainForm::StopRecordVideo() {
-    MainCameraView->VideoCaptureAviStop();
-    SetButtonGlyph(RecordVideo_Btn, "videorecord.bmp");
-    RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
+void CameraController::StopRecordVideo() {
+    ui.MainCameraView->VideoCaptureAviStop();
+    seams_.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
+    ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
-    if (!SaveDialog1FileName.isEmpty())
-        ravo::stills::markSaved(ListDate[CaptureAvi], SaveDialog1FileName.toStdString());
-    PageControl1->setCurrentIndex(CaptureAvi);
-    FileList(CaptureAvi);
+    if (!SaveDialog1FileName.isEmpty()) seams_.markVideoSaved(SaveDialog1FileName);
+    seams_.showList(CaptureAvi);
 }
 
 // ---- Setting menu: video items ----
 
-void TMainForm::VideoFormatClick() {
-    MainCameraView->SetHandle(this);
+void CameraController::VideoFormatClick() {
+    ui.MainCameraView->SetHandle(seams_.dialogParent());
     // A locked or loaded frame is released first: the format change restarts the live picture.
-    if (DrawRulerTB_LockFrame && DrawRulerTB_LockFrame->isChecked()) {
-        DrawRulerTB_LockFrame->setChecked(false);
-        DrawRulerTB_LockFrameClick();
-    } else if (DrawRulerTB_LoadImage && DrawRulerTB_LoadImage->isChecked()) {
-        DrawRulerTB_LoadImage->setChecked(false);
-        DrawRulerTB_LoadImageClick();
-    } else {
-        DrawRuler_ResumeLive();
-    }
+    seams_.releaseFrameForFormatChange();
     // A recording cannot run on across the restart of the graph: once a new format is
     // chosen, the recording is finished (finalised, the button back to Record) and the
     // user is told where the clip is, before the graph restarts.
-    const bool ok = MainCameraView->VideoFormatDlg([this] {
+    const bool ok = ui.MainCameraView->VideoFormatDlg([this] {
         if (!Globals.VideoRecording) return;
         const QString clip = SaveDialog1FileName;
         StopRecordVideo();
@@ -280,28 +247,33 @@ void TMainForm::VideoFormatClick() {
                                        messageText("AttentionTitle_MsgBox"), MsgBoxOK,
                                        MsgIconInformation);
     });
-    if (NBy_Resolution->isChecked() && CaptureSizeChanged) NBy_ResolutionClick();
-    if (!ok && Globals.CameraConnected && !MainCameraView->Connected) {
+    if (CaptureSizeChanged) seams_.followCaptureSizeIfChosen();
+    if (!ok && Globals.CameraConnected && !ui.MainCameraView->Connected) {
         // Neither the new nor the previous format runs any more: disconnect cleanly.
         Connect_BtnClick();
     }
     CaptureSizeChanged = false;
-    if (!MainCameraView->GetPreviewDefalutState(1)) SetMJPGPreview->setChecked(false);
+    if (!ui.MainCameraView->GetPreviewDefalutState(1)) ui.SetMJPGPreview->setChecked(false);
 }
 
-void TMainForm::VideoSourceClick() {
-    MainCameraView->SetHandle(this);
-    MainCameraView->VideoSourceDlg();
+void CameraController::VideoSourceClick() {
+    ui.MainCameraView->SetHandle(seams_.dialogParent());
+    ui.MainCameraView->VideoSourceDlg();
 }
 
-void TMainForm::VideoCompressClick() {
+void CameraController::VideoCompressClick() {
     if (!CompressorFilterDlg) return;
     if (CompressorFilterDlg->run() == QDialog::Accepted)
-        MainCameraView->SetCompressorIndex(SelectedCompressorIndex);
+        ui.MainCameraView->SetCompressorIndex(SelectedCompressorIndex);
 }
 
-void TMainForm::SetMJPGPreviewClick() {
-    SetMJPGPreview->setChecked(!SetMJPGPreview->isChecked());
-    MainCameraView->SetPreviewDefalutState(1, SetMJPGPreview->isChecked());
-    DefData.MJPG_2M = SetMJPGPreview->isChecked();
+void CameraController::SetMJPGPreviewChecked(bool checked) {
+    ui.MainCameraView->SetPreviewDefalutState(1, checked);
+    DefData.MJPG_2M = checked;
+}
+
+void CameraController::SetMJPGPreviewClick() {
+    ui.SetMJPGPreview->setChecked(!ui.SetMJPGPreview->isChecked());
+    ui.MainCameraView->SetPreviewDefalutState(1, ui.SetMJPGPreview->isChecked());
+    DefData.MJPG_2M = ui.SetMJPGPreview->isChecked();
 }

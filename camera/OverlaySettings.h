@@ -13,3 +13,10 @@ extern std::int32_t CompareMode;  // 0 blend, 1 left, 2 right, 3 top, 4 bottom s
 extern QString CompareReferencePath;
 extern std::int32_t CompareReferenceWidth, CompareReferenceHeight;
 extern std::int32_t CompareStripSize, CompareStripOffset;
+
+class QColor;
+namespace ravo::camera {
+// Overlay colours between the 0x00BBGGRR values above and the toolkit's colours.
+QColor toQColor(std::uint32_t colour);
+std::uint32_t fromQColor(const QColor& colour);
+}  // namespace ravo::camera

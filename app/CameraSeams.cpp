@@ -1,0 +1,133 @@
+// The window's side of the camera's seams: each call runs the window's published name
+// for it (or, for a value another subsystem owns, writes it until that owner publishes
+// the call).
+#include "app/CameraSeams.h"
+
+#include "app/MainForm.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
+#include "camera/VideoCameraDS.h"
+#include "measure/CalibrateWindow.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/core/MeasureRecords.h"
+#include "measure/core/RulerScale.h"
+#include "stills/ImageViewForm.h"
+#include "stills/core/ImageList.h"
+
+namespace {
+
+class WindowCameraSeams final : public CameraSeams {
+public:
+    explicit WindowCameraSeams(TMainForm& form) : f_(form) {}
+
+    // ---- window ----
+    QWidget* dialogParent() override { return &f_; }
+    void closeWindow() override { f_.close(); }
+    void trimProcessMemory() override { f_.TrimProcessMemory(); }
+    void setButtonGlyph(TTntBitBtn* button, const char* file) override {
+        f_.SetButtonGlyph(button, file);
+    }
+    bool connectBusy() override { return f_.ConnectBusy; }
+    void setConnectBusy(bool busy) override { f_.ConnectBusy = busy; }
+    QPoint modeBarPlace() override { return f_.ModeBarPlace; }
+    QPoint devCtrlBarPlace() override { return f_.DevCtrlBarPlace; }
+    void followCaptureSizeIfChosen() override {
+        if (f_.NBy_Resolution->isChecked()) f_.NBy_ResolutionClick();
+    }
+    void showCaptureOutsideNormalSize() override {
+        if (f_.NNormal_Screen && !f_.NNormal_Screen->isChecked() && ImageViewForm)
+            ImageViewForm->ShowViewImage(TempImagePath, 1);
+    }
+    void saveSettings() override { f_.SysInfoUserSet(); }
+    // ---- stills ----
+    bool saveStill() override { return f_.Save_ImageFile(); }
+    bool saveStill(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) override {
+        return f_.Save_ImageFile(picture, jpeg);
+    }
+    QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
+    void markVideoSaved(const QString& path) override {
+        ravo::stills::markSaved(f_.ListDate[CaptureAvi], path.toStdString());
+    }
+    void showList(int tab) override {
+        f_.PageControl1->setCurrentIndex(tab);
+        f_.FileList(tab);
+    }
+    // ---- still editor ----
+    void restartUndoRing() override { f_.RestartUndoRing(); }
+    void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
+    void setUndoStepCount(int steps) override {
+        Globals.UndoStepCount = steps;  // owner call after merge
+    }
+    // ---- tools ----
+    bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
+    // ---- measurement ----
+    bool saveStillWithScale() override { return f_.Save_ImageFileWithScale(); }
+    void measureCameraConnected() override { f_.DrawRuler_CameraConnected(); }
+    void measureCameraDisconnected() override { f_.DrawRuler_CameraDisconnected(); }
+    void reloadScalesAfterIdentify() override {
+        if (SetRulerDlg && !SetRulerDlg->CalibrationReconnect) {
+            SetRulerDlg->LoadScaleFile();
+            f_.DrawRuler_RefreshScale();
+        }
+    }
+    void drawModeReapply() override { f_.ChangeModeTB_DrawClick(); }
+    void endOverlap() override {
+        if (f_.DrawRulerTB_Overlap && f_.DrawRulerTB_Overlap->isChecked()) {
+            f_.DrawRulerTB_Overlap->setChecked(false);
+            f_.DrawRulerTB_OverlapClick();
+        }
+    }
+    void releaseFrameForFormatChange() override {
+        if (f_.DrawRulerTB_LockFrame && f_.DrawRulerTB_LockFrame->isChecked()) {
+            f_.DrawRulerTB_LockFrame->setChecked(false);
+            f_.DrawRulerTB_LockFrameClick();
+        } else if (f_.DrawRulerTB_LoadImage && f_.DrawRulerTB_LoadImage->isChecked()) {
+            f_.DrawRulerTB_LoadImage->setChecked(false);
+            f_.DrawRulerTB_LoadImageClick();
+        } else {
+            f_.DrawRuler_ResumeLive();
+        }
+    }
+    void leaveDrawMode(int nextIndex) override {
+        if (nextIndex == 0 || nextIndex == 1) f_.DrawRulerTB_ClearFrameClick();
+        for (TTntToolButton* b : {f_.DrawRulerTB_LockFrame, f_.DrawRulerTB_LoadImage})
+            if (b && b->isChecked()) {
+                b->setChecked(false);
+                f_.DrawRuler_ResumeLive();
+            }
+    }
+    void disableFigureDrawing() override {
+        ravo::measure::sharedRecords().DrawObject.DrawDisabled = true;
+    }
+    bool calibrating() override { return CurrentRulerScale.CalibrationMode && CalibrateWindow; }
+    QString calibrationDevicePath() override {
+        return CalibrateWindow->CalibrationCameraView->DevicePath;
+    }
+    void closeCalibrationIfStillCalibrating() override {
+        if (CurrentRulerScale.CalibrationMode) CalibrateWindow->CloseWindow();
+    }
+    // ---- head ----
+    void stopHeadPoll() override {
+        if (f_.Head().QZ32_Timer_DevCtrlTB) f_.Head().QZ32_Timer_DevCtrlTB->stop();
+    }
+    void headRemoteClick() override { f_.QZ32_DevCtrl_RemoteClick(); }
+    void headResetInterface() override { f_.QZ32_DevCtrl_ResetInterface(); }
+    void headIdentifyQZ31() override { f_.QZ31_DevCtrl_Identify(); }
+    void headAfterConnect() override { f_.QZ32_DevCtrl_AfterConnect(); }
+    void headHandBack() override { f_.QZ32_DevCtrl_HandBack(); }
+    void setHeadKind(bool qz32, bool qz33) override {
+        f_.Head().SetHeadKind(qz32, qz33);
+    }
+
+private:
+    TMainForm& f_;
+};
+
+}  // namespace
+
+namespace ravo::app {
+std::unique_ptr<CameraSeams> makeCameraSeams(TMainForm& form) {
+    return std::make_unique<WindowCameraSeams>(form);
+}
+}  // namespace ravo::app

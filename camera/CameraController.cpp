@@ -1,0 +1,32 @@
+#include "camera/CameraController.h"
+
+#include "app/core/Globalvar.h"
+
+CameraController::CameraController(CameraSeams& seams, QObject* parent)
+    : QObject(parent), seams_(seams) {
+    setObjectName(QStringLiteral("CameraController"));
+}
+
+CameraController::~CameraController() = default;
+
+// ---- Program-wide values ----
+
+void CameraController::ClearCrossCompareOverlay() {
+    Globals.CrossCompareOverlay = false;
+}
+
+void CameraController::NoteCameraConnected(bool connected) {
+    Globals.CameraConnected = connected;
+}
+
+void CameraController::NoteDevicePresent(bool present) {
+    Globals.DevicePresent = present;
+}
+
+void CameraController::NoteWideVideo(bool wide) {
+    Globals.WideVideo = wide;
+}
+
+void CameraController::ForgetCompareReference() {
+    Globals.CompareReferenceReady = false;
+}

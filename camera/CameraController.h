@@ -1,0 +1,244 @@
+// CameraController: the camera subsystem behind the main window. It owns the connection
+// to the camera (device search, the Devices menu, connect and disconnect), the preview,
+// snapshots into the still view, AVI recording, the compressor choice, the AVI player,
+// the overlay tools (cross-hair and compare), video control and scene control, and the
+// program-wide camera values (connected, device present, recording, playing, wide video,
+// overlay shown, compare reference ready).
+//
+// It draws on the widgets named in CameraWidgets (the window builds them) and reaches
+// the rest of the program only through CameraSeams.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <cstdint>
+
+#include "core/Image24.h"
+#include "core/JpegFile.h"
+
+class QAction;
+class QMenu;
+class QWidget;
+class TVideoCameraDS;
+class TPanel;
+class TImage;
+class TTntLabel;
+class TTntBitBtn;
+class TTntToolButton;
+class TTntTrackBar;
+class TTntMenuItem;
+class TToolBar;
+namespace ravo::devices {
+class DeviceMonitor;
+}
+
+// The widgets the camera draws on or updates. The window fills them once its tool bars
+// are built; the controller never creates or deletes them.
+struct CameraWidgets {
+    TVideoCameraDS* MainCameraView = nullptr;
+    TPanel* Panel1 = nullptr;        // still view
+    TImage* ViewImage_RW = nullptr;  // the still image
+    TPanel* LogoPanel = nullptr;     // covers the camera view while nothing is shown
+    TTntLabel* DeviceInfo_Lab = nullptr;
+    TTntBitBtn *Connect_Btn = nullptr, *RecordVideo_Btn = nullptr, *PlayVideo_Btn = nullptr;
+    QMenu* DevicesMenu = nullptr;
+    TTntMenuItem *DevicesEnum = nullptr, *SetMJPGPreview = nullptr;
+    // The mode bar and the mode tool bars.
+    TTntToolButton *ChangeModeTB_Compare = nullptr, *ChangeModeTB_Cross = nullptr,
+                   *ChangeModeTB_VideoCtrl = nullptr, *ChangeModeTB_Draw = nullptr,
+                   *ChangeModeTB_SceneCtrl = nullptr, *ChangeModeTB_DeviceCtrl = nullptr;
+    TToolBar *Compare_ToolBar = nullptr, *Cross_ToolBar = nullptr, *VideoCtrl_ToolBar = nullptr,
+             *DrawRuler_ToolBar = nullptr, *SceneControl_ToolBar = nullptr,
+             *QZ32_DevCtrl_ToolBar = nullptr, *MideaPlay_ToolBar = nullptr;
+    // Cross-hair bar.
+    TTntToolButton *CrossTB_Cross = nullptr, *CrossTB_Area = nullptr, *CrossTB_Rect = nullptr,
+                   *CrossTB_Circle = nullptr;
+    TTntTrackBar *CrossTB_CrossSB = nullptr, *CrossTB_AreaSB = nullptr, *CrossTB_RectSB = nullptr,
+                 *CrossTB_CircleSB = nullptr;
+    // Compare bar.
+    TTntToolButton *CompareTB_AssignWindowsImage = nullptr, *CompareTB_AssignFile = nullptr,
+                   *CompareTB_Compare = nullptr, *CompareTB_LeftRight = nullptr,
+                   *CompareTB_RightLeft = nullptr, *CompareTB_TopBottom = nullptr,
+                   *CompareTB_BottomTop = nullptr, *CompareTB_WinImg_Mode = nullptr,
+                   *CompareTB_CombineNone = nullptr;
+    TTntTrackBar *CompareTB_SideRatioSB = nullptr, *CompareTB_TransparentSB = nullptr;
+    // Media bar.
+    TTntToolButton *MediaPlay_Btn = nullptr, *MediaPause_Btn = nullptr, *MediaStop_Btn = nullptr,
+                   *MediaRewind_Btn = nullptr, *MediaRightOthers_Btn = nullptr,
+                   *MediaRightSelf_Btn = nullptr, *MediaLeftOthers_Btn = nullptr,
+                   *MediaLeftSelf_Btn = nullptr;
+    // Video-control bar.
+    TTntToolButton *VideoCtrlTB_RightOthers = nullptr, *VideoCtrlTB_RightSelf = nullptr,
+                   *VideoCtrlTB_LeftSelf = nullptr, *VideoCtrlTB_LeftOthers = nullptr,
+                   *VideoCtrlTB_Brightness = nullptr, *VideoCtrlTB_Contrast = nullptr,
+                   *VideoCtrlTB_Exposure = nullptr;
+    TTntTrackBar *VideoCtrlTB_BrightnessTKB = nullptr, *VideoCtrlTB_ContrastTKB = nullptr,
+                 *VideoCtrlTB_ExposureTKB = nullptr;
+};
+
+// The calls the camera makes into the window and the other subsystems.
+struct CameraSeams {
+    virtual ~CameraSeams() = default;
+    // ---- window ----
+    virtual QWidget* dialogParent() = 0;  // owner of the file and colour dialogs
+    virtual void closeWindow() = 0;
+    virtual void trimProcessMemory() = 0;
+    virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
+    // The connection's busy flag, which the list timer also clears when it sticks.
+    virtual bool connectBusy() = 0;
+    virtual void setConnectBusy(bool busy) = 0;
+    virtual QPoint modeBarPlace() = 0;
+    virtual QPoint devCtrlBarPlace() = 0;
+    // Window size "By Resolution" follows a capture size that changed.
+    virtual void followCaptureSizeIfChosen() = 0;
+    // Outside the Normal display size the image viewer window shows a capture.
+    virtual void showCaptureOutsideNormalSize() = 0;
+    virtual void saveSettings() = 0;  // the settings file (the counters)
+    // ---- stills ----
+    virtual bool saveStill() = 0;  // the still as shown
+    virtual bool saveStill(const ravo::Image24& picture, const ravo::EncodedJpeg* jpeg) = 0;
+    virtual QString photoNumber(int kind) = 0;
+    virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
+    virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt
+    // ---- still editor ----
+    virtual void restartUndoRing() = 0;
+    virtual void resetFilterButtons() = 0;
+    virtual void setUndoStepCount(int steps) = 0;
+    // ---- tools ----
+    virtual bool tellTimedCaptureFailure() = 0;
+    // ---- measurement ----
+    virtual bool saveStillWithScale() = 0;
+    virtual void measureCameraConnected() = 0;
+    virtual void measureCameraDisconnected() = 0;
+    virtual void reloadScalesAfterIdentify() = 0;  // unless a calibration reconnects
+    virtual void drawModeReapply() = 0;            // the draw mode stays down after a connect
+    virtual void endOverlap() = 0;                 // overlap mode ends with the connection
+    // A locked or loaded frame is released (else the live picture resumes) before a
+    // format change.
+    virtual void releaseFrameForFormatChange() = 0;
+    // The draw mode is left for the mode nextIndex.
+    virtual void leaveDrawMode(int nextIndex) = 0;
+    virtual void disableFigureDrawing() = 0;
+    // While the calibration window is at work the camera connected is its own view's.
+    virtual bool calibrating() = 0;
+    virtual QString calibrationDevicePath() = 0;
+    virtual void closeCalibrationIfStillCalibrating() = 0;
+    // ---- head ----
+    virtual void stopHeadPoll() = 0;
+    virtual void headRemoteClick() = 0;
+    virtual void headResetInterface() = 0;
+    virtual void headIdentifyQZ31() = 0;
+    virtual void headAfterConnect() = 0;
+    virtual void headHandBack() = 0;
+    virtual void setHeadKind(bool qz32, bool qz33) = 0;
+};
+
+class CameraController : public QObject {
+    Q_OBJECT
+public:
+    CameraController(CameraSeams& seams, QObject* parent = nullptr);
+    ~CameraController() override;
+
+    CameraWidgets ui;
+
+    // ---- Program-wide values written for other subsystems ----
+    static void ClearCrossCompareOverlay();
+    static void NoteCameraConnected(bool connected);
+    static void NoteDevicePresent(bool present);
+    static void NoteWideVideo(bool wide);  // the camera view's capture format
+    static void ForgetCompareReference();
+
+    // ---- Devices and connection (camera/CameraConnection.cpp) ----
+    void WireCameraSignals();  // the camera view's notices
+    void InitialGuid();
+    bool ReSerachDevice();
+    void NewMenuItem();
+    void SubDevicesClick(QAction* item);
+    void WMDeviceChange();
+    void Connect_BtnClick();
+    void DisconnectCom();
+
+    // ---- Snapshots, recording, the Setting menu's video items (camera/CameraCapture.cpp) ----
+    void SnapShotCom(bool alreadyGrabbed);
+    bool GrabStillButtonFrame();
+    void CaptureImageCom();
+    void RecordVideoCom();
+    void StartRecordVideo();
+    void StopRecordVideo();
+    void VideoFormatClick();
+    void VideoSourceClick();
+    void VideoCompressClick();
+    void SetMJPGPreviewClick();
+    void SetMJPGPreviewChecked(bool checked);  // the item's click, its check toggled already
+
+    // ---- Player (camera/CameraPlayer.cpp) ----
+    void PlayVideo_BtnClick();
+    void PlayerVideoCom(const QString& path);
+    void ExitMediaPlayer();
+    void MediaPlay_BtnClick();
+    void MediaPause_BtnClick();
+    void MediaStop_BtnClick();
+    void MediaRewind_BtnClick();
+    void MediaFlipClick(int mode);  // 3 normal, 2 upside down, 1 rotated, 0 mirrored
+    void PlayerButtonsChanged(bool play, bool pause, bool stop);
+    void PlayerRepeatReleased();
+
+    // ---- Overlay tools and the mode bar (camera/CameraOverlay.cpp, camera/CameraModes.cpp) ----
+    void CrossTB_Command();
+    void CrossTB_FigureClick(TTntToolButton* button);
+    void CrossTB_SizeChange(TTntTrackBar* bar);
+    void CrossTB_LineColorClick();
+    void CrossTB_ClearClick();
+    void SettingCrossTB_Range();
+    void CompareTB_CompareClick();
+    void CompareTB_StripClick(int mode);
+    void CompareTB_SideRatioSBChange();
+    void CompareTB_WinImg_ModeClick();
+    void CompareTB_TransparentSBChange();
+    void CompareTB_ClearMode();
+    void CompareTB_AssignWindowsImageClick();
+    void CompareTB_AssignFileClick();
+    void CompareTB_knockoutColorClick();
+    void CompareTB_CombineNoneClick();
+    void ChangeModeTB_ChangeReset(int nextIndex = -1);
+    void ChangeModeTB_CompareClick();
+    void ChangeModeTB_CrossClick();
+    void ChangeModeTB_SceneCtrlClick();
+
+    // ---- Video control (camera/CameraVideoCtrl.cpp) ----
+    void ChangeModeTB_VideoCtrlClick();
+    void ChangeModeTB_DeviceCtrlClick();
+    void VideoCtrlTB_InitButtons();
+    void VideoCtrlTB_FlipClick(int mode);  // 0 LeftSelf, 1 LeftOthers, 2 RightSelf, 3 RightOthers
+    void VideoCtrlTB_BrightnessClick();
+    void VideoCtrlTB_ContrastClick();
+    void VideoCtrlTB_ExposureClick();
+    void VideoCtrlTB_BrightnessTKBChange();
+    void VideoCtrlTB_ContrastTKBChange();
+    void VideoCtrlTB_ExposureTKBChange();
+
+    // ---- State ----
+    // The frame a snapshot just put on the still, handed from the grab to CaptureImageCom
+    // so the automatic save writes it directly; empty at any other time.
+    ravo::Image24 GrabbedStill;
+    // Its JPEG, when the grab encoded it at once (no bytes otherwise).
+    ravo::EncodedJpeg GrabbedStillJpeg;
+    ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
+    QString SaveDialog1FileName;                           // file of the last recording
+    bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
+    std::uint8_t ChangeModeIndex = 0;    // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
+    bool CompareAssignFromFile = false;
+    // The compare reference, not the cross-hair figures, was the last overlay laid by a
+    // mode change; a view-size change then keeps it (it is scaled with the view).
+    bool CompareOnOverlay = false;
+
+private:
+    void showSourcePressed();
+    void releaseModeButtons();
+    void releaseSource(TTntToolButton* source);
+    void useReference(const QString& path);
+    void showMode(TTntToolButton* pressed, TToolBar* bar);
+
+    CameraSeams& seams_;
+};
