@@ -8,7 +8,6 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
