@@ -313,8 +313,8 @@ void finishDisplaySize(TMainForm& f, int mode, const QSize& client) {
     f.DisplaySizeMode = mode;
     // The figures follow the view's new size; not while the cross-hair or compare overlay
     // owns the overlay bitmap.
-    if (!Globals.CrossCompareOverlay && Globals.CameraConnected && f.MainMeasure) {
-        auto& engine = f.MainMeasure->engine();
+    if (!Globals.CrossCompareOverlay && Globals.CameraConnected && f.Measure().MainMeasure) {
+        auto& engine = f.Measure().MainMeasure->engine();
         engine.setViewSize(f.MainCameraView->width(), f.MainCameraView->height());
         engine.ChangeWindows();
     }

@@ -12,6 +12,7 @@
 
 #include "app/CameraSeams.h"
 #include "app/LogoForm.h"
+#include "app/MeasureSeams.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
 #include "app/StillsSeams.h"
@@ -58,6 +59,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     editor_ = ravo::app::makeStillEditor(*this);
 
     // measurement:
+    measureSeams_ = std::make_unique<MainMeasureSeams>(*this);
+    measure_ = std::make_unique<MeasureController>(*measureSeams_);
 
     // tools:
     toolsSeams_ = makeToolsSeams(*this);

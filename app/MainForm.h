@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/MeasureController.h"
 #include "platform/vcl/Components.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
@@ -73,6 +74,9 @@ public:
     std::unique_ptr<StillEditor> editor_;
 
     // measurement:
+    MeasureController& Measure();  // the engine of the main view, the scale, the table
+    std::unique_ptr<MeasureSeams> measureSeams_;
+    std::unique_ptr<MeasureController> measure_;
 
     // tools:
     std::unique_ptr<struct ToolsSeams> toolsSeams_;
@@ -197,7 +201,7 @@ public:
     // The ruler-scale dialog renames its built-in presets in the new language and saves
     // the scale file (TSetRulerDlg::BuildPresetScales(true)).
     void RulerPresets_LanguageChanged();
-    // Loaders of the ruler-scale and new-scale-name dialogs (measure/MainRuler.cpp).
+    // Loaders of the ruler-scale and new-scale-name dialogs.
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     std::uint8_t FontCharset = 0;                     // the main window's font character set
@@ -544,7 +548,8 @@ public:
     QActionGroup* LanguageGroup = nullptr;
     QActionGroup* JpgQualityGroup = nullptr;
 
-    // ---- Draw-ruler tool bar and measuring (measure/MainDrawRuler.cpp) ----
+    // ---- Draw-ruler tool bar and measuring (app/MainDrawRulerBar.cpp; the measuring
+    // controller serves the handlers) ----
     void BuildDrawRulerToolBar();  // buttons of DrawRuler_ToolBar, the draw-style menu, the view's
                                    // layers
     void ChangeModeTB_DrawClick();
@@ -569,7 +574,6 @@ public:
     bool Save_ImageFileWithScale();
     void DrawRuler_CameraConnected();     // after a successful connect
     void DrawRuler_CameraDisconnected();  // in the disconnect routine
-    TCameraMeasure* MainMeasure = nullptr;
     TTntToolButton *DrawRulerTB_LockFrame = nullptr, *DrawRulerTB_LoadImage = nullptr,
                    *DrawRulerTB_SaveImage = nullptr, *DrawRulerTB_CopyImage = nullptr,
                    *DrawRulerTB_SetScale = nullptr, *DrawRulerTB_SetShowInfo = nullptr,

@@ -346,7 +346,7 @@ void TMainForm::UpdateInterface(const std::string& name) {
 
     // 17. Only a change of language discards the figures and renames the presets.
     if (Globals.LanguageChanged == 1) {
-        if (MainMeasure) MainMeasure->engine().ClearData(1);
+        if (Measure().MainMeasure) Measure().MainMeasure->engine().ClearData(1);
         ShowMeasureInfoDlg_InfoSet();
         MeasureInfoDlg_InfoSet();
         RulerPresets_LanguageChanged();

@@ -89,17 +89,23 @@ void createWindows() {
     AboutQZDlg = new TAboutQZDlg(MainForm);
     CompressorFilterDlg = new TCompressorFilterDlg(MainForm);
     ImageViewForm = new TImageViewForm(MainForm->Stills(), MainForm);
-    SetRulerDlg = new TSetRulerDlg(MainForm);
-    NewScaleNameDlg = new TNewScaleNameDlg(MainForm);
-    ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm);
+    SetRulerDlg = new TSetRulerDlg(MainForm, MainForm->Measure());
+    NewScaleNameDlg = new TNewScaleNameDlg(MainForm, MainForm->Measure());
+    ShowMeasureInfoDlg = new TShowMeasureInfoDlg(MainForm, MainForm->Measure());
     MessageBoxDlg = new TMessageBoxDlg(MainForm);
-    CalibrateWindow = new TCalibrateWindow(MainForm);
+    CalibrateWindow = new TCalibrateWindow(MainForm, MainForm->Measure());
     MainForm->WireToolHandlers();
     TimingCapDlg = new TTimingCapDlg(MainForm->Tools(), MainForm);
     Vid2ImgDlg = new TVid2ImgDlg(MainForm->Tools(), MainForm);
     Img2VidDlg = new TImg2VidDlg(MainForm->Tools(), MainForm);
     ToolInfoDlg = new TToolInfoDlg(MainForm->Tools(), MainForm);
-    MeasInfoForm = new TMeasInfoForm(MainForm);
+    MeasInfoForm = new TMeasInfoForm(MainForm, MainForm->Measure());
+    if (MainForm->MeasurementInfo_Tool)
+        QObject::connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, MeasInfoForm, [] {
+            MeasInfoForm->show();
+            MeasInfoForm->raise();
+            MeasInfoForm->activateWindow();
+        });
     RemoteControl_Dlg = MainForm->Head().CreateRemoteDialog(MainForm);
 }
 

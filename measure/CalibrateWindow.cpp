@@ -5,14 +5,13 @@
 #include <QShowEvent>
 #include <cmath>
 
-#include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
+#include "measure/MeasureController.h"
 #include "platform/vcl/FitTexts.h"
 
 using ravo::vcl::make;
@@ -116,7 +115,8 @@ QString record(int slot, const char* english) {
 }
 }  // namespace
 
-TCalibrateWindow::TCalibrateWindow(QWidget* parent) : QDialog(parent) {
+TCalibrateWindow::TCalibrateWindow(QWidget* parent, MeasureController& controller)
+    : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("CalibrateWindow"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(640, 560);
@@ -191,6 +191,9 @@ TCalibrateWindow::TCalibrateWindow(QWidget* parent) : QDialog(parent) {
     CalibrationMeasure = new TCameraMeasure(CalibrationCameraView, this);
     CalibrationMeasure->onCalibrationDistance = [this](float) { UpdateDistance(); };
     CalibrationMeasure->onCalibrationFreeze = [this] { toggleFreeze(); };
+    CalibrationMeasure->onStoreMagnificationCaption = [this](const std::string& caption) {
+        controller_.StoreMagnificationCaption(caption);
+    };
     CalibrationCameraView->DrawModeOn = true;
 
     connect(CSpinEdit_RealLength, &QSpinBox::valueChanged, this,
@@ -202,7 +205,7 @@ TCalibrateWindow::TCalibrateWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void TCalibrateWindow::TntFormCreate() {
-    if (MainForm) MainForm->CalibrateDlg_InfoSet();
+    controller_.CalibrateDlg_InfoSet();
 }
 
 void TCalibrateWindow::showEvent(QShowEvent* e) {
@@ -238,7 +241,7 @@ void TCalibrateWindow::FormActivate() {
     r.DrawObject.RulerHidden = !CB_DisplayRuler->isChecked();
     r.DrawObjectBackup.RulerHidden = !CB_DisplayRuler->isChecked();
     syncEngineScale();
-    if (MainForm) MainForm->CalibrateDlg_InfoSet();
+    controller_.CalibrateDlg_InfoSet();
     setWindowTitle(windowTitle() + QStringLiteral(" [") + CurrentRulerScale.ScaleName +
                    QStringLiteral("]"));
     CalibrationCameraView->setCursor(Qt::CrossCursor);
@@ -256,12 +259,12 @@ void TCalibrateWindow::syncEngineScale() {
 }
 
 void TCalibrateWindow::Connection() {
-    if (MainForm) MainForm->InitialGuid();
+    controller_.seams().initialGuid();
     TVideoCameraDS* v = CalibrationCameraView;
-    CameraController::NoteDevicePresent(v->SearchDevice());
+    controller_.seams().NoteDevicePresent(v->SearchDevice());
     if (!Globals.CameraConnected && Globals.DevicePresent) {
         // The device the main view uses when it is still listed, else the last one listed.
-        const QString wanted = MainForm ? MainForm->MainCameraView->DevicePath : QString();
+        const QString wanted = controller_.seams().cameraDevicePath();
         int slot = -1;
         for (int k = 0; k < TVideoCameraDS::MaxDevices; ++k) {
             if (v->DeviceIndexTable[k] == -1) continue;
@@ -271,13 +274,12 @@ void TCalibrateWindow::Connection() {
         }
         v->SetDeviceIndex(slot);
         try {
-            CameraController::NoteCameraConnected(v->DeviceConnect());
+            controller_.seams().NoteCameraConnected(v->DeviceConnect());
         } catch (const std::bad_alloc&) {
-            if (MainForm && MainForm->Memo2)
-                MainForm->Memo2->appendPlainText(
-                    QStringLiteral("EOutOfMemory at TCalibrateWindow::Connection"));
+            controller_.seams().appendLog(
+                QStringLiteral("EOutOfMemory at TCalibrateWindow::Connection"));
             v->DeviceDisConnect();
-            CameraController::NoteCameraConnected(v->DeviceConnect());
+            controller_.seams().NoteCameraConnected(v->DeviceConnect());
         }
         if (!Globals.CameraConnected)
             TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::ConnectFailed],
@@ -379,7 +381,7 @@ void TCalibrateWindow::FormClose() {
         ravo::measure::sharedRecords().DrawObject.CalibrationLinePixels = 0.0f;
     }
     if (CalibrationFrozen) CalibrationMeasure->FilterGraph_Play();
-    CameraController::NoteCameraConnected(false);
+    controller_.seams().NoteCameraConnected(false);
     CalibrationFrozen = 0;
     CalibrationMeasure->ExitMeasurementMode();
     ravo::measure::MeasureScale s = CalibrationMeasure->engine().scale();
@@ -388,14 +390,13 @@ void TCalibrateWindow::FormClose() {
     CalibrationCameraView->unsetCursor();
     CalibrationCameraView->DeviceDisConnect();
     setFixedAxisItem(0);
-    if (MainForm) MainForm->TrimProcessMemory();
+    controller_.seams().trimProcessMemory();
 }
 
 // ---- Texts from the language records ----
 
-void TMainForm::CalibrateDlg_InfoSet() {
-    TCalibrateWindow* w = CalibrateWindow;
-    if (!w) return;
+void TCalibrateWindow::ApplyLanguageTexts() {
+    TCalibrateWindow* w = this;
     w->setWindowTitle(record(0, "Calibration"));
     w->Lab_Lenght->setText(record(1, "Input measurement length"));
     w->Lab_MoveDistance->setText(record(2, "Move distance"));
@@ -404,7 +405,9 @@ void TMainForm::CalibrateDlg_InfoSet() {
     w->RG_FixedAxis->setTitle(record(5, "Fixed Horizontal or Vertical Axis"));
     const char* items[3] = {"None", "Horizontal Fixed", "Vertical Fixed"};
     for (int i = 0; i < 3; ++i) w->RG_FixedAxisItems[i]->setText(record(6 + i, items[i]));
-    DrawRuler_ApplyLanguageTexts();
-    ravo::vcl::fitTexts(CalibrateWindow);
-    ravo::calib::ui::keepPictureWidth(*CalibrateWindow);
+}
+
+void TCalibrateWindow::FitLanguageTexts() {
+    ravo::vcl::fitTexts(this);
+    ravo::calib::ui::keepPictureWidth(*this);
 }

@@ -18,6 +18,7 @@
 class TVideoCameraDS;
 class TCameraMeasure;
 class QButtonGroup;
+class MeasureController;
 
 // The fixed axis of the calibration line: 0 none, 1 horizontal, 2 vertical.
 extern std::int32_t FixedAxisMode;
@@ -49,7 +50,7 @@ void calculateViewSize(RulerScaleControl& scale, float realLength, float& linePi
 class TCalibrateWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TCalibrateWindow(QWidget* parent = nullptr);
+    TCalibrateWindow(QWidget* parent, MeasureController& controller);
 
     // Components.
     TVideoCameraDS* CalibrationCameraView = nullptr;
@@ -87,12 +88,18 @@ public:
 
     void done(int result) override;
 
+    // The texts of the language in use (the engine's words are the controller's), then the
+    // window fitted to them.
+    void ApplyLanguageTexts();
+    void FitLanguageTexts();
+
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     void syncEngineScale();
     void toggleFreeze();
+    MeasureController& controller_;
     bool open_ = false;  // between the showing and the closing
 };
 

@@ -287,7 +287,8 @@ void TCameraMeasure::drawRuler(Canvas& target) {
         onRulerTexts(shown);
     }
     if (!u.menuCaption) return;
-    if (u.storeAsMagnificationCaption) Globals.MagnificationCaption = *u.menuCaption;
+    if (u.storeAsMagnificationCaption && onStoreMagnificationCaption)
+        onStoreMagnificationCaption(*u.menuCaption);
     if (onMagnificationCaption) onMagnificationCaption(QString::fromStdString(*u.menuCaption));
 }
 

@@ -20,6 +20,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "camera/VideoCameraDS.h"
@@ -80,6 +81,8 @@ public:
     std::function<void(const std::vector<QRect>&)> onRulerTexts;
     // Called with the magnification caption for the menu item mmMagniShow.
     std::function<void(const QString&)> onMagnificationCaption;
+    // Called before onMagnificationCaption when the caption is the one kept for the menu.
+    std::function<void(const std::string&)> onStoreMagnificationCaption;
     // Calibration view: the calibration line's pixel length changed; a right press asks to
     // freeze or release the picture.
     std::function<void(float)> onCalibrationDistance;

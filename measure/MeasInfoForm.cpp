@@ -12,18 +12,16 @@
 
 #include "app/LanguageFile.h"
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
-#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/LangRecords.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
+#include "measure/MeasureController.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/FitTexts.h"
-#include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::measure::MeasTable;
@@ -50,27 +48,23 @@ void openExternally(const QString& path) {
 
 }  // namespace
 
-TMeasInfoForm::TMeasInfoForm(QWidget* parent) : QDialog(parent) {
+TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
+    : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("MeasInfoForm"));
     setWindowTitle(QStringLiteral("Measurement Info"));
     buildComponents();
     TntFormCreate();
     attachToMainView();
-    if (MainForm && MainForm->MeasurementInfo_Tool)
-        connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, this, [this] {
-            show();
-            raise();
-            activateWindow();
-        });
 }
 
 TMeasInfoForm::~TMeasInfoForm() {
-    if (MainForm && MainForm->MainMeasure && MainForm->MainMeasure->tableSink == this)
-        MainForm->MainMeasure->tableSink = nullptr;
+    // The main window's controller may be gone already; the view's layers are watched.
+    if (attached_ && attached_->tableSink == this) attached_->tableSink = nullptr;
 }
 
 void TMeasInfoForm::attachToMainView() {
-    if (MainForm && MainForm->MainMeasure) MainForm->MainMeasure->tableSink = this;
+    attached_ = controller_.MainMeasure;
+    if (attached_) attached_->tableSink = this;
 }
 
 void TMeasInfoForm::buildComponents() {
@@ -196,7 +190,7 @@ void TMeasInfoForm::showEvent(QShowEvent* e) {
 
 void TMeasInfoForm::TntFormShow() {
     attachToMainView();
-    if (MainForm) MainForm->MeasureInfoDlg_InfoSet();
+    controller_.MeasureInfoDlg_InfoSet();
     RefreshFileList(FileListFolder);
 }
 
@@ -411,7 +405,7 @@ void TMeasInfoForm::MI_MT_DeleteItemClick() {
 // ---- Files -----------------------------------------------------------------------------
 
 void TMeasInfoForm::appendLog(const QString& line) {
-    if (MainForm && MainForm->Memo2) MainForm->Memo2->appendPlainText(line);
+    controller_.seams().appendLog(line);
 }
 
 void TMeasInfoForm::reportFailure(const QString& text) {
@@ -438,7 +432,7 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
     if (!MI_WithInfoSelect->isChecked()) return true;
     for (int c = 0; c < 5; ++c)
         if (table_.cell(c, 0).isEmpty()) {
-            if (MainForm) MainForm->MeasureInfoDlg_InfoSet();
+            controller_.MeasureInfoDlg_InfoSet();
             ApplyHeaderTexts();
             break;
         }
@@ -456,8 +450,8 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
 // The message for a table file beyond what the window loads; it names the file.
 static QString tableTooLargeText(const QString& path) {
     return ravo::lang::languageText("TableTooLarge_MsgBox",
-                                      "The table is too large for the measurement window and "
-                                      "was not loaded.") +
+                                    "The table is too large for the measurement window and "
+                                    "was not loaded.") +
            QStringLiteral("\n") + path;
 }
 
@@ -465,7 +459,7 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     QString why;
     if (mode == 1) {
         const QByteArray bytes = ravo::measure::measTableText(
-            MainForm ? MainForm->FontCharset : 0, MI_MeasTable->font().family(), table_.cells());
+            controller_.seams().fontCharset(), MI_MeasTable->font().family(), table_.cells());
         const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
         if (!written) {
             why = path + QStringLiteral("\n") + written.error;
@@ -493,22 +487,18 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
             showLoadedCells(loaded->cells, path);
             return true;
         }
-    } else if (mode == 3) {
-        openExternally(path);
-        ShowPairedImageExternally(path);
-        return true;
     }
     if (error) *error = why;
     return false;
 }
 
 bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error) {
-    if (MainForm && MainForm->Memo2) MainForm->Memo2->clear();
+    controller_.seams().clearLog();
     QString why;
     if (mode == 1) {
         // Cells (1, 1) and (2, 1) carry the font; the grid starts at the third row.
         ravo::sheet::Grid cells;
-        cells.push_back({QString::number(MainForm ? MainForm->FontCharset : 0)});
+        cells.push_back({QString::number(controller_.seams().fontCharset())});
         cells.push_back({MI_MeasTable->font().family()});
         for (auto& row : table_.cells()) cells.push_back(row);
         const auto format = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
@@ -538,10 +528,6 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
             showLoadedCells(grid, path);
             return true;
         }
-    } else if (mode == 3) {
-        openExternally(path);
-        ShowPairedImageExternally(path);
-        return true;
     }
     if (error) *error = why;
     return false;
@@ -565,20 +551,20 @@ void TMeasInfoForm::showLoadedCells(const std::vector<std::vector<QString>>& cel
 }
 
 void TMeasInfoForm::clearFiguresBeforeLoad() {
-    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
+    if (!table_.cell(0, 1).isEmpty()) controller_.DrawRulerTB_ClearFrameClick();
 }
 
 void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
-    if (!MainForm) return;
     const QString base = tableBase(tablePath);
     const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
     if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
     // The table's picture replaces the still: an unsaved one is offered for saving first.
-    MainForm->OfferToSaveModifiedStill();
-    const bool opened = jpg ? MainForm->OpenJpgFileCom(base + QStringLiteral(".jpg"))
-                            : MainForm->OpenBmpFileCom(base + QStringLiteral(".bmp"));
+    MeasureSeams& seams = controller_.seams();
+    seams.offerToSaveModifiedStill();
+    const bool opened = jpg ? seams.openJpgFile(base + QStringLiteral(".jpg"))
+                            : seams.openBmpFile(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.
-    if (opened && ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
+    if (opened) seams.showTempImageInViewer();
 }
 
 void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
@@ -593,8 +579,8 @@ void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
 void TMeasInfoForm::RefreshFileList(const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         FillFileList(folder);
-    else if (MainForm)
-        FillFileList(MainForm->Stills().CurrentListPath());
+    else
+        FillFileList(controller_.seams().currentListPath());
 }
 
 void TMeasInfoForm::FillFileList(const QString& folder) {
@@ -636,10 +622,10 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
 
 void TMeasInfoForm::OpenMeasureFile(const QString& path) {
     LastFileOp = 3;
-    if (outputFormat() == 0)
-        TextFileIO(path, 3);
-    else
-        SpreadsheetIO(path, 3);
+    // A spreadsheet's run starts with an empty log, as its reading and writing do.
+    if (outputFormat() != 0) controller_.seams().clearLog();
+    openExternally(path);
+    ShowPairedImageExternally(path);
 }
 
 void TMeasInfoForm::MI_FL_LoadItemClick() {
@@ -692,28 +678,13 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
 void TMeasInfoForm::ClearAfterFileOperation() {
     if (LastFileOp == 0) return;
     LastFileOp = 0;
-    if (!table_.cell(0, 1).isEmpty() && MainForm) MainForm->DrawRulerTB_ClearFrameClick();
+    if (!table_.cell(0, 1).isEmpty()) controller_.DrawRulerTB_ClearFrameClick();
 }
 
-// ---- Main-window methods served by this window -----------------------------------------
+// ---- Texts of the language in use -------------------------------------------------------
 
-void TMainForm::SaveMeasureTable(const QString& base) {
-    if (!MeasInfoForm) return;
-    QString error;
-    if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
-        ravo::log::append("Exception Error at SaveMeasureFile");
-        TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("MeasTableNotSaved_MsgBox",
-                                     "The measurement table could not be saved. A file of that "
-                                     "name keeps its earlier content:") +
-                QStringLiteral("\n") + error,
-            MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
-    }
-}
-
-void TMainForm::MeasureInfoDlg_InfoSet() {
-    if (!MeasInfoForm) return;
-    TMeasInfoForm* f = MeasInfoForm;
+void TMeasInfoForm::ApplyLanguageTexts() {
+    TMeasInfoForm* f = this;
     QFont font = f->font();
     const QString section = QString::fromStdString(CommonData.CurrentLanguage);
     const ravo::lang::LanguageFile lang(section);
@@ -738,5 +709,5 @@ void TMainForm::MeasureInfoDlg_InfoSet() {
     f->ApplyHeaderTexts();
     for (int i = 0; i < 3; ++i)
         f->MI_OutputFormatItems[i]->setText(QString::fromLatin1(kExtensions[i]));
-    ravo::vcl::fitTexts(MeasInfoForm);
+    ravo::vcl::fitTexts(this);
 }

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QListWidget>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -16,6 +17,7 @@
 #include "measure/core/MeasTable.h"
 #include "platform/vcl/Components.h"
 
+class MeasureController;
 class QMenu;
 
 // String grid: one fixed header row shown as the table's header.
@@ -35,7 +37,7 @@ public:
 class TMeasInfoForm : public QDialog, public MeasureTableSink {
     Q_OBJECT
 public:
-    explicit TMeasInfoForm(QWidget* parent = nullptr);
+    TMeasInfoForm(QWidget* parent, MeasureController& controller);
     ~TMeasInfoForm() override;
 
     // ---- the table, called by the measuring engine ----
@@ -57,12 +59,15 @@ public:
     void RefreshFileList(const QString& folder);
     void FillFileList(const QString& folder);
     void ClearAfterFileOperation();
+    // The texts of the language in use, the window fitted to them.
+    void ApplyLanguageTexts();
     void LoadMeasureFile(const QString& path);
     void OpenMeasureFile(const QString& path);
     static QString FindPairedImage(const QString& tablePath);
     void OpenPairedImage(const QString& tablePath);
     void ShowPairedImageExternally(const QString& tablePath);
-    // Text table: mode 1 write, 2 load, 3 open with the associated program.
+    // Text table: mode 1 write, 2 load (OpenMeasureFile opens one with the associated
+    // program).
     bool TextFileIO(const QString& path, int mode, QString* error = nullptr);
     // Spreadsheet table (.xls or .xlsx by the output format): the same modes.
     bool SpreadsheetIO(const QString& path, int mode, QString* error = nullptr);
@@ -126,6 +131,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    MeasureController& controller_;
     void buildComponents();
     void attachToMainView();
     void showTable();         // the grid from the model
@@ -138,6 +144,7 @@ private:
     QString selectedFilePath() const;
 
     ravo::measure::MeasTable table_;
+    QPointer<TCameraMeasure> attached_;  // the main view's layers this window listens to
     bool loadingOptions_ = false;
 };
 

@@ -3,8 +3,8 @@
 #include <QMessageBox>
 
 #include "app/LanguageFile.h"
-#include "app/MainForm.h"
 #include "app/core/LangRecords.h"
+#include "measure/MeasureController.h"
 #include "measure/core/RulerScale.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -12,7 +12,8 @@
 TNewScaleNameDlg* NewScaleNameDlg = nullptr;
 QString NewScaleName;
 
-TNewScaleNameDlg::TNewScaleNameDlg(QWidget* parent) : QDialog(parent) {
+TNewScaleNameDlg::TNewScaleNameDlg(QWidget* parent, MeasureController& controller)
+    : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("NewScaleNameDlg"));
     setModal(true);
     setFixedSize(300, 120);
@@ -45,10 +46,7 @@ void TNewScaleNameDlg::ApplyLanguage() {
 }
 
 void TNewScaleNameDlg::FormShow() {
-    if (MainForm)
-        MainForm->NewScaleNameDlg_InfoSet();
-    else
-        ApplyLanguage();
+    controller_.NewScaleNameDlg_InfoSet();
     InputNameEdit->setText(CurrentRulerScale.RenameMode ? CurrentRulerScale.ScaleName
                                                         : ravo::lang::text("NewScaleName_Default"));
     InputNameEdit->selectAll();
@@ -56,7 +54,7 @@ void TNewScaleNameDlg::FormShow() {
 
 void TNewScaleNameDlg::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (MainForm) MainForm->NewScaleNameDlg_InfoSet();
+    controller_.NewScaleNameDlg_InfoSet();
 }
 
 bool TNewScaleNameDlg::OKBtnClick() {

@@ -8,6 +8,7 @@
 class TTntButton;
 class TTntEdit;
 class TTntGroupBox;
+class MeasureController;
 
 // The name typed in the dialog.
 extern QString NewScaleName;
@@ -15,7 +16,7 @@ extern QString NewScaleName;
 class TNewScaleNameDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TNewScaleNameDlg(QWidget* parent = nullptr);
+    TNewScaleNameDlg(QWidget* parent, MeasureController& controller);
 
     // Shows the dialog until a non-empty name is given (true, in NewScaleName) or it is
     // cancelled (false). In scripted test mode each showing takes a queued text; no text
@@ -36,6 +37,9 @@ public:
     TTntGroupBox* PleaseNewName_GB = nullptr;
     TTntEdit* InputNameEdit = nullptr;
     TTntButton *OKBtn = nullptr, *CancelBtn = nullptr;
+
+private:
+    MeasureController& controller_;
 };
 
 extern TNewScaleNameDlg* NewScaleNameDlg;

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
+#include "measure/MeasureController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -114,7 +114,8 @@ void RadioGroupItems::setItemIndex(int index) {
 
 // ---- construction ----
 
-TSetRulerDlg::TSetRulerDlg(QWidget* parent) : QDialog(parent) {
+TSetRulerDlg::TSetRulerDlg(QWidget* parent, MeasureController& controller)
+    : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("SetRulerDlg"));
     setModal(true);
     setFixedSize(560, 470);
@@ -801,9 +802,9 @@ void TSetRulerDlg::RulerColorBtnClick() {
 
 void TSetRulerDlg::SemiAutomaticBtnClick() {
     if (CalibrationReconnect || !Globals.DevicePresent || !CalibrateWindow) return;
-    if (Globals.CameraConnected && MainForm) {
+    if (Globals.CameraConnected) {
         CalibrationReconnect = true;
-        MainForm->Connect_BtnClick();  // the calibration window uses the camera itself
+        controller_.seams().connectClick();  // the calibration window uses the camera itself
     }
     MeasureRecords& r = ravo::measure::sharedRecords();
     RulerScaleControl& s = CurrentRulerScale;
@@ -831,8 +832,8 @@ void TSetRulerDlg::SemiAutomaticBtnClick() {
     s.VerticalPos = vp;
     s.HorizontalOrigin = ho;
     s.VerticalOrigin = vo;
-    if (CalibrationReconnect && MainForm) {
-        MainForm->Connect_BtnClick();
+    if (CalibrationReconnect) {
+        controller_.seams().connectClick();
         CalibrationReconnect = false;
     }
 }
@@ -904,10 +905,7 @@ void TSetRulerDlg::showEvent(QShowEvent* e) {
 }
 
 void TSetRulerDlg::FormShow() {
-    if (MainForm)
-        MainForm->RulerScaleDlg_InfoSet();
-    else
-        ApplyLanguage();
+    controller_.RulerScaleDlg_InfoSet();
     CalibrationReconnect = false;
     shownScale_ = CurrentRulerScale;
     showScale();

@@ -16,6 +16,7 @@
 #include "core/Image24.h"
 #include "measure/core/RulerScaleFile.h"
 
+class MeasureController;
 class QButtonGroup;
 class QSpinBox;
 class TTntButton;
@@ -41,7 +42,7 @@ struct RadioGroupItems {
 class TSetRulerDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TSetRulerDlg(QWidget* parent = nullptr);
+    TSetRulerDlg(QWidget* parent, MeasureController& controller);
 
     // ---- operations ----
     void FormCreate();
@@ -118,6 +119,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    MeasureController& controller_;
     void refillList(int select);
     void followChanged();  // the Save button follows IsScaleChanged
     void chooseMonitorSizeMode(bool manual);

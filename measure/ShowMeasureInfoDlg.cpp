@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "core/Image24.h"
+#include "measure/MeasureController.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/FitTexts.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -79,10 +79,10 @@ QColor toQColor(std::int32_t c) {
     return QColor(ravo::colourRed(v), ravo::colourGreen(v), ravo::colourBlue(v));
 }
 
-
 }  // namespace
 
-TShowMeasureInfoDlg::TShowMeasureInfoDlg(QWidget* parent) : QDialog(parent) {
+TShowMeasureInfoDlg::TShowMeasureInfoDlg(QWidget* parent, MeasureController& controller)
+    : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("ShowMeasureInfoDlg"));
     setWindowTitle(QStringLiteral("Setting Measure Information"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -168,7 +168,7 @@ void TShowMeasureInfoDlg::showEvent(QShowEvent* e) {
 }
 
 void TShowMeasureInfoDlg::FormShow() {
-    if (MainForm) MainForm->ShowMeasureInfoDlg_InfoSet();
+    controller_.ShowMeasureInfoDlg_InfoSet();
     const MeasureInfoData& live = ravo::measure::sharedRecords().MeasureInfo;
     MeasureInfoEdit.Precision = live.Precision;
     MeasureInfoEdit.TextColor = live.TextColor;
@@ -290,9 +290,8 @@ void TShowMeasureInfoDlg::CancelBtnClick() {
 
 // ---- Texts from the language records ----
 
-void TMainForm::ShowMeasureInfoDlg_InfoSet() {
-    TShowMeasureInfoDlg* d = ShowMeasureInfoDlg;
-    if (!d) return;
+void TShowMeasureInfoDlg::ApplyLanguageTexts() {
+    TShowMeasureInfoDlg* d = this;
     d->setWindowTitle(text(0, "Setting Measure Information"));
     for (int g = 0; g < 6; ++g) {
         d->groups[g]->setTitle(text(g + 1, kGroupTitles[g]));
@@ -307,5 +306,5 @@ void TMainForm::ShowMeasureInfoDlg_InfoSet() {
     d->OKBtn->setText(DialogButtonData[0].isEmpty() ? QStringLiteral("OK") : DialogButtonData[0]);
     d->CancelBtn->setText(DialogButtonData[1].isEmpty() ? QStringLiteral("Cancel")
                                                         : DialogButtonData[1]);
-    ravo::vcl::fitTexts(ShowMeasureInfoDlg);
+    ravo::vcl::fitTexts(this);
 }

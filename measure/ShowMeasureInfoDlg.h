@@ -15,6 +15,7 @@
 #include "measure/core/MeasureRecords.h"
 #include "platform/vcl/Components.h"
 
+class MeasureController;
 class QButtonGroup;
 
 // Spin edit with arrows only.
@@ -29,13 +30,15 @@ public:
 class TShowMeasureInfoDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TShowMeasureInfoDlg(QWidget* parent = nullptr);
+    TShowMeasureInfoDlg(QWidget* parent, MeasureController& controller);
 
     // The working copy (only the fields the dialog edits are used).
     MeasureInfoData MeasureInfoEdit{};
 
     void FormCreate();
     void FormShow();
+    // The texts of the language in use, the dialog fitted to them.
+    void ApplyLanguageTexts();
     void LineInfo_GBClick();
     void PolygonInfo_GBClick();
     void CircleInfo_GBClick();
@@ -72,6 +75,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    MeasureController& controller_;
     void groupClicked(int group);
     void setControlsFrom(const MeasureInfoData& info);
     void showColour(std::int32_t colour);

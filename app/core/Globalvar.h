@@ -111,9 +111,9 @@ struct ProgramState {
     Owned<StillEditor, std::int32_t> UndoStepCount{0};
 
     // ---- measurement: figure history, magnification ----
-    Owned<AnyWriter, bool> UndoAvailable{false};
-    Owned<AnyWriter, bool> RedoAvailable{false};
-    Owned<AnyWriter, std::string> MagnificationCaption;
+    Owned<MeasureController, bool> UndoAvailable{false};
+    Owned<MeasureController, bool> RedoAvailable{false};
+    Owned<MeasureController, std::string> MagnificationCaption;
 
     // ---- tools: running state and new-files flags of the capture tools; the list
     // tabs do not change tabs while a tool runs and rebuild the active tab when a

@@ -87,7 +87,7 @@ protected:
         MainForm->ChangeModeTB_Draw->click();
         ASSERT_FALSE(MainForm->DrawRuler_ToolBar->isHidden());
     }
-    TCameraMeasure* measure() const { return MainForm->MainMeasure; }
+    TCameraMeasure* measure() const { return MainForm->Measure().MainMeasure; }
     Image24 stillShown() const {
         return ravo::stills::ui::toImage24(MainForm->ViewImage_RW->pixmap().toImage());
     }

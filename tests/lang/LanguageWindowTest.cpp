@@ -254,7 +254,7 @@ TEST_F(LanguageWindowTest, SwitchingLanguageRelabelsAndClickingTheSameDoesNothin
     EXPECT_EQ(exceptionsShown(), 0);
 
     // The last magnification read-out survives every re-labelling.
-    Globals.MagnificationCaption = "4.5X";
+    setGlobal(Globals.MagnificationCaption, std::string("4.5X"));
     MainForm->Lang_EnglishClick();
     EXPECT_EQ(MainForm->mmMagniShow->text(), "4.5X");
     EXPECT_EQ(MainForm->Exit->text(), "Exit");

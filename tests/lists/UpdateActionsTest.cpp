@@ -152,8 +152,8 @@ TEST_F(ListsTest, UpdateActionsModeButtonsDecideTheBars) {
     // Figure undo and redo: only in overlap mode and never while a figure is half drawn.
     ASSERT_NE(form->DrawRulerTB_Undo, nullptr);
     form->DrawRulerTB_Overlap->setDown(true);
-    Globals.UndoAvailable = true;
-    Globals.RedoAvailable = false;
+    setGlobal(Globals.UndoAvailable, true);
+    setGlobal(Globals.RedoAvailable, false);
     form->UpdateActions();
     EXPECT_TRUE(form->DrawRulerTB_Undo->isEnabled());
     EXPECT_FALSE(form->DrawRulerTB_Redo->isEnabled());

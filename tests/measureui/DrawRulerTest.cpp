@@ -75,7 +75,7 @@ protected:
         EXPECT_EQ(MainForm->DrawRuler_ToolBar->pos(), QPoint(0, 364));
         EXPECT_TRUE(view()->DrawModeOn);
     }
-    TCameraMeasure* measure() const { return MainForm->MainMeasure; }
+    TCameraMeasure* measure() const { return MainForm->Measure().MainMeasure; }
     const Image24& layer() const { return measure()->engine().drawingLayer(); }
     const std::vector<MeasureRowTexts>& rows() const { return measure()->tableRows(); }
 

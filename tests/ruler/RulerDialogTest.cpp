@@ -22,6 +22,7 @@
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/FakeMeasureSeams.h"
 
 using namespace ravo::ruler;
 
@@ -38,7 +39,7 @@ protected:
         ravo::log::clear();
         script().reset();
         script().enable(true);
-        names = std::make_unique<TNewScaleNameDlg>();
+        names = std::make_unique<TNewScaleNameDlg>(nullptr, measure);
         NewScaleNameDlg = names.get();
     }
     void TearDown() override {
@@ -65,7 +66,7 @@ protected:
     }
     void writeFile(const QStringList& lines) { ASSERT_TRUE(writeScaleFile(filePath(), lines)); }
     TSetRulerDlg& create() {
-        dlg = std::make_unique<TSetRulerDlg>();
+        dlg = std::make_unique<TSetRulerDlg>(nullptr, measure);
         SetRulerDlg = dlg.get();
         return *dlg;
     }
@@ -98,6 +99,8 @@ protected:
     }
 
     QTemporaryDir home;
+    FakeMeasureSeams seams;
+    MeasureController measure{seams};
     std::unique_ptr<TSetRulerDlg> dlg;
     std::unique_ptr<TNewScaleNameDlg> names;
 };

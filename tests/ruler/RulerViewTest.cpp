@@ -90,10 +90,10 @@ TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
     EXPECT_GT(CurrentRulerScale.ScreenMmPerPixel, 0.0f);
 
     // Hidden rulers: nothing of the ruler is drawn.
-    MainForm->MainMeasure->engine().records().DrawObjectBackup.RulerHidden = true;
+    MainForm->Measure().MainMeasure->engine().records().DrawObjectBackup.RulerHidden = true;
     MainForm->DrawRuler_RefreshScale();
     ASSERT_TRUE(waitFor([&] { return countRgb(shown(), qRgb(255, 0, 255), 0, 2) == 0; }));
-    MainForm->MainMeasure->engine().records().DrawObjectBackup.RulerHidden = false;
+    MainForm->Measure().MainMeasure->engine().records().DrawObjectBackup.RulerHidden = false;
 }
 
 TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
@@ -107,7 +107,7 @@ TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
     MainForm->DrawRuler_RefreshScale();
 
     Image24 output;
-    ASSERT_TRUE(MainForm->MainMeasure->SaveDrawImage(output));
+    ASSERT_TRUE(MainForm->Measure().MainMeasure->SaveDrawImage(output));
     EXPECT_EQ(output.width(), 640);
     EXPECT_GT(countColour(output, kMagenta, output.height() - 1, output.height()), 600);
     EXPECT_GT(countColour(output, 0x00FFFF, 0, 60), 20);  // yellow S: and P: lines
@@ -139,7 +139,7 @@ TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
 
     // The centred red ruler is burnt in, and the name carries the scale's size.
     Image24 output;
-    ASSERT_TRUE(MainForm->MainMeasure->SaveDrawImage(output));
+    ASSERT_TRUE(MainForm->Measure().MainMeasure->SaveDrawImage(output));
     EXPECT_GT(countColour(output, 0x0000FF, output.height() / 2 - 3, output.height() / 2 + 3), 300);
     script().pushText(home.filePath(QStringLiteral("after-cancel.bmp")));
     ASSERT_TRUE(MainForm->Save_ImageFileWithScale());

@@ -252,14 +252,14 @@ TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
     EXPECT_FLOAT_EQ(calibrated, 5.0f);
     ASSERT_TRUE(MainForm->MainCameraView->Connected);
     EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
-    EXPECT_FLOAT_EQ(MainForm->MainMeasure->engine().scale().ViewWidth, 29.0f);
-    EXPECT_TRUE(MainForm->MainMeasure->tableRows().empty()) << "no figure was drawn on the view";
+    EXPECT_FLOAT_EQ(MainForm->Measure().MainMeasure->engine().scale().ViewWidth, 29.0f);
+    EXPECT_TRUE(MainForm->Measure().MainMeasure->tableRows().empty()) << "no figure was drawn on the view";
 
     // A 100-pixel line of the 400-pixel view: 7.250 mm.
     MainForm->ST_StyleClick(1);
     click(MainForm->MainCameraView, 100, 150);
     click(MainForm->MainCameraView, 200, 150);
-    const auto& rows = MainForm->MainMeasure->tableRows();
+    const auto& rows = MainForm->Measure().MainMeasure->tableRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(QString::fromStdU16String(rows[0].cells[3]).toStdString(), "7.250");
 }

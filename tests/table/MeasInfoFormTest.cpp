@@ -136,7 +136,7 @@ TEST_F(MeasInfoFormTest, AScaleRefreshReplacesTheRowsOfTheFiguresItRedraws) {
     MainForm->DrawRulerTB_SetScaleClick();
     EXPECT_EQ(gridColumn(0), (QStringList{"[01]", "[02]", "[ST]", "[AA]", "[SD]"}));
     EXPECT_EQ(gridColumn(3), (QStringList{"0.234", "0.468", "0.702", "0.351", "0.117"}));
-    EXPECT_EQ(MainForm->MainMeasure->tableRows().size(), 2u);
+    EXPECT_EQ(MainForm->Measure().MainMeasure->tableRows().size(), 2u);
 }
 
 TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithThem) {
@@ -219,7 +219,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(script().asked().back().text.contains(bad));
     EXPECT_EQ(table().cells(), before);
-    EXPECT_FALSE(MainForm->MainMeasure->tableRows().empty());
+    EXPECT_FALSE(MainForm->Measure().MainMeasure->tableRows().empty());
 
     // Deleting the picture from its list tab deletes the table beside it.
     win()->setOutputFormat(0);
@@ -380,7 +380,7 @@ TEST_F(MeasInfoFormTest, TablesBeyondWhatTheWindowHoldsAreRefusedByName) {
         EXPECT_TRUE(text.contains(path)) << text.toStdString();
         EXPECT_TRUE(text.contains("too large")) << text.toStdString();
         EXPECT_EQ(table().cells(), before);
-        EXPECT_FALSE(MainForm->MainMeasure->tableRows().empty());
+        EXPECT_FALSE(MainForm->Measure().MainMeasure->tableRows().empty());
     }
 }
 

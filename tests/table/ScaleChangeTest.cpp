@@ -91,12 +91,12 @@ protected:
         ASSERT_FALSE(MainForm->DrawRulerTB_Overlap->isChecked());
         MeasInfoForm->MI_WithInfoSelect->click();  // the table is saved beside the picture
         ASSERT_TRUE(MeasInfoForm->MI_WithInfoSelect->isChecked());
-        MainForm->MainMeasure->engine().setCanvasFactory(
+        MainForm->Measure().MainMeasure->engine().setCanvasFactory(
             [this](Image24& target) -> std::unique_ptr<Canvas> {
                 return std::make_unique<NotingCanvas>(target, texts);
             });
     }
-    ravo::measure::MeasureEngine& engine() const { return MainForm->MainMeasure->engine(); }
+    ravo::measure::MeasureEngine& engine() const { return MainForm->Measure().MainMeasure->engine(); }
 
     void drawLine(int x, int y, int length) {
         MainForm->ST_StyleClick(1);
@@ -197,12 +197,12 @@ TEST_F(ScaleChangeTest, ALensChangeRelabelsTheFigureAndItsRowAndSaveKeepsThemAli
 TEST_F(ScaleChangeTest, TheDialogsScaleRelabelsTheFigureOverALockedFrameUnderOneRuler) {
     ASSERT_NO_FATAL_FAILURE(openBarWithTable());
     MainForm->DrawRulerTB_LockFrame->click();
-    ASSERT_TRUE(MainForm->MainMeasure->frozen());
+    ASSERT_TRUE(MainForm->Measure().MainMeasure->frozen());
     drawLine(50, 60, 200);
     ASSERT_EQ(gridRows(), "[01] 14.500 mm");
     drawLine(100, 150, 120);
     EXPECT_EQ(gridRows(), "[02] 8.700 mm");
-    EXPECT_EQ(MainForm->MainMeasure->tableRows().size(), 1u);
+    EXPECT_EQ(MainForm->Measure().MainMeasure->tableRows().size(), 1u);
 
     texts.clear();
     QTimer::singleShot(0, SetRulerDlg, [] {

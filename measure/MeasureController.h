@@ -1,0 +1,147 @@
+// MeasureController: the measuring of the main camera view. It owns the view's measuring
+// engine (MainMeasure), follows the figure history with the draw-ruler bar's Undo and Redo,
+// applies the ruler scale in force to the view, freezes the view on a frame or a picture
+// file, saves or copies the picture with the figures burnt in, and serves the measurement
+// windows (ruler scales, scale names, label settings, calibration, the measurement table).
+//
+// The window builds the draw-ruler bar and hands its widgets over (MeasureWidgets); what
+// the measuring asks of the window and of the other parts of the program goes through
+// MeasureSeams.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stills/core/CaptureFileNaming.h"
+
+class QObject;
+class QWidget;
+class TCameraMeasure;
+class TVideoCameraDS;
+class TTntToolButton;
+class TTntComboBox;
+class TTntMenuItem;
+
+// The calls the measuring makes into the window and the other parts of the program.
+struct MeasureSeams {
+    virtual ~MeasureSeams() = default;
+    // ---- the window ----
+    virtual QWidget* dialogParent() = 0;
+    virtual QFont windowFont() = 0;
+    virtual std::uint8_t fontCharset() = 0;
+    virtual void appendLog(const QString& line) = 0;
+    virtual void clearLog() = 0;
+    virtual void trimProcessMemory() = 0;
+    // The head's lens position bar keeps clear of the ruler's texts, or is placed again.
+    virtual void lensBarAvoid(const std::vector<QRect>& texts) = 0;
+    virtual void placeLensPositionBar() = 0;
+    virtual void showMagnificationCaption(const QString& caption) = 0;
+    virtual void toggleDisplaySize() = 0;
+    // ---- the mode bar ----
+    // Tidies the mode being left for the mode chosen next (see ChangeModeTB_ChangeReset).
+    virtual void changeModeReset(int nextIndex) = 0;
+    virtual int changeModeIndex() = 0;
+    virtual void setChangeModeIndex(int index) = 0;
+    // The draw-ruler bar alone among the mode bars (on), or hidden (off).
+    virtual void showDrawRulerBar(bool on) = 0;
+    // ---- the camera ----
+    virtual void ClearCrossCompareOverlay() = 0;
+    virtual void NoteCameraConnected(bool connected) = 0;
+    virtual void NoteDevicePresent(bool present) = 0;
+    virtual void initialGuid() = 0;
+    virtual QString cameraDevicePath() = 0;
+    virtual void connectClick() = 0;
+    // ---- the stills ----
+    virtual void showListTab(int tab) = 0;
+    virtual QString currentListPath() = 0;
+    virtual bool stillImageModified() = 0;
+    virtual void offerToSaveModifiedStill() = 0;
+    virtual bool saveStill() = 0;
+    virtual bool saveStill(const QImage& picture) = 0;
+    // The picture in the still view, fitted to the panel as a capture is.
+    virtual void showInStillView(const QImage& picture) = 0;
+    virtual void clearStillToolTip() = 0;
+    virtual void captureImageCom() = 0;
+    virtual bool openJpgFile(const QString& path) = 0;
+    virtual bool openBmpFile(const QString& path) = 0;
+    virtual void showTempImageInViewer() = 0;
+    // ---- the editor ----
+    virtual void restartUndoRing() = 0;
+};
+
+// The widgets of the window the measuring draws on or updates.
+struct MeasureWidgets {
+    TVideoCameraDS* cameraView = nullptr;
+    TTntToolButton* modeDraw = nullptr;  // the mode-bar button of the draw-ruler bar
+    TTntToolButton *lockFrame = nullptr, *loadImage = nullptr, *drawStyle = nullptr,
+                   *overlap = nullptr, *undo = nullptr, *redo = nullptr, *setColor = nullptr;
+    TTntComboBox* penStyle = nullptr;
+    std::array<TTntMenuItem*, 16>* drawStyleItems = nullptr;  // ST_None .. ST_Polygon
+};
+
+class MeasureController {
+public:
+    explicit MeasureController(MeasureSeams& seams);
+    ~MeasureController();
+    MeasureController(const MeasureController&) = delete;
+    MeasureController& operator=(const MeasureController&) = delete;
+
+    MeasureSeams& seams() { return seams_; }
+    const MeasureWidgets& widgets() const { return w_; }
+
+    // Makes the main view's measuring engine over the view (parent: the engine's owner
+    // object); then the draw-ruler bar, once built, hands its widgets over.
+    void Attach(TVideoCameraDS* cameraView, QObject* parent);
+    void SetWidgets(const MeasureWidgets& widgets);
+    TCameraMeasure* MainMeasure = nullptr;
+
+    // ---- the draw-ruler bar ----
+    void ChangeModeTB_DrawClick();
+    void DrawRulerTB_LockFrameClick();
+    void DrawRulerTB_LoadImageClick();
+    void DrawRulerTB_SaveImageClick();
+    void DrawRulerTB_CopyImageClick();
+    void DrawRulerTB_SetScaleClick();
+    void DrawRulerTB_SetShowInfoClick();
+    void DrawRulerTB_OverlapClick();
+    void DrawRulerTB_UndoClick();
+    void DrawRulerTB_RedoClick();
+    void DrawRulerTB_PenStyleChange(int item);
+    void DrawRulerTB_SetColorClick();
+    void DrawRulerTB_ClearFrameClick();
+    void ST_StyleClick(int tool);
+    void DrawRuler_ApplyDrawStyle();
+    void DrawRuler_ResumeLive();
+    void DrawRuler_RefreshScale();
+    void DrawRuler_UpdateButtons();  // Undo and Redo follow the figure history
+    bool Save_ImageFileWithScale();
+    void DrawRuler_CameraConnected();
+    void DrawRuler_CameraDisconnected();
+    void DrawRuler_ApplyLanguageTexts();
+    // The menu caption of the magnification kept for the language change.
+    void StoreMagnificationCaption(const std::string& caption);
+
+    // ---- ruler scales ----
+    bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
+    void RulerPresets_LanguageChanged();
+
+    // ---- the measurement windows ----
+    void SaveMeasureTable(const QString& tableBase);
+    void RulerScaleDlg_InfoSet();
+    void NewScaleNameDlg_InfoSet();
+    void ShowMeasureInfoDlg_InfoSet();
+    void MeasureInfoDlg_InfoSet();
+    void CalibrateDlg_InfoSet();
+
+private:
+    MeasureSeams& seams_;
+    MeasureWidgets w_;
+    QPointer<TCameraMeasure> engineGuard_;  // MainMeasure while it exists
+};

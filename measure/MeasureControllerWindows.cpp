@@ -1,0 +1,77 @@
+// The measuring's windows: the loaders of the ruler-scale, scale-name, label-settings,
+// calibration and measurement windows, the preset names after a change of language, the
+// sizes of the scale tag of saved names, and the table written beside a saved picture.
+#include <QDialog>
+
+#include "app/LanguageText.h"
+#include "app/MessageBox.h"
+#include "core/Log.h"
+#include "measure/CalibrateWindow.h"
+#include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
+#include "measure/NewScaleNameDlg.h"
+#include "measure/SetRulerDlg.h"
+#include "measure/ShowMeasureInfoDlg.h"
+#include "measure/core/RulerScale.h"
+#include "platform/vcl/FitTexts.h"
+
+void MeasureController::RulerScaleDlg_InfoSet() {
+    if (!SetRulerDlg) return;
+    SetRulerDlg->setFont(seams_.windowFont());
+    SetRulerDlg->ApplyLanguage();
+    ravo::vcl::fitTexts(SetRulerDlg);
+}
+
+void MeasureController::NewScaleNameDlg_InfoSet() {
+    if (!NewScaleNameDlg) return;
+    NewScaleNameDlg->setFont(seams_.windowFont());
+    NewScaleNameDlg->ApplyLanguage();
+    ravo::vcl::fitTexts(NewScaleNameDlg);
+}
+
+void MeasureController::RulerPresets_LanguageChanged() {
+    if (SetRulerDlg) SetRulerDlg->BuildPresetScales(true);
+}
+
+bool MeasureController::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
+    // The saved name's scale tag is made of the current scale's unit and stored integers.
+    unit = CurrentRulerScale.ScaleUnit;
+    sizes.StoredWidthMm = CurrentRulerScale.StoredWidthMm;
+    sizes.StoredHeightMm = CurrentRulerScale.StoredHeightMm;
+    sizes.StoredWidthInch = CurrentRulerScale.StoredWidthInch;
+    sizes.StoredHeightInch = CurrentRulerScale.StoredHeightInch;
+    sizes.StoredWidthUm = CurrentRulerScale.StoredWidthUm;
+    sizes.StoredHeightUm = CurrentRulerScale.StoredHeightUm;
+    sizes.StoredWidthMil = CurrentRulerScale.StoredWidthMil;
+    sizes.StoredHeightMil = CurrentRulerScale.StoredHeightMil;
+    return true;
+}
+
+void MeasureController::SaveMeasureTable(const QString& base) {
+    if (!MeasInfoForm) return;
+    QString error;
+    if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
+        ravo::log::append("Exception Error at SaveMeasureFile");
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("MeasTableNotSaved_MsgBox",
+                                     "The measurement table could not be saved. A file of that "
+                                     "name keeps its earlier content:") +
+                QStringLiteral("\n") + error,
+            MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
+    }
+}
+
+void MeasureController::MeasureInfoDlg_InfoSet() {
+    if (MeasInfoForm) MeasInfoForm->ApplyLanguageTexts();
+}
+
+void MeasureController::ShowMeasureInfoDlg_InfoSet() {
+    if (ShowMeasureInfoDlg) ShowMeasureInfoDlg->ApplyLanguageTexts();
+}
+
+void MeasureController::CalibrateDlg_InfoSet() {
+    if (!CalibrateWindow) return;
+    CalibrateWindow->ApplyLanguageTexts();
+    DrawRuler_ApplyLanguageTexts();
+    CalibrateWindow->FitLanguageTexts();
+}

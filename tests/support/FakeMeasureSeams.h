@@ -1,0 +1,60 @@
+// Measuring seams for tests that run the measuring without the main window: every call
+// is counted or kept, and the answers are set by the test.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QStringList>
+
+#include "measure/MeasureController.h"
+
+struct FakeMeasureSeams : MeasureSeams {
+    QWidget* parent = nullptr;
+    QStringList log;
+    int lensBarPlaced = 0, connectClicks = 0, undoRingRestarts = 0, overlayCleared = 0;
+    QString magnificationCaption;
+    int modeIndex = 2;
+    bool drawBarShown = false;
+    bool stillModified = false, saveAnswer = true;
+    std::vector<QImage> savedStills;
+    QString listPath;
+
+    QWidget* dialogParent() override { return parent; }
+    QFont windowFont() override { return QFont(); }
+    std::uint8_t fontCharset() override { return 0; }
+    void appendLog(const QString& line) override { log << line; }
+    void clearLog() override { log.clear(); }
+    void trimProcessMemory() override {}
+    void lensBarAvoid(const std::vector<QRect>&) override {}
+    void placeLensPositionBar() override { ++lensBarPlaced; }
+    void showMagnificationCaption(const QString& caption) override {
+        magnificationCaption = caption;
+    }
+    void toggleDisplaySize() override {}
+    void changeModeReset(int) override {}
+    int changeModeIndex() override { return modeIndex; }
+    void setChangeModeIndex(int index) override { modeIndex = index; }
+    void showDrawRulerBar(bool on) override { drawBarShown = on; }
+    void ClearCrossCompareOverlay() override { ++overlayCleared; }
+    void NoteCameraConnected(bool) override {}
+    void NoteDevicePresent(bool) override {}
+    void initialGuid() override {}
+    QString cameraDevicePath() override { return {}; }
+    void connectClick() override { ++connectClicks; }
+    void showListTab(int) override {}
+    QString currentListPath() override { return listPath; }
+    bool stillImageModified() override { return stillModified; }
+    void offerToSaveModifiedStill() override {}
+    bool saveStill() override { return saveAnswer; }
+    bool saveStill(const QImage& picture) override {
+        savedStills.push_back(picture);
+        return saveAnswer;
+    }
+    void showInStillView(const QImage&) override {}
+    void clearStillToolTip() override {}
+    void captureImageCom() override {}
+    bool openJpgFile(const QString&) override { return false; }
+    bool openBmpFile(const QString&) override { return false; }
+    void showTempImageInViewer() override {}
+    void restartUndoRing() override { ++undoRingRestarts; }
+};
