@@ -1,6 +1,7 @@
-// TMainForm: the main window. Its methods are spread over the subsystem folders
-// by feature (camera/Main*.cpp for the camera tool bars, stills/ for the list
-// tabs, and so on); this header declares the whole window.
+// TMainForm: the main window. It holds the widgets, builds the menus and tool bars
+// (app/Main*Bars.cpp), wires them, and keeps the handler names the language walk, the
+// idle update and the key handler use, each forwarding to the subsystem controller that
+// owns the work (camera, stills, still editor, measurement, tools, head).
 #pragma once
 
 #include <QImage>
@@ -108,7 +109,7 @@ public:
     // Appends a line to the hidden log list.
     void AppendLog(const QString& line);
 
-    // ---- Methods whose bodies belong to other subsystems ----
+    // ---- Glyphs, settings and the handlers the rest of the window calls ----
     void LoadMainButtonIcon();
     void LoadVideoCtlButtonIcon();
     void LoadSubMainButtonIcon();
@@ -255,7 +256,7 @@ public:
     void RestoreDefaultPathClick();
     void UpdateListStatus();
 
-    // ---- Called by the stills code, bodies with their own subsystems ----
+    // ---- Forwards to the camera, the still editor and measurement ----
     void SnapShotCom(
         bool alreadyGrabbed);     // camera: still into ViewImage_RW, then the capture tail
     bool GrabStillButtonFrame();  // camera: the still pin's last frame into ViewImage_RW

@@ -13,8 +13,7 @@
 #include <utility>
 
 // Owners of the program-wide values: each value is written by one controller (or by
-// the window) and read by all. Until a subsystem's controller takes its values they
-// are written through AnyWriter.
+// the window) and read by all.
 class TMainForm;
 class CameraController;
 class StillsController;
@@ -22,7 +21,6 @@ class StillEditor;
 class MeasureController;
 class ToolsController;
 class HeadController;
-struct AnyWriter {};
 struct GlobalsReset;       // resetGlobals()
 struct GlobalsTestAccess;  // tests that set up a state directly
 
@@ -55,35 +53,6 @@ private:
         return *this;
     }
     T& mut() { return value_; }
-    T value_{};
-};
-
-// Values not yet taken by their owner: anyone may write them.
-template <class T>
-class Owned<AnyWriter, T> {
-public:
-    Owned() = default;
-    explicit Owned(T v) : value_(std::move(v)) {}
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    operator const T&() const { return value_; }
-    const T& get() const { return value_; }
-    const T* operator->() const { return &value_; }
-    Owned& operator=(T v) {
-        value_ = std::move(v);
-        return *this;
-    }
-    Owned& operator+=(const T& v) {
-        value_ += v;
-        return *this;
-    }
-    Owned& operator-=(const T& v) {
-        value_ -= v;
-        return *this;
-    }
-    T& mut() { return value_; }
-
-private:
     T value_{};
 };
 
