@@ -11,12 +11,14 @@
 #include <QWindowStateChangeEvent>
 
 #include "app/CameraSeams.h"
+#include "app/HeadSeams.h"
 #include "app/LogoForm.h"
 #include "app/MeasureSeams.h"
 #include "app/MessageBox.h"
 #include "app/ProgramPicture.h"
-#include "app/StillsSeams.h"
 #include "app/StillEditorSeams.h"
+#include "app/StillsSeams.h"
+#include "app/ToolsSeams.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -24,7 +26,6 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
-#include "app/HeadSeams.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/media/ClipReader.h"
@@ -32,7 +33,6 @@
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
-#include "app/ToolsSeams.h"
 #include "tools/ToolsController.h"
 
 TMainForm* MainForm = nullptr;
@@ -210,13 +210,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CameraController::ForgetCompareReference();
 
     // 20. The ruler scale starts zeroed; the monitor size is read into it once.
-    CurrentRulerScale = RulerScaleControl{};
-    MainCameraView->EnumMonitorDevices();
+    Measure().StartRulerScale();
 
     ravo::log::setSink([this](const std::string& line) {
-        if (Memo2) QMetaObject::invokeMethod(
-                       Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
-                       Qt::QueuedConnection);
+        if (Memo2)
+            QMetaObject::invokeMethod(
+                Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
+                Qt::QueuedConnection);
     });
     idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -295,8 +295,10 @@ void TMainForm::changeEvent(QEvent* e) {
     if (e->type() == QEvent::WindowStateChange) {
         const Qt::WindowStates s = windowState();
         int type = 0;
-        if (s & Qt::WindowMinimized) type = 1;
-        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen)) type = 2;
+        if (s & Qt::WindowMinimized)
+            type = 1;
+        else if (s & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            type = 2;
         WMSize(type);
         FormResize();
     }
@@ -357,7 +359,9 @@ void TMainForm::TntFormActivate() {
 
 // ---- Exit and shut-down ----
 
-void TMainForm::ExitClick() { Exit_BtnClick(); }
+void TMainForm::ExitClick() {
+    Exit_BtnClick();
+}
 
 void TMainForm::Exit_BtnClick() {
     WhetherSaveImageMessage();
@@ -427,7 +431,9 @@ void TMainForm::FormClose() {
     MainCameraView->DeleteTSysDevEnum();
 }
 
-void TMainForm::TrimProcessMemory() { ravo::sys::trimWorkingSet(); }
+void TMainForm::TrimProcessMemory() {
+    ravo::sys::trimWorkingSet();
+}
 
 void TMainForm::AppendLog(const QString& line) {
     if (Memo2) Memo2->appendPlainText(line);

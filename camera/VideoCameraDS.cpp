@@ -15,11 +15,9 @@
 #include "core/JpegFile.h"
 #include "core/Log.h"
 #include "core/PixelRows.h"
-#include "measure/core/MonitorSize.h"
 #include "platform/media/Devices.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
-#include "platform/monitors/MonitorEdid.h"
 #include "platform/system/Shell.h"
 
 using ravo::Image24;
@@ -293,7 +291,8 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
     const MediaError error = FilterGraph->lastError();
     ravo::log::append("Open Capture Error: " + FilterGraph->lastErrorText().toStdString());
     // The capture stream could not be built into a preview graph at all.
-    if (error == MediaError::Build && !restart) ravo::log::append("CAPTURE This graph cannot preview!");
+    if (error == MediaError::Build && !restart)
+        ravo::log::append("CAPTURE This graph cannot preview!");
     if (error == MediaError::Start || error == MediaError::Stream || error == MediaError::Build ||
         error == MediaError::DeviceLost)
         CheckFilterGraphIsPlay();
@@ -431,10 +430,6 @@ void TVideoCameraDS::DeleteTSysDevEnum() {
     for (QString& p : DevicePathList) p.clear();
 }
 
-void TVideoCameraDS::EnumMonitorDevices() {
-    ravo::ruler::EnumMonitorDevices(CurrentRulerScale, ravo::monitors::connectedMonitorEdids());
-}
-
 // ---- Overlay ----
 
 void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, float alpha) {
@@ -511,12 +506,10 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
         if (!encoder) encoder.emplace(still, quality);
         encoder->rowReady(y);
         if (!shown) return;
-        if (picture.isNull())
-            picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
+        if (picture.isNull()) picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
         if (!picture.isNull())
-            ravo::pixels::bgrToBgrx(still.row(y),
-                                    reinterpret_cast<std::uint32_t*>(picture.scanLine(y)),
-                                    still.width());
+            ravo::pixels::bgrToBgrx(
+                still.row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)), still.width());
     });
     if (!grabbed || still.empty()) return false;
     jpeg.quality = quality;
@@ -572,7 +565,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();
-        const auto all = ravo::media::allCompressors();
+    const auto all = ravo::media::allCompressors();
     const QString element = CompressorChosen && CompressorEnumIndex < int(all.size())
                                 ? all[CompressorEnumIndex].element
                                 : QString();
@@ -584,7 +577,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
         const VideoFormat format = FilterGraph->format();
         TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,
                                     format.height);
-                config.run();
+        config.run();
         if (!StillConnected(connection)) {
             CapturePrepared = false;
             RecordFailureText = CameraGoneText();
@@ -652,8 +645,7 @@ void TVideoCameraDS::SetCompressionQ(int quality) {
 
 bool TVideoCameraDS::SaveBmpFile(const QString& path, const Image24& bitmap) {
     std::string error;
-    if (ravo::writeBmpFile(path.toStdString(), bitmap, ravo::files::ExistingFile::Replace,
-                                   &error))
+    if (ravo::writeBmpFile(path.toStdString(), bitmap, ravo::files::ExistingFile::Replace, &error))
         return true;
     ravo::log::append("Exception Error at SaveBmpFile");
     return false;
@@ -662,7 +654,7 @@ bool TVideoCameraDS::SaveBmpFile(const QString& path, const Image24& bitmap) {
 bool TVideoCameraDS::SaveJpgFile(const QString& path, const Image24& bitmap) {
     std::string error;
     if (ravo::writeJpegFile(path.toStdString(), bitmap, JpegQuality,
-                                    ravo::files::ExistingFile::Replace, &error))
+                            ravo::files::ExistingFile::Replace, &error))
         return true;
     ravo::log::append("Exception Error at SaveJpgFile");
     return false;

@@ -27,9 +27,9 @@
 #include <optional>
 
 #include "core/Image24.h"
+#include "core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
 #include "platform/vcl/Components.h"
-#include "core/JpegFile.h"
 
 namespace ravo::media {
 class CapturePipeline;
@@ -143,7 +143,6 @@ public:
     bool GetPreviewDefalutState(char selector) const;
     void ReleaseFilters() {}
     void DeleteTSysDevEnum();
-    void EnumMonitorDevices();
 
     // ---- Overlay bitmap (the renderer's colour-keyed mixer bitmap) ----
     // Lays bitmap over the whole picture: pixels of keyColour are transparent, the rest

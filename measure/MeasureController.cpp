@@ -21,6 +21,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "measure/core/MonitorSize.h"
 #include "measure/core/RulerScale.h"
+#include "platform/monitors/MonitorEdid.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
 #include "stills/StillsDialogs.h"
@@ -60,6 +61,11 @@ void MeasureController::Attach(TVideoCameraDS* cameraView, QObject* parent) {
         seams_.showMagnificationCaption(caption);
     };
     MainMeasure->onDisplaySizeToggle = [this] { seams_.toggleDisplaySize(); };
+}
+
+void MeasureController::StartRulerScale() {
+    CurrentRulerScale = RulerScaleControl{};
+    ravo::ruler::EnumMonitorDevices(CurrentRulerScale, ravo::monitors::connectedMonitorEdids());
 }
 
 void MeasureController::SetWidgets(const MeasureWidgets& widgets) {

@@ -100,6 +100,9 @@ public:
     // object); then the draw-ruler bar, once built, hands its widgets over.
     void Attach(TVideoCameraDS* cameraView, QObject* parent);
     void SetWidgets(const MeasureWidgets& widgets);
+    // The scale in force starts zeroed at program start; the monitor size is read into it
+    // once, from the connected monitors.
+    void StartRulerScale();
     TCameraMeasure* MainMeasure = nullptr;
 
     // ---- the draw-ruler bar ----

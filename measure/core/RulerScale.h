@@ -54,7 +54,8 @@ struct RulerScaleControl {
         0;  // saved pictures: 0 None, 1 Screen, 2 Printing, 3 Both
 };
 
-// The program's current scale.
+// The program's current scale. Only the measurement subsystem writes it (its controller
+// starts it, its dialogs and the calibration window change it); others read it.
 extern RulerScaleControl CurrentRulerScale;
 
 namespace ravo::ruler {
