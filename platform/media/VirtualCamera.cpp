@@ -216,7 +216,10 @@ struct FrameStore {
             if (e.key == k) return e.frames[slot];
         return nullptr;
     }
-    void add(const Key& k, std::size_t slot, std::shared_ptr<const std::vector<std::uint8_t>> f) {
+    // Keeps f unless another stream stored this frame first, and returns the frame kept:
+    // a later find could miss it when other settings evicted the entry meanwhile.
+    std::shared_ptr<const std::vector<std::uint8_t>> add(
+        const Key& k, std::size_t slot, std::shared_ptr<const std::vector<std::uint8_t>> f) {
         std::lock_guard lock(m);
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const Entry& e) { return e.key == k; });
@@ -227,6 +230,7 @@ struct FrameStore {
             it = entries.end() - 1;
         }
         if (!it->frames[slot]) it->frames[slot] = std::move(f);
+        return it->frames[slot];
     }
 };
 
@@ -251,8 +255,8 @@ std::shared_ptr<const std::vector<std::uint8_t>> virtualMjpgFrame(int width, int
                        exposureMilli, detailed);
     std::vector<std::uint8_t> jpg = encodeJpeg(bgrx.data(), width, height, stride);
     if (jpg.empty()) return nullptr;
-    frameStore().add(key, slot, std::make_shared<const std::vector<std::uint8_t>>(std::move(jpg)));
-    return frameStore().find(key, slot);
+    return frameStore().add(key, slot,
+                            std::make_shared<const std::vector<std::uint8_t>>(std::move(jpg)));
 }
 
 namespace {

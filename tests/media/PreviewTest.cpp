@@ -1,5 +1,8 @@
 // The live pipeline on the virtual camera: frames, formats, flips, controls, the still
 // button, refused formats and a camera that vanishes while streaming.
+#include <atomic>
+#include <thread>
+
 #include "MediaTestSupport.h"
 #include "platform/media/VirtualCameraImpl.h"
 
@@ -241,6 +244,20 @@ TEST_F(PreviewTest, TexturedMjpgFramesAreEncodedOncePerProcess) {
         // Held by the store, by this test and by the stream that sent it.
         EXPECT_GE(shown.use_count(), 3);
     }
+}
+
+// Streams with more settings than the store keeps, asking at once: each gets its frame,
+// even when another setting pushed its entry out while it was being stored.
+TEST_F(PreviewTest, EveryStreamGetsItsFrameWhileOtherSettingsEvictTheStore) {
+    std::atomic<int> missing{0};
+    std::vector<std::thread> streams;
+    for (int t = 0; t < 8; ++t)
+        streams.emplace_back([t, &missing] {
+            for (std::uint64_t n = 0; n < 3000; ++n)
+                if (!virtualMjpgFrame(16 + 8 * t, 16, n, t)) ++missing;
+        });
+    for (std::thread& s : streams) s.join();
+    EXPECT_EQ(missing.load(), 0);
 }
 
 TEST_F(PreviewTest, ControlsChangeThePicture) {
