@@ -22,6 +22,7 @@
 #include "core/BmpFile.h"
 #include "stills/core/ImageList.h"
 #include "core/JpegFile.h"
+#include "tests/lists/ListPictures.h"
 #include "tests/support/GlobalsAccess.h"
 
 QT_BEGIN_NAMESPACE
@@ -33,17 +34,6 @@ QT_END_NAMESPACE
 namespace lists_test {
 
 namespace ui = ravo::stills::ui;
-
-inline ravo::Image24 pattern(int w, int h, int seed) {
-    ravo::Image24 img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y,
-                         ravo::makeColour(static_cast<std::uint8_t>(x * 7 + seed),
-                                          static_cast<std::uint8_t>(y * 5 + seed * 3),
-                                          static_cast<std::uint8_t>(seed * 40)));
-    return img;
-}
 
 inline QByteArray readAll(const QString& path) {
     QFile f(path);

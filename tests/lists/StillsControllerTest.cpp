@@ -24,22 +24,13 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/PictureLoader.h"
+#include "tests/lists/ListPictures.h"
 #include "tests/support/GlobalsAccess.h"
 
 namespace {
 
 namespace ui = ravo::stills::ui;
-
-ravo::Image24 pattern(int w, int h, int seed) {
-    ravo::Image24 img(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.setPixel(x, y,
-                         ravo::makeColour(static_cast<std::uint8_t>(x * 7 + seed),
-                                          static_cast<std::uint8_t>(y * 5 + seed * 3),
-                                          static_cast<std::uint8_t>(seed * 40)));
-    return img;
-}
+using lists_test::pattern;
 
 // Records the calls the controller makes into the window and the other subsystems.
 struct RecordingSeams : StillsSeams {
