@@ -1,5 +1,6 @@
-// Shared pieces of the fuzz targets: a scratch file for readers that take a path, and a
-// check that stops the run (so libFuzzer keeps the input) when an oracle fails.
+// Shared pieces of the fuzz targets: a scratch file for readers that take a path, a check
+// that stops the run (so libFuzzer keeps the input) when an oracle fails, and the worker
+// threads started before the first input.
 #pragma once
 
 #include <unistd.h>
@@ -8,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <QThreadPool>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 
 namespace ravo::fuzz {
 
@@ -32,6 +35,20 @@ inline QByteArray bytesOf(const uint8_t* data, size_t size) {
 [[noreturn]] inline void oracleFailed(const char* what, const char* file, int line) {
     std::fprintf(stderr, "oracle failed: %s (%s:%d)\n", what, file, line);
     std::abort();
+}
+
+// Starts every thread of the shared pool now and keeps them for the whole run. libFuzzer
+// checks each input for leaks; a pool thread that is just starting holds memory of its
+// own start-up, and a check that falls then reports it as the input's leak. Called from
+// LLVMFuzzerInitialize by the targets whose code works in bands on the pool.
+inline void startPoolThreadsForGood() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setExpiryTimeout(-1);
+    const int threads = pool->maxThreadCount();
+    static std::latch allStarted(threads);
+    // Each task holds its thread until all are running, so the pool must start them all.
+    for (int i = 0; i < threads; ++i) pool->start([] { allStarted.arrive_and_wait(); });
+    allStarted.wait();
 }
 
 }  // namespace ravo::fuzz

@@ -4,6 +4,11 @@
 #include "core/JpegFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ravo::fuzz::startPoolThreadsForGood();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace ravo;
     int w = 0, h = 0;
