@@ -13,6 +13,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     using namespace ravo::media;
+    // The registry is read at the program's start, before any dialog opens.
+    (void)allCompressors();
     QElapsedTimer listing;
     listing.start();
     const auto listed = listedCompressors();

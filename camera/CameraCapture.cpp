@@ -56,10 +56,17 @@ void CameraController::WireCameraSignals() {
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
-                if (!Globals.VideoRecording) return;
+                // Outside recording mode this is a clip the user's stop left finishing:
+                // complete now, its thumbnail is made again; a failure is told as below.
+                if (!Globals.VideoRecording && !ClipLeftFinishing) return;
                 const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
                                       ravo::media::MediaError::DiskFull;
-                StopRecordVideo();
+                if (!Globals.VideoRecording) {
+                    ClipLeftFinishing = false;
+                    seams_.refreshList(CaptureAvi);
+                } else {
+                    StopRecordVideo();
+                }
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
                     if (!seams_.tellTimedCaptureFailure()) return;
@@ -159,7 +166,7 @@ void CameraController::CaptureImageCom() {
 
 void CameraController::RecordVideoCom() {
     if (Globals.VideoRecording) {
-        StopRecordVideo();
+        StopRecordVideo(true);
         seams_.trimProcessMemory();
     } else {
         StartRecordVideo();
@@ -224,8 +231,13 @@ void CameraController::StartRecordVideo() {
     ui.RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
 }
 
-void CameraController::StopRecordVideo() {
-    ui.MainCameraView->VideoCaptureAviStop();
+bool CameraController::ClipFinishing() const {
+    return ui.MainCameraView->ClipFinishing();
+}
+
+void CameraController::StopRecordVideo(bool mayFinishLater) {
+    ui.MainCameraView->VideoCaptureAviStop(mayFinishLater);
+    ClipLeftFinishing = ui.MainCameraView->ClipFinishing();
     seams_.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;

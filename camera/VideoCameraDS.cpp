@@ -562,6 +562,8 @@ bool TVideoCameraDS::FindCompressFilters() {
 bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
+    // A clip still being finished from the last stop is completed before the next starts.
+    if (ClipFinishing()) FilterGraph->stopRecording();
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();
@@ -628,9 +630,13 @@ QString TVideoCameraDS::compressorFailureText(const QString& element) {
                                       "The setting is back at the encoder's default.");
 }
 
-bool TVideoCameraDS::VideoCaptureAviStop() {
+bool TVideoCameraDS::ClipFinishing() const {
+    return FilterGraph->recordState() == ravo::media::RecordState::Finishing;
+}
+
+bool TVideoCameraDS::VideoCaptureAviStop(bool mayFinishLater) {
     stoppingRecording_ = true;
-    const bool ok = FilterGraph->stopRecording();
+    const bool ok = FilterGraph->stopRecording(mayFinishLater);
     stoppingRecording_ = false;
     if (!ok) ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
     CaptureOrPlayer = false;
