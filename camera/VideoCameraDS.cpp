@@ -393,9 +393,18 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;
-    // The camera refused the new format: go back to the one that ran.
+    // The camera refused the new format: go back to the one that ran, and say so (the
+    // dialog closed with OK, but the picture is not in the format chosen).
     restartFormat_ = previous;
-    if (BuilderGraph() && StartGraph()) return false;
+    if (BuilderGraph() && StartGraph()) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::camera::languageText("FormatRefused_MsgBox",
+                                       "The camera did not take the format %1. The picture "
+                                       "goes on in %2.")
+                .arg(chosen.describe(), FilterGraph->format().describe()),
+            ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+        return false;
+    }
     Connected = false;
     update();
     endConnection();

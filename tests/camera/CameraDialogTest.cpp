@@ -342,6 +342,28 @@ TEST_F(CameraDialogTest, AFormatChosenAfterTheCameraWentAwayIsNotApplied) {
     }
 }
 
+// A format the camera lists but will not take: OK brings back the format that ran and
+// says so, instead of closing as if the chosen format were in use.
+TEST_F(CameraDialogTest, AFormatTheCameraRefusesIsToldAndThePreviousOneGoesOn) {
+    connectCamera();
+    const QString before = view()->FilterGraph->format().describe();
+    VirtualCamera cam = VirtualCamera::plugged().front();
+    bool listed = false;
+    for (const auto& f : ravo::media::deviceFormats(cam.devicePath())) {
+        if (f.describe() != QLatin1String("MJPG 1280x720")) continue;
+        cam.refuseOneFormat(f);
+        listed = true;
+    }
+    ASSERT_TRUE(listed);
+    script().pushText(QStringLiteral("MJPG 1280x720"));
+    MainForm->VideoFormatClick();
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(view()->FilterGraph->format().describe(), before);
+    EXPECT_TRUE(
+        asked(QStringLiteral("message"), ravo::camera::languageText("FormatRefused_MsgBox", "")
+                                             .arg(QStringLiteral("MJPG 1280x720"), before)));
+}
+
 // The camera goes away while the compressor's settings are open at Record: nothing is
 // recorded and the message says why.
 TEST_F(CameraDialogTest, ARecordingIsNotStartedWhenTheCameraWentAwayDuringTheSettings) {
