@@ -12,6 +12,10 @@
 // often just the first pair), so a release of a latched key is held back for a moment: a
 // press of the same key with the release's time stamp shows it was a repeat, and both are
 // dropped; anything else, or the moment passing, makes it a real release.
+//
+// A repeat never acts a second time, also where no latch is up: the menu short-cuts (a
+// held Ctrl+S would save a picture per repeat), a key whose press opened a message box
+// that has been closed while the key is still down.
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -25,7 +29,6 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
-#include "stills/StillsController.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -33,6 +36,7 @@
 #include "measure/MeasInfoForm.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 
 namespace {
 
@@ -72,19 +76,33 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != form_) return false;
+        if (!widget) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const KeyStroke stroke{ke->key(), ke->modifiers().testFlag(Qt::KeypadModifier),
+                               ke->timestamp()};
+        // Every release is noted, whichever window had it (a message box the key opened
+        // among them), so the press of a repeat pair is known when it comes here.
+        if (type == QEvent::KeyRelease) lastRelease_ = stroke;
+        if (widget->window() != form_) return false;
+        const bool repeat = ke->isAutoRepeat() || (lastRelease_ && stroke.repeats(*lastRelease_));
+        if (type == QEvent::ShortcutOverride) {
+            // The window claims a held key's repeat for itself, so no short-cut of the menu
+            // or of a button acts on it; the press then comes here and is dropped.
+            if (!repeat || isModifierKey(ke->key())) return false;
+            event->accept();
+            return true;
+        }
         // The menu bar's own keyboard navigation stays with it.
         if (qobject_cast<QMenuBar*>(widget)) return false;
-        auto* ke = static_cast<QKeyEvent*>(event);
         // Modifiers alone stay with the menu bar and the short-cuts.
         if (isModifierKey(ke->key())) return false;
         // A release the window system marks as auto-repeat never ends a held key.
         if (type == QEvent::KeyRelease && ke->isAutoRepeat()) return false;
-        const KeyStroke stroke{ke->key(), ke->modifiers().testFlag(Qt::KeypadModifier),
-                               ke->timestamp()};
-        const bool consumed = type == QEvent::KeyPress ? press(stroke) : release(stroke);
+        const bool consumed = type == QEvent::KeyPress ? press(stroke, repeat) : release(stroke);
         // A consumed key is accepted, so it does not travel on to the widget's parents
         // and pass through here a second time.
         if (consumed) event->accept();
@@ -108,18 +126,18 @@ private:
         }
     };
 
-    bool press(const KeyStroke& stroke) {
+    bool press(const KeyStroke& stroke, bool repeat) {
         if (heldBack_ && stroke.repeats(*heldBack_)) {
             // A release and press of a held key: no release happened.
             heldBack_.reset();
             releaseTimer_.stop();
             return true;
         }
-        if (heldBack_) {
-            releaseHeldBack();
-        } else if (lastHeldBack_ && stroke.repeats(*lastHeldBack_) && !textBoxVisible(*form_)) {
-            // The press of a repeat pair whose release was taken as real already (the
-            // program was too busy to see the press in time): the key still acts only once.
+        if (heldBack_) releaseHeldBack();
+        if (repeat && !Globals.HotKeyLatch && !textBoxVisible(*form_)) {
+            // A repeat with no latch up: its release was taken as real already (the program
+            // was too busy to see the press in time), or the key's press was a short-cut's
+            // or opened a message box that took the release. The key acts only once.
             return true;
         }
         int key = stroke.key;
@@ -145,15 +163,14 @@ private:
         if (!heldBack_) return;
         const KeyStroke stroke = *heldBack_;
         heldBack_.reset();
-        lastHeldBack_ = stroke;
         int key = stroke.key;
         form_->FormKeyUp(key, stroke.keypad);
     }
 
     TMainForm* form_;
     QTimer releaseTimer_;
-    std::optional<KeyStroke> heldBack_;      // a release waiting to be told from a repeat
-    std::optional<KeyStroke> lastHeldBack_;  // the last release taken as real after a wait
+    std::optional<KeyStroke> heldBack_;     // a release waiting to be told from a repeat
+    std::optional<KeyStroke> lastRelease_;  // the last release of any window
 };
 
 using HotKey = TMainForm::QZ32HotKey;

@@ -1,0 +1,81 @@
+// Keys of the main window held down: the keyboard's auto-repeat never makes a menu
+// short-cut or a key that opened a message box act a second time.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/VideoCameraDS.h"
+#include "devices/HeadController.h"
+#include "platform/bridge/SimHeadModel.h"
+#include "stills/StillsSettings.h"
+#include "tests/support/GlobalsAccess.h"
+#include "tests/support/HeldKeys.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
+
+namespace {
+
+using ravo::test::holdKey;
+using ravo::test::key;
+using ravo::test::keyClock;
+using ravo::test::Repeats;
+using ravo::test::waitFor;
+
+class HeldKeyTest : public ravo::test::WindowTest {};
+
+// Ctrl+S held with Auto Save on saves the still once, not once per repeat, however the
+// window system marks the repeats; the head, in remote mode, takes no snapshot from the S.
+TEST_F(HeldKeyTest, HeldSaveShortCutSavesThePictureOnce) {
+    connectCamera();
+    MainForm->show();
+    MainForm->AutoSaveClick();
+    ASSERT_TRUE(Globals.AutoSaveEnabled);
+    const QDir jpg(ravo::stills::ui::listFolder(CaptureJpg));
+    ASSERT_TRUE(jpg.mkpath(QStringLiteral(".")));
+    auto stills = [&] { return jpg.entryList({QStringLiteral("*.jpg")}, QDir::Files).size(); };
+    holdKey(Qt::Key_Space);
+    ASSERT_EQ(stills(), 1);
+    ASSERT_TRUE(MainForm->SaveFile->isEnabled());
+
+    std::vector<TMainForm::QZ32HotKey> sent;
+    MainForm->Head().HotKeyHook = [&](TMainForm::QZ32HotKey k, bool) { sent.push_back(k); };
+    setGlobal(Globals.QZ32RemoteMode, true);
+    qsizetype saved = stills();
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked, Repeats::NoneMarked}) {
+        SCOPED_TRACE(ravo::test::repeatsName(repeats));
+        holdKey(Qt::Key_S, Qt::ControlModifier, repeats);
+        EXPECT_EQ(stills(), ++saved);
+        EXPECT_TRUE(sent.empty());
+    }
+    // Two presses are two saves.
+    key(QEvent::KeyPress, Qt::Key_S, false, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_S, false, Qt::ControlModifier);
+    key(QEvent::KeyPress, Qt::Key_S, false, Qt::ControlModifier);
+    key(QEvent::KeyRelease, Qt::Key_S, false, Qt::ControlModifier);
+    EXPECT_EQ(stills(), saved + 2);
+}
+
+// F12 held: the device information is shown once. Its message box took the press's
+// release; the repeats that reach the window after the box was closed show nothing more.
+TEST_F(HeldKeyTest, HeldF12ShowsTheDeviceInformationOnce) {
+    auto head = std::make_shared<ravo::bridge::RegisterFileModel>();
+    bridge->attach(0x1C, head);
+    ravo::app::createWindows();
+    MainForm->show();
+    MainForm->Head().SetHeadKind(true, false);
+    std::size_t shown = script().asked().size();
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked, Repeats::NoneMarked}) {
+        SCOPED_TRACE(ravo::test::repeatsName(repeats));
+        holdKey(Qt::Key_F12, Qt::NoModifier, repeats);
+        EXPECT_EQ(script().asked().size(), ++shown);
+    }
+    // A new press shows it again.
+    key(QEvent::KeyPress, Qt::Key_F12);
+    key(QEvent::KeyRelease, Qt::Key_F12);
+    EXPECT_EQ(script().asked().size(), ++shown);
+}
+
+}  // namespace
