@@ -16,8 +16,10 @@
 // A repeat never acts a second time, also where no latch is up: the menu short-cuts (a
 // held Ctrl+S would save a picture per repeat), a key whose press opened a message box
 // that has been closed while the key is still down.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -63,6 +65,15 @@ bool textBoxVisible(const TMainForm& f) {
     return box && !box->isHidden();
 }
 
+// A key that clicks a button: Space on a focused button, Enter on a focused button or on a
+// dialog, whose default button it clicks (a text box that takes Enter keeps it to itself).
+bool pressesButton(const QWidget* widget, int key) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (qobject_cast<const QAbstractButton*>(widget))
+        return enter || key == Qt::Key_Space || key == Qt::Key_Select;
+    return enter && qobject_cast<const QDialog*>(widget);
+}
+
 // Key preview of the main window: key events addressed to any widget of the window go
 // through FormKeyDown / FormKeyUp first; a key they handle does not reach the widget.
 class HotKeyFilter : public QObject {
@@ -87,8 +98,18 @@ protected:
         // Every release is noted, whichever window had it (a message box the key opened
         // among them), so the press of a repeat pair is known when it comes here.
         if (type == QEvent::KeyRelease) lastRelease_ = stroke;
-        if (widget->window() != form_) return false;
         const bool repeat = ke->isAutoRepeat() || (lastRelease_ && stroke.repeats(*lastRelease_));
+        if (widget->window() != form_) {
+            if (type == QEvent::KeyRelease && !ke->isAutoRepeat() && pressing_ &&
+                pressing_->sameKey(stroke))
+                releasedElsewhere_ = true;
+            // In the other windows (message boxes, dialogs) a held key presses a button once:
+            // its repeats neither click a button again nor answer a box the key opened.
+            if (type != QEvent::KeyPress || !repeat || !pressesButton(widget, ke->key()))
+                return false;
+            event->accept();
+            return true;
+        }
         if (type == QEvent::ShortcutOverride) {
             // The window claims a held key's repeat for itself, so no short-cut of the menu
             // or of a button acts on it; the press then comes here and is dropped.
@@ -141,7 +162,16 @@ private:
             return true;
         }
         int key = stroke.key;
+        pressing_ = stroke;
+        releasedElsewhere_ = false;
         form_->FormKeyDown(key, stroke.keypad);
+        pressing_.reset();
+        // The key opened a message box, which took its release: the key is up, and the next
+        // press of it acts again.
+        if (releasedElsewhere_ && Globals.HotKeyLatch) {
+            int up = stroke.key;
+            form_->FormKeyUp(up, stroke.keypad);
+        }
         return key == 0;
     }
 
@@ -171,6 +201,8 @@ private:
     QTimer releaseTimer_;
     std::optional<KeyStroke> heldBack_;     // a release waiting to be told from a repeat
     std::optional<KeyStroke> lastRelease_;  // the last release of any window
+    std::optional<KeyStroke> pressing_;     // the press FormKeyDown is handling
+    bool releasedElsewhere_ = false;        // its release went to a box the press opened
 };
 
 using HotKey = TMainForm::QZ32HotKey;

@@ -2,10 +2,17 @@
 // short-cut or a key that opened a message box act a second time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QTimer>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
+#include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
 #include "devices/HeadController.h"
@@ -76,6 +83,70 @@ TEST_F(HeldKeyTest, HeldF12ShowsTheDeviceInformationOnce) {
     key(QEvent::KeyPress, Qt::Key_F12);
     key(QEvent::KeyRelease, Qt::Key_F12);
     EXPECT_EQ(script().asked().size(), ++shown);
+}
+
+// Space held while the edited still is modified: the save question comes up with the key
+// still down. The keyboard's auto-repeat then reaches the question's focused OK button;
+// it must not answer the question, which stays for the user. The question took the key's
+// release, so the next press of Space acts again.
+TEST_F(HeldKeyTest, SpaceHeldIntoTheSaveQuestionLeavesTheAnswerToTheUser) {
+    connectCamera();
+    MainForm->show();
+    auto editedStill = [] {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        MainForm->ViewImage_RW->setPixmap(QPixmap::fromImage(picture));
+        setGlobal(Globals.ImageEditMode, true);
+        CommonData.ImageProcessPending = true;
+    };
+    script().enable(false);
+
+    auto boxKey = [](QWidget* box, QEvent::Type type, quint64 time) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), false);
+        e.setTimestamp(time);
+        e.setAccepted(false);
+        QApplication::sendEvent(box->windowHandle(), &e);
+    };
+    int questions = 0, answeredByKey = 0;
+    QStringList otherWindows;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        auto* box = qobject_cast<TMessageBoxDlg*>(modal);
+        if (!box) {
+            otherWindows << QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+            return;
+        }
+        ++questions;
+        box->OKBtn->setFocus();
+        box->winId();
+        // Auto-repeats of the held Space, as X sends them (release and press, one time
+        // stamp, not marked), then the key's release.
+        for (int i = 0; i < 3; ++i) {
+            boxKey(box, QEvent::KeyRelease, keyClock() += 40);
+            boxKey(box, QEvent::KeyPress, keyClock());
+        }
+        boxKey(box, QEvent::KeyRelease, keyClock() += 40);
+        if (!box->isVisible()) {
+            ++answeredByKey;
+            return;
+        }
+        box->CancelBtn->click();
+    });
+    answer.start();
+    for (int press = 1; press <= 2; ++press) {
+        editedStill();
+        key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock() += 1000);
+        EXPECT_EQ(questions, press);
+        EXPECT_FALSE(Globals.HotKeyLatch);
+        keyClock() += 1000;
+    }
+    answer.stop();
+    EXPECT_EQ(answeredByKey, 0);
+    EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
