@@ -87,6 +87,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
+        // The window lost the keyboard (a message box came up, the user went to another
+        // program): a key held in it is released elsewhere, so it ends here.
+        if (type == QEvent::WindowDeactivate && watched == form_) {
+            keyLeftWindow();
+            return false;
+        }
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
             type != QEvent::ShortcutOverride)
             return false;
@@ -100,9 +106,10 @@ protected:
         if (type == QEvent::KeyRelease) lastRelease_ = stroke;
         const bool repeat = ke->isAutoRepeat() || (lastRelease_ && stroke.repeats(*lastRelease_));
         if (widget->window() != form_) {
-            if (type == QEvent::KeyRelease && !ke->isAutoRepeat() && pressing_ &&
-                pressing_->sameKey(stroke))
-                releasedElsewhere_ = true;
+            if (type == QEvent::KeyRelease && !ke->isAutoRepeat() &&
+                ((pressing_ && pressing_->sameKey(stroke)) ||
+                 (latched_ && latched_->sameKey(stroke))))
+                keyLeftWindow();
             // In the other windows (message boxes, dialogs) a held key presses a button once:
             // its repeats neither click a button again nor answer a box the key opened.
             if (type != QEvent::KeyPress || !repeat || !pressesButton(widget, ke->key()))
@@ -166,8 +173,9 @@ private:
         releasedElsewhere_ = false;
         form_->FormKeyDown(key, stroke.keypad);
         pressing_.reset();
-        // The key opened a message box, which took its release: the key is up, and the next
-        // press of it acts again.
+        latched_ = stroke;
+        // The key opened a message box, which took the keyboard: the key's action is over,
+        // and the next press of it acts again.
         if (releasedElsewhere_ && Globals.HotKeyLatch) {
             int up = stroke.key;
             form_->FormKeyUp(up, stroke.keypad);
@@ -188,6 +196,20 @@ private:
         return key == 0;
     }
 
+    // The keyboard went to another window while a key of this one was down: a press being
+    // handled ends when its handler returns; a latched key (a zoom of the head held) is
+    // released now, as its real release will not come here.
+    void keyLeftWindow() {
+        if (pressing_) {
+            releasedElsewhere_ = true;
+            return;
+        }
+        releaseHeldBack();
+        if (!Globals.HotKeyLatch || !latched_ || textBoxVisible(*form_)) return;
+        int key = latched_->key;
+        form_->FormKeyUp(key, latched_->keypad);
+    }
+
     void releaseHeldBack() {
         releaseTimer_.stop();
         if (!heldBack_) return;
@@ -202,7 +224,8 @@ private:
     std::optional<KeyStroke> heldBack_;     // a release waiting to be told from a repeat
     std::optional<KeyStroke> lastRelease_;  // the last release of any window
     std::optional<KeyStroke> pressing_;     // the press FormKeyDown is handling
-    bool releasedElsewhere_ = false;        // its release went to a box the press opened
+    bool releasedElsewhere_ = false;        // the keyboard went elsewhere while handling it
+    std::optional<KeyStroke> latched_;      // the last press FormKeyDown handled
 };
 
 using HotKey = TMainForm::QZ32HotKey;

@@ -149,4 +149,44 @@ TEST_F(HeldKeyTest, SpaceHeldIntoTheSaveQuestionLeavesTheAnswerToTheUser) {
     EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(QLatin1Char(' ')).toStdString();
 }
 
+// In remote mode the Up arrow held zooms the head in until it is released. A message box
+// that comes up meanwhile takes the keyboard and with it the key's release: the zoom stops
+// then, and the next press of Up zooms again.
+TEST_F(HeldKeyTest, ZoomHeldWhenAMessageComesUpStopsWithTheRelease) {
+    ravo::app::createWindows();
+    MainForm->show();
+    std::vector<std::pair<TMainForm::QZ32HotKey, bool>> sent;
+    MainForm->Head().HotKeyHook = [&](TMainForm::QZ32HotKey k, bool pressed) {
+        sent.emplace_back(k, pressed);
+    };
+    setGlobal(Globals.QZ32RemoteMode, true);
+    script().enable(false);
+
+    key(QEvent::KeyPress, Qt::Key_Up);
+    ASSERT_EQ(sent.size(), 1u);
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box) return;
+        box->winId();
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Up, Qt::NoModifier);
+        release.setTimestamp(keyClock() += 100);
+        QApplication::sendEvent(box->windowHandle(), &release);
+        box->OKBtn->click();
+    });
+    answer.start();
+    TMessageBoxDlg::ShowMessageDlg(QStringLiteral("A message"), QStringLiteral("Attention"),
+                                   MsgBoxOK, MsgIconAttention);
+    answer.stop();
+    const std::vector<std::pair<TMainForm::QZ32HotKey, bool>> zoom{
+        {TMainForm::QZ32HotKey::ZoomIn, true}, {TMainForm::QZ32HotKey::ZoomIn, false}};
+    EXPECT_EQ(sent, zoom);
+    EXPECT_FALSE(Globals.HotKeyLatch);
+
+    sent.clear();
+    holdKey(Qt::Key_Up);
+    EXPECT_EQ(sent, zoom);
+}
+
 }  // namespace
