@@ -171,9 +171,10 @@ private:
         int key = stroke.key;
         pressing_ = stroke;
         releasedElsewhere_ = false;
+        const bool latchedBefore = Globals.HotKeyLatch;
         form_->FormKeyDown(key, stroke.keypad);
         pressing_.reset();
-        latched_ = stroke;
+        if (!latchedBefore && Globals.HotKeyLatch) latched_ = stroke;
         // The key opened a message box, which took the keyboard: the key's action is over,
         // and the next press of it acts again.
         if (releasedElsewhere_ && Globals.HotKeyLatch) {
@@ -225,7 +226,7 @@ private:
     std::optional<KeyStroke> lastRelease_;  // the last release of any window
     std::optional<KeyStroke> pressing_;     // the press FormKeyDown is handling
     bool releasedElsewhere_ = false;        // the keyboard went elsewhere while handling it
-    std::optional<KeyStroke> latched_;      // the last press FormKeyDown handled
+    std::optional<KeyStroke> latched_;      // the press that raised the latch
 };
 
 using HotKey = TMainForm::QZ32HotKey;
