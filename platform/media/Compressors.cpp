@@ -459,7 +459,14 @@ bool isCompressorListed(const QString& friendlyName) {
     return true;
 }
 
+// One probe at a time: a caller that comes while another probes waits for its results
+// instead of making the same clips again.
+namespace {
+std::mutex probeMutex;
+}  // namespace
+
 void checkPlayable(const std::vector<CompressorInfo>& compressors) {
+    std::lock_guard probing(probeMutex);
     std::vector<const CompressorInfo*> unknown;
     {
         std::lock_guard lock(playableMutex);
