@@ -1,9 +1,9 @@
 // How long the window waits when the user starts and stops a recording: the virtual
 // camera's textured MJPG 1600 x 1200 connected in the main window, Auto Save on, and a
 // recording of a few seconds through each compressor the compressor dialog offers (and
-// none). Printed per compressor: the record button's handler at the start and at the
-// stop (what the window waits for), the time until the clip is complete (a compressor
-// behind the camera finishes it while the window goes on), and the frames recorded.
+// none), each chosen in the compressor dialog. Printed per compressor: the record button's handler
+// at the start and at the stop (what the window waits for), the time until the clip is complete (a
+// compressor behind the camera finishes it while the window goes on), and the frames recorded.
 //
 //   bench_camera_record_stop [seconds]
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
 #include "bench/support/BenchProgram.h"
@@ -33,11 +34,16 @@ int main(int argc, char** argv) {
     // A compressor that cannot take the size is told in a message box: answered at once.
     ravo::vcl::ScriptedAnswers::instance().enable(true);
 
-    std::vector<std::pair<int, QString>> choices{{0, QStringLiteral("(none)")}};
+    std::vector<std::pair<QString, QString>> choices{{QString(), QStringLiteral("(none)")}};
     for (const auto& c : ravo::media::listedCompressors())
-        choices.push_back({c.index, c.info.element});
-    for (const auto& [index, name] : choices) {
-        MainForm->MainCameraView->SetCompressorIndex(index);
+        choices.push_back({c.info.friendlyName, c.info.element});
+    for (const auto& [friendlyName, name] : choices) {
+        // Chosen in the compressor dialog, as the user does; the user takes a moment
+        // before Record, in which the compressor is tried at the camera's size.
+        ravo::vcl::ScriptedAnswers::instance().pushText(
+            friendlyName.isEmpty() ? ravo::lang::text("NoCompressor_Dlg") : friendlyName);
+        MainForm->VideoCompressClick();
+        while (MainForm->Camera().CompressorCheckRunning()) ravo::bench::runEventsFor(20);
         QElapsedTimer start;
         start.start();
         MainForm->RecordVideo_BtnClick();

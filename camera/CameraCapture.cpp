@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QThread>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -16,6 +17,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
+#include "platform/media/Compressors.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -279,8 +281,30 @@ void CameraController::VideoSourceClick() {
 
 void CameraController::VideoCompressClick() {
     if (!CompressorFilterDlg) return;
-    if (CompressorFilterDlg->run() == QDialog::Accepted)
+    if (CompressorFilterDlg->run() == QDialog::Accepted) {
         ui.MainCameraView->SetCompressorIndex(SelectedCompressorIndex);
+        warmCompressorCheck();
+    }
+}
+
+void CameraController::warmCompressorCheck() {
+    TVideoCameraDS* view = ui.MainCameraView;
+    if (!view || !view->Connected || view->CompressorIndex <= 0 || compressorCheck_) return;
+    const auto all = ravo::media::allCompressors();
+    if (view->CompressorIndex > int(all.size())) return;
+    const QString element = all[view->CompressorIndex - 1].element;
+    const ravo::media::VideoFormat format = view->FilterGraph->format();
+    const ravo::media::EncoderSettings settings = ravo::media::encoderSettings(element);
+    // The try's verdict is remembered for the run; the recording's own try then passes at once.
+    compressorCheck_ = QThread::create([element, format, settings] {
+        (void)ravo::media::checkEncoder(element, format.width, format.height, settings);
+    });
+    connect(compressorCheck_, &QThread::finished, this, [this] {
+        compressorCheck_->wait();
+        delete compressorCheck_;
+        compressorCheck_ = nullptr;
+    });
+    compressorCheck_->start(QThread::LowPriority);
 }
 
 void CameraController::SetMJPGPreviewChecked(bool checked) {

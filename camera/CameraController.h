@@ -19,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QThread;
 class QWidget;
 class TVideoCameraDS;
 class TPanel;
@@ -240,7 +241,14 @@ public:
     // mode change; a view-size change then keeps it (it is scaled with the view).
     bool CompareOnOverlay = false;
 
+    // True while the chosen compressor is being tried at the camera's size off the window.
+    bool CompressorCheckRunning() const { return compressorCheck_ != nullptr; }
+
 private:
+    // Tries the chosen compressor at the connected camera's size off the window, so an
+    // automatic recording (auto save, timed capture) does not wait for that try at its start.
+    void warmCompressorCheck();
+    QThread* compressorCheck_ = nullptr;
     void showSourcePressed();
     void releaseModeButtons();
     void releaseSource(TTntToolButton* source);
