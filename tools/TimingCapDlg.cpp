@@ -268,7 +268,11 @@ void TTimingCapDlg::TC_SavePath_BtnClick() {
 }
 
 bool TTimingCapDlg::TC_Execute_BtnClick() {
-    if (TC_FolderName_LE->text().isEmpty()) return true;
+    // No folder name: nothing can start; the dialog stays open and says what is missing.
+    if (TC_FolderName_LE->text().isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        return false;
+    }
     const int type = TC_FileType_RG.itemIndex();
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     QString path = QString::fromStdString(TimingCapSettings.SavePath);

@@ -34,7 +34,8 @@ public:
     // explained, an existing folder announced.
     void TC_FolderName_LEExit();
     void TC_SavePath_BtnClick();
-    // false when the dialog must stay open (a typed folder name that is refused).
+    // false when the dialog must stay open after telling why: no folder name, a typed name
+    // that is refused, or a folder that cannot be made.
     bool TC_Execute_BtnClick();
 
     TTntLabeledEdit *TC_StartTime_LE = nullptr, *TC_IntervalTime_LE = nullptr,

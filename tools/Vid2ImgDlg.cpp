@@ -361,8 +361,13 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         return false;
     }
     keepOpen_ = false;
-    if (V2I_FolderName_LE->text().isEmpty()) return true;
     if (Info.Running) return true;  // one conversion at a time
+    // No folder name: nothing starts; the dialog stays open and says what is missing.
+    if (V2I_FolderName_LE->text().isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        keepOpen_ = true;
+        return false;
+    }
     // A conversion of no pictures (no length, or no usable interval) is not started; the
     // user is told why and can choose another video or interval.
     if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) {
@@ -379,8 +384,19 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     }
     Info.FileType = type;
     QString save = QString::fromStdString(Info.SaveFolder);
-    makeSaveFolder(save, folder_.toolFolder(type));
+    const bool made = makeSaveFolder(save, folder_.toolFolder(type));
     Info.SaveFolder = save.toStdString();
+    // No folder to save in (an unwritable data folder): nothing is started, the dialog
+    // stays open and names the folder.
+    if (!made) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(save),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
+        return false;
+    }
     sui::setListFolder(type, save);
     tools_.Seams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
