@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QThread>
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,23 @@ void refillCombo(QComboBox* box, const QStringList& items) {
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(index >= 0 && index < items.size() ? index : 0);
+}
+
+QThread* runOffUiThread(QObject* context, std::function<void()> work, std::function<void()> done) {
+    QThread* job = QThread::create(std::move(work));
+    QObject::connect(job, &QThread::finished, context, [job, done = std::move(done)] {
+        job->deleteLater();
+        done();
+    });
+    job->start();
+    return job;
+}
+
+void waitForJob(QThread*& job) {
+    if (!job) return;
+    job->wait();
+    delete job;
+    job = nullptr;
 }
 
 bool folderExists(const QString& path) {

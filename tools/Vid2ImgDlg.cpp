@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "app/LanguageText.h"
@@ -106,7 +108,7 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     TickTimer->setSingleShot(true);
     connect(TickTimer, &QTimer::timeout, this, [this] {
         V2I_ConvertStep();
-        if (Info.Running && TickTimer) TickTimer->start(TickPeriod);
+        if (Info.Running && !Finishing && TickTimer) TickTimer->start(TickPeriod);
     });
 
     // Creation.
@@ -156,6 +158,7 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
 }
 
 TVid2ImgDlg::~TVid2ImgDlg() {
+    waitForJob(FinishJob);
     if (Vid2ImgDlg == this) Vid2ImgDlg = nullptr;
 }
 
@@ -467,6 +470,7 @@ void TVid2ImgDlg::RelabelStatus() {
 
 int TVid2ImgDlg::V2I_ConvertStep() {
     if (!Info.Running) return 0;
+    if (Finishing) return 1;  // the pictures are being flushed
     if (StepState == 0) {
         logLine("V2I Initial");
         FrameWidth = FrameHeight = 0;
@@ -565,9 +569,30 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::files::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
-    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
+    if (CurrentFile > 0) {
+        // The batch of pictures is flushed to the disk once, at its end; that can take long
+        // (hundreds of large pictures), so it runs off the UI thread and no tick comes
+        // meanwhile. The conversion ends when it is done.
+        Finishing = 1;
+        V2I_ThreadTerminate();
+        auto synced = std::make_shared<bool>(true);
+        FinishJob = runOffUiThread(
+            this, [synced, folder = Info.SaveFolder] { *synced = ravo::files::syncFolder(folder); },
+            [this, synced] {
+                FinishJob = nullptr;
+                if (!*synced) logLine("V2I Sync error");
+                finishRelease();
+            });
+        return 1;
+    }
+    finishRelease();
+    return 1;
+}
+
+void TVid2ImgDlg::finishRelease() {
+    Finishing = 0;
+    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     Info.FailCount = 0;
     Info.Running = 0;
     tools_.SetVid2ImgRunning(false);
@@ -579,7 +604,6 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     tools_.NoteVid2ImgNewFiles();
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     tools_.Seams().trimProcessMemory();
-    return 1;
 }
 
 void TVid2ImgDlg::V2I_ThreadTerminate() {
@@ -590,7 +614,7 @@ void TVid2ImgDlg::V2I_ThreadTerminate() {
 }
 
 void TVid2ImgDlg::V2I_Abort() {
-    if (!Info.Running) return;
+    if (!Info.Running || Finishing) return;  // every picture is written already
     Aborted = 1;
     StepState = 2;
 }

@@ -84,6 +84,10 @@ public:
     // without a decode (cleared for the rest of a conversion when a frame cannot be).
     bool ReencodeFrames = false;
     std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
+    // The pictures written are being flushed to the disk off the UI thread; the conversion
+    // ends when that is done.
+    std::uint8_t Finishing = 0;
+    QThread* FinishJob = nullptr;
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
 
@@ -106,6 +110,8 @@ private:
     ToolsController& tools_;
     ravo::tools::ui::SaveFolderFields folder_;
     void setVideoControls(bool enabled);
+    // The end of the release step, once the pictures are on the disk.
+    void finishRelease();
     void showStatus(const char* wordKey);
     const char* statusKey_ = nullptr;  // the word of the last status line
     QString statusRest_;               // its figures: "26%(569/2250)"

@@ -13,26 +13,26 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/MeasInfoForm.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
-#include "tools/ToolsController.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 namespace {
@@ -237,6 +237,8 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
         {
             FileSizeLimit full(c.limit);
             for (int n = 0; d->Info.Running && n < 100; ++n) d->I2V_TimerStep();
+            // The video is finished off the UI thread, still on the full disk.
+            ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }));
         }
         EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"))
             << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
