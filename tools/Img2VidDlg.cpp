@@ -190,15 +190,9 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
         else if (!keepOpen_)
             reject();
     });
-    connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] {
-        if (!Info.Running) {
-            ConvertMode = 0;
-            PreviewState = 2;
-            I2V_ThreadTerminate();
-        }
-        reject();
-    });
+    connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     Img2VidDlg = this;
 }
 
@@ -525,15 +519,19 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     }
     if (compress && !chooseCompression(options)) return false;
     QString save = QString::fromStdString(Info.SaveFolder);
-    if (!makeFolder(save)) {
-        save = videoFolder();
-        makeFolder(save);
-        Info.SaveFolder = save.toStdString();
+    const bool made = makeSaveFolder(save, videoFolder());
+    Info.SaveFolder = save.toStdString();
+    // No folder to save in (an unwritable data folder): nothing is started, the dialog
+    // stays open and names the folder.
+    if (!made) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(save),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
+        return false;
     }
-    sui::setListFolder(2, save);
-    tools_.Seams().openListTab(2);
-    ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
-    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     // Every conversion gets a name of its own: the automatic name is stamped now, and a
     // name that is taken moves on to the next free one, as stills do. No earlier video
     // is replaced.
@@ -546,6 +544,7 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         TMessageBoxDlg::ShowMessageDlg(sui::messageText("SaveImageFailed_MsgBox") +
                                            QStringLiteral("\n") + joinPath(save, Info.FileName),
                                        toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
         return false;
     }
     if (compress &&
@@ -556,6 +555,11 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         keepOpen_ = true;
         return false;
     }
+    // The clip list shows the video's folder once there is a video to show.
+    sui::setListFolder(2, save);
+    tools_.Seams().openListTab(2);
+    ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
+    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     JobFiles = files;
     if (ToolInfoDlg) {
         ToolInfoDlg->TIIV_SetProgressRange(int(JobFiles.size()) - 1, 0);
@@ -700,15 +704,16 @@ int TImg2VidDlg::I2V_TimerStep() {
         Finishing = 1;
         I2V_ThreadTerminate();
         struct Closing {
-            AviWriterHandle* writer;
-            bool failedBefore;
+            AviWriterHandle* writer = nullptr;
+            bool failedBefore = false;
             QString path;
             int result = AVIERR_OK;
             std::string why;
         };
-        auto c = std::make_shared<Closing>(
-            Closing{I2VWriter, I2VWriter && I2VWriter->WriterError,
-                    I2VWriter ? QString::fromStdString(I2VWriter->Path) : QString()});
+        auto c = std::make_shared<Closing>();
+        c->writer = I2VWriter;
+        c->failedBefore = I2VWriter && I2VWriter->WriterError;
+        if (I2VWriter) c->path = QString::fromStdString(I2VWriter->Path);
         I2VWriter = nullptr;
         FinishJob = runOffUiThread(
             this,
@@ -807,4 +812,16 @@ void TImg2VidDlg::RelabelStatus() {
                              ? ravo::lang::languageText(statusKey_, "Failed")
                              : toolText(statusKey_);
     ToolInfoDlg->TIIV_SetStatus(word + QLatin1Char(' ') + statusRest_);
+}
+
+void TImg2VidDlg::reject() {
+    // The preview plays only while the dialog is open, however it is closed; a running
+    // conversion goes on.
+    if (!Info.Running) {
+        ConvertMode = 0;
+        PreviewState = 2;
+        I2V_ThreadTerminate();
+        I2V_ButtonStateSet();
+    }
+    QDialog::reject();
 }

@@ -115,6 +115,9 @@ public:
     // Puts the last status line on the tool status window again in the language in use.
     void RelabelStatus();
 
+    // Cancel, Esc or the close button: a playing preview stops.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 

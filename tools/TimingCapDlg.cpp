@@ -145,6 +145,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     });
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     TimingCapDlg = this;
 }
 
@@ -162,6 +163,9 @@ void TTimingCapDlg::storeValues() {
 
 void TTimingCapDlg::showEvent(QShowEvent* e) {
     tools_.TimingCapture_InfoSet();
+    // The quality shown is the program's, also when it was changed from the menu since.
+    qualityAtShow_ = Globals.JpegQualityIndex;
+    TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     TimingCapSettings.Running = TimingCapWork.Running;
     TC_TotalTimeSet();
     TC_FolderGenerateMode_RGClick();
@@ -293,4 +297,12 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     TimingCapSettings.Running = 1;
     TC_LoadCountdown(0);
     return true;
+}
+
+void TTimingCapDlg::reject() {
+    if (Globals.JpegQualityIndex != qualityAtShow_) {
+        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
+    }
+    QDialog::reject();
 }

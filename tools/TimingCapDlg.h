@@ -49,6 +49,9 @@ public:
     TTntButton *TC_Compression_Btn = nullptr, *TC_SavePath_Btn = nullptr, *TC_Execute_Btn = nullptr,
                *TC_Cancel_Btn = nullptr;
 
+    // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -58,7 +61,8 @@ private:
     QString fallbackOf(TTntLabeledEdit* edit) const;
     void storeValues();
     bool editing_ = false;
-    QString toldName_;  // the name the last leaving of the field told about
+    int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
+    QString toldName_;       // the name the last leaving of the field told about
 };
 
 extern TTimingCapDlg* TimingCapDlg;

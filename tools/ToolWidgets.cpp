@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QThread>
@@ -202,6 +203,27 @@ void refillCombo(QComboBox* box, const QStringList& items) {
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(index >= 0 && index < items.size() ? index : 0);
+}
+
+namespace {
+class HeldEnterFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (k->isAutoRepeat() && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+                return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+};
+}  // namespace
+
+void ignoreHeldEnter(QWidget* window) {
+    auto* filter = new HeldEnterFilter(window);
+    window->installEventFilter(filter);
+    for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(filter);
 }
 
 QThread* runOffUiThread(QObject* context, std::function<void()> work, std::function<void()> done) {

@@ -154,6 +154,7 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     });
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     Vid2ImgDlg = this;
 }
 
@@ -164,6 +165,9 @@ TVid2ImgDlg::~TVid2ImgDlg() {
 
 void TVid2ImgDlg::showEvent(QShowEvent* e) {
     tools_.Video2ImageDlg_InfoSet();
+    // The quality shown is the program's, also when it was changed from the menu since.
+    qualityAtShow_ = Globals.JpegQualityIndex;
+    V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     if (!Info.Running) V2I_ResetState();
     V2I_IntervalSet();
     V2I_FolderGenerateMode_RGClick();
@@ -617,4 +621,12 @@ void TVid2ImgDlg::V2I_Abort() {
     if (!Info.Running || Finishing) return;  // every picture is written already
     Aborted = 1;
     StepState = 2;
+}
+
+void TVid2ImgDlg::reject() {
+    if (Globals.JpegQualityIndex != qualityAtShow_) {
+        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
+    }
+    QDialog::reject();
 }

@@ -103,6 +103,9 @@ public:
     // Puts the last status line on the tool status window again in the language in use.
     void RelabelStatus();
 
+    // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -122,6 +125,7 @@ private:
                       const ravo::Image24& frame, const std::vector<std::uint8_t>* jpeg,
                       std::string& written, std::string& why);
     bool editing_ = false;
+    int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about
 };

@@ -1,9 +1,30 @@
 // What the tool dialogs do when Execute cannot start anything: they stay open and say why,
 // and nothing is started or changed.
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "app/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
 
 namespace {
+
+// One key pressed and let go, as the window system delivers it (repeat: one of the pairs a
+// held key repeats as).
+void typeKey(QWidget* target, Qt::Key key, bool repeat = false) {
+    const QString text = key == Qt::Key_Return   ? QStringLiteral("\r")
+                         : key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                 : QString();
+    if (repeat) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
+        QApplication::sendEvent(target, &release);
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+    QApplication::sendEvent(target, &press);
+    if (!repeat) {
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, false);
+        QApplication::sendEvent(target, &release);
+    }
+}
 
 int timesAsked(const QString& text) {
     int n = 0;
@@ -48,10 +69,10 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
     EXPECT_FALSE(v->TickTimer->isActive());
 }
 
-// The pictures' folder cannot be made (a file stands where the list folder belongs: the
+// The output folder cannot be made (a file stands where the list folder belongs: the
 // tests run as root, which ignores permission bits): the conversion is not started, the
 // dialog stays open and names the folder, and the list keeps its folder.
-TEST_F(ToolsWindowTest, VideoToPicturesRefusesToStartWithoutAFolderToWriteIn) {
+TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     ravo::app::createWindows();
     TVid2ImgDlg* d = Vid2ImgDlg;
     d->show();
@@ -77,6 +98,112 @@ TEST_F(ToolsWindowTest, VideoToPicturesRefusesToStartWithoutAFolderToWriteIn) {
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     EXPECT_FALSE(d->TickTimer->isActive());
     EXPECT_EQ(ravo::stills::ui::listFolder(1), listFolder) << "the list keeps its folder";
+    d->V2I_Cancel_Btn->click();
+
+    // Pictures to video, its clip folder blocked the same way.
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    ASSERT_TRUE(ravo::writeJpegFile((pics + "/p0.jpg").toStdString(), numbered(32, 24, 0), 95));
+    const QString clipList = ravo::stills::ui::listFolder(2);
+    const QString clipFolder = ravo::stills::ui::defaultListFolder(2);
+    TImg2VidDlg* i = Img2VidDlg;
+    i->show();
+    i->I2V_SetSourceFolder(pics);
+    i->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(QDir(clipFolder).removeRecursively());
+    QFile clipBlocker(clipFolder);
+    ASSERT_TRUE(clipBlocker.open(QIODevice::WriteOnly));
+    clipBlocker.close();
+    i->I2V_Execute_Btn->click();
+    EXPECT_TRUE(i->isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(script().askedTexts().last().contains(told))
+        << script().askedTexts().last().toStdString();
+    EXPECT_EQ(i->Info.Running, 0);
+    EXPECT_EQ(ravo::stills::ui::listFolder(2), clipList) << "the list keeps its folder";
+}
+
+// A Return held since the press that opened a dialog (from the Tools menu by keyboard)
+// arrives as the keyboard's repeats: none of them presses Execute; the next real press does.
+TEST_F(ToolsWindowTest, AHeldReturnStartsNoTool) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    ASSERT_TRUE(ravo::writeJpegFile((pics + "/p0.jpg").toStdString(), numbered(32, 24, 0), 95));
+    const QString video = makeVideo("clip.avi");
+    struct Case {
+        const char* name;
+        QDialog* dialog;
+        std::function<void()> fill;  // what the user chooses before Execute
+        std::function<bool()> started;
+    };
+    const Case cases[] = {
+        {"timed capture", TimingCapDlg, [] {}, [] { return TimingCapSettings.Running != 0; }},
+        {"video to pictures", Vid2ImgDlg, [&] { Vid2ImgDlg->V2I_OpenVideo(video); },
+         [] { return Vid2ImgDlg->Info.Running != 0; }},
+        {"pictures to video", Img2VidDlg,
+         [&] {
+             Img2VidDlg->I2V_SetSourceFolder(pics);
+             Img2VidDlg->I2V_SelectAll_BitBtnClick();
+         },
+         [] { return Img2VidDlg->Info.Running != 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.dialog->show();  // the focus goes where the dialog puts it when it opens
+        c.fill();
+        QWidget* target = c.dialog->focusWidget() ? c.dialog->focusWidget() : c.dialog;
+        for (int i = 0; i < 5; ++i) typeKey(target, Qt::Key_Return, true);
+        EXPECT_TRUE(c.dialog->isVisible());
+        EXPECT_FALSE(c.started()) << "a repeat pressed Execute";
+        typeKey(target, Qt::Key_Return);
+        EXPECT_TRUE(c.started()) << "a real press is Execute";
+        EXPECT_FALSE(c.dialog->isVisible());
+    }
+}
+
+// Closing a dialog without Execute (Cancel, Esc) takes back what it changed while open:
+// the program's JPEG quality chosen in it, and a preview that plays.
+TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
+    ravo::app::createWindows();
+    const int quality = Globals.JpegQualityIndex;
+    const int other = quality == 0 ? 2 : 0;
+
+    TimingCapDlg->show();
+    TimingCapDlg->TC_JPG_Quility_RG.group->button(other)->click();
+    EXPECT_EQ(Globals.JpegQualityIndex, other) << "the choice applies at once";
+    TimingCapDlg->TC_Cancel_Btn->click();
+    EXPECT_EQ(Globals.JpegQualityIndex, quality) << "Cancel takes it back";
+
+    Vid2ImgDlg->show();
+    EXPECT_EQ(Vid2ImgDlg->V2I_JPG_Quility_RG.itemIndex(), quality);
+    Vid2ImgDlg->V2I_JPG_Quility_RG.group->button(other)->click();
+    EXPECT_EQ(Globals.JpegQualityIndex, other);
+    typeKey(Vid2ImgDlg, Qt::Key_Escape);
+    EXPECT_FALSE(Vid2ImgDlg->isVisible());
+    EXPECT_EQ(Globals.JpegQualityIndex, quality) << "Esc takes it back";
+    Vid2ImgDlg->show();
+    EXPECT_EQ(Vid2ImgDlg->V2I_JPG_Quility_RG.itemIndex(), quality) << "and shows it";
+    Vid2ImgDlg->V2I_Cancel_Btn->click();
+
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 3; ++k)
+        ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
+                                        numbered(32, 24, k), 95));
+    TImg2VidDlg* d = Img2VidDlg;
+    d->show();
+    d->I2V_SetSourceFolder(pics);
+    d->I2V_SelectAll_BitBtnClick();
+    d->I2V_Repeat_Btn->click();
+    d->I2V_Preview_Btn->click();
+    ASSERT_EQ(d->PreviewState, 0);
+    ASSERT_TRUE(d->TickTimer->isActive());
+    typeKey(d, Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_FALSE(d->TickTimer->isActive()) << "the preview stops with the dialog";
+    EXPECT_EQ(d->PreviewState, 2);
 }
 
 }  // namespace
