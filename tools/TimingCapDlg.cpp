@@ -118,6 +118,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
     TimingCapSettings.SavePath = TC_SavePath_LE->text().toStdString();
     TC_LoadCountdown(0);
+    settingsAtShow_ = TimingCapSettings;
 
     for (TTntLabeledEdit* e :
          {TC_StartTime_LE, TC_IntervalTime_LE, TC_FilesNumber_LE, TC_RecordTime_LE})
@@ -162,6 +163,7 @@ void TTimingCapDlg::storeValues() {
 }
 
 void TTimingCapDlg::showEvent(QShowEvent* e) {
+    settingsAtShow_ = TimingCapSettings;
     tools_.TimingCapture_InfoSet();
     // The quality shown is the program's, also when it was changed from the menu since.
     qualityAtShow_ = Globals.JpegQualityIndex;
@@ -304,5 +306,25 @@ void TTimingCapDlg::reject() {
         tools_.Seams().chooseJpegQuality(qualityAtShow_);
         TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     }
+    // What was typed and chosen here stays out of the settings a later start (the status
+    // window's Enable) loads the schedule from; the controls show the settings again.
+    const TIMEING_CAPTURE_INFO& s = settingsAtShow_;
+    editing_ = true;
+    TC_StartTime_LE->setText(QString::number(s.StartTime));
+    TC_IntervalTime_LE->setText(QString::number(s.IntervalTime));
+    TC_FilesNumber_LE->setText(QString::number(s.FilesNumber));
+    TC_RecordTime_LE->setText(QString::number(s.RecordTime));
+    TC_StartTimeUnit_CB->setCurrentIndex(s.StartUnit);
+    TC_IntervalTimeUnit_CB->setCurrentIndex(s.IntervalUnit);
+    TC_RecordTimeUnit_CB->setCurrentIndex(s.RecordUnit);
+    TC_FileType_RG.setItemIndex(s.FileType);
+    TC_FolderGenerateMode_RG.setItemIndex(s.FolderMode);
+    folder_.applyMode();
+    TC_SavePath_LE->setText(QString::fromStdString(s.SavePath));
+    TC_FolderName_LE->setText(WideExtractFileName(TC_SavePath_LE->text()));
+    TC_TotalTimeSet();
+    TC_SaveScale_CB->setChecked(s.SaveScale);
+    editing_ = false;
+    TimingCapSettings = s;
     QDialog::reject();
 }

@@ -49,7 +49,8 @@ public:
     TTntButton *TC_Compression_Btn = nullptr, *TC_SavePath_Btn = nullptr, *TC_Execute_Btn = nullptr,
                *TC_Cancel_Btn = nullptr;
 
-    // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
+    // Cancel, Esc or the close button: the schedule's settings and the JPEG quality are
+    // taken back to what they were when the dialog was shown, and so are its controls.
     void reject() override;
 
 protected:
@@ -61,6 +62,7 @@ private:
     QString fallbackOf(TTntLabeledEdit* edit) const;
     void storeValues();
     bool editing_ = false;
+    ravo::tools::TIMEING_CAPTURE_INFO settingsAtShow_;  // the settings when shown
     int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     QString toldName_;       // the name the last leaving of the field told about
 };

@@ -187,6 +187,31 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     EXPECT_EQ(Vid2ImgDlg->V2I_JPG_Quility_RG.itemIndex(), quality) << "and shows it";
     Vid2ImgDlg->V2I_Cancel_Btn->click();
 
+    // The schedule typed into a cancelled timed capture stays out of the settings the
+    // status window's Enable starts from, and the dialog shows the settings again.
+    const TIMEING_CAPTURE_INFO before = TimingCapSettings;
+    TTimingCapDlg* tc = TimingCapDlg;
+    tc->show();
+    const QString shownPath = tc->TC_SavePath_LE->text();
+    tc->TC_StartTime_LE->setText("7");
+    tc->TC_FilesNumber_LE->setText("3");
+    tc->TC_FileType_RG.group->button(2)->click();  // AVI
+    tc->TC_RecordTime_LE->setText("20");
+    tc->TC_SaveScale_CB->setChecked(true);
+    typeKey(tc, Qt::Key_Escape);
+    EXPECT_FALSE(tc->isVisible());
+    EXPECT_EQ(TimingCapSettings.StartTime, before.StartTime);
+    EXPECT_EQ(TimingCapSettings.FilesNumber, before.FilesNumber);
+    EXPECT_EQ(TimingCapSettings.FileType, before.FileType);
+    EXPECT_EQ(TimingCapSettings.RecordTime, before.RecordTime);
+    EXPECT_EQ(TimingCapSettings.TotalSeconds, before.TotalSeconds);
+    EXPECT_EQ(TimingCapSettings.SavePath, before.SavePath) << shownPath.toStdString();
+    EXPECT_EQ(TimingCapSettings.SaveScale, before.SaveScale);
+    EXPECT_EQ(tc->TC_StartTime_LE->text(), QString::number(before.StartTime));
+    EXPECT_EQ(tc->TC_FilesNumber_LE->text(), QString::number(before.FilesNumber));
+    EXPECT_EQ(tc->TC_FileType_RG.itemIndex(), before.FileType);
+    EXPECT_FALSE(tc->TC_RecordTime_LE->isEnabled()) << "the controls follow the file type";
+
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 3; ++k)
