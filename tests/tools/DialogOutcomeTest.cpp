@@ -231,4 +231,33 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     EXPECT_EQ(d->PreviewState, 2);
 }
 
+// The status window: a held Return on its focused Enable button toggles the schedule once,
+// and Esc hides the window as Close does, so the Tools menu can show it again.
+TEST_F(ToolsWindowTest, TheStatusWindowTakesOnePressAndHidesOnEsc) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    ToolInfoDlg->ShowInfoForm();
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->InfoStatus_Tool->isEnabled());
+    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
+    ASSERT_TRUE(ToolInfoDlg->TITC_Enable_Btn->isEnabled());
+    ToolInfoDlg->TITC_Enable_Btn->setFocus();
+    typeKey(ToolInfoDlg->TITC_Enable_Btn, Qt::Key_Return);
+    EXPECT_EQ(TimingCapWork.Running, 1) << "the press enables the schedule";
+    for (int i = 0; i < 5; ++i) typeKey(ToolInfoDlg->TITC_Enable_Btn, Qt::Key_Return, true);
+    EXPECT_EQ(TimingCapWork.Running, 1) << "the held key's repeats toggle nothing";
+    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    EXPECT_EQ(TimingCapWork.Running, 0);
+
+    typeKey(ToolInfoDlg, Qt::Key_Escape);
+    EXPECT_FALSE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->InfoShown, 0);
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled()) << "the window can be shown again";
+    MainForm->InfoStatus_Tool->trigger();
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+}
+
 }  // namespace
