@@ -206,17 +206,30 @@ void refillCombo(QComboBox* box, const QStringList& items) {
 }
 
 namespace {
+// A held key comes from the window system as press, then release and press pairs; the
+// pair's press carries the time of the release just before it (Qt does not always mark
+// either as auto-repeat). Such a press of Return or Enter is swallowed.
 class HeldEnterFilter : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            const auto* k = static_cast<QKeyEvent*>(e);
-            if (k->isAutoRepeat() && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
-                return true;
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, e);
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (e->type() == QEvent::KeyRelease) {
+            releasedKey_ = k->key();
+            releasedAt_ = k->timestamp();
+            return false;
         }
-        return QObject::eventFilter(watched, e);
+        const bool pairedWithRelease =
+            k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_;
+        return k->isAutoRepeat() || pairedWithRelease;
     }
+
+private:
+    int releasedKey_ = 0;
+    quint64 releasedAt_ = 0;
 };
 }  // namespace
 

@@ -8,21 +8,27 @@
 
 namespace {
 
-// One key pressed and let go, as the window system delivers it (repeat: one of the pairs a
-// held key repeats as).
+// One key pressed and let go, as the window system delivers it. repeat: one of the release
+// and press pairs a held key repeats as; the press carries the release's time, and Qt does
+// not always mark either as auto-repeat (here: not).
 void typeKey(QWidget* target, Qt::Key key, bool repeat = false) {
+    static quint64 clock = 1000;
+    clock += 40;
     const QString text = key == Qt::Key_Return   ? QStringLiteral("\r")
                          : key == Qt::Key_Escape ? QStringLiteral("\x1b")
                                                  : QString();
+    auto send = [&](QEvent::Type type) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(clock);
+        QApplication::sendEvent(target, &e);
+    };
     if (repeat) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, true);
-        QApplication::sendEvent(target, &release);
-    }
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
-    QApplication::sendEvent(target, &press);
-    if (!repeat) {
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text, false);
-        QApplication::sendEvent(target, &release);
+        send(QEvent::KeyRelease);
+        send(QEvent::KeyPress);
+    } else {
+        send(QEvent::KeyPress);
+        clock += 90;
+        send(QEvent::KeyRelease);
     }
 }
 
