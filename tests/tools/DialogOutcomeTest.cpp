@@ -2,6 +2,7 @@
 // and nothing is started or changed.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "app/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
@@ -264,6 +265,31 @@ TEST_F(ToolsWindowTest, TheStatusWindowTakesOnePressAndHidesOnEsc) {
     EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled()) << "the window can be shown again";
     MainForm->InfoStatus_Tool->trigger();
     EXPECT_TRUE(ToolInfoDlg->isVisible());
+}
+
+// The camera is unplugged while the timed-capture dialog is open: Execute starts no schedule
+// and the user is told so, instead of the dialog closing as if a capture started.
+TEST_F(ToolsWindowTest, ATimedCaptureWhoseCameraWentIsNotStartedAndSaysWhy) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    TTimingCapDlg* d = TimingCapDlg;
+    QTimer::singleShot(0, [] { VirtualCamera::unplugAll(); });
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (Globals.CameraConnected || !d->isVisible()) return;
+        answer.stop();
+        d->TC_Execute_Btn->click();
+    });
+    answer.start(10);
+    MainForm->TimingCapture_ToolClick();  // runs the dialog until Execute
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(TimingCapWork.Running, 0);
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
+    const QString told = ravo::lang::languageText("CameraGoneDuringDialog_MsgBox", "");
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(asked(told)) << script().askedTexts().join("\n---\n").toStdString();
 }
 
 }  // namespace
