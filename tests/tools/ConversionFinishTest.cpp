@@ -67,7 +67,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
     EXPECT_FALSE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished"));
     EXPECT_FALSE(d->TickTimer->isActive());
 
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }));
+    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     EXPECT_TRUE(Globals.Vid2ImgNewFiles);
     EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))

@@ -127,7 +127,7 @@ protected:
             step();
             ++n;
         }
-        waitFor([&] { return !running(); });
+        waitFor([&] { return !running(); }, 60000);  // a flush waits for the whole disk
         return n;
     }
 

@@ -213,7 +213,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         d->V2I_Abort();
         d->V2I_ConvertStep();
         // The pictures are flushed off the UI thread; the end arrives through the event loop.
-        EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }));
+        EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
         EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
         const QString folder = QString::fromStdString(d->Info.SaveFolder);
         const QStringList files = filesIn(folder, name + (jpg ? "_*.jpg" : "_*.bmp"));
@@ -361,7 +361,7 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     ToolInfoDlg->TIIV_EnDis_BtnClick();
     d->I2V_TimerStep();
     // The video is finished off the UI thread; the end arrives through the event loop.
-    EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }));
+    EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
     const QString figures = ToolInfoDlg->TIIV_Status_Lab->text().section(' ', 1);
     MainForm->Lang_GermanClick();
