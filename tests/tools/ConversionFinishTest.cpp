@@ -69,7 +69,8 @@ TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
 
     ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_TRUE(Globals.Vid2ImgNewFiles);
+    // (The list timer may have taken the program-wide flag by now; the record keeps it.)
+    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
     EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
         << ToolInfoDlg->TIVI_Status_Lab->text().toStdString();
     EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.bmp").size(), 10);

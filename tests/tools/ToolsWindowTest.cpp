@@ -136,7 +136,8 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     d->TickTimer->stop();
     runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_TRUE(Globals.Vid2ImgNewFiles);
+    // (The list timer may have taken the program-wide flag by now; the record keeps it.)
+    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
     const QString folder = QString::fromStdString(d->Info.SaveFolder);
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
