@@ -437,13 +437,18 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
             break;
         }
     LastFileOp = 1;
+    const QString path = MeasureFilePath(base);
+    return outputFormat() == 0 ? TextFileIO(path, 1, error) : SpreadsheetIO(path, 1, error);
+}
+
+QString TMeasInfoForm::MeasureFilePath(const QString& base) const {
     switch (outputFormat()) {
         case 1:
-            return SpreadsheetIO(base + QStringLiteral(".xls"), 1, error);
+            return base + QStringLiteral(".xls");
         case 2:
-            return SpreadsheetIO(base + QStringLiteral(".xlsx"), 1, error);
+            return base + QStringLiteral(".xlsx");
         default:
-            return TextFileIO(base + QStringLiteral(".txt"), 1, error);
+            return base + QStringLiteral(".txt");
     }
 }
 

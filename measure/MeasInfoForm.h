@@ -54,6 +54,8 @@ public:
     // without extension), when "Saving measure info" is ticked. False with *error set when
     // the write failed (nothing that was there is lost).
     bool SaveMeasureFile(const QString& base, QString* error = nullptr);
+    // The table file the output format in use writes beside `base`.
+    QString MeasureFilePath(const QString& base) const;
     // The first existing table beside the picture (.txt, .xls, .xlsx), else empty.
     static QString FindMeasureFile(const QString& picturePath);
     void RefreshFileList(const QString& folder);

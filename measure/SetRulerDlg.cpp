@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
@@ -12,7 +13,6 @@
 #include <cmath>
 
 #include "app/LanguageText.h"
-#include "measure/MeasureController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -20,6 +20,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
+#include "measure/MeasureController.h"
 #include "measure/NewScaleNameDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/MeasureTypes.h"
@@ -251,11 +252,16 @@ bool TSetRulerDlg::SaveScaleFile(bool tell) {
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
-    // The file keeps its earlier records.
+    // A failed write leaves the file as it was: its earlier records, or no file at all when
+    // there was none yet.
+    const bool kept = QFileInfo(ScaleFilePath).isFile();
     if (tell)
-        tellError(ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
-                                           "The ruler scales could not be saved. The scale file "
-                                           "keeps its earlier content:") +
+        tellError((kept ? ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                                   "The ruler scales could not be saved. The "
+                                                   "scale file keeps its earlier content:")
+                        : ravo::lang::languageText("ScaleFileNotCreated_MsgBox",
+                                                   "The ruler scales could not be saved. No "
+                                                   "scale file was created:")) +
                   QStringLiteral("\n") + QDir::toNativeSeparators(ScaleFilePath) +
                   QStringLiteral("\n") + error);
     return false;
@@ -761,7 +767,11 @@ void TSetRulerDlg::CancelBtnClick() {
     }
     refillList(CurrentRulerScale.RecordNumber - 1);
     showScale();
-    reject();
+    QDialog::reject();
+}
+
+void TSetRulerDlg::reject() {
+    CancelBtnClick();
 }
 
 void TSetRulerDlg::DefaultValue_CBClick() {

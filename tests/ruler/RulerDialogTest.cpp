@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
@@ -21,8 +22,9 @@
 #include "measure/core/RulerScaleFile.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/FakeMeasureSeams.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/GlobalsAccess.h"
 
 using namespace ravo::ruler;
 
@@ -501,6 +503,36 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     d.SetLensPresetScale(true, 1, 130, 97, 6.2f);
     EXPECT_EQ(script().asked().size(), 1u);
     EXPECT_TRUE(told());
+}
+
+// A scale file that could not be written is told as it stands on disk: on a first start there
+// is no file at all, later the file keeps the records it had.
+TEST_F(RulerDialog, AFailedWriteSaysWhetherAFileWasEverMade) {
+    UserDataProblem.clear();
+    const QString where = QDir::toNativeSeparators(filePath());
+    {
+        ravo::test::FileSizeLimit full(0);
+        create();  // a fresh folder: the presets cannot be saved
+    }
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
+    ASSERT_EQ(script().asked().size(), 1u);
+    const QString first = script().asked().back().text;
+    EXPECT_TRUE(first.startsWith("The ruler scales could not be saved. No scale file was created:"))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(where));
+
+    ASSERT_TRUE(dlg->SaveScaleFile());
+    const QStringList written = fileLines();
+    script().reset();
+    script().enable(true);
+    {
+        ravo::test::FileSizeLimit full(0);
+        EXPECT_FALSE(dlg->SaveScaleFile());
+    }
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_TRUE(script().asked().back().text.startsWith(
+        "The ruler scales could not be saved. The scale file keeps its earlier content:"));
+    EXPECT_EQ(fileLines(), written);
 }
 
 // A damaged file is kept beside the new one, the user is told where, and every scale of the
