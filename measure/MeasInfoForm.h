@@ -51,8 +51,9 @@ public:
 
     // ---- files, called by the still code and the video window ----
     // Writes the table beside a picture saved with its figures (base: the picture's path
-    // without extension), when "Saving measure info" is ticked. False with *error set when
-    // the write failed (nothing that was there is lost).
+    // without extension), when "Saving measure info" is ticked. A table of that name already
+    // there is replaced only when the user says so. False with *error set when the write
+    // failed (nothing that was there is lost).
     bool SaveMeasureFile(const QString& base, QString* error = nullptr);
     // The table file the output format in use writes beside `base`.
     QString MeasureFilePath(const QString& base) const;

@@ -273,26 +273,27 @@ TEST_F(FullDiskPathsTest, MeasurementTableOnAFullDiskSaysItWasNotSaved) {
             }
             script().reset();
             script().enable(true);
+            if (earlier) script().push(1);  // the earlier table may be replaced
             MeasInfoForm->setOutputFormat(format);
             {
                 FileSizeLimit full(64);
                 MainForm->SaveMeasureTable(base);
             }
-            ASSERT_EQ(messages().size(), 1) << all().toStdString();
-            EXPECT_TRUE(messages()[0].contains(path)) << messages()[0].toStdString();
+            ASSERT_EQ(messages().size(), earlier ? 2 : 1) << all().toStdString();
+            EXPECT_TRUE(messages().last().contains(path)) << all().toStdString();
             if (earlier) {
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::ReadOnly));
                 EXPECT_EQ(f.readAll(), QByteArray("an earlier table"));
-                EXPECT_TRUE(messages()[0].startsWith(
+                EXPECT_TRUE(messages().last().startsWith(
                     "The measurement table could not be saved. A file of that name keeps its "
                     "earlier content:"))
-                    << messages()[0].toStdString();
+                    << all().toStdString();
             } else {
                 EXPECT_FALSE(QFileInfo::exists(path));
-                EXPECT_TRUE(messages()[0].startsWith(
+                EXPECT_TRUE(messages().last().startsWith(
                     "The measurement table could not be saved. No table file was created:"))
-                    << messages()[0].toStdString();
+                    << all().toStdString();
             }
         }
     }
