@@ -22,6 +22,7 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::measure::MeasTable;
@@ -51,6 +52,7 @@ void openExternally(const QString& path) {
 TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
     : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("MeasInfoForm"));
+    ravo::vcl::actOncePerPress(this);
     setWindowTitle(QStringLiteral("Measurement Info"));
     buildComponents();
     TntFormCreate();

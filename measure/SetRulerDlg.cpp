@@ -27,6 +27,7 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TSetRulerDlg* SetRulerDlg = nullptr;
@@ -206,6 +207,7 @@ TSetRulerDlg::TSetRulerDlg(QWidget* parent, MeasureController& controller)
         if (!updating_) mdh_CSEChange();
     });
 
+    ravo::vcl::actOncePerPress(this);
     FormCreate();
 }
 

@@ -4,9 +4,11 @@
 // lens preset.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
@@ -533,6 +535,36 @@ TEST_F(RulerDialog, AFailedWriteSaysWhetherAFileWasEverMade) {
     EXPECT_TRUE(script().asked().back().text.startsWith(
         "The ruler scales could not be saved. The scale file keeps its earlier content:"));
     EXPECT_EQ(fileLines(), written);
+}
+
+// A held Return presses the focused New button once: its auto-repeats, which would name and
+// save scale after scale, are swallowed. Keys whose repeats are the point still repeat.
+TEST_F(RulerDialog, AHeldReturnMakesOneNewScale) {
+    TSetRulerDlg& d = create();
+    ASSERT_EQ(d.ScaleData_Memo.recordCount(), 6);
+    for (const char* name : {"First", "Second", "Third"}) script().pushText(name);
+    auto key = [](QWidget* to, QEvent::Type type, int code, bool autoRepeat) {
+        QKeyEvent e(type, code, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    d.NewBtn->setFocus();
+    key(d.NewBtn, QEvent::KeyPress, Qt::Key_Return, false);
+    for (int i = 0; i < 2; ++i) {  // X sends a held key as release and press, both repeats
+        key(d.NewBtn, QEvent::KeyRelease, Qt::Key_Return, true);
+        key(d.NewBtn, QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    key(d.NewBtn, QEvent::KeyRelease, Qt::Key_Return, false);
+    EXPECT_EQ(d.ScaleData_Memo.recordCount(), 7);
+    EXPECT_EQ(listItems().size(), 7);
+    EXPECT_EQ(fileLines().size(), 7 * 15);
+    EXPECT_EQ(listItems().back(), "First");
+
+    // A held arrow still steps the size box at every repeat.
+    const int width = d.hCSpinEdit->value();
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, false);
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, true);
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, true);
+    EXPECT_GE(d.hCSpinEdit->value(), width + 3);
 }
 
 // A damaged file is kept beside the new one, the user is told where, and every scale of the
