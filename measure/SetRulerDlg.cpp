@@ -710,7 +710,16 @@ void TSetRulerDlg::DeleteBtnClick() {
     if (!SaveScaleFile()) {
         restore(before);
         showScale();
+        return;
     }
+    // Cancel brings back the scale in force when the dialog was shown, as the file now holds
+    // it: a record deleted before it moves it up one; deleted itself, the record the dialog
+    // went to takes its place.
+    const int inForce = shownScale_.RecordNumber - 1;
+    if (index == inForce)
+        shownScale_ = CurrentRulerScale;
+    else if (index < inForce)
+        --shownScale_.RecordNumber;
 }
 
 void TSetRulerDlg::RenameBtnClick() {
@@ -724,7 +733,12 @@ void TSetRulerDlg::RenameBtnClick() {
     CurrentRulerScale.ScaleName = NewScaleName;
     ScaleData_Memo.setName(index, NewScaleName);
     ScaleFile_CB->setItemText(index, NewScaleName);
-    if (!SaveScaleFile()) restore(before);
+    if (!SaveScaleFile()) {
+        restore(before);
+        return;
+    }
+    // The scale in force renamed: Cancel keeps the name the file now holds.
+    if (index == shownScale_.RecordNumber - 1) shownScale_.ScaleName = NewScaleName;
 }
 
 void TSetRulerDlg::OKBtnClick() {

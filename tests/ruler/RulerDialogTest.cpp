@@ -322,6 +322,44 @@ TEST_F(RulerDialog, EveryRecordShowsItsOwnMonitorWidth) {
     EXPECT_EQ(shown(), user);
 }
 
+// Rename and Delete write the file at once; Cancel afterwards keeps what they wrote. The scale
+// in force after Cancel is one the file holds, so a later Save never writes a renamed or
+// deleted record back over a record of the user's.
+TEST_F(RulerDialog, CancelAfterRenameOrDeleteOfTheScaleInForceKeepsTheFileTrue) {
+    writeFile(presetsPlus(2));
+    TSetRulerDlg& d = create();
+    d.ScaleFile_CB->setCurrentIndex(6);
+    d.ScaleFile_CBChange();
+    d.OKBtnClick();  // "user 7" is in force
+
+    // Renamed, then Cancel: the scale in force carries the new name.
+    d.FormShow();
+    script().pushText("renamed");
+    d.RenameBtnClick();
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.ScaleName, "renamed");
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 7);
+    d.FormShow();
+    d.hCSpinEdit->setValue(777);
+    d.SaveBtnClick();
+    EXPECT_EQ(fileLines().mid(6 * 15, 5), (QStringList{"renamed", "7", "0", "777", "525"}));
+
+    // Deleted, then Cancel: the record the dialog went to is in force, and "user 8" stays.
+    d.FormShow();
+    d.DeleteBtnClick();
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 6);
+    EXPECT_EQ(CurrentRulerScale.ScaleName, d.ScaleData_Memo.recordName(5));
+    d.FormShow();
+    EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 5);
+    d.hCSpinEdit->setValue(123);
+    d.OKBtnClick();
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 7 * 15);
+    EXPECT_EQ(lines.mid(5 * 15 + 3, 1), QStringList{"123"});
+    EXPECT_EQ(lines.mid(6 * 15, 5), (QStringList{"user 8", "7", "0", "800", "600"}));
+}
+
 TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {
     TSetRulerDlg& d = create();
     script().pushText("");  // refused, asked again
