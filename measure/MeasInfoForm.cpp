@@ -1,13 +1,11 @@
 #include "measure/MeasInfoForm.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShowEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/LanguageFile.h"
@@ -21,6 +19,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
 #include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
@@ -43,8 +42,8 @@ QString tableBase(const QString& path) {
 }
 
 // Opens a file with the program the desktop associates with it.
-void openExternally(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool openExternally(const QString& path) {
+    return ravo::sys::openInShell(path);
 }
 
 }  // namespace
@@ -585,13 +584,12 @@ void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (opened) seams.showTempImageInViewer();
 }
 
-void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
+bool TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
     const QString base = tableBase(tablePath);
     for (const char* ext : {".jpg", ".bmp"})
-        if (QFileInfo(base + QLatin1String(ext)).isFile()) {
-            openExternally(base + QLatin1String(ext));
-            return;
-        }
+        if (QFileInfo(base + QLatin1String(ext)).isFile())
+            return openExternally(base + QLatin1String(ext));
+    return true;
 }
 
 void TMeasInfoForm::RefreshFileList(const QString& folder) {
@@ -642,8 +640,22 @@ void TMeasInfoForm::OpenMeasureFile(const QString& path) {
     LastFileOp = 3;
     // A spreadsheet's run starts with an empty log, as its reading and writing do.
     if (outputFormat() != 0) controller_.seams().clearLog();
-    openExternally(path);
-    ShowPairedImageExternally(path);
+    // What no program took is told, with where it is, so the user can open it another way.
+    QStringList notOpened;
+    if (!openExternally(path)) notOpened << QDir::toNativeSeparators(path);
+    if (!ShowPairedImageExternally(path)) {
+        const QString base = tableBase(path);
+        const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+        notOpened << QDir::toNativeSeparators(
+            base + (jpg ? QStringLiteral(".jpg") : QStringLiteral(".bmp")));
+    }
+    if (notOpened.isEmpty()) return;
+    appendLog(QStringLiteral("Open File Error: ") + notOpened.join(QStringLiteral(", ")));
+    TMessageBoxDlg::ShowMessageDlg(
+        ravo::lang::languageText("OpenTableFailed_MsgBox",
+                                 "No program opened the file. It is in:") +
+            QStringLiteral("\n") + notOpened.join(QStringLiteral("\n")),
+        windowTitle(), MsgBoxOK, MsgIconInformation);
 }
 
 void TMeasInfoForm::MI_FL_LoadItemClick() {

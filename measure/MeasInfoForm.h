@@ -68,7 +68,9 @@ public:
     void OpenMeasureFile(const QString& path);
     static QString FindPairedImage(const QString& tablePath);
     void OpenPairedImage(const QString& tablePath);
-    void ShowPairedImageExternally(const QString& tablePath);
+    // Opens the table's picture (.jpg, else .bmp) with its program; false when one is there
+    // and no program took it.
+    bool ShowPairedImageExternally(const QString& tablePath);
     // Text table: mode 1 write, 2 load (OpenMeasureFile opens one with the associated
     // program).
     bool TextFileIO(const QString& path, int mode, QString* error = nullptr);

@@ -33,6 +33,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/spreadsheet/Spreadsheet.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
@@ -505,6 +506,46 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
             EXPECT_EQ(readAll(typed + ".txt"), earlier);
         else
             EXPECT_TRUE(readAll(typed + ".txt").size() > earlier.size());
+    }
+}
+
+// Open from the file list hands the table and its picture to their programs; what no program
+// took is told with where it lies, and nothing is told when both were opened.
+TEST_F(MeasInfoFormTest, OpenSaysWhichFilesNoProgramTook) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    const QString picture = home.filePath(QStringLiteral("o.bmp"));
+    script().pushText(picture);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    const QString txt = home.filePath(QStringLiteral("o.txt"));
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+    win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+
+    struct Case {
+        bool tableOpens, pictureOpens;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.tableOpens << c.pictureOpens);
+        QStringList opened;
+        ravo::sys::setShellOpenerForTests([&](const QString& path) {
+            opened << path;
+            return path.endsWith(".txt") ? c.tableOpens : c.pictureOpens;
+        });
+        script().reset();
+        script().enable(true);
+        win()->MI_FL_OpenItemClick();
+        ravo::sys::setShellOpenerForTests({});
+        EXPECT_EQ(opened, (QStringList{txt, picture}));
+        if (c.tableOpens && c.pictureOpens) {
+            EXPECT_TRUE(script().asked().empty());
+            continue;
+        }
+        ASSERT_EQ(script().asked().size(), 1u);
+        const QString told = script().asked()[0].text;
+        EXPECT_TRUE(told.startsWith("No program opened the file.")) << told.toStdString();
+        EXPECT_TRUE(told.contains(txt));
+        EXPECT_EQ(told.contains(picture), !c.pictureOpens);
     }
 }
 
