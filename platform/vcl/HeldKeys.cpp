@@ -10,9 +10,11 @@ namespace {
 class OncePerPress : public QObject {
 public:
     explicit OncePerPress(QWidget* window) : QObject(window), window_(window) {
-        qApp->installEventFilter(this);
+        if (qApp) qApp->installEventFilter(this);
     }
-    ~OncePerPress() override { qApp->removeEventFilter(this); }
+    ~OncePerPress() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
