@@ -41,7 +41,7 @@ QString tableBase(const QString& path) {
     return dot > 0 ? path.left(path.size() - (name.size() - dot)) : path;
 }
 
-// Opens a file with the program the desktop associates with it.
+// Opens a file with the program the desktop associates with it; false when none took it.
 bool openExternally(const QString& path) {
     return ravo::sys::openInShell(path);
 }
