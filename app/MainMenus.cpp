@@ -25,7 +25,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
-#include "stills/StillsController.h"
+#include "app/ShortcutRepeatFilter.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -33,6 +33,7 @@
 #include "measure/MeasInfoForm.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 
 namespace {
 
@@ -282,6 +283,8 @@ void TMainForm::WireShellHandlers() {
     connect(About, &QAction::triggered, this, [this] { AboutClick(); });
 
     qApp->installEventFilter(new HotKeyFilter(this));
+    // Installed last, so it sees every key release before the hot keys hold one back.
+    qApp->installEventFilter(new ravo::app::ShortcutRepeatFilter(this));
 }
 
 // ---- Setting menu ----

@@ -1,0 +1,72 @@
+// Keys held down on the still's commands: a menu short-cut acts once per press, however
+// the window system marks its auto-repeat.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "ListsTestSupport.h"
+#include "tests/support/Wait.h"
+
+// Qt's own entry for a key press from the window system: the short-cut override to the
+// focus object, then the short-cut map (what QTest uses for its key clicks).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
+using namespace lists_test;
+
+namespace {
+
+class HeldKeysTest : public ListsTest {
+protected:
+    void SetUp() override {
+        ListsTest::SetUp();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(ravo::test::waitFor([this] { return form->isActiveWindow(); }));
+    }
+    // A press as the window system delivers it: short-cuts first, then the key itself.
+    void press(int key, Qt::KeyboardModifiers mods, quint64 time, bool marked) {
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        if (qt_sendShortcutOverrideEvent(focus, time, key, mods, QString(), marked, 1)) return;
+        QKeyEvent e(QEvent::KeyPress, key, mods, QString(), marked);
+        e.setTimestamp(time);
+        QApplication::sendEvent(form->windowHandle(), &e);
+    }
+    void release(int key, Qt::KeyboardModifiers mods, quint64 time, bool marked) {
+        QKeyEvent e(QEvent::KeyRelease, key, mods, QString(), marked);
+        e.setTimestamp(time);
+        QApplication::sendEvent(form->windowHandle(), &e);
+    }
+    // The press, four repeats (a release and a press with one time stamp each; only the
+    // first pair marked, as X sends them, or all marked), the release.
+    void hold(int key, Qt::KeyboardModifiers mods, bool allMarked) {
+        press(key, mods, clock += 1000, false);
+        clock += 660;
+        for (int i = 0; i < 4; ++i, clock += 40) {
+            const bool marked = allMarked || i == 0;
+            release(key, mods, clock, marked);
+            press(key, mods, clock, marked);
+        }
+        release(key, mods, clock += 40, false);
+    }
+    quint64 clock = 1000;
+};
+
+TEST_F(HeldKeysTest, HeldSaveShortcutSavesOnePicturePerPress) {
+    setGlobal(Globals.AutoSaveEnabled, true);
+    showStill();
+    for (const bool allMarked : {false, true}) {
+        SCOPED_TRACE(allMarked ? "all repeats marked" : "first repeat marked");
+        const int before = files(1).size();
+        hold(Qt::Key_S, Qt::ControlModifier, allMarked);
+        EXPECT_EQ(files(1).size(), before + 1) << "one press of Ctrl+S, one picture";
+    }
+    // A second press of the key saves again.
+    const int before = files(1).size();
+    press(Qt::Key_S, Qt::ControlModifier, clock += 500, false);
+    release(Qt::Key_S, Qt::ControlModifier, clock += 80, false);
+    EXPECT_EQ(files(1).size(), before + 1);
+}
+
+}  // namespace
