@@ -109,6 +109,22 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
     SettingsWriteAfterPicture settingsWrite(seams_);
+    // The list tab shown before the save: a save that writes nothing (a cancelled dialog,
+    // a name of another type, a failed write) leaves it shown, whatever tab the file
+    // type in the dialog pointed to meanwhile.
+    const int tabBefore = Globals.ActiveListTab;
+    struct TabBack {
+        StillsController& self;
+        int tab;
+        const bool& saved;
+        ~TabBack() {
+            if (saved || Globals.ActiveListTab == tab || !self.view_.tabs) return;
+            Globals.ActiveListTab = tab;
+            self.view_.tabs->blockSignals(true);
+            self.view_.tabs->setCurrentIndex(tab);
+            self.view_.tabs->blockSignals(false);
+        }
+    } tabBack{*this, tabBefore, result};
     try {
         // 1. One still number; the counter used is the one the number came from.
         if (GetPhotoNumber(0).isEmpty()) return false;
@@ -177,6 +193,12 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
             target =
                 st::dialogSaveTarget(request, names, utf8(chosen), when, counter, st::pathExists);
             if (counter != before) seams_.writeSettings();
+            if (!target.write) {
+                // The dialog closed on a name the program cannot write: the user learns
+                // that nothing was saved.
+                showError("SaveImageWrongType_MsgBox", chosen);
+                return false;
+            }
         }
         if (!target.write) return false;
 
