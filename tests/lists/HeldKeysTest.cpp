@@ -1,7 +1,9 @@
 // Keys held down on the still's commands: a menu short-cut acts once per press, however
 // the window system marks its auto-repeat.
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include "ListsTestSupport.h"
@@ -67,6 +69,45 @@ TEST_F(HeldKeysTest, HeldSaveShortcutSavesOnePicturePerPress) {
     press(Qt::Key_S, Qt::ControlModifier, clock += 500, false);
     release(Qt::Key_S, Qt::ControlModifier, clock += 80, false);
     EXPECT_EQ(files(1).size(), before + 1);
+}
+
+// Return pressed on "Delete File" of the list's pop-up menu and held: the question that
+// follows gets the key's auto-repeat, which must not answer it for the user.
+TEST_F(HeldKeysTest, AHeldReturnDoesNotAnswerTheDeleteQuestion) {
+    writeJpeg(folder(1) + "/a.jpg", 1);
+    form->FileList(1);
+    form->ListImageContextPopup(1, 1);
+    script().enable(false);  // a real box
+    bool repeated = false, answered = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answered) return;
+        if (!repeated) {
+            repeated = true;
+            auto send = [&](QEvent::Type type, quint64 time, bool marked) {
+                QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), marked);
+                e.setTimestamp(time);
+                QApplication::sendEvent(box->windowHandle(), &e);
+            };
+            for (int i = 0; i < 4; ++i, clock += 40) {
+                send(QEvent::KeyRelease, clock, i == 0);
+                send(QEvent::KeyPress, clock, i == 0);
+            }
+            send(QEvent::KeyRelease, clock += 40, false);
+            return;
+        }
+        answered = true;
+        box->CancelBtn->click();  // the user reads the question and keeps the file
+    });
+    user.start();
+    form->DeleteFile1Click();
+    user.stop();
+    script().enable(true);
+    EXPECT_TRUE(repeated);
+    EXPECT_TRUE(answered) << "the question waited for the user's answer";
+    EXPECT_TRUE(QFileInfo::exists(folder(1) + "/a.jpg"));
 }
 
 }  // namespace
