@@ -276,12 +276,14 @@ void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
 
 // ---- Opening ---------------------------------------------------------------
 
-void StillsController::OfferToSaveModifiedStill() {
-    if (view_.still->pixmap().isNull() || !stillModified()) return;
+bool StillsController::OfferToSaveModifiedStill() {
+    if (view_.still->pixmap().isNull() || !stillModified()) return true;
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                       MsgIconQuestion) == 1)
-        Save_ImageFile();
+                                       MsgIconQuestion) != 1)
+        return true;  // the user lets the changes go
+    // The user wants the picture kept: it is not replaced unless it was written.
+    return Save_ImageFile();
 }
 
 // Loads path into the still; the decoder follows the file's content, the hint
@@ -338,7 +340,7 @@ void StillsController::OpenFileClick() {
         if (!chosen.isEmpty()) seams_.playClip(chosen);
         return;
     }
-    OfferToSaveModifiedStill();
+    if (!OfferToSaveModifiedStill()) return;
     const bool bmpTab = Globals.ActiveListTab == 0;
     dialog.folder = ui::userDataDir() + (bmpTab ? QStringLiteral("DATA/Image/Bmp/")
                                                 : QStringLiteral("DATA/Image/Jpg/"));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "ListsTestSupport.h"
 #include "platform/profile/ProfileFile.h"
@@ -14,6 +15,7 @@
 #include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/RefusingFolder.h"
 
 using namespace lists_test;
 
@@ -541,4 +543,49 @@ TEST_F(ListsTest, ADamagedJpegShowsButIsMarkedAndOpenSaysSo) {
     EXPECT_EQ(script().asked()[1].icon, MsgIconAttention);
     EXPECT_TRUE(script().asked()[1].text.contains(damaged));
     EXPECT_TRUE(script().asked()[1].text.contains("damaged"));
+}
+
+// The user answers "save" before another picture replaces a modified still, and the save
+// writes nothing: the still and its changes stay, for a double-click, the pop-up's Open
+// and File > Open alike.
+TEST_F(ListsTest, AModifiedStillThatWasNotSavedIsNotReplaced) {
+    const QString file = folder(1) + "/a.jpg";
+    writeJpeg(file, 1);
+    form->FileList(1);
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"double-click", [&] { form->ListImageDblClick(1, 1); }},
+        {"pop-up Open",
+         [&] {
+             form->ListImageContextPopup(1, 1);
+             form->OpenFile1Click();
+         }},
+        {"File > Open",
+         [&] {
+             script().pushText(file);  // would be chosen next, if the open went on
+             form->OpenFileClick();
+         }},
+    };
+    for (const Opener& o : openers) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(o.name) + (fails ? ", write fails" : ", dialog cancelled"));
+            script().reset();
+            setGlobal(Globals.AutoSaveEnabled, fails);
+            showStill(64, 48, 3);
+            script().push(1);  // save it
+            std::unique_ptr<ravo::test::RefusingFolder> refusing;
+            if (fails)
+                refusing = std::make_unique<ravo::test::RefusingFolder>(folder(1));
+            else
+                script().pushText(QString());  // the save dialog is cancelled
+            o.open();
+            EXPECT_EQ(form->ViewImage_RW->pixmap().size(), QSize(64, 48));
+            EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty()) << "still the unsaved picture";
+            EXPECT_EQ(Globals.UndoStepCount, 3);
+        }
+    }
+    setGlobal(Globals.AutoSaveEnabled, false);
 }
