@@ -18,11 +18,12 @@
 namespace st = ravo::stills;
 using namespace ravo::stills::editor;
 
-void StillEditor::offerToSave() {
+bool StillEditor::offerToSave() {
     if (TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("WhetherSaveImage_MsgBox"),
                                        ravo::camera::messageText("AttentionTitle_MsgBox"),
-                                       MsgBoxOKCancel, MsgIconQuestion) == 1)
-        seams.saveStill();
+                                       MsgBoxOKCancel, MsgIconQuestion) != 1)
+        return true;
+    return seams.saveStill();
 }
 
 // ---- Entering and leaving the editor -------------------------------------------

@@ -11,11 +11,11 @@
 
 #include "camera/CameraTexts.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
-#include "stills/StillsController.h"
 
 namespace {
 
@@ -350,6 +350,20 @@ TEST_F(EditorTest, NewBlankPictureAsksForAModifiedStill) {
     EXPECT_EQ(at(320, 240), 0xFFFFFFu);
     EXPECT_EQ(Globals.UndoStepCount, 1);
     EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty());
+
+    // The user chooses to save the drawing, then cancels the save dialog: the drawing stays.
+    form->ImgBar_ExitToolBarClick();
+    loadStill();
+    enterEditor();
+    chooseTool(3);
+    drag({2, 2}, {40, 40});
+    ASSERT_EQ(Globals.UndoStepCount, 2);
+    const QImage drawn = form->StillPicture();
+    script().push(1);
+    script().pushText(QString());
+    form->ImgBar_NewFileClick();
+    EXPECT_EQ(form->StillPicture(), drawn);
+    EXPECT_EQ(Globals.UndoStepCount, 2);
 }
 
 TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
@@ -364,8 +378,7 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         ASSERT_EQ(Globals.UndoStepCount, 3);
         if (open) {
             const QString other = home.path() + "/other.bmp";
-            ASSERT_TRUE(
-                ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
+            ASSERT_TRUE(ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
             ASSERT_TRUE(form->OpenBmpFileCom(other));
         } else {
             script().pushFile(home.path() + "/saved", 1);
@@ -441,7 +454,8 @@ TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
         ASSERT_TRUE(ravo::stills::loadPicture((path + ".bmp").toStdString(),
                                               ravo::stills::PictureFormat::Bmp, saved));
         EXPECT_EQ(saved, ui::toImage24(original));
-        EXPECT_EQ(form->Editor().EditBackBitmap, original) << "the tools go on from the clean picture";
+        EXPECT_EQ(form->Editor().EditBackBitmap, original)
+            << "the tools go on from the clean picture";
         mouse(QEvent::MouseButtonRelease, {50, 40});
         form->EditorImage_BtnClick();
     }
