@@ -61,7 +61,7 @@ void StillEditor::ExitImageEdit() {
         v.ToolBar_ImageEdit2->isHidden())
         return;
     seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
-    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("v.EditorImage_Btn"));
+    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImage_Btn"));
     Imageprocess_CopyTemp();
     Globals.ImageEditMode = false;
     ImaProToolBtn_Reset();

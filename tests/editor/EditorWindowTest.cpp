@@ -69,6 +69,7 @@ const QRgb kRed = 0xFF0000;
 
 TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
     loadStill();
+    const QString hint = form->EditorImage_Btn->toolTip();
     enterEditor();
     EXPECT_FALSE(form->ToolBar_ImageEdit1->isHidden());
     EXPECT_FALSE(form->ToolBar_ImageEdit2->isHidden());
@@ -78,6 +79,16 @@ TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
     EXPECT_TRUE(form->ToolBar_ImageEdit1->isHidden());
     EXPECT_TRUE(script().asked().empty());
     EXPECT_FALSE(form->StillImageModified());
+    // The button's hint names the editor again.
+    EXPECT_EQ(form->EditorImage_Btn->toolTip(), hint);
+    EXPECT_EQ(hint, ravo::camera::hintText("EditorImage_Btn"));
+    // So does the filter button's after the filters were left.
+    const QString processHint = form->ImageProcess_Btn->toolTip();
+    form->ImageProcess_BtnClick();
+    EXPECT_NE(form->ImageProcess_Btn->toolTip(), processHint);
+    form->ImageProcess_BtnClick();
+    EXPECT_EQ(form->ImageProcess_Btn->toolTip(), processHint);
+    EXPECT_EQ(processHint, ravo::camera::hintText("ImageProcess_Btn"));
 }
 
 TEST_F(EditorTest, AnUnsavedCaptureStaysModifiedAcrossTheEditor) {
