@@ -1,7 +1,6 @@
 #include "app/MessageBox.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMetaObject>
 #include <QScreen>
 #include <QStyle>
@@ -14,6 +13,7 @@
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
+#include "platform/vcl/HeldKeyGuard.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TMessageBoxDlg* MessageBoxDlg = nullptr;
@@ -21,39 +21,6 @@ TMessageBoxDlg* TMessageBoxDlg::open_ = nullptr;
 std::vector<TMessageBoxDlg::Queued> TMessageBoxDlg::queued_;
 
 namespace {
-// While a box is open, a key held down since before it opened does not answer it: the
-// Return that chose "Delete" in a menu keeps coming as auto-repeat into the question
-// that follows. A repeat is a press marked as auto-repeat, or (as X sends most of them)
-// a press with the time stamp of the release of the same key just before it.
-class HeldKeyGuard : public QObject {
-public:
-    explicit HeldKeyGuard(QWidget* box) : box_(box) { qApp->installEventFilter(this); }
-    ~HeldKeyGuard() override { qApp->removeEventFilter(this); }
-    HeldKeyGuard(const HeldKeyGuard&) = delete;
-    HeldKeyGuard& operator=(const HeldKeyGuard&) = delete;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
-        const auto* ke = static_cast<const QKeyEvent*>(event);
-        if (type == QEvent::KeyRelease) {
-            releasedKey_ = ke->key();
-            releasedTime_ = ke->timestamp();
-            return false;
-        }
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != box_) return false;
-        return ke->isAutoRepeat() || (ke->timestamp() != 0 && ke->key() == releasedKey_ &&
-                                      ke->timestamp() == releasedTime_);
-    }
-
-private:
-    QWidget* box_;
-    int releasedKey_ = 0;
-    quint64 releasedTime_ = 0;
-};
-
 // Layout of the form, in client coordinates.
 constexpr int kClientWidth = 217;
 constexpr int kClientHeight = 98;
@@ -280,7 +247,7 @@ int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons
     // 10. Escape and the close box reject the box, which answers 2.
     int result = 2;
     {
-        HeldKeyGuard heldKeys(this);
+        const ravo::vcl::HeldKeyGuard heldKeys;  // a key held from before never answers it
         result = exec() == 1 ? 1 : 2;
     }
     open_ = below;

@@ -1,6 +1,7 @@
 // Keys held down on the still's commands: a menu short-cut acts once per press, however
 // the window system marks its auto-repeat.
 #include <QApplication>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -69,6 +70,44 @@ TEST_F(HeldKeysTest, HeldSaveShortcutSavesOnePicturePerPress) {
     press(Qt::Key_S, Qt::ControlModifier, clock += 500, false);
     release(Qt::Key_S, Qt::ControlModifier, clock += 80, false);
     EXPECT_EQ(files(1).size(), before + 1);
+}
+
+// Return pressed on "Save File" of the File menu and held: the save dialog that opens
+// gets the key's auto-repeat, which must not take the proposed name for the user.
+TEST_F(HeldKeysTest, AHeldReturnDoesNotAcceptTheSaveDialog) {
+    showStill();
+    script().enable(false);  // a real dialog
+    bool repeated = false, stayedOpen = false;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (!repeated) {
+            repeated = true;
+            auto send = [&](QEvent::Type type, quint64 time, bool marked) {
+                QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier, QString(), marked);
+                e.setTimestamp(time);
+                QApplication::sendEvent(dialog->windowHandle(), &e);
+            };
+            for (int i = 0; i < 4; ++i, clock += 40) {
+                send(QEvent::KeyRelease, clock, i == 0);
+                send(QEvent::KeyPress, clock, i == 0);
+            }
+            send(QEvent::KeyRelease, clock += 40, false);
+            return;
+        }
+        stayedOpen = true;
+        dialog->reject();  // the user changes their mind
+    });
+    user.start();
+    EXPECT_FALSE(form->Save_ImageFile());
+    user.stop();
+    script().enable(true);
+    EXPECT_TRUE(repeated);
+    EXPECT_TRUE(stayedOpen) << "the dialog waited for the user's choice";
+    EXPECT_TRUE(files(1).isEmpty());
+    EXPECT_EQ(Globals.UndoStepCount, 2);
 }
 
 // Return pressed on "Delete File" of the list's pop-up menu and held: the question that
