@@ -25,7 +25,7 @@ TTntMenuItem* TMainForm::addItem(QMenu* menu, TTntMenuItem*& field, const char* 
     if (!shortcut.isEmpty()) {
         field->setShortcut(shortcut);
         field->setShortcutContext(Qt::WindowShortcut);
-        // A menu command runs once per press: holding its keys does not repeat it.
+        // A held short-cut acts once, like a click.
         field->setAutoRepeat(false);
     }
     if (menu) menu->addAction(field);
@@ -78,8 +78,8 @@ void TMainForm::BuildMainMenu() {
     JPG_Quality->setMenu(JpgQualityMenu);
     JpgQualityGroup = new QActionGroup(this);
     for (auto [field, name, caption] :
-         {std::tuple{&NHeight_Q, "NHeight_Q", "Height"}, std::tuple{&NMiddle_Q, "NMiddle_Q", "Middle"},
-          std::tuple{&NLow_Q, "NLow_Q", "Low"}}) {
+         {std::tuple{&NHeight_Q, "NHeight_Q", "Height"},
+          std::tuple{&NMiddle_Q, "NMiddle_Q", "Middle"}, std::tuple{&NLow_Q, "NLow_Q", "Low"}}) {
         addItem(JpgQualityMenu, *field, name, caption);
         (*field)->setCheckable(true);
         JpgQualityGroup->addAction(*field);
@@ -103,13 +103,15 @@ void TMainForm::BuildMainMenu() {
         {&NNormal_Screen, "NNormal_Screen", "Normal", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {&N640_480_Screen, "N640_480_Screen", "640*480", QKeySequence(Qt::CTRL | Qt::Key_F1)},
         {&N800_600_Screen, "N800_600_Screen", "800*600", QKeySequence(Qt::CTRL | Qt::Key_F2)},
-        {&N1024_576_Screen, "N1024_576_Screen", "1024*576(16:9)", QKeySequence(Qt::CTRL | Qt::Key_F3)},
+        {&N1024_576_Screen, "N1024_576_Screen", "1024*576(16:9)",
+         QKeySequence(Qt::CTRL | Qt::Key_F3)},
         {&N1024_768_Screen, "N1024_768_Screen", "1024*768", QKeySequence(Qt::CTRL | Qt::Key_F4)},
         {&N1280_720_Screen, "N1280_720_Screen", "1280*720(16:9)", QKeySequence()},
         {&N1280_800_Screen, "N1280_800_Screen", "1280*800", QKeySequence(Qt::CTRL | Qt::Key_F5)},
         {&N1280_960_Screen, "N1280_960_Screen", "1280*960", QKeySequence(Qt::CTRL | Qt::Key_F6)},
         {&N1600_1200_Screen, "N1600_1200_Screen", "1600*1200", QKeySequence(Qt::CTRL | Qt::Key_F7)},
-        {&NFull_Screen_4_3, "NFull_Screen_4_3", "Full Screen (4:3)", QKeySequence(Qt::CTRL | Qt::Key_F8)},
+        {&NFull_Screen_4_3, "NFull_Screen_4_3", "Full Screen (4:3)",
+         QKeySequence(Qt::CTRL | Qt::Key_F8)},
         {&NFull_Screen, "NFull_Screen", "Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F9)},
         {&NBy_Resolution, "NBy_Resolution", "By Resolution", QKeySequence(Qt::CTRL | Qt::Key_R)},
     };
@@ -189,13 +191,13 @@ void TMainForm::BuildComponents() {
     const char* imageNames[] = {"Image1_Bitbtn", "Image2_Bitbtn", "Image3_Bitbtn", "Image4_Bitbtn",
                                 "Image5_Bitbtn", "Image6_Bitbtn", "Image7_Bitbtn", "Image8_Bitbtn",
                                 "Image9_Bitbtn", "Image10_Bitbtn"};
-    TTntBitBtn** buttons[] = {&Connect_Btn,      &CaptureImage_Btn, &SaveImage_Btn,
-                              &EditorImage_Btn,  &DelViewVideo_Btn, &RecordVideo_Btn,
-                              &PlayVideo_Btn,    &ImageProcess_Btn, &PrinterImage_Btn,
+    TTntBitBtn** buttons[] = {&Connect_Btn,     &CaptureImage_Btn, &SaveImage_Btn,
+                              &EditorImage_Btn, &DelViewVideo_Btn, &RecordVideo_Btn,
+                              &PlayVideo_Btn,   &ImageProcess_Btn, &PrinterImage_Btn,
                               &Exit_Btn};
-    const char* buttonNames[] = {"Connect_Btn",      "CaptureImage_Btn", "SaveImage_Btn",
-                                 "EditorImage_Btn",  "DelViewVideo_Btn", "RecordVideo_Btn",
-                                 "PlayVideo_Btn",    "ImageProcess_Btn", "PrinterImage_Btn",
+    const char* buttonNames[] = {"Connect_Btn",     "CaptureImage_Btn", "SaveImage_Btn",
+                                 "EditorImage_Btn", "DelViewVideo_Btn", "RecordVideo_Btn",
+                                 "PlayVideo_Btn",   "ImageProcess_Btn", "PrinterImage_Btn",
                                  "Exit_Btn"};
     for (int i = 0; i < 10; ++i) {
         PanelBitbtn[i] = make<TPanel>(client, panelNames[i]);
@@ -325,8 +327,8 @@ void TMainForm::BuildToolBars() {
         ChangeModeTB_DeviceCtrl->setIcon(paintedIcon([](QPainter& p) {  // camera head and lens
             p.drawRect(QRectF(5, 2, 10, 8));
             p.setBrush(QColor(40, 170, 160));
-            p.drawPolygon(QPolygonF({QPointF(6, 10), QPointF(14, 10), QPointF(12, 16),
-                                     QPointF(8, 16)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(6, 10), QPointF(14, 10), QPointF(12, 16), QPointF(8, 16)}));
             p.drawLine(QPointF(10, 16), QPointF(10, 19));
         }));
         ChangeModeTB_Cross->setIcon(paintedIcon([](QPainter& p) {  // cross-hair
@@ -371,7 +373,8 @@ void TMainForm::BuildToolBars() {
         divider(VideoCtrlTB_TabDiv4, "VideoCtrlTB_TabDiv4");
         track(VideoCtrlTB_ExposureTKB, "VideoCtrlTB_ExposureTKB");
         divider(VideoCtrlTB_TabDiv5, "VideoCtrlTB_TabDiv5");
-        VideoCtrlTB_WhiteBlanceSet = make<TTntToolButton>(VideoCtrl_ToolBar, "VideoCtrlTB_WhiteBlanceSet");
+        VideoCtrlTB_WhiteBlanceSet =
+            make<TTntToolButton>(VideoCtrl_ToolBar, "VideoCtrlTB_WhiteBlanceSet");
         divider(VideoCtrlTB_TabDiv6, "VideoCtrlTB_TabDiv6");
     }
     VideoCtrlTB_BrightnessTKB->setGeometry(123, 2, 72, 25);

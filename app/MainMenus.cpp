@@ -12,8 +12,14 @@
 // often just the first pair), so a release of a latched key is held back for a moment: a
 // press of the same key with the release's time stamp shows it was a repeat, and both are
 // dropped; anything else, or the moment passing, makes it a real release.
+//
+// A repeat never acts a second time, also where no latch is up: the menu short-cuts (a
+// held Ctrl+S would save a picture per repeat), a key whose press opened a message box
+// that has been closed while the key is still down.
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -25,7 +31,6 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
-#include "app/ShortcutRepeatFilter.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
@@ -60,6 +65,15 @@ bool textBoxVisible(const TMainForm& f) {
     return box && !box->isHidden();
 }
 
+// A key that clicks a button: Space on a focused button, Enter on a focused button or on a
+// dialog, whose default button it clicks (a text box that takes Enter keeps it to itself).
+bool pressesButton(const QWidget* widget, int key) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (qobject_cast<const QAbstractButton*>(widget))
+        return enter || key == Qt::Key_Space || key == Qt::Key_Select;
+    return enter && qobject_cast<const QDialog*>(widget);
+}
+
 // Key preview of the main window: key events addressed to any widget of the window go
 // through FormKeyDown / FormKeyUp first; a key they handle does not reach the widget.
 class HotKeyFilter : public QObject {
@@ -73,19 +87,50 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+        // The window lost the keyboard (a message box came up, the user went to another
+        // program): a key held in it is released elsewhere, so it ends here.
+        if (type == QEvent::WindowDeactivate && watched == form_) {
+            keyLeftWindow();
+            return false;
+        }
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+            type != QEvent::ShortcutOverride)
+            return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != form_) return false;
+        if (!widget) return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const KeyStroke stroke{ke->key(), ke->modifiers().testFlag(Qt::KeypadModifier),
+                               ke->timestamp()};
+        // Every release is noted, whichever window had it (a message box the key opened
+        // among them), so the press of a repeat pair is known when it comes here.
+        if (type == QEvent::KeyRelease) lastRelease_ = stroke;
+        const bool repeat = ke->isAutoRepeat() || (lastRelease_ && stroke.repeats(*lastRelease_));
+        if (widget->window() != form_) {
+            if (type == QEvent::KeyRelease && !ke->isAutoRepeat() &&
+                ((pressing_ && pressing_->sameKey(stroke)) ||
+                 (latched_ && latched_->sameKey(stroke))))
+                keyLeftWindow();
+            // In the other windows (message boxes, dialogs) a held key presses a button once:
+            // its repeats neither click a button again nor answer a box the key opened.
+            if (type != QEvent::KeyPress || !repeat || !pressesButton(widget, ke->key()))
+                return false;
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            // The window claims a held key's repeat for itself, so no short-cut of the menu
+            // or of a button acts on it; the press then comes here and is dropped.
+            if (!repeat || isModifierKey(ke->key())) return false;
+            event->accept();
+            return true;
+        }
         // The menu bar's own keyboard navigation stays with it.
         if (qobject_cast<QMenuBar*>(widget)) return false;
-        auto* ke = static_cast<QKeyEvent*>(event);
         // Modifiers alone stay with the menu bar and the short-cuts.
         if (isModifierKey(ke->key())) return false;
         // A release the window system marks as auto-repeat never ends a held key.
         if (type == QEvent::KeyRelease && ke->isAutoRepeat()) return false;
-        const KeyStroke stroke{ke->key(), ke->modifiers().testFlag(Qt::KeypadModifier),
-                               ke->timestamp()};
-        const bool consumed = type == QEvent::KeyPress ? press(stroke) : release(stroke);
+        const bool consumed = type == QEvent::KeyPress ? press(stroke, repeat) : release(stroke);
         // A consumed key is accepted, so it does not travel on to the widget's parents
         // and pass through here a second time.
         if (consumed) event->accept();
@@ -109,22 +154,33 @@ private:
         }
     };
 
-    bool press(const KeyStroke& stroke) {
+    bool press(const KeyStroke& stroke, bool repeat) {
         if (heldBack_ && stroke.repeats(*heldBack_)) {
             // A release and press of a held key: no release happened.
             heldBack_.reset();
             releaseTimer_.stop();
             return true;
         }
-        if (heldBack_) {
-            releaseHeldBack();
-        } else if (lastHeldBack_ && stroke.repeats(*lastHeldBack_) && !textBoxVisible(*form_)) {
-            // The press of a repeat pair whose release was taken as real already (the
-            // program was too busy to see the press in time): the key still acts only once.
+        if (heldBack_) releaseHeldBack();
+        if (repeat && !Globals.HotKeyLatch && !textBoxVisible(*form_)) {
+            // A repeat with no latch up: its release was taken as real already (the program
+            // was too busy to see the press in time), or the key's press was a short-cut's
+            // or opened a message box that took the release. The key acts only once.
             return true;
         }
         int key = stroke.key;
+        pressing_ = stroke;
+        releasedElsewhere_ = false;
+        const bool latchedBefore = Globals.HotKeyLatch;
         form_->FormKeyDown(key, stroke.keypad);
+        pressing_.reset();
+        if (!latchedBefore && Globals.HotKeyLatch) latched_ = stroke;
+        // The key opened a message box, which took the keyboard: the key's action is over,
+        // and the next press of it acts again.
+        if (releasedElsewhere_ && Globals.HotKeyLatch) {
+            int up = stroke.key;
+            form_->FormKeyUp(up, stroke.keypad);
+        }
         return key == 0;
     }
 
@@ -141,20 +197,36 @@ private:
         return key == 0;
     }
 
+    // The keyboard went to another window while a key of this one was down: a press being
+    // handled ends when its handler returns; a latched key (a zoom of the head held) is
+    // released now, as its real release will not come here.
+    void keyLeftWindow() {
+        if (pressing_) {
+            releasedElsewhere_ = true;
+            return;
+        }
+        releaseHeldBack();
+        if (!Globals.HotKeyLatch || !latched_ || textBoxVisible(*form_)) return;
+        int key = latched_->key;
+        form_->FormKeyUp(key, latched_->keypad);
+    }
+
     void releaseHeldBack() {
         releaseTimer_.stop();
         if (!heldBack_) return;
         const KeyStroke stroke = *heldBack_;
         heldBack_.reset();
-        lastHeldBack_ = stroke;
         int key = stroke.key;
         form_->FormKeyUp(key, stroke.keypad);
     }
 
     TMainForm* form_;
     QTimer releaseTimer_;
-    std::optional<KeyStroke> heldBack_;      // a release waiting to be told from a repeat
-    std::optional<KeyStroke> lastHeldBack_;  // the last release taken as real after a wait
+    std::optional<KeyStroke> heldBack_;     // a release waiting to be told from a repeat
+    std::optional<KeyStroke> lastRelease_;  // the last release of any window
+    std::optional<KeyStroke> pressing_;     // the press FormKeyDown is handling
+    bool releasedElsewhere_ = false;        // the keyboard went elsewhere while handling it
+    std::optional<KeyStroke> latched_;      // the press that raised the latch
 };
 
 using HotKey = TMainForm::QZ32HotKey;
@@ -283,8 +355,6 @@ void TMainForm::WireShellHandlers() {
     connect(About, &QAction::triggered, this, [this] { AboutClick(); });
 
     qApp->installEventFilter(new HotKeyFilter(this));
-    // Installed last, so it sees every key release before the hot keys hold one back.
-    qApp->installEventFilter(new ravo::app::ShortcutRepeatFilter(this));
 }
 
 // ---- Setting menu ----

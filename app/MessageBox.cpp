@@ -13,7 +13,6 @@
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/core/LangRecords.h"
-#include "platform/vcl/HeldKeyGuard.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TMessageBoxDlg* MessageBoxDlg = nullptr;
@@ -245,11 +244,7 @@ int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons
     TMessageBoxDlg* const below = open_;
     open_ = this;
     // 10. Escape and the close box reject the box, which answers 2.
-    int result = 2;
-    {
-        const ravo::vcl::HeldKeyGuard heldKeys;  // a key held from before never answers it
-        result = exec() == 1 ? 1 : 2;
-    }
+    const int result = exec() == 1 ? 1 : 2;
     open_ = below;
     folded_.clear();
     // Messages that waited for this box come right after it, once no box is open.

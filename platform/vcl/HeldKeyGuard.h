@@ -1,6 +1,7 @@
-// While a modal dialog waits for its answer, a key held down since before it opened does
-// not answer it: the Return that chose "Delete" or "Print..." in a menu keeps coming as
-// auto-repeat into the dialog that follows, and would confirm it for the user.
+// While a file or print dialog waits for its answer, a key held down since before it
+// opened does not answer it: the Return that chose "Save File" or "Print..." in a menu
+// keeps coming as auto-repeat into the dialog that follows, and would take the proposed
+// name or print for the user (its text field, not a button, gets the key first).
 //
 // Only the keys that answer a dialog are held back (Return, Enter, Space, Escape); the
 // repeats of the others (Backspace, arrows in a file name) go on as usual. A repeat is a

@@ -43,10 +43,10 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/HeldKeys.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolInfoDlg.h"
-#include "tests/support/GlobalsAccess.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
 using ravo::media::VirtualCamera;
@@ -54,6 +54,10 @@ using HotKey = TMainForm::QZ32HotKey;
 
 namespace {
 
+using ravo::test::holdKey;
+using ravo::test::key;
+using ravo::test::keyClock;
+using ravo::test::Repeats;
 using ravo::test::waitFor;
 
 class ShellTest : public ravo::test::WindowTest {
@@ -75,36 +79,6 @@ protected:
     static QSize windowFor(int clientWidth, int clientHeight) {
         return {clientWidth, clientHeight + menuHeight(clientWidth)};
     }
-    // A key event as the window system hands it to the window: to the window's surface,
-    // which gives it to the focused widget through the key preview.
-    static void key(QEvent::Type type, int code, bool autoRepeat = false,
-                    Qt::KeyboardModifiers mods = Qt::NoModifier, quint64 time = 0) {
-        QKeyEvent e(type, code, mods, QString(), autoRepeat);
-        e.setTimestamp(time ? time : (keyClock += 100));
-        e.setAccepted(false);
-        MainForm->winId();
-        QApplication::sendEvent(MainForm->windowHandle(), &e);
-    }
-    // How the keyboard's auto-repeat arrives: each repeat is a release and a press with
-    // the same time stamp; some window systems mark every pair as auto-repeat, X with
-    // this Qt marks only the first pair.
-    enum class Repeats { AllMarked, FirstMarked };
-    // A key held for a while: the press, three auto-repeats, the release; then the short
-    // wait in which a release could still turn out to be a repeat.
-    static void holdKey(int code, Qt::KeyboardModifiers mods = Qt::NoModifier,
-                        Repeats repeats = Repeats::FirstMarked) {
-        key(QEvent::KeyPress, code, false, mods, keyClock += 1000);
-        keyClock += 660;  // the repeat delay
-        for (int i = 0; i < 3; ++i) {
-            const bool marked = repeats == Repeats::AllMarked || i == 0;
-            key(QEvent::KeyRelease, code, marked, mods, keyClock);
-            key(QEvent::KeyPress, code, marked, mods, keyClock);
-            keyClock += 40;  // the repeat interval
-        }
-        key(QEvent::KeyRelease, code, false, mods, keyClock);
-        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
-    }
-    static inline quint64 keyClock = 1000;  // the window system's clock, in ms
 };
 
 // ---- Display sizes ----
@@ -589,8 +563,8 @@ TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
     ASSERT_EQ(clips(), 0);
 
     qsizetype taken = 0;
-    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
-        SCOPED_TRACE(repeats == Repeats::FirstMarked ? "first repeat marked" : "all marked");
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked, Repeats::NoneMarked}) {
+        SCOPED_TRACE(ravo::test::repeatsName(repeats));
         holdKey(Qt::Key_Space, Qt::NoModifier, repeats);
         EXPECT_EQ(stills(), ++taken);
 
@@ -604,15 +578,15 @@ TEST_F(ShellTest, SpaceAndVHeldWhileConnectedActOnce) {
         EXPECT_FALSE(Globals.VideoRecording);
         ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
     }
-    EXPECT_EQ(clips(), 2);
+    EXPECT_EQ(clips(), 3);
 
     // A program too busy to see a repeat's press before its release was taken as real
     // still takes one still.
-    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock += 1000);
-    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 660);
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock() += 1000);
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock() += 660);
     ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
-    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock);
-    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock += 40);
+    key(QEvent::KeyPress, Qt::Key_Space, false, Qt::NoModifier, keyClock());
+    key(QEvent::KeyRelease, Qt::Key_Space, false, Qt::NoModifier, keyClock() += 40);
     ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
     EXPECT_EQ(stills(), ++taken);
 
@@ -648,7 +622,8 @@ TEST_F(ShellTest, HeadKeysReachTheHeadOnlyWhenItsBarIsUpOrItIsInRemoteMode) {
     setGlobal(Globals.QZ32RemoteMode, true);
     const std::vector<std::pair<HotKey, bool>> zoom{{HotKey::ZoomIn, true},
                                                     {HotKey::ZoomIn, false}};
-    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked}) {
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::AllMarked, Repeats::NoneMarked}) {
+        SCOPED_TRACE(ravo::test::repeatsName(repeats));
         sent.clear();
         holdKey(Qt::Key_Up, Qt::NoModifier, repeats);  // held: start and stop once each
         EXPECT_EQ(sent, zoom);
