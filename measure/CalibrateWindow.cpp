@@ -13,6 +13,7 @@
 #include "measure/CameraMeasure.h"
 #include "measure/MeasureController.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/HeldKeys.h"
 
 using ravo::vcl::make;
 
@@ -118,6 +119,7 @@ QString record(int slot, const char* english) {
 TCalibrateWindow::TCalibrateWindow(QWidget* parent, MeasureController& controller)
     : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("CalibrateWindow"));
+    ravo::vcl::actOncePerPress(this);
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(640, 560);
 

@@ -1,13 +1,11 @@
 #include "measure/MeasInfoForm.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QShowEvent>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "app/LanguageFile.h"
@@ -21,7 +19,9 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
 
 using ravo::measure::MeasTable;
@@ -41,9 +41,9 @@ QString tableBase(const QString& path) {
     return dot > 0 ? path.left(path.size() - (name.size() - dot)) : path;
 }
 
-// Opens a file with the program the desktop associates with it.
-void openExternally(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+// Opens a file with the program the desktop associates with it; false when none took it.
+bool openExternally(const QString& path) {
+    return ravo::sys::openInShell(path);
 }
 
 }  // namespace
@@ -51,6 +51,7 @@ void openExternally(const QString& path) {
 TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
     : QDialog(parent), controller_(controller) {
     setObjectName(QStringLiteral("MeasInfoForm"));
+    ravo::vcl::actOncePerPress(this);
     setWindowTitle(QStringLiteral("Measurement Info"));
     buildComponents();
     TntFormCreate();
@@ -437,13 +438,29 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
             break;
         }
     LastFileOp = 1;
+    const QString path = MeasureFilePath(base);
+    // A table of that name is the user's file (a picture's own name was confirmed in the save
+    // dialog, not the table's): it is replaced only when the user says so.
+    if (QFileInfo::exists(path)) {
+        QString question = ravo::lang::languageText(
+            "MeasTableExists_MsgBox",
+            "A measurement table of this name exists already:\\n%1\\nReplace it?");
+        question.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+        if (TMessageBoxDlg::ShowMessageDlg(question.arg(QDir::toNativeSeparators(path)),
+                                           windowTitle(), MsgBoxOKCancel, MsgIconQuestion) != 1)
+            return true;  // kept, as the user chose
+    }
+    return outputFormat() == 0 ? TextFileIO(path, 1, error) : SpreadsheetIO(path, 1, error);
+}
+
+QString TMeasInfoForm::MeasureFilePath(const QString& base) const {
     switch (outputFormat()) {
         case 1:
-            return SpreadsheetIO(base + QStringLiteral(".xls"), 1, error);
+            return base + QStringLiteral(".xls");
         case 2:
-            return SpreadsheetIO(base + QStringLiteral(".xlsx"), 1, error);
+            return base + QStringLiteral(".xlsx");
         default:
-            return TextFileIO(base + QStringLiteral(".txt"), 1, error);
+            return base + QStringLiteral(".txt");
     }
 }
 
@@ -567,13 +584,12 @@ void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (opened) seams.showTempImageInViewer();
 }
 
-void TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
+bool TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
     const QString base = tableBase(tablePath);
     for (const char* ext : {".jpg", ".bmp"})
-        if (QFileInfo(base + QLatin1String(ext)).isFile()) {
-            openExternally(base + QLatin1String(ext));
-            return;
-        }
+        if (QFileInfo(base + QLatin1String(ext)).isFile())
+            return openExternally(base + QLatin1String(ext));
+    return true;
 }
 
 void TMeasInfoForm::RefreshFileList(const QString& folder) {
@@ -624,8 +640,22 @@ void TMeasInfoForm::OpenMeasureFile(const QString& path) {
     LastFileOp = 3;
     // A spreadsheet's run starts with an empty log, as its reading and writing do.
     if (outputFormat() != 0) controller_.seams().clearLog();
-    openExternally(path);
-    ShowPairedImageExternally(path);
+    // What no program took is told, with where it is, so the user can open it another way.
+    QStringList notOpened;
+    if (!openExternally(path)) notOpened << QDir::toNativeSeparators(path);
+    if (!ShowPairedImageExternally(path)) {
+        const QString base = tableBase(path);
+        const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
+        notOpened << QDir::toNativeSeparators(
+            base + (jpg ? QStringLiteral(".jpg") : QStringLiteral(".bmp")));
+    }
+    if (notOpened.isEmpty()) return;
+    appendLog(QStringLiteral("Open File Error: ") + notOpened.join(QStringLiteral(", ")));
+    TMessageBoxDlg::ShowMessageDlg(
+        ravo::lang::languageText("OpenTableFailed_MsgBox",
+                                 "No program opened the file. It is in:") +
+            QStringLiteral("\n") + notOpened.join(QStringLiteral("\n")),
+        windowTitle(), MsgBoxOK, MsgIconInformation);
 }
 
 void TMeasInfoForm::MI_FL_LoadItemClick() {

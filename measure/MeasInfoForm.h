@@ -51,9 +51,12 @@ public:
 
     // ---- files, called by the still code and the video window ----
     // Writes the table beside a picture saved with its figures (base: the picture's path
-    // without extension), when "Saving measure info" is ticked. False with *error set when
-    // the write failed (nothing that was there is lost).
+    // without extension), when "Saving measure info" is ticked. A table of that name already
+    // there is replaced only when the user says so. False with *error set when the write
+    // failed (nothing that was there is lost).
     bool SaveMeasureFile(const QString& base, QString* error = nullptr);
+    // The table file the output format in use writes beside `base`.
+    QString MeasureFilePath(const QString& base) const;
     // The first existing table beside the picture (.txt, .xls, .xlsx), else empty.
     static QString FindMeasureFile(const QString& picturePath);
     void RefreshFileList(const QString& folder);
@@ -65,7 +68,9 @@ public:
     void OpenMeasureFile(const QString& path);
     static QString FindPairedImage(const QString& tablePath);
     void OpenPairedImage(const QString& tablePath);
-    void ShowPairedImageExternally(const QString& tablePath);
+    // Opens the table's picture (.jpg, else .bmp) with its program; false when one is there
+    // and no program took it.
+    bool ShowPairedImageExternally(const QString& tablePath);
     // Text table: mode 1 write, 2 load (OpenMeasureFile opens one with the associated
     // program).
     bool TextFileIO(const QString& path, int mode, QString* error = nullptr);

@@ -133,29 +133,33 @@ void MeasureController::DrawRulerTB_LockFrameClick() {
 
 void MeasureController::DrawRulerTB_LoadImageClick() {
     if (!MainMeasure) return;
-    if (w_.lockFrame->isChecked()) {
-        w_.lockFrame->setChecked(false);
-        DrawRuler_ResumeLive();
-    }
     if (!w_.loadImage->isChecked()) {
+        if (w_.lockFrame->isChecked()) w_.lockFrame->setChecked(false);
         DrawRuler_ResumeLive();
         return;
     }
     ravo::stills::ui::FileDialogRequest request;
     request.filters = {QStringLiteral("Bitmaps (*.bmp)"),
                        QStringLiteral("JPEG Image File (*.jpg)")};
+    const bool fromAviTab = Globals.ActiveListTab == CaptureAvi;
     if (Globals.ActiveListTab == CaptureBmp) {
         request.filterIndex = 1;
         request.folder = ravo::stills::ui::listFolder(CaptureBmp);
     } else {
-        if (Globals.ActiveListTab == CaptureAvi) seams_.showListTab(CaptureJpg);
         request.filterIndex = 2;
         request.folder = ravo::stills::ui::listFolder(CaptureJpg);
     }
     const QString path = ravo::stills::ui::askFileName(seams_.dialogParent(), request);
     if (path.isEmpty()) {
+        // Cancel changes nothing else: a locked frame stays locked with its figures, and the
+        // list keeps its tab.
         w_.loadImage->setChecked(false);
         return;
+    }
+    if (fromAviTab) seams_.showListTab(CaptureJpg);
+    if (w_.lockFrame->isChecked()) {
+        w_.lockFrame->setChecked(false);
+        DrawRuler_ResumeLive();
     }
     MainMeasure->engine().SetFrameFrozen(true);
     QString error;

@@ -2,6 +2,7 @@
 // calibration and measurement windows, the preset names after a change of language, the
 // sizes of the scale tag of saved names, and the table written beside a saved picture.
 #include <QDialog>
+#include <QFileInfo>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -52,10 +53,15 @@ void MeasureController::SaveMeasureTable(const QString& base) {
     QString error;
     if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
         ravo::log::append("Exception Error at SaveMeasureFile");
+        // A failed write leaves what was there: a table of that name, or no table at all.
+        const bool kept = QFileInfo(MeasInfoForm->MeasureFilePath(base)).isFile();
         TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("MeasTableNotSaved_MsgBox",
-                                     "The measurement table could not be saved. A file of that "
-                                     "name keeps its earlier content:") +
+            (kept ? ravo::lang::languageText("MeasTableNotSaved_MsgBox",
+                                             "The measurement table could not be saved. A file "
+                                             "of that name keeps its earlier content:")
+                  : ravo::lang::languageText("MeasTableNotCreated_MsgBox",
+                                             "The measurement table could not be saved. No "
+                                             "table file was created:")) +
                 QStringLiteral("\n") + error,
             MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
     }

@@ -7,6 +7,7 @@
 #include "measure/MeasureController.h"
 #include "measure/core/RulerScale.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TNewScaleNameDlg* NewScaleNameDlg = nullptr;
@@ -35,6 +36,7 @@ TNewScaleNameDlg::TNewScaleNameDlg(QWidget* parent, MeasureController& controlle
         accept();  // the caller asks again after an empty name
     });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    ravo::vcl::actOncePerPress(this);
     ApplyLanguage();
 }
 

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
@@ -12,7 +13,6 @@
 #include <cmath>
 
 #include "app/LanguageText.h"
-#include "measure/MeasureController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -20,12 +20,14 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
+#include "measure/MeasureController.h"
 #include "measure/NewScaleNameDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/MeasureTypes.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TSetRulerDlg* SetRulerDlg = nullptr;
@@ -205,6 +207,7 @@ TSetRulerDlg::TSetRulerDlg(QWidget* parent, MeasureController& controller)
         if (!updating_) mdh_CSEChange();
     });
 
+    ravo::vcl::actOncePerPress(this);
     FormCreate();
 }
 
@@ -251,11 +254,16 @@ bool TSetRulerDlg::SaveScaleFile(bool tell) {
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
-    // The file keeps its earlier records.
+    // A failed write leaves the file as it was: its earlier records, or no file at all when
+    // there was none yet.
+    const bool kept = QFileInfo(ScaleFilePath).isFile();
     if (tell)
-        tellError(ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
-                                           "The ruler scales could not be saved. The scale file "
-                                           "keeps its earlier content:") +
+        tellError((kept ? ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                                   "The ruler scales could not be saved. The "
+                                                   "scale file keeps its earlier content:")
+                        : ravo::lang::languageText("ScaleFileNotCreated_MsgBox",
+                                                   "The ruler scales could not be saved. No "
+                                                   "scale file was created:")) +
                   QStringLiteral("\n") + QDir::toNativeSeparators(ScaleFilePath) +
                   QStringLiteral("\n") + error);
     return false;
@@ -702,7 +710,16 @@ void TSetRulerDlg::DeleteBtnClick() {
     if (!SaveScaleFile()) {
         restore(before);
         showScale();
+        return;
     }
+    // Cancel brings back the scale in force when the dialog was shown, as the file now holds
+    // it: a record deleted before it moves it up one; deleted itself, the record the dialog
+    // went to takes its place.
+    const int inForce = shownScale_.RecordNumber - 1;
+    if (index == inForce)
+        shownScale_ = CurrentRulerScale;
+    else if (index < inForce)
+        --shownScale_.RecordNumber;
 }
 
 void TSetRulerDlg::RenameBtnClick() {
@@ -716,7 +733,12 @@ void TSetRulerDlg::RenameBtnClick() {
     CurrentRulerScale.ScaleName = NewScaleName;
     ScaleData_Memo.setName(index, NewScaleName);
     ScaleFile_CB->setItemText(index, NewScaleName);
-    if (!SaveScaleFile()) restore(before);
+    if (!SaveScaleFile()) {
+        restore(before);
+        return;
+    }
+    // The scale in force renamed: Cancel keeps the name the file now holds.
+    if (index == shownScale_.RecordNumber - 1) shownScale_.ScaleName = NewScaleName;
 }
 
 void TSetRulerDlg::OKBtnClick() {
@@ -761,7 +783,11 @@ void TSetRulerDlg::CancelBtnClick() {
     }
     refillList(CurrentRulerScale.RecordNumber - 1);
     showScale();
-    reject();
+    QDialog::reject();
+}
+
+void TSetRulerDlg::reject() {
+    CancelBtnClick();
 }
 
 void TSetRulerDlg::DefaultValue_CBClick() {

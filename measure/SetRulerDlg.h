@@ -117,6 +117,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Esc and the window's close button cancel like the Cancel button: nothing the dialog
+    // changed stays changed.
+    void reject() override;
 
 private:
     MeasureController& controller_;

@@ -12,6 +12,7 @@
 #include "measure/MeasureController.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/FitTexts.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 using ravo::vcl::make;
@@ -154,6 +155,7 @@ TShowMeasureInfoDlg::TShowMeasureInfoDlg(QWidget* parent, MeasureController& con
         reject();
     });
 
+    ravo::vcl::actOncePerPress(this);
     FormCreate();
 }
 

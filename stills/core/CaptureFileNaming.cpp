@@ -133,9 +133,28 @@ StillSaveNames stillSaveNames(const StillNameRequest& r, const std::string& numb
     return n;
 }
 
+namespace {
+
+// A picture with the scale burnt in gets its measurement table beside it (.txt, .xls or
+// .xlsx): its name is free only while those names are free too, so no earlier table of the
+// user's is replaced by the table of another picture.
+ExistsFn takenWithTable(const StillNameRequest& request, const ExistsFn& exists) {
+    if (!request.withScale) return exists;
+    return [exists](const std::string& picture) {
+        if (exists(picture)) return true;
+        const std::string base = withoutExtension(picture);
+        for (const char* table : {".txt", ".xls", ".xlsx"})
+            if (exists(base + table)) return true;
+        return false;
+    };
+}
+
+}  // namespace
+
 bool chooseFreeStillNames(const StillNameRequest& request, const LocalDateTime& when,
-                          std::int32_t& counter, SaveMode mode, const ExistsFn& exists,
+                          std::int32_t& counter, SaveMode mode, const ExistsFn& fileExists,
                           StillSaveNames& names) {
+    const ExistsFn exists = takenWithTable(request, fileExists);
     auto pathFor = [&](std::int32_t n) {
         const StillSaveNames candidate = stillSaveNames(request, photoNumberText(when, n));
         if (mode == SaveMode::Automatic) return candidate.automaticPath;
@@ -161,7 +180,8 @@ StillSaveTarget automaticSaveTarget(const StillSaveNames& names) {
 
 StillSaveTarget dialogSaveTarget(const StillNameRequest& request, const StillSaveNames& names,
                                  const std::string& chosenPath, const LocalDateTime& when,
-                                 std::int32_t& counter, const ExistsFn& exists) {
+                                 std::int32_t& counter, const ExistsFn& fileExists) {
+    const ExistsFn exists = takenWithTable(request, fileExists);
     StillSaveTarget t;
     const std::string ext = lowerAscii(extensionOf(chosenPath));
     const bool jpeg = ext == ".jpg";

@@ -174,8 +174,9 @@ enum class SaveMode {
 
 // Builds the names for counter, moving counter on while the name the mode
 // would use is taken (Automatic: automaticPath; Dialog: the proposed name with
-// the dialog type's extension). False when no free name was found. The
-// caller writes the settings when counter changed.
+// the dialog type's extension), or, for a picture with the scale, a table name
+// beside it. False when no free name was found. The caller writes the settings
+// when counter changed.
 bool chooseFreeStillNames(const StillNameRequest& request, const LocalDateTime& when,
                           std::int32_t& counter, SaveMode mode, const ExistsFn& exists,
                           StillSaveNames& names);

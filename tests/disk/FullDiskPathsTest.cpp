@@ -13,26 +13,26 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/MeasInfoForm.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
-#include "tools/ToolsController.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 namespace {
@@ -254,34 +254,48 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
 }
 
 // A measurement table that cannot be written, in each of its formats: the old file keeps
-// its bytes and the message says what failed before it names the file.
+// its bytes and the message says what failed before it names the file; without an old file
+// the message says that none was made.
 TEST_F(FullDiskPathsTest, MeasurementTableOnAFullDiskSaysItWasNotSaved) {
     ravo::app::createWindows();
     MeasInfoForm->MI_WithInfoSelect->setChecked(true);
     const QString base = home.filePath("table");
     const char* extensions[] = {".txt", ".xls", ".xlsx"};
     for (int format = 0; format < 3; ++format) {
-        const QString path = base + extensions[format];
-        SCOPED_TRACE(path.toStdString());
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("an earlier table");
+        for (const bool earlier : {true, false}) {
+            const QString path = base + extensions[format];
+            SCOPED_TRACE(path.toStdString() + (earlier ? " over an earlier table" : " new"));
+            QFile::remove(path);
+            if (earlier) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("an earlier table");
+            }
+            script().reset();
+            script().enable(true);
+            if (earlier) script().push(1);  // the earlier table may be replaced
+            MeasInfoForm->setOutputFormat(format);
+            {
+                FileSizeLimit full(64);
+                MainForm->SaveMeasureTable(base);
+            }
+            ASSERT_EQ(messages().size(), earlier ? 2 : 1) << all().toStdString();
+            EXPECT_TRUE(messages().last().contains(path)) << all().toStdString();
+            if (earlier) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(f.readAll(), QByteArray("an earlier table"));
+                EXPECT_TRUE(messages().last().startsWith(
+                    "The measurement table could not be saved. A file of that name keeps its "
+                    "earlier content:"))
+                    << all().toStdString();
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(path));
+                EXPECT_TRUE(messages().last().startsWith(
+                    "The measurement table could not be saved. No table file was created:"))
+                    << all().toStdString();
+            }
         }
-        script().reset();
-        script().enable(true);
-        MeasInfoForm->setOutputFormat(format);
-        {
-            FileSizeLimit full(64);
-            MainForm->SaveMeasureTable(base);
-        }
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("an earlier table"));
-        ASSERT_EQ(messages().size(), 1) << all().toStdString();
-        EXPECT_TRUE(messages()[0].startsWith("The measurement table could not be saved"))
-            << messages()[0].toStdString();
-        EXPECT_TRUE(messages()[0].contains(path)) << messages()[0].toStdString();
     }
 }
 

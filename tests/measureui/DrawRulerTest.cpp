@@ -18,6 +18,7 @@
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/core/MeasureFormat.h"
@@ -25,7 +26,6 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -290,8 +290,8 @@ TEST_F(DrawRulerTest, LoadImageMeasuresOnThePictureAndAMissingOrBrokenFileGoesBa
     Image24 picture(320, 240);
     picture.fill(0x808080);
     const QString bmp = home.filePath(QStringLiteral("sample.bmp"));
-    ASSERT_TRUE(ravo::writeBmpFile(bmp.toStdString(), picture,
-                                           ravo::files::ExistingFile::Replace, nullptr));
+    ASSERT_TRUE(ravo::writeBmpFile(bmp.toStdString(), picture, ravo::files::ExistingFile::Replace,
+                                   nullptr));
     script().pushText(bmp);
     MainForm->DrawRulerTB_LoadImage->click();
     ASSERT_TRUE(MainForm->DrawRulerTB_LoadImage->isChecked());
@@ -333,6 +333,46 @@ TEST_F(DrawRulerTest, LoadImageMeasuresOnThePictureAndAMissingOrBrokenFileGoesBa
     MainForm->DrawRulerTB_LoadImage->click();
     EXPECT_FALSE(MainForm->DrawRulerTB_LoadImage->isChecked());
     EXPECT_FALSE(measure()->frozen());
+}
+
+// Cancelling the open-picture dialog of Load Image changes nothing but the button: a locked
+// frame stays locked with its figures, and the list stays on its tab (here the AVI tab, which
+// the dialog only leaves for the JPG tab once a picture was chosen).
+TEST_F(DrawRulerTest, CancelledLoadImageKeepsTheLockedFrameItsFiguresAndTheListTab) {
+    connectAndOpenBar();
+    MainForm->PageControl1->setCurrentIndex(CaptureAvi);
+    ASSERT_EQ(Globals.ActiveListTab, CaptureAvi);
+    MainForm->DrawRulerTB_LockFrame->click();
+    ASSERT_TRUE(measure()->frozen());
+    draw(1, {{100, 150}, {300, 150}});
+    ASSERT_EQ(rows().size(), 1u);
+    const Image24 frozen = measure()->stillPicture();
+
+    script().reset();
+    script().enable(true);  // no answer: the dialog is cancelled
+    MainForm->DrawRulerTB_LoadImage->click();
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].kind, "file");
+    EXPECT_FALSE(MainForm->DrawRulerTB_LoadImage->isChecked());
+    EXPECT_TRUE(MainForm->DrawRulerTB_LockFrame->isChecked());
+    EXPECT_TRUE(measure()->frozen());
+    EXPECT_TRUE(measure()->stillPicture() == frozen);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(Globals.ActiveListTab, CaptureAvi);
+
+    // A picture chosen: the frame is let go, the picture frozen, the JPG tab shown.
+    Image24 picture(320, 240);
+    picture.fill(0x808080);
+    const QString bmp = home.filePath(QStringLiteral("chosen.bmp"));
+    ASSERT_TRUE(ravo::writeBmpFile(bmp.toStdString(), picture, ravo::files::ExistingFile::Replace,
+                                   nullptr));
+    script().pushText(bmp);
+    MainForm->DrawRulerTB_LoadImage->click();
+    EXPECT_TRUE(MainForm->DrawRulerTB_LoadImage->isChecked());
+    EXPECT_FALSE(MainForm->DrawRulerTB_LockFrame->isChecked());
+    EXPECT_EQ(measure()->stillPicture().width(), 320);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(Globals.ActiveListTab, CaptureJpg);
 }
 
 TEST_F(DrawRulerTest, SaveBurnsTheFiguresIntoTheFullResolutionFrame) {

@@ -4,8 +4,11 @@
 // lens preset.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <memory>
@@ -21,8 +24,9 @@
 #include "measure/core/RulerScaleFile.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/FakeMeasureSeams.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/GlobalsAccess.h"
 
 using namespace ravo::ruler;
 
@@ -318,6 +322,44 @@ TEST_F(RulerDialog, EveryRecordShowsItsOwnMonitorWidth) {
     EXPECT_EQ(shown(), user);
 }
 
+// Rename and Delete write the file at once; Cancel afterwards keeps what they wrote. The scale
+// in force after Cancel is one the file holds, so a later Save never writes a renamed or
+// deleted record back over a record of the user's.
+TEST_F(RulerDialog, CancelAfterRenameOrDeleteOfTheScaleInForceKeepsTheFileTrue) {
+    writeFile(presetsPlus(2));
+    TSetRulerDlg& d = create();
+    d.ScaleFile_CB->setCurrentIndex(6);
+    d.ScaleFile_CBChange();
+    d.OKBtnClick();  // "user 7" is in force
+
+    // Renamed, then Cancel: the scale in force carries the new name.
+    d.FormShow();
+    script().pushText("renamed");
+    d.RenameBtnClick();
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.ScaleName, "renamed");
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 7);
+    d.FormShow();
+    d.hCSpinEdit->setValue(777);
+    d.SaveBtnClick();
+    EXPECT_EQ(fileLines().mid(6 * 15, 5), (QStringList{"renamed", "7", "0", "777", "525"}));
+
+    // Deleted, then Cancel: the record the dialog went to is in force, and "user 8" stays.
+    d.FormShow();
+    d.DeleteBtnClick();
+    d.CancelBtnClick();
+    EXPECT_EQ(CurrentRulerScale.RecordNumber, 6);
+    EXPECT_EQ(CurrentRulerScale.ScaleName, d.ScaleData_Memo.recordName(5));
+    d.FormShow();
+    EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 5);
+    d.hCSpinEdit->setValue(123);
+    d.OKBtnClick();
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 7 * 15);
+    EXPECT_EQ(lines.mid(5 * 15 + 3, 1), QStringList{"123"});
+    EXPECT_EQ(lines.mid(6 * 15, 5), (QStringList{"user 8", "7", "0", "800", "600"}));
+}
+
 TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {
     TSetRulerDlg& d = create();
     script().pushText("");  // refused, asked again
@@ -501,6 +543,66 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     d.SetLensPresetScale(true, 1, 130, 97, 6.2f);
     EXPECT_EQ(script().asked().size(), 1u);
     EXPECT_TRUE(told());
+}
+
+// A scale file that could not be written is told as it stands on disk: on a first start there
+// is no file at all, later the file keeps the records it had.
+TEST_F(RulerDialog, AFailedWriteSaysWhetherAFileWasEverMade) {
+    UserDataProblem.clear();
+    const QString where = QDir::toNativeSeparators(filePath());
+    {
+        ravo::test::FileSizeLimit full(0);
+        create();  // a fresh folder: the presets cannot be saved
+    }
+    EXPECT_FALSE(QFileInfo::exists(filePath()));
+    ASSERT_EQ(script().asked().size(), 1u);
+    const QString first = script().asked().back().text;
+    EXPECT_TRUE(first.startsWith("The ruler scales could not be saved. No scale file was created:"))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(where));
+
+    ASSERT_TRUE(dlg->SaveScaleFile());
+    const QStringList written = fileLines();
+    script().reset();
+    script().enable(true);
+    {
+        ravo::test::FileSizeLimit full(0);
+        EXPECT_FALSE(dlg->SaveScaleFile());
+    }
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_TRUE(script().asked().back().text.startsWith(
+        "The ruler scales could not be saved. The scale file keeps its earlier content:"));
+    EXPECT_EQ(fileLines(), written);
+}
+
+// A held Return presses the focused New button once: its auto-repeats, which would name and
+// save scale after scale, are swallowed. Keys whose repeats are the point still repeat.
+TEST_F(RulerDialog, AHeldReturnMakesOneNewScale) {
+    TSetRulerDlg& d = create();
+    ASSERT_EQ(d.ScaleData_Memo.recordCount(), 6);
+    for (const char* name : {"First", "Second", "Third"}) script().pushText(name);
+    auto key = [](QWidget* to, QEvent::Type type, int code, bool autoRepeat) {
+        QKeyEvent e(type, code, Qt::NoModifier, QString(), autoRepeat);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    d.NewBtn->setFocus();
+    key(d.NewBtn, QEvent::KeyPress, Qt::Key_Return, false);
+    for (int i = 0; i < 2; ++i) {  // X sends a held key as release and press, both repeats
+        key(d.NewBtn, QEvent::KeyRelease, Qt::Key_Return, true);
+        key(d.NewBtn, QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    key(d.NewBtn, QEvent::KeyRelease, Qt::Key_Return, false);
+    EXPECT_EQ(d.ScaleData_Memo.recordCount(), 7);
+    EXPECT_EQ(listItems().size(), 7);
+    EXPECT_EQ(fileLines().size(), 7 * 15);
+    EXPECT_EQ(listItems().back(), "First");
+
+    // A held arrow still steps the size box at every repeat.
+    const int width = d.hCSpinEdit->value();
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, false);
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, true);
+    key(d.hCSpinEdit, QEvent::KeyPress, Qt::Key_Up, true);
+    EXPECT_GE(d.hCSpinEdit->value(), width + 3);
 }
 
 // A damaged file is kept beside the new one, the user is told where, and every scale of the

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -153,6 +154,55 @@ TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
     MainForm->DrawRulerTB_SetScaleClick();
     EXPECT_EQ(SetRulerDlg->ScaleFile_CB->currentIndex(), 0);
     EXPECT_EQ(SetRulerDlg->hCSpinEdit->value(), 2900);
+}
+
+// Esc and the window's close button cancel the ruler-scale dialog as its Cancel button does:
+// another record chosen, a monitor width typed in and the size boxes edited all go, and the
+// scale in force, the records and the scale file stay as they were.
+TEST_F(RulerViewTest, EscAndTheCloseButtonCancelLikeCancel) {
+    connectCamera();
+    ASSERT_TRUE(SetRulerDlg);
+    const QStringList fileBefore = [] {
+        QStringList l;
+        ravo::ruler::readScaleFile(SetRulerDlg->ScaleFilePath, l);
+        return l;
+    }();
+    ASSERT_FALSE(fileBefore.isEmpty());
+    const RulerScaleControl before = CurrentRulerScale;
+    ASSERT_EQ(before.RecordNumber, 1);
+    const std::function<void()> ways[] = {
+        [] {
+            QWidget* focus = SetRulerDlg->focusWidget() ? SetRulerDlg->focusWidget() : SetRulerDlg;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(focus, &press);
+        },
+        [] { SetRulerDlg->close(); },
+    };
+    for (const auto& leave : ways) {
+        QTimer::singleShot(0, SetRulerDlg, [&] {
+            SetRulerDlg->ScaleFile_CB->setCurrentIndex(3);  // 10X high, 0.67 mm across
+            SetRulerDlg->ScaleFile_CBChange();
+            SetRulerDlg->ManualAdjust_RB->click();
+            SetRulerDlg->mdh_CSE->setValue(2000);  // a 20 cm monitor
+            SetRulerDlg->hCSpinEdit->setValue(1234);
+            leave();
+        });
+        MainForm->DrawRulerTB_SetScaleClick();
+        EXPECT_FALSE(SetRulerDlg->isVisible());
+        EXPECT_EQ(CurrentRulerScale.RecordNumber, 1);
+        EXPECT_EQ(CurrentRulerScale.StoredWidthMm, before.StoredWidthMm);
+        EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, before.ViewWidth);
+        EXPECT_EQ(CurrentRulerScale.MonitorSizeMode, before.MonitorSizeMode);
+        EXPECT_FLOAT_EQ(CurrentRulerScale.ManualMonitorWidth, before.ManualMonitorWidth);
+        EXPECT_EQ(SetRulerDlg->ScaleFile_CB->currentIndex(), 0);
+        EXPECT_EQ(SetRulerDlg->ScaleData_Memo.lines, fileBefore);
+        QStringList after;
+        ravo::ruler::readScaleFile(SetRulerDlg->ScaleFilePath, after);
+        EXPECT_EQ(after, fileBefore);
+        // The view measures in the scale in force.
+        EXPECT_FLOAT_EQ(MainForm->Measure().MainMeasure->engine().scale().ViewWidth,
+                        before.ViewWidth);
+    }
 }
 
 // With no monitor width known (none detected, none typed), opening the dialog says that the

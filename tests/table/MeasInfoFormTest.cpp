@@ -6,11 +6,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +33,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/spreadsheet/Spreadsheet.h"
+#include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
@@ -431,6 +434,118 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
         EXPECT_TRUE(written.contains(circle)) << written.toStdString();
         EXPECT_TRUE(written.contains(circumference)) << written.toStdString();
         EXPECT_FALSE(written.contains("Circle")) << written.toStdString();
+    }
+}
+
+// A table beside a picture is the user's file. An automatic save with the scale never takes a
+// number whose table name is in use; a name typed into the save dialog replaces a table there
+// only when the user says so.
+TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    const QByteArray earlier("an earlier table");
+    auto tables = [&] {  // in the two picture lists
+        QStringList out;
+        for (const char* list : {"Bmp", "Jpg"}) {
+            QDirIterator it(home.filePath(list), {QStringLiteral("*.txt")}, QDir::Files);
+            while (it.hasNext()) out << it.next();
+        }
+        out.sort();
+        return out;
+    };
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+
+    // Automatic names: the table of the next number is there already, its picture is not.
+    for (const char* list : {"Bmp", "Jpg"}) ASSERT_TRUE(QDir(home.path()).mkpath(list));
+    if (!Globals.AutoSaveEnabled) MainForm->AutoSave->trigger();
+    ASSERT_TRUE(Globals.AutoSaveEnabled);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale())
+        << script().askedTexts().join('\n').toStdString();
+    ASSERT_EQ(tables().size(), 1) << tables().join('\n').toStdString();
+    const QString first = tables()[0];
+    const QRegularExpression number(QStringLiteral("_(\\d{5})\\.txt$"));
+    const auto m = number.match(first);
+    ASSERT_TRUE(m.hasMatch()) << first.toStdString();
+    auto withNumber = [&](int n) {
+        QString path = first;
+        return path.replace(m.capturedStart(1), 5, QString::asprintf("%05d", n));
+    };
+    const int n = m.captured(1).toInt();
+    write(withNumber(n + 1), earlier);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    MainForm->AutoSave->trigger();
+    ASSERT_FALSE(Globals.AutoSaveEnabled);
+    EXPECT_EQ(readAll(withNumber(n + 1)), earlier);
+    EXPECT_TRUE(QFileInfo::exists(withNumber(n + 2))) << tables().join('\n').toStdString();
+    const QString picture2 = withNumber(n + 2).chopped(4);
+    EXPECT_TRUE(QFileInfo::exists(picture2 + ".jpg") || QFileInfo::exists(picture2 + ".bmp"));
+
+    // A typed name: Cancel keeps the table, OK replaces it.
+    const QString typed = home.filePath(QStringLiteral("typed"));
+    write(typed + ".txt", earlier);
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        script().reset();
+        script().enable(true);
+        script().pushText(typed + ".bmp");
+        script().push(answer);
+        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        EXPECT_TRUE(QFileInfo::exists(typed + ".bmp"));
+        const auto asked = script().asked();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.back().kind, "message");
+        EXPECT_TRUE(asked.back().text.contains(QDir::toNativeSeparators(typed + ".txt")))
+            << asked.back().text.toStdString();
+        EXPECT_EQ(asked.back().buttons, MsgBoxOKCancel);
+        if (answer == 2)
+            EXPECT_EQ(readAll(typed + ".txt"), earlier);
+        else
+            EXPECT_TRUE(readAll(typed + ".txt").size() > earlier.size());
+    }
+}
+
+// Open from the file list hands the table and its picture to their programs; what no program
+// took is told with where it lies, and nothing is told when both were opened.
+TEST_F(MeasInfoFormTest, OpenSaysWhichFilesNoProgramTook) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    const QString picture = home.filePath(QStringLiteral("o.bmp"));
+    script().pushText(picture);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    const QString txt = home.filePath(QStringLiteral("o.txt"));
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+    win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+
+    struct Case {
+        bool tableOpens, pictureOpens;
+    };
+    for (const Case c : {Case{true, true}, Case{false, true}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.tableOpens << c.pictureOpens);
+        QStringList opened;
+        ravo::sys::setShellOpenerForTests([&](const QString& path) {
+            opened << path;
+            return path.endsWith(".txt") ? c.tableOpens : c.pictureOpens;
+        });
+        script().reset();
+        script().enable(true);
+        win()->MI_FL_OpenItemClick();
+        ravo::sys::setShellOpenerForTests({});
+        EXPECT_EQ(opened, (QStringList{txt, picture}));
+        if (c.tableOpens && c.pictureOpens) {
+            EXPECT_TRUE(script().asked().empty());
+            continue;
+        }
+        ASSERT_EQ(script().asked().size(), 1u);
+        const QString told = script().asked()[0].text;
+        EXPECT_TRUE(told.startsWith("No program opened the file.")) << told.toStdString();
+        EXPECT_TRUE(told.contains(txt));
+        EXPECT_EQ(told.contains(picture), !c.pictureOpens);
     }
 }
 
