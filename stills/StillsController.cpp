@@ -18,7 +18,7 @@
 #include "measure/core/MeasureRecords.h"
 #include "platform/media/ClipReader.h"
 #include "platform/vcl/Components.h"
-#include "platform/vcl/HeldKeyGuard.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
@@ -381,7 +381,7 @@ void StillsController::PrintImageCom() {
         printer.setOutputFileName(pdf);
     } else {
         QPrintDialog dialog(&printer, view_.window);
-        const ravo::vcl::HeldKeyGuard heldKeys;  // a held key never prints for the user
+        ravo::vcl::actOncePerPress(&dialog);  // a held key never prints for the user
         if (dialog.exec() != QDialog::Accepted) return;
     }
     const QRect target = ui::printTargetRect(picture.width(), picture.height(),
