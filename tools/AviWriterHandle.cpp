@@ -90,6 +90,10 @@ int AviWriter_SetCompression(AviWriterHandle* h, const ravo::Image24* bitmap,
     return AVIERR_OK;
 }
 
+bool AviWriter_ReadyForFrame(AviWriterHandle* h) {
+    return !h || !h->EncodedFile || h->EncodedFile->readyForFrame();
+}
+
 int AviWriter_AddFrame(AviWriterHandle* h, const ravo::Image24* bitmap) {
     if (!h) return AVIERR_BADHANDLE;
     if (!bitmap || bitmap->empty()) return AVIERR_BADPARAM;

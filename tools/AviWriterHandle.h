@@ -56,6 +56,9 @@ AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs,
                                 const void* audioFormat = nullptr);
 int AviWriter_SetCompression(AviWriterHandle* h, const ravo::Image24* bitmap,
                              const AviCompressOptions* options, bool show, QWidget* owner);
+// False while the compressor is still busy with the pictures handed to it before: the
+// next AviWriter_AddFrame would wait for it. The caller tries again a moment later.
+bool AviWriter_ReadyForFrame(AviWriterHandle* h);
 // A picture of another size than the first is scaled to the video's size.
 int AviWriter_AddFrame(AviWriterHandle* h, const ravo::Image24* bitmap);
 // Finishes the file and frees the handle. A file that got no frame is removed. error

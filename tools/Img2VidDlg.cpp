@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "app/LanguageText.h"
@@ -153,7 +155,7 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         const bool previewing = ConvertMode == 0 && PreviewState == 0;
-        if (TickTimer && (Info.Running || previewing)) armTick();
+        if (TickTimer && ((Info.Running && !Finishing) || previewing)) armTick();
     });
 
     // Creation.
@@ -188,19 +190,14 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
         else if (!keepOpen_)
             reject();
     });
-    connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] {
-        if (!Info.Running) {
-            ConvertMode = 0;
-            PreviewState = 2;
-            I2V_ThreadTerminate();
-        }
-        reject();
-    });
+    connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     Img2VidDlg = this;
 }
 
 TImg2VidDlg::~TImg2VidDlg() {
+    waitForJob(FinishJob);  // a video being finished is finished before the program ends
     closeVideo();
     if (Img2VidDlg == this) Img2VidDlg = nullptr;
 }
@@ -522,15 +519,19 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     }
     if (compress && !chooseCompression(options)) return false;
     QString save = QString::fromStdString(Info.SaveFolder);
-    if (!makeFolder(save)) {
-        save = videoFolder();
-        makeFolder(save);
-        Info.SaveFolder = save.toStdString();
+    const bool made = makeSaveFolder(save, videoFolder());
+    Info.SaveFolder = save.toStdString();
+    // No folder to save in (an unwritable data folder): nothing is started, the dialog
+    // stays open and names the folder.
+    if (!made) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(save),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
+        return false;
     }
-    sui::setListFolder(2, save);
-    tools_.Seams().openListTab(2);
-    ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
-    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     // Every conversion gets a name of its own: the automatic name is stamped now, and a
     // name that is taken moves on to the next free one, as stills do. No earlier video
     // is replaced.
@@ -543,6 +544,7 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         TMessageBoxDlg::ShowMessageDlg(sui::messageText("SaveImageFailed_MsgBox") +
                                            QStringLiteral("\n") + joinPath(save, Info.FileName),
                                        toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
         return false;
     }
     if (compress &&
@@ -553,6 +555,11 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         keepOpen_ = true;
         return false;
     }
+    // The clip list shows the video's folder once there is a video to show.
+    sui::setListFolder(2, save);
+    tools_.Seams().openListTab(2);
+    ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
+    ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     JobFiles = files;
     if (ToolInfoDlg) {
         ToolInfoDlg->TIIV_SetProgressRange(int(JobFiles.size()) - 1, 0);
@@ -617,6 +624,11 @@ bool TImg2VidDlg::closeVideo() {
     std::string why;
     const int r = AviWriter_Close(I2VWriter, &why);
     I2VWriter = nullptr;
+    return closeOutcome(failedBefore, path, r, why);
+}
+
+bool TImg2VidDlg::closeOutcome(bool failedBefore, const QString& path, int r,
+                               const std::string& why) {
     if (!failedBefore && r == AVIERR_OK) return true;
     // The frames written before a failure (a full disk) stay a finished video; a video
     // that never got a frame is not kept. Either way the message names the file.
@@ -683,32 +695,44 @@ int TImg2VidDlg::I2V_TimerStep() {
     if (!Info.Running) return 1;
     const int count = int(JobFiles.size());
     auto status = [&](const char* key) { showStatus(key, Info.FramesWritten, count); };
+    if (Finishing) return 1;  // the video is being finished
     if (LastFrame) {
         LastFrame = 0;
-        const int written = Info.FramesWritten;
-        const bool closed = closeVideo();
-        // The status counts the frames in the video, and says when there is none (unless the
-        // user stopped it before the first frame).
-        const bool failed = !closed || (written == 0 && !Aborted);
-        status(failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
-        Info.Running = 0;
-        tools_.SetImg2VidRunning(false);
-        Aborted = 0;
-        Info.NewFilesReady = 1;
-        tools_.NoteImg2VidNewFiles();
-        ConvertMode = 0;
-        ravo::log::append("I2V Convert Finished");
+        // Finishing the video can take long (an encoder drains the pictures it holds, the
+        // file is flushed to the disk): it runs off the UI thread, no tick comes meanwhile,
+        // and the conversion ends when it is done.
+        Finishing = 1;
         I2V_ThreadTerminate();
-        if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-        if (closed) tellSkippedPictures();
-        Info.FramesWritten = 0;
-        tools_.Seams().trimProcessMemory();
+        struct Closing {
+            AviWriterHandle* writer = nullptr;
+            bool failedBefore = false;
+            QString path;
+            int result = AVIERR_OK;
+            std::string why;
+        };
+        auto c = std::make_shared<Closing>();
+        c->writer = I2VWriter;
+        c->failedBefore = I2VWriter && I2VWriter->WriterError;
+        if (I2VWriter) c->path = QString::fromStdString(I2VWriter->Path);
+        I2VWriter = nullptr;
+        FinishJob = runOffUiThread(
+            this,
+            [c] {
+                if (c->writer) c->result = AviWriter_Close(c->writer, &c->why);
+            },
+            [this, c] {
+                FinishJob = nullptr;
+                finishConversion(closeOutcome(c->failedBefore, c->path, c->result, c->why));
+            });
         return 1;
     }
     if (Info.CurrentIndex < 0 || Info.CurrentIndex >= count) {
         LastFrame = 1;
         return 1;
     }
+    // A compressor still busy with the pictures before: this picture waits for a later tick
+    // instead of the window waiting for the compressor.
+    if (!AviWriter_ReadyForFrame(I2VWriter)) return 1;
     const QString file = JobFiles[Info.CurrentIndex];
     if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Processed);
     PercentText = QString::number(progressPercent(Processed, count - 1)) + QStringLiteral("%");
@@ -740,6 +764,29 @@ int TImg2VidDlg::I2V_TimerStep() {
     return 1;
 }
 
+void TImg2VidDlg::finishConversion(bool closed) {
+    const int written = Info.FramesWritten;
+    // The status counts the frames in the video, and says when there is none (unless the
+    // user stopped it before the first frame).
+    const bool failed = !closed || (written == 0 && !Aborted);
+    showStatus(failed    ? "ToolFailed_Status"
+               : Aborted ? "TCOM_Disable"
+                         : "TCOM_Finished",
+               written, int(JobFiles.size()));
+    Finishing = 0;
+    Info.Running = 0;
+    tools_.SetImg2VidRunning(false);
+    Aborted = 0;
+    Info.NewFilesReady = 1;
+    tools_.NoteImg2VidNewFiles();
+    ConvertMode = 0;
+    ravo::log::append("I2V Convert Finished");
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    if (closed) tellSkippedPictures();
+    Info.FramesWritten = 0;
+    tools_.Seams().trimProcessMemory();
+}
+
 void TImg2VidDlg::I2V_ThreadTerminate() {
     if (TickTimer && TickTimer->isActive()) {
         TickTimer->stop();
@@ -748,7 +795,7 @@ void TImg2VidDlg::I2V_ThreadTerminate() {
 }
 
 void TImg2VidDlg::I2V_Abort() {
-    if (!Info.Running) return;
+    if (!Info.Running || Finishing) return;  // every frame is in the video already
     Aborted = 1;
     LastFrame = 1;
 }
@@ -765,4 +812,16 @@ void TImg2VidDlg::RelabelStatus() {
                              ? ravo::lang::languageText(statusKey_, "Failed")
                              : toolText(statusKey_);
     ToolInfoDlg->TIIV_SetStatus(word + QLatin1Char(' ') + statusRest_);
+}
+
+void TImg2VidDlg::reject() {
+    // The preview plays only while the dialog is open, however it is closed; a running
+    // conversion goes on.
+    if (!Info.Running) {
+        ConvertMode = 0;
+        PreviewState = 2;
+        I2V_ThreadTerminate();
+        I2V_ButtonStateSet();
+    }
+    QDialog::reject();
 }

@@ -86,6 +86,10 @@ public:
     double LastStepDuration = 0;    // ms, for the compensated preview timing
     std::uint8_t LastFrame = 0;
     std::uint8_t Aborted = 0;
+    // The video is being finished (its encoder drained, its index and headers written, the
+    // file flushed) off the UI thread; the conversion ends when that is done.
+    std::uint8_t Finishing = 0;
+    QThread* FinishJob = nullptr;
     QString PercentText;
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;
@@ -111,6 +115,9 @@ public:
     // Puts the last status line on the tool status window again in the language in use.
     void RelabelStatus();
 
+    // Cancel, Esc or the close button: a playing preview stops.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -122,6 +129,10 @@ private:
     void moveItems(QListWidget* from, QListWidget* to, bool all);
     // Finishes the video; false when it failed (the user was told why).
     bool closeVideo();
+    // What a finished video came to: false when it failed, and then the user is told why.
+    bool closeOutcome(bool failedBefore, const QString& path, int result, const std::string& why);
+    // The end of a conversion, once its video is finished: status, values, messages.
+    void finishConversion(bool closed);
     // The compression of the video: the user's choice among the recording compressors
     // (false when the choice was cancelled).
     bool chooseCompression(AviCompressOptions& options);

@@ -118,6 +118,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
     TimingCapSettings.SavePath = TC_SavePath_LE->text().toStdString();
     TC_LoadCountdown(0);
+    settingsAtShow_ = TimingCapSettings;
 
     for (TTntLabeledEdit* e :
          {TC_StartTime_LE, TC_IntervalTime_LE, TC_FilesNumber_LE, TC_RecordTime_LE})
@@ -145,6 +146,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     });
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     TimingCapDlg = this;
 }
 
@@ -161,7 +163,11 @@ void TTimingCapDlg::storeValues() {
 }
 
 void TTimingCapDlg::showEvent(QShowEvent* e) {
+    settingsAtShow_ = TimingCapSettings;
     tools_.TimingCapture_InfoSet();
+    // The quality shown is the program's, also when it was changed from the menu since.
+    qualityAtShow_ = Globals.JpegQualityIndex;
+    TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     TimingCapSettings.Running = TimingCapWork.Running;
     TC_TotalTimeSet();
     TC_FolderGenerateMode_RGClick();
@@ -268,7 +274,11 @@ void TTimingCapDlg::TC_SavePath_BtnClick() {
 }
 
 bool TTimingCapDlg::TC_Execute_BtnClick() {
-    if (TC_FolderName_LE->text().isEmpty()) return true;
+    // No folder name: nothing can start; the dialog stays open and says what is missing.
+    if (TC_FolderName_LE->text().isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        return false;
+    }
     const int type = TC_FileType_RG.itemIndex();
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     QString path = QString::fromStdString(TimingCapSettings.SavePath);
@@ -289,4 +299,32 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     TimingCapSettings.Running = 1;
     TC_LoadCountdown(0);
     return true;
+}
+
+void TTimingCapDlg::reject() {
+    if (Globals.JpegQualityIndex != qualityAtShow_) {
+        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
+    }
+    // What was typed and chosen here stays out of the settings a later start (the status
+    // window's Enable) loads the schedule from; the controls show the settings again.
+    const TIMEING_CAPTURE_INFO& s = settingsAtShow_;
+    editing_ = true;
+    TC_StartTime_LE->setText(QString::number(s.StartTime));
+    TC_IntervalTime_LE->setText(QString::number(s.IntervalTime));
+    TC_FilesNumber_LE->setText(QString::number(s.FilesNumber));
+    TC_RecordTime_LE->setText(QString::number(s.RecordTime));
+    TC_StartTimeUnit_CB->setCurrentIndex(s.StartUnit);
+    TC_IntervalTimeUnit_CB->setCurrentIndex(s.IntervalUnit);
+    TC_RecordTimeUnit_CB->setCurrentIndex(s.RecordUnit);
+    TC_FileType_RG.setItemIndex(s.FileType);
+    TC_FolderGenerateMode_RG.setItemIndex(s.FolderMode);
+    folder_.applyMode();
+    TC_SavePath_LE->setText(QString::fromStdString(s.SavePath));
+    TC_FolderName_LE->setText(WideExtractFileName(TC_SavePath_LE->text()));
+    TC_TotalTimeSet();
+    TC_SaveScale_CB->setChecked(s.SaveScale);
+    editing_ = false;
+    TimingCapSettings = s;
+    QDialog::reject();
 }

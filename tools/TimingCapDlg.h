@@ -34,7 +34,8 @@ public:
     // explained, an existing folder announced.
     void TC_FolderName_LEExit();
     void TC_SavePath_BtnClick();
-    // false when the dialog must stay open (a typed folder name that is refused).
+    // false when the dialog must stay open after telling why: no folder name, a typed name
+    // that is refused, or a folder that cannot be made.
     bool TC_Execute_BtnClick();
 
     TTntLabeledEdit *TC_StartTime_LE = nullptr, *TC_IntervalTime_LE = nullptr,
@@ -48,6 +49,10 @@ public:
     TTntButton *TC_Compression_Btn = nullptr, *TC_SavePath_Btn = nullptr, *TC_Execute_Btn = nullptr,
                *TC_Cancel_Btn = nullptr;
 
+    // Cancel, Esc or the close button: the schedule's settings and the JPEG quality are
+    // taken back to what they were when the dialog was shown, and so are its controls.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -57,7 +62,9 @@ private:
     QString fallbackOf(TTntLabeledEdit* edit) const;
     void storeValues();
     bool editing_ = false;
-    QString toldName_;  // the name the last leaving of the field told about
+    ravo::tools::TIMEING_CAPTURE_INFO settingsAtShow_;  // the settings when shown
+    int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
+    QString toldName_;       // the name the last leaving of the field told about
 };
 
 extern TTimingCapDlg* TimingCapDlg;

@@ -115,6 +115,7 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
 
     ToolInfoDlg = this;
     tools_.ToolInformation_InfoSet();
+    ignoreHeldEnter(this);  // a held Return toggles no tool and opens no folder twice
 }
 
 void TToolInfoDlg::showEvent(QShowEvent* e) {
@@ -127,6 +128,11 @@ void TToolInfoDlg::showEvent(QShowEvent* e) {
 void TToolInfoDlg::closeEvent(QCloseEvent* e) {
     InfoShown = 0;
     e->accept();  // a close only hides the window
+}
+
+void TToolInfoDlg::reject() {
+    InfoShown = 0;
+    QDialog::reject();
 }
 
 void TToolInfoDlg::ShowInfoForm() {

@@ -38,6 +38,9 @@ public:
     void TIIV_SavingFolder_BtnClick();
     void TIIV_EnDis_BtnClick();
 
+    // Esc hides the window as its Close buttons do: it is no longer shown by the program.
+    void reject() override;
+
     std::uint8_t InfoShown = 0;
     std::uint8_t HideOnClose = 0;
 

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <functional>
 
+class QThread;
+
 #include "platform/vcl/Components.h"
 
 // Edit with a caption label above it; the label moves and hides with the edit.
@@ -69,6 +71,21 @@ void loadCaptionsFromLanguageFile(QWidget* window);
 
 // Refills a unit box with texts, keeping its selected index.
 void refillCombo(QComboBox* box, const QStringList& items);
+
+// A Return or Enter that the keyboard repeats while the key is held reaches none of
+// window's widgets: a tool dialog takes only the press itself for a button (Execute, the
+// default one, or the button with the focus), so a key held since the press that opened
+// the dialog, or that closed a message about it, starts nothing. Call once the window's
+// widgets are made.
+void ignoreHeldEnter(QWidget* window);
+
+// Long work of a tool (finishing a video, flushing a folder of pictures to the disk) runs
+// on a thread of its own so the window stays responsive; done then runs on the UI thread,
+// unless context is gone by then. The thread deletes itself after done; a context that
+// goes away first waits for it (waitForJob).
+QThread* runOffUiThread(QObject* context, std::function<void()> work, std::function<void()> done);
+// Waits for a job that runOffUiThread started and has not delivered yet, and deletes it.
+void waitForJob(QThread*& job);
 
 // Folder helpers of the tools (UTF-8 std::string <-> QString paths).
 bool folderExists(const QString& path);

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include "app/LanguageFile.h"
+#include "app/LanguageText.h"
+#include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/FitTexts.h"
@@ -62,6 +64,14 @@ void ToolsController::TimingCapture_ToolClick() {
     const int result = TimingCapDlg->exec();
     if (result != QDialog::Accepted) return;
     if (!Globals.CameraConnected) {
+        // The camera went while the dialog was open: no schedule starts, and the user
+        // learns why instead of seeing nothing happen.
+        if (TimingCapWork.Running)
+            TMessageBoxDlg::ShowMessageDlg(
+                ravo::lang::languageText("CameraGoneDuringDialog_MsgBox",
+                                         "The camera was disconnected while the dialog was "
+                                         "open. Its answer was not applied."),
+                toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
         TimingCapWork.Running = 0;
         TimingCapSettings.Running = 0;
     }

@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 #include <cmath>
+#include <memory>
 #include <string_view>
 
 #include "app/LanguageText.h"
@@ -106,7 +108,7 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     TickTimer->setSingleShot(true);
     connect(TickTimer, &QTimer::timeout, this, [this] {
         V2I_ConvertStep();
-        if (Info.Running && TickTimer) TickTimer->start(TickPeriod);
+        if (Info.Running && !Finishing && TickTimer) TickTimer->start(TickPeriod);
     });
 
     // Creation.
@@ -152,15 +154,20 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     });
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
+    ignoreHeldEnter(this);
     Vid2ImgDlg = this;
 }
 
 TVid2ImgDlg::~TVid2ImgDlg() {
+    waitForJob(FinishJob);
     if (Vid2ImgDlg == this) Vid2ImgDlg = nullptr;
 }
 
 void TVid2ImgDlg::showEvent(QShowEvent* e) {
     tools_.Video2ImageDlg_InfoSet();
+    // The quality shown is the program's, also when it was changed from the menu since.
+    qualityAtShow_ = Globals.JpegQualityIndex;
+    V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     if (!Info.Running) V2I_ResetState();
     V2I_IntervalSet();
     V2I_FolderGenerateMode_RGClick();
@@ -361,8 +368,13 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         return false;
     }
     keepOpen_ = false;
-    if (V2I_FolderName_LE->text().isEmpty()) return true;
     if (Info.Running) return true;  // one conversion at a time
+    // No folder name: nothing starts; the dialog stays open and says what is missing.
+    if (V2I_FolderName_LE->text().isEmpty()) {
+        showToolError("PleaseInputFolderName_MsgBox");
+        keepOpen_ = true;
+        return false;
+    }
     // A conversion of no pictures (no length, or no usable interval) is not started; the
     // user is told why and can choose another video or interval.
     if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) {
@@ -379,8 +391,19 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     }
     Info.FileType = type;
     QString save = QString::fromStdString(Info.SaveFolder);
-    makeSaveFolder(save, folder_.toolFolder(type));
+    const bool made = makeSaveFolder(save, folder_.toolFolder(type));
     Info.SaveFolder = save.toStdString();
+    // No folder to save in (an unwritable data folder): nothing is started, the dialog
+    // stays open and names the folder.
+    if (!made) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(save),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        keepOpen_ = true;
+        return false;
+    }
     sui::setListFolder(type, save);
     tools_.Seams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
@@ -451,6 +474,7 @@ void TVid2ImgDlg::RelabelStatus() {
 
 int TVid2ImgDlg::V2I_ConvertStep() {
     if (!Info.Running) return 0;
+    if (Finishing) return 1;  // the pictures are being flushed
     if (StepState == 0) {
         logLine("V2I Initial");
         FrameWidth = FrameHeight = 0;
@@ -549,9 +573,30 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     }
     // Release.
     logLine("V2I Release");
-    if (CurrentFile > 0 && !ravo::files::syncFolder(Info.SaveFolder)) logLine("V2I Sync error");
-    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     MediaDetector.reset();
+    if (CurrentFile > 0) {
+        // The batch of pictures is flushed to the disk once, at its end; that can take long
+        // (hundreds of large pictures), so it runs off the UI thread and no tick comes
+        // meanwhile. The conversion ends when it is done.
+        Finishing = 1;
+        V2I_ThreadTerminate();
+        auto synced = std::make_shared<bool>(true);
+        FinishJob = runOffUiThread(
+            this, [synced, folder = Info.SaveFolder] { *synced = ravo::files::syncFolder(folder); },
+            [this, synced] {
+                FinishJob = nullptr;
+                if (!*synced) logLine("V2I Sync error");
+                finishRelease();
+            });
+        return 1;
+    }
+    finishRelease();
+    return 1;
+}
+
+void TVid2ImgDlg::finishRelease() {
+    Finishing = 0;
+    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
     Info.FailCount = 0;
     Info.Running = 0;
     tools_.SetVid2ImgRunning(false);
@@ -563,7 +608,6 @@ int TVid2ImgDlg::V2I_ConvertStep() {
     tools_.NoteVid2ImgNewFiles();
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     tools_.Seams().trimProcessMemory();
-    return 1;
 }
 
 void TVid2ImgDlg::V2I_ThreadTerminate() {
@@ -574,7 +618,15 @@ void TVid2ImgDlg::V2I_ThreadTerminate() {
 }
 
 void TVid2ImgDlg::V2I_Abort() {
-    if (!Info.Running) return;
+    if (!Info.Running || Finishing) return;  // every picture is written already
     Aborted = 1;
     StepState = 2;
+}
+
+void TVid2ImgDlg::reject() {
+    if (Globals.JpegQualityIndex != qualityAtShow_) {
+        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
+    }
+    QDialog::reject();
 }

@@ -84,6 +84,10 @@ public:
     // without a decode (cleared for the rest of a conversion when a frame cannot be).
     bool ReencodeFrames = false;
     std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
+    // The pictures written are being flushed to the disk off the UI thread; the conversion
+    // ends when that is done.
+    std::uint8_t Finishing = 0;
+    QThread* FinishJob = nullptr;
     int TickPeriod = 100;
     QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
 
@@ -99,6 +103,9 @@ public:
     // Puts the last status line on the tool status window again in the language in use.
     void RelabelStatus();
 
+    // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
@@ -106,6 +113,8 @@ private:
     ToolsController& tools_;
     ravo::tools::ui::SaveFolderFields folder_;
     void setVideoControls(bool enabled);
+    // The end of the release step, once the pictures are on the disk.
+    void finishRelease();
     void showStatus(const char* wordKey);
     const char* statusKey_ = nullptr;  // the word of the last status line
     QString statusRest_;               // its figures: "26%(569/2250)"
@@ -116,6 +125,7 @@ private:
                       const ravo::Image24& frame, const std::vector<std::uint8_t>* jpeg,
                       std::string& written, std::string& why);
     bool editing_ = false;
+    int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about
 };

@@ -28,6 +28,10 @@ struct EncoderAviWriter::Impl {
     std::uint32_t frames = 0;
     bool failed = false;
     std::string error;
+    GstClockTime stalledSince = GST_CLOCK_TIME_NONE;  // readyForFrame found no room since
+
+    // Bytes of queued pictures beyond which a new picture waits for the encoder.
+    guint64 room() const { return 4 * guint64(width) * guint64(height) * 3; }
 
     void fail(const std::string& why) {
         if (!failed) error = why;
@@ -83,6 +87,7 @@ bool EncoderAviWriter::open(int fd, const QString& encoder, int width, int heigh
     d->failed = false;
     d->error.clear();
     d->frames = 0;
+    d->stalledSince = GST_CLOCK_TIME_NONE;
     if (fd < 0 || width <= 0 || height <= 0 || periodMs == 0) {
         d->fail("The video cannot be started: no file or no picture size");
         return false;
@@ -134,6 +139,21 @@ bool EncoderAviWriter::open(int fd, const QString& encoder, int width, int heigh
     return true;
 }
 
+bool EncoderAviWriter::readyForFrame() {
+    if (!isOpen()) return true;
+    d->collectError(0);
+    if (d->failed) return true;
+    if (gst_app_src_get_current_level_bytes(GST_APP_SRC(d->src)) < d->room()) {
+        d->stalledSince = GST_CLOCK_TIME_NONE;
+        return true;
+    }
+    const GstClockTime now = gst_util_get_timestamp();
+    if (d->stalledSince == GST_CLOCK_TIME_NONE) d->stalledSince = now;
+    if (now - d->stalledSince < kFinishTimeout) return false;
+    d->fail("The encoder stopped taking pictures");
+    return true;
+}
+
 bool EncoderAviWriter::addFrame(const Image24& frame) {
     if (!isOpen()) {
         d->fail("The video file is not open");
@@ -147,9 +167,8 @@ bool EncoderAviWriter::addFrame(const Image24& frame) {
     }
     // A few pictures may wait for the encoder; beyond that the caller waits (no unbounded
     // memory for a long conversion of large pictures), as long as the encoder works on.
-    const guint64 room = 4 * guint64(frame.byteSize());
     GstClockTime waited = 0;
-    while (gst_app_src_get_current_level_bytes(GST_APP_SRC(d->src)) >= room) {
+    while (gst_app_src_get_current_level_bytes(GST_APP_SRC(d->src)) >= d->room()) {
         if (waited >= kFinishTimeout) d->fail("The encoder stopped taking pictures");
         if (d->failed) return false;
         d->collectError(20 * GST_MSECOND);

@@ -30,6 +30,12 @@ public:
     bool open(int fd, const QString& encoder, int width, int height, std::uint32_t periodMs);
     bool isOpen() const;
 
+    // True when a picture can be appended without waiting for the encoder to take the
+    // pictures queued before it, or when appending would fail at once (the encoding
+    // failed, or the encoder has taken nothing for a long time): a caller on the UI thread
+    // asks first and tries again later instead of waiting.
+    bool readyForFrame();
+
     // Appends one picture of the stream's size. False once the encoding or the file
     // failed (errorText() tells).
     bool addFrame(const Image24& frame);

@@ -237,6 +237,8 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
         {
             FileSizeLimit full(c.limit);
             for (int n = 0; d->Info.Running && n < 100; ++n) d->I2V_TimerStep();
+            // The video is finished off the UI thread, still on the full disk.
+            ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
         }
         EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"))
             << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();

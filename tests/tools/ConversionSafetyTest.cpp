@@ -145,8 +145,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     const QString folder = convert();
     ASSERT_TRUE(folder.endsWith("/V2Ijpg")) << folder.toStdString();
     ASSERT_EQ(filesIn(folder, "*.jpg").size(), 10);
-    ASSERT_TRUE(
-        ravo::writeJpegFile((folder + "/clip_0.jpg").toStdString(), numbered(8, 8, 9), 90));
+    ASSERT_TRUE(ravo::writeJpegFile((folder + "/clip_0.jpg").toStdString(), numbered(8, 8, 9), 90));
     const QByteArray edited = readAll(folder + "/clip_0.jpg");
 
     d->show();
@@ -287,8 +286,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
         d->I2V_SelectAll_BitBtnClick();
         ASSERT_TRUE(d->I2V_Execute_BtnClick());
         EXPECT_EQ(SelectedCompressorIndex, c.index);
-        d->TickTimer->stop();
-        runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+        // The conversion's own ticks: a picture waits while the compressor is busy.
+        ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
         EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(3/3)"))
             << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
         EXPECT_FALSE(asked(ravo::lang::languageText("I2VNotWritten_MsgBox", "-")));

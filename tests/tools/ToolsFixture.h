@@ -17,6 +17,8 @@
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -24,8 +26,6 @@
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
 #include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
@@ -118,7 +118,8 @@ protected:
         return path;
     }
 
-    // Runs the conversion's steps by hand until it ends.
+    // Runs the conversion's steps by hand, then waits for its end: the file is finished
+    // off the UI thread and the end arrives through the event loop.
     template <class Step>
     int runSteps(const std::function<bool()>& running, Step step, int limit = 2000) {
         int n = 0;
@@ -126,6 +127,7 @@ protected:
             step();
             ++n;
         }
+        waitFor([&] { return !running(); }, 60000);  // a flush waits for the whole disk
         return n;
     }
 

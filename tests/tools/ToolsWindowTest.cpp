@@ -136,7 +136,8 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     d->TickTimer->stop();
     runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_TRUE(Globals.Vid2ImgNewFiles);
+    // (The list timer may have taken the program-wide flag by now; the record keeps it.)
+    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
     const QString folder = QString::fromStdString(d->Info.SaveFolder);
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
@@ -212,7 +213,8 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
                "the one before was written";
         d->V2I_Abort();
         d->V2I_ConvertStep();
-        EXPECT_EQ(d->Info.Running, 0);
+        // The pictures are flushed off the UI thread; the end arrives through the event loop.
+        EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
         EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
         const QString folder = QString::fromStdString(d->Info.SaveFolder);
         const QStringList files = filesIn(folder, name + (jpg ? "_*.jpg" : "_*.bmp"));
@@ -221,8 +223,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         for (int i = 0; i < 3; ++i) {
             const std::string path = (folder + "/" + files[i]).toStdString();
             ravo::Image24 img;
-            ASSERT_TRUE(jpg ? ravo::readJpegFile(path, img)
-                            : ravo::readBmpFile(path, img));
+            ASSERT_TRUE(jpg ? ravo::readJpegFile(path, img) : ravo::readBmpFile(path, img));
             ASSERT_EQ(img.width(), 32);
             ASSERT_EQ(img.height(), 24);
             EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), expectK[i] * 20, mjpg || jpg ? 4 : 0)
@@ -298,11 +299,10 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 10; ++k)
-        ASSERT_TRUE(ravo::writeJpegFile(
-            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
+        ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
+                                        numbered(48, 32, k), 95));
     // A picture of another size and a file that only claims to be a JPEG.
-    ASSERT_TRUE(
-        ravo::writeJpegFile((pics + "/p99.jpg").toStdString(), numbered(96, 64, 11), 95));
+    ASSERT_TRUE(ravo::writeJpegFile((pics + "/p99.jpg").toStdString(), numbered(96, 64, 11), 95));
     QFile fake(pics + "/zz.jpg");
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
     fake.write("not a picture");
@@ -349,8 +349,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(ravo::writeBmpFile(
-            QStringLiteral("%1/p%2.bmp").arg(pics).arg(k).toStdString(), numbered(40, 30, k)));
+        ASSERT_TRUE(ravo::writeBmpFile(QStringLiteral("%1/p%2.bmp").arg(pics).arg(k).toStdString(),
+                                       numbered(40, 30, k)));
     TImg2VidDlg* d = Img2VidDlg;
     d->I2V_FileType_RG.setItemIndex(0);
     d->I2V_SetSourceFolder(pics);
@@ -361,7 +361,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     ToolInfoDlg->ShowInfoForm();
     ToolInfoDlg->TIIV_EnDis_BtnClick();
     d->I2V_TimerStep();
-    EXPECT_EQ(d->Info.Running, 0);
+    // The video is finished off the UI thread; the end arrives through the event loop.
+    EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
     const QString figures = ToolInfoDlg->TIIV_Status_Lab->text().section(' ', 1);
     MainForm->Lang_GermanClick();
@@ -380,8 +381,8 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     const QString pics = home.filePath("pics");
     QDir().mkpath(pics);
     for (int k = 0; k < 3; ++k)
-        ASSERT_TRUE(ravo::writeJpegFile(
-            QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(), numbered(48, 32, k), 95));
+        ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
+                                        numbered(48, 32, k), 95));
     TImg2VidDlg* d = Img2VidDlg;
     d->I2V_SetSourceFolder(pics);
     EXPECT_FALSE(d->I2V_Preview_Btn->isEnabled());

@@ -1,0 +1,79 @@
+// The end of a conversion: finishing the video (an encoder drains, the file is flushed) and
+// flushing a batch of pictures to the disk run off the UI thread. The last tick returns at
+// once, the conversion still counts as running meanwhile, and it ends, with its status,
+// when the file is whole.
+#include "platform/media/Compressors.h"
+#include "tests/tools/ToolsFixture.h"
+
+namespace {
+
+TEST_F(ToolsWindowTest, PicturesToVideoFinishesItsVideoOffTheUiThread) {
+    ravo::app::createWindows();
+    const std::vector<ravo::media::ListedCompressor> listed = ravo::media::listedCompressors();
+    const auto encoder = std::find_if(listed.begin(), listed.end(), [](const auto& c) {
+        return c.info.element != QLatin1String("jpegenc");
+    });
+    ASSERT_NE(encoder, listed.end()) << "no recording compressor to convert through";
+    const QString pics = home.filePath("pics");
+    QDir().mkpath(pics);
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
+                                        numbered(64, 48, k), 95));
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(pics);
+    d->I2V_SelectAll_BitBtnClick();
+    d->I2V_Compression_RG.group->button(1)->click();
+    script().pushText(encoder->info.friendlyName);
+    ToolInfoDlg->ShowInfoForm();
+    d->I2V_Execute_Btn->click();
+    ASSERT_EQ(d->Info.Running, 1);
+    d->TickTimer->stop();  // the test is the clock until the last frame
+    for (int n = 0; n < 2000 && d->Info.FramesWritten < 4; ++n) d->I2V_TimerStep();
+    ASSERT_EQ(d->Info.FramesWritten, 4);
+
+    d->I2V_TimerStep();  // the tick after the last frame hands the video over and returns
+    EXPECT_EQ(d->Info.Running, 1) << "the video is being finished";
+    EXPECT_TRUE(Globals.Img2VidRunning);
+    EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(d->TickTimer->isActive()) << "no tick while the video is finished";
+    ToolInfoDlg->TIIV_EnDis_BtnClick();  // too late to stop: every frame is in the video
+
+    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    EXPECT_FALSE(Globals.Img2VidRunning);
+    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(4/4)"))
+        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    MediaDetector det;
+    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName))
+        << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 4);
+}
+
+TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
+    ravo::app::createWindows();
+    TVid2ImgDlg* d = Vid2ImgDlg;
+    d->show();
+    d->V2I_OpenVideo(makeVideo("clip.avi"));
+    d->V2I_IntervalTime_LE->setText("25");
+    d->V2I_FileType_RG.group->button(0)->click();  // BMP
+    ToolInfoDlg->ShowInfoForm();
+    d->V2I_Execute_Btn->click();
+    ASSERT_EQ(d->Info.Running, 1);
+    d->TickTimer->stop();
+    for (int n = 0; n < 100 && d->CurrentFile < d->Info.TotalFiles; ++n) d->V2I_ConvertStep();
+    ASSERT_EQ(d->CurrentFile, 10);
+    d->V2I_ConvertStep();  // every picture written
+    d->V2I_ConvertStep();  // the release hands the flush over and returns
+    EXPECT_EQ(d->Info.Running, 1) << "the pictures are being flushed";
+    EXPECT_FALSE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(d->TickTimer->isActive());
+
+    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    EXPECT_FALSE(Globals.Vid2ImgRunning);
+    // (The list timer may have taken the program-wide flag by now; the record keeps it.)
+    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
+    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
+        << ToolInfoDlg->TIVI_Status_Lab->text().toStdString();
+    EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.bmp").size(), 10);
+}
+
+}  // namespace
