@@ -180,6 +180,10 @@ void TImageViewForm::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void TImageViewForm::reject() {
+    close();
+}
+
 void TImageViewForm::FormClose() {
     stills_.ViewerClosing();
     // The filter tool bar goes back under the main window's still.

@@ -68,6 +68,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window as its close box does (a dialog would only hide).
+    void reject() override;
     void changeEvent(QEvent* event) override;
 
 private:

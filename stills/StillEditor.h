@@ -244,8 +244,9 @@ public:
     const StillEditorView& view() const { return v; }
 
 private:
-    // Offers to save a modified still (OK saves) before it is left.
-    void offerToSave();
+    // Offers to save a modified still (OK saves) before it is left; false when the user
+    // chose to save and nothing was written.
+    bool offerToSave();
     // The ring starts again from the still as its one step, while the count goes on.
     void restartRingKeepingCount();
     void turnStill(void (*turn)(ravo::Image24&));

@@ -66,7 +66,7 @@ void StillEditor::ExitImageProcess() {
     Globals.ImageProcessMode = false;
     v.ToolBar_ImageProcess->hide();
     seams.setButtonGlyph(v.ImageProcess_Btn, "imageprocess.bmp");
-    v.ImageProcess_Btn->setToolTip(ravo::camera::hintText("v.ImageProcess_Btn"));
+    v.ImageProcess_Btn->setToolTip(ravo::camera::hintText("ImageProcess_Btn"));
 }
 
 void StillEditor::ImaPro_Exit_BtnClick() {

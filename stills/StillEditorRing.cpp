@@ -292,9 +292,8 @@ void StillEditor::ImgBar_RotateRightClick() {
 }
 
 void StillEditor::ImgBar_NewFileClick() {
-    if (!v.ViewImage_RW->pixmap().isNull() && Globals.UndoStepCount >= 2) {
-        offerToSave();
-    }
+    // A picture the user chose to keep is not replaced by the blank one unless it was saved.
+    if (!v.ViewImage_RW->pixmap().isNull() && Globals.UndoStepCount >= 2 && !offerToSave()) return;
     QImage blank(640, 480, QImage::Format_RGB32);
     blank.fill(Qt::white);
     SetStillPicture(blank);

@@ -18,11 +18,12 @@
 namespace st = ravo::stills;
 using namespace ravo::stills::editor;
 
-void StillEditor::offerToSave() {
+bool StillEditor::offerToSave() {
     if (TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("WhetherSaveImage_MsgBox"),
                                        ravo::camera::messageText("AttentionTitle_MsgBox"),
-                                       MsgBoxOKCancel, MsgIconQuestion) == 1)
-        seams.saveStill();
+                                       MsgBoxOKCancel, MsgIconQuestion) != 1)
+        return true;
+    return seams.saveStill();
 }
 
 // ---- Entering and leaving the editor -------------------------------------------
@@ -60,7 +61,7 @@ void StillEditor::ExitImageEdit() {
         v.ToolBar_ImageEdit2->isHidden())
         return;
     seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
-    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("v.EditorImage_Btn"));
+    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImage_Btn"));
     Imageprocess_CopyTemp();
     Globals.ImageEditMode = false;
     ImaProToolBtn_Reset();

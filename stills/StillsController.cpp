@@ -18,6 +18,7 @@
 #include "measure/core/MeasureRecords.h"
 #include "platform/media/ClipReader.h"
 #include "platform/vcl/Components.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsDialogs.h"
@@ -109,6 +110,22 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
     SettingsWriteAfterPicture settingsWrite(seams_);
+    // The list tab shown before the save: a save that writes nothing (a cancelled dialog,
+    // a name of another type, a failed write) leaves it shown, whatever tab the file
+    // type in the dialog pointed to meanwhile.
+    const int tabBefore = Globals.ActiveListTab;
+    struct TabBack {
+        StillsController& self;
+        int tab;
+        const bool& saved;
+        ~TabBack() {
+            if (saved || Globals.ActiveListTab == tab || !self.view_.tabs) return;
+            Globals.ActiveListTab = tab;
+            self.view_.tabs->blockSignals(true);
+            self.view_.tabs->setCurrentIndex(tab);
+            self.view_.tabs->blockSignals(false);
+        }
+    } tabBack{*this, tabBefore, result};
     try {
         // 1. One still number; the counter used is the one the number came from.
         if (GetPhotoNumber(0).isEmpty()) return false;
@@ -177,6 +194,12 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
             target =
                 st::dialogSaveTarget(request, names, utf8(chosen), when, counter, st::pathExists);
             if (counter != before) seams_.writeSettings();
+            if (!target.write) {
+                // The dialog closed on a name the program cannot write: the user learns
+                // that nothing was saved.
+                showError("SaveImageWrongType_MsgBox", chosen);
+                return false;
+            }
         }
         if (!target.write) return false;
 
@@ -254,12 +277,14 @@ void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
 
 // ---- Opening ---------------------------------------------------------------
 
-void StillsController::OfferToSaveModifiedStill() {
-    if (view_.still->pixmap().isNull() || !stillModified()) return;
+bool StillsController::OfferToSaveModifiedStill() {
+    if (view_.still->pixmap().isNull() || !stillModified()) return true;
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                       MsgIconQuestion) == 1)
-        Save_ImageFile();
+                                       MsgIconQuestion) != 1)
+        return true;  // the user lets the changes go
+    // The user wants the picture kept: it is not replaced unless it was written.
+    return Save_ImageFile();
 }
 
 // Loads path into the still; the decoder follows the file's content, the hint
@@ -316,7 +341,7 @@ void StillsController::OpenFileClick() {
         if (!chosen.isEmpty()) seams_.playClip(chosen);
         return;
     }
-    OfferToSaveModifiedStill();
+    if (!OfferToSaveModifiedStill()) return;
     const bool bmpTab = Globals.ActiveListTab == 0;
     dialog.folder = ui::userDataDir() + (bmpTab ? QStringLiteral("DATA/Image/Bmp/")
                                                 : QStringLiteral("DATA/Image/Jpg/"));
@@ -356,6 +381,7 @@ void StillsController::PrintImageCom() {
         printer.setOutputFileName(pdf);
     } else {
         QPrintDialog dialog(&printer, view_.window);
+        ravo::vcl::actOncePerPress(&dialog);  // a held key never prints for the user
         if (dialog.exec() != QDialog::Accepted) return;
     }
     const QRect target = ui::printTargetRect(picture.width(), picture.height(),

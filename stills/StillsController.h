@@ -123,7 +123,9 @@ public:
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);
-    void OfferToSaveModifiedStill();
+    // Asks whether to save a modified still; false when the user chose to save it and
+    // nothing was written (the dialog cancelled, the write failed): the still stays.
+    bool OfferToSaveModifiedStill();
     void OpenFileClick();
     bool OpenBmpFileCom(const QString& path);
     bool OpenJpgFileCom(const QString& path);

@@ -22,6 +22,7 @@
 #include "core/ParallelRows.h"
 #include "core/PixelRows.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 
@@ -176,6 +177,7 @@ QString askFileName(QWidget* owner, FileDialogRequest& request) {
     }
     QFileDialog dialog(owner, request.title, request.folder);
     prepareFileDialog(dialog, request);
+    ravo::vcl::actOncePerPress(&dialog);  // the name is chosen, not taken by a held key
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     request.filterIndex = static_cast<int>(dialog.property("ravoShownFilters")
                                                .toStringList()

@@ -369,7 +369,7 @@ void StillsController::ListImageDblClick(int tab, int slot) {
         seams_.playClip(path);
         return;
     }
-    OfferToSaveModifiedStill();
+    if (!OfferToSaveModifiedStill()) return;
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -392,7 +392,7 @@ void StillsController::OpenFile1Click() {
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
-    OfferToSaveModifiedStill();
+    if (!OfferToSaveModifiedStill()) return;
     if (tab == 0)
         OpenBmpFileCom(path);
     else

@@ -41,6 +41,8 @@ constexpr MessageKey kMessages[] = {
      "Delete all files of this folder?"},
     {"ErrorTitle_MsgBox", MsgBox::ErrorTitle, "Error"},
     {"SaveImageFailed_MsgBox", -1, "The picture could not be saved."},
+    {"SaveImageWrongType_MsgBox", -1,
+     "The picture was not saved: the file name must end in .bmp or .jpg."},
     {"OpenImageFailed_MsgBox", -1, "The picture could not be opened."},
     {"DeleteFileFailed_MsgBox", -1, "The file could not be moved to the trash."},
     {"PrintFailed_MsgBox", -1, "The picture could not be printed."},

@@ -45,8 +45,8 @@ ravo::Image24& listPopupBitmap();
 
 // The message-box text of a language key ("WhetherSaveImage_MsgBox", "AttentionTitle_MsgBox",
 // "WhetherDeleteImage_MsgBox", "WhetherDeleteAllImage_MsgBox", "ErrorTitle_MsgBox",
-// "SaveImageFailed_MsgBox", "OpenImageFailed_MsgBox", "DeleteFileFailed_MsgBox",
-// "PrintFailed_MsgBox").
+// "SaveImageFailed_MsgBox", "SaveImageWrongType_MsgBox", "OpenImageFailed_MsgBox",
+// "DeleteFileFailed_MsgBox", "PrintFailed_MsgBox").
 QString messageText(const char* key);
 
 // The local time the photo numbers and automatic names use; tests set a clock.

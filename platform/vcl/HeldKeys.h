@@ -10,6 +10,7 @@ class QWidget;
 
 namespace ravo::vcl {
 // Swallows the auto-repeats of Return, Enter and Escape aimed at `window` or any widget in
-// it, for the life of the window.
+// it, and of Space aimed at a button of it, for the life of the window; also the repeats
+// the window system does not mark as such.
 void actOncePerPress(QWidget* window);
 }  // namespace ravo::vcl

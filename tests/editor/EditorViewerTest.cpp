@@ -1,12 +1,14 @@
 // The image viewer window: its size for a picture, showing the still through the
 // scratch file, the filter tool bar moving in and out, and the save question on close.
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QScrollArea>
 
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "tests/lists/ListsTestSupport.h"
-#include "stills/StillsController.h"
 
 namespace {
 
@@ -92,28 +94,40 @@ TEST_F(ViewerTest, LargeStillWithTheFilterBarStaysOnTheScreen) {
 }
 
 TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
-    form->ImageViewer_ToolClick();
-    viewer->Image_ProcessClick();
-    ASSERT_TRUE(Globals.ImageProcessMode);
-    EXPECT_EQ(form->ToolBar_ImageProcess->parentWidget(), viewer->CoolBar1);
-    form->ImaPro_Complement_Btn->setDown(true);
-    emit form->ImaPro_Complement_Btn->clicked();
-    EXPECT_TRUE(CommonData.ImageProcessPending);
-    // The viewer follows the filter result.
-    const QImage shown =
-        viewer->ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0xF537E1u);
-    form->UpdateActions();
-    EXPECT_FALSE(viewer->Image_Process->isEnabled()) << "the filter bar is shown already";
-    script().push(2);  // do not save
-    script().push(2);  // discard the filter result
-    viewer->close();
-    const auto asked = script().askedTexts();
-    ASSERT_EQ(asked.size(), 2);
-    EXPECT_EQ(asked[0], ui::messageText("WhetherSaveImage_MsgBox"));
-    EXPECT_FALSE(Globals.ImageProcessMode);
-    EXPECT_EQ(form->ToolBar_ImageProcess->parentWidget(), form->centralWidget());
-    EXPECT_EQ(form->StillPicture().pixel(5, 5) & 0xFFFFFF, 0x0AC81Eu);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "closed with Esc" : "closed with the close box");
+        script().reset();
+        form->Initial_And_Reset_ImageList();
+        form->ImageViewer_ToolClick();
+        viewer->Image_ProcessClick();
+        ASSERT_TRUE(Globals.ImageProcessMode);
+        EXPECT_EQ(form->ToolBar_ImageProcess->parentWidget(), viewer->CoolBar1);
+        form->ImaPro_Complement_Btn->setDown(true);
+        emit form->ImaPro_Complement_Btn->clicked();
+        EXPECT_TRUE(CommonData.ImageProcessPending);
+        // The viewer follows the filter result.
+        const QImage shown =
+            viewer->ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0xF537E1u);
+        form->UpdateActions();
+        EXPECT_FALSE(viewer->Image_Process->isEnabled()) << "the filter bar is shown already";
+        script().push(2);  // do not save
+        script().push(2);  // discard the filter result
+        if (escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(viewer.get(), &esc);
+        } else {
+            viewer->close();
+        }
+        EXPECT_FALSE(viewer->isVisible());
+        EXPECT_FALSE(form->ImageViewerOpen);
+        const auto asked = script().askedTexts();
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_EQ(asked[0], ui::messageText("WhetherSaveImage_MsgBox"));
+        EXPECT_FALSE(Globals.ImageProcessMode);
+        EXPECT_EQ(form->ToolBar_ImageProcess->parentWidget(), form->centralWidget());
+        EXPECT_EQ(form->StillPicture().pixel(5, 5) & 0xFFFFFF, 0x0AC81Eu);
+    }
 }
 
 }  // namespace

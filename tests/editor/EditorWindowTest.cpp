@@ -11,11 +11,11 @@
 
 #include "camera/CameraTexts.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
-#include "stills/StillsController.h"
 
 namespace {
 
@@ -69,6 +69,7 @@ const QRgb kRed = 0xFF0000;
 
 TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
     loadStill();
+    const QString hint = form->EditorImage_Btn->toolTip();
     enterEditor();
     EXPECT_FALSE(form->ToolBar_ImageEdit1->isHidden());
     EXPECT_FALSE(form->ToolBar_ImageEdit2->isHidden());
@@ -78,6 +79,16 @@ TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
     EXPECT_TRUE(form->ToolBar_ImageEdit1->isHidden());
     EXPECT_TRUE(script().asked().empty());
     EXPECT_FALSE(form->StillImageModified());
+    // The button's hint names the editor again.
+    EXPECT_EQ(form->EditorImage_Btn->toolTip(), hint);
+    EXPECT_EQ(hint, ravo::camera::hintText("EditorImage_Btn"));
+    // So does the filter button's after the filters were left.
+    const QString processHint = form->ImageProcess_Btn->toolTip();
+    form->ImageProcess_BtnClick();
+    EXPECT_NE(form->ImageProcess_Btn->toolTip(), processHint);
+    form->ImageProcess_BtnClick();
+    EXPECT_EQ(form->ImageProcess_Btn->toolTip(), processHint);
+    EXPECT_EQ(processHint, ravo::camera::hintText("ImageProcess_Btn"));
 }
 
 TEST_F(EditorTest, AnUnsavedCaptureStaysModifiedAcrossTheEditor) {
@@ -350,6 +361,20 @@ TEST_F(EditorTest, NewBlankPictureAsksForAModifiedStill) {
     EXPECT_EQ(at(320, 240), 0xFFFFFFu);
     EXPECT_EQ(Globals.UndoStepCount, 1);
     EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty());
+
+    // The user chooses to save the drawing, then cancels the save dialog: the drawing stays.
+    form->ImgBar_ExitToolBarClick();
+    loadStill();
+    enterEditor();
+    chooseTool(3);
+    drag({2, 2}, {40, 40});
+    ASSERT_EQ(Globals.UndoStepCount, 2);
+    const QImage drawn = form->StillPicture();
+    script().push(1);
+    script().pushText(QString());
+    form->ImgBar_NewFileClick();
+    EXPECT_EQ(form->StillPicture(), drawn);
+    EXPECT_EQ(Globals.UndoStepCount, 2);
 }
 
 TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
@@ -364,8 +389,7 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         ASSERT_EQ(Globals.UndoStepCount, 3);
         if (open) {
             const QString other = home.path() + "/other.bmp";
-            ASSERT_TRUE(
-                ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
+            ASSERT_TRUE(ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
             ASSERT_TRUE(form->OpenBmpFileCom(other));
         } else {
             script().pushFile(home.path() + "/saved", 1);
@@ -441,7 +465,8 @@ TEST_F(EditorTest, TheToolsMarksNeverReachASavedFileOrTheViewer) {
         ASSERT_TRUE(ravo::stills::loadPicture((path + ".bmp").toStdString(),
                                               ravo::stills::PictureFormat::Bmp, saved));
         EXPECT_EQ(saved, ui::toImage24(original));
-        EXPECT_EQ(form->Editor().EditBackBitmap, original) << "the tools go on from the clean picture";
+        EXPECT_EQ(form->Editor().EditBackBitmap, original)
+            << "the tools go on from the clean picture";
         mouse(QEvent::MouseButtonRelease, {50, 40});
         form->EditorImage_BtnClick();
     }

@@ -7,13 +7,15 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "ListsTestSupport.h"
 #include "platform/profile/ProfileFile.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
 #include "tests/support/GlobalsAccess.h"
-#include "stills/StillsController.h"
+#include "tests/support/RefusingFolder.h"
 
 using namespace lists_test;
 
@@ -113,10 +115,15 @@ TEST_F(ListsTest, SaveDialogDecisionsFollowTheChosenExtension) {
         EXPECT_EQ(form->Save_ImageFile(), r.result);
         ++number;
         EXPECT_EQ(ui::photoCounters().JpgNumber, number) << "every save uses up a number";
-        ASSERT_EQ(script().asked().size(), 1u);
+        // A name the program cannot write is told: the dialog closed, nothing was saved.
+        const bool told = r.result == false && !r.chosen.isEmpty();
+        ASSERT_EQ(script().asked().size(), told ? 2u : 1u);
         EXPECT_EQ(script().asked()[0].kind, "file");
         EXPECT_TRUE(script().asked()[0].text.endsWith(
             QString("|Jpg_%1_%2").arg(kDay).arg(number, 5, 10, QChar('0'))));
+        if (told)
+            EXPECT_EQ(script().askedTexts()[1],
+                      ui::messageText("SaveImageWrongType_MsgBox") + "\n" + r.chosen);
         if (r.result) {
             const QString written = r.written.isEmpty() ? r.chosen : r.written;
             EXPECT_EQ(form->ViewImage_RW->toolTip(), written);
@@ -172,6 +179,35 @@ TEST_F(ListsTest, SaveDialogWritesTheTypeChosenWithTheNameTyped) {
         EXPECT_EQ(Globals.ActiveListTab, r.tabAfter);
         EXPECT_EQ(form->PageControl1->currentIndex(), r.tabAfter);
         QFile::remove(r.written);  // each row proposes the next free number of its tab
+    }
+}
+
+// A save dialog that writes nothing leaves the list tab shown before it, whatever file
+// type was picked in it.
+TEST_F(ListsTest, ASaveThatWritesNothingLeavesTheListTabAsItWas) {
+    struct Row {
+        const char* name;
+        int tab;
+        QString typed;  // "" = cancel
+        int type;       // the file type picked in the dialog
+    };
+    const std::vector<Row> rows = {
+        {"JPG tab, Bitmaps picked, cancelled", 1, "", 1},
+        {"BMP tab, JPEG picked, cancelled", 0, "", 2},
+        {"AVI tab, cancelled", 2, "", 2},
+        {"JPG tab, Bitmaps picked, a name of another type", 1, home.path() + "/x.png", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        script().reset();
+        form->PageControl1->setCurrentIndex(r.tab);
+        ASSERT_EQ(Globals.ActiveListTab, r.tab);
+        showStill();
+        script().pushFile(r.typed, r.type);
+        EXPECT_FALSE(form->Save_ImageFile());
+        EXPECT_EQ(Globals.ActiveListTab, r.tab);
+        EXPECT_EQ(form->PageControl1->currentIndex(), r.tab);
+        EXPECT_EQ(Globals.UndoStepCount, 2) << "the still stays modified";
     }
 }
 
@@ -507,4 +543,49 @@ TEST_F(ListsTest, ADamagedJpegShowsButIsMarkedAndOpenSaysSo) {
     EXPECT_EQ(script().asked()[1].icon, MsgIconAttention);
     EXPECT_TRUE(script().asked()[1].text.contains(damaged));
     EXPECT_TRUE(script().asked()[1].text.contains("damaged"));
+}
+
+// The user answers "save" before another picture replaces a modified still, and the save
+// writes nothing: the still and its changes stay, for a double-click, the pop-up's Open
+// and File > Open alike.
+TEST_F(ListsTest, AModifiedStillThatWasNotSavedIsNotReplaced) {
+    const QString file = folder(1) + "/a.jpg";
+    writeJpeg(file, 1);
+    form->FileList(1);
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Opener openers[] = {
+        {"double-click", [&] { form->ListImageDblClick(1, 1); }},
+        {"pop-up Open",
+         [&] {
+             form->ListImageContextPopup(1, 1);
+             form->OpenFile1Click();
+         }},
+        {"File > Open",
+         [&] {
+             script().pushText(file);  // would be chosen next, if the open went on
+             form->OpenFileClick();
+         }},
+    };
+    for (const Opener& o : openers) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(o.name) + (fails ? ", write fails" : ", dialog cancelled"));
+            script().reset();
+            setGlobal(Globals.AutoSaveEnabled, fails);
+            showStill(64, 48, 3);
+            script().push(1);  // save it
+            std::unique_ptr<ravo::test::RefusingFolder> refusing;
+            if (fails)
+                refusing = std::make_unique<ravo::test::RefusingFolder>(folder(1));
+            else
+                script().pushText(QString());  // the save dialog is cancelled
+            o.open();
+            EXPECT_EQ(form->ViewImage_RW->pixmap().size(), QSize(64, 48));
+            EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty()) << "still the unsaved picture";
+            EXPECT_EQ(Globals.UndoStepCount, 3);
+        }
+    }
+    setGlobal(Globals.AutoSaveEnabled, false);
 }
