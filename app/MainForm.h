@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "measure/MeasureController.h"
-#include "platform/vcl/Components.h"
-#include "stills/core/CaptureFileNaming.h"
-#include "stills/core/ImageList.h"
 #include "core/JpegFile.h"
 #include "devices/HeadController.h"
-#include "stills/core/UndoRedoBuffer.h"
+#include "measure/MeasureController.h"
+#include "platform/vcl/Components.h"
 #include "stills/StillEditor.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "stills/core/ImageList.h"
+#include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
 class QActionGroup;
@@ -149,8 +149,8 @@ public:
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
     // Before another picture replaces a modified still: asks whether to save it and
-    // saves on OK; either answer goes on.
-    void OfferToSaveModifiedStill();
+    // saves on OK. False when the user chose to save and nothing was written.
+    bool OfferToSaveModifiedStill();
 
     // ---- Settings, per-user folders and shell services (app/MainSettings.cpp) ----
     // LoadUserSettings (above) builds the folder tree, reads or creates the settings

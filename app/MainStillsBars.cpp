@@ -193,8 +193,8 @@ void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
 void TMainForm::ClearStillImage() {
     stills_->ClearStillImage();
 }
-void TMainForm::OfferToSaveModifiedStill() {
-    stills_->OfferToSaveModifiedStill();
+bool TMainForm::OfferToSaveModifiedStill() {
+    return stills_->OfferToSaveModifiedStill();
 }
 void TMainForm::FileList(int tab) {
     stills_->FileList(tab);

@@ -1,12 +1,12 @@
 #include "app/MeasureSeams.h"
 
 #include "app/MainForm.h"
-#include "stills/StillsController.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 
 QWidget* MainMeasureSeams::dialogParent() {
     return &f_;
@@ -114,16 +114,8 @@ QString MainMeasureSeams::currentListPath() {
     return f_.Stills().CurrentListPath();
 }
 
-bool MainMeasureSeams::stillImageModified() {
-    return f_.StillImageModified();
-}
-
-void MainMeasureSeams::offerToSaveModifiedStill() {
-    f_.OfferToSaveModifiedStill();
-}
-
-bool MainMeasureSeams::saveStill() {
-    return f_.Save_ImageFile();
+bool MainMeasureSeams::offerToSaveModifiedStill() {
+    return f_.OfferToSaveModifiedStill();
 }
 
 bool MainMeasureSeams::saveStill(const QImage& picture) {

@@ -32,9 +32,7 @@ public:
     void connectClick() override;
     void showListTab(int tab) override;
     QString currentListPath() override;
-    bool stillImageModified() override;
-    void offerToSaveModifiedStill() override;
-    bool saveStill() override;
+    bool offerToSaveModifiedStill() override;
     bool saveStill(const QImage& picture) override;
     void showInStillView(const QImage& picture) override;
     void clearStillToolTip() override;

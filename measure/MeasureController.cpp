@@ -207,12 +207,9 @@ void MeasureController::DrawRulerTB_CopyImageClick() {
     if (!made) return;
     const QImage copy = ravo::measure::imageView(output).copy();
     QApplication::clipboard()->setImage(copy);
-    if (seams_.stillImageModified()) {
-        if (TMessageBoxDlg::ShowMessageDlg(ravo::stills::ui::messageText("WhetherSaveImage_MsgBox"),
-                                           ravo::stills::ui::messageText("AttentionTitle_MsgBox"),
-                                           MsgBoxOKCancel, MsgIconQuestion) == 1)
-            seams_.saveStill();
-    }
+    // The copy takes the still's place; a modified still the user chose to keep and that
+    // could not be written stays (the copy is on the clipboard all the same).
+    if (!seams_.offerToSaveModifiedStill()) return;
     seams_.showInStillView(copy);
     seams_.clearStillToolTip();
     seams_.captureImageCom();

@@ -61,9 +61,9 @@ struct MeasureSeams {
     // ---- the stills ----
     virtual void showListTab(int tab) = 0;
     virtual QString currentListPath() = 0;
-    virtual bool stillImageModified() = 0;
-    virtual void offerToSaveModifiedStill() = 0;
-    virtual bool saveStill() = 0;
+    // Before another picture replaces a modified still: asks whether to save it. False
+    // when the user chose to save and nothing was written: the still must stay.
+    virtual bool offerToSaveModifiedStill() = 0;
     virtual bool saveStill(const QImage& picture) = 0;
     // The picture in the still view, fitted to the panel as a capture is.
     virtual void showInStillView(const QImage& picture) = 0;

@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/HeldKeys.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
@@ -192,7 +193,7 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     });
     connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
-    ignoreHeldEnter(this);
+    ravo::vcl::actOncePerPress(this);
     Img2VidDlg = this;
 }
 

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/HeldKeys.h"
 #include "stills/StillsSettings.h"
 #include "tools/ToolsController.h"
 
@@ -146,7 +147,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     });
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
-    ignoreHeldEnter(this);
+    ravo::vcl::actOncePerPress(this);
     TimingCapDlg = this;
 }
 

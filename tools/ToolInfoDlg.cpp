@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include "app/core/Globalvar.h"
+#include "platform/vcl/HeldKeys.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolWidgets.h"
@@ -115,7 +116,7 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
 
     ToolInfoDlg = this;
     tools_.ToolInformation_InfoSet();
-    ignoreHeldEnter(this);  // a held Return toggles no tool and opens no folder twice
+    ravo::vcl::actOncePerPress(this);  // a held Return toggles no tool and opens no folder twice
 }
 
 void TToolInfoDlg::showEvent(QShowEvent* e) {

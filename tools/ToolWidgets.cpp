@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QThread>
@@ -203,40 +202,6 @@ void refillCombo(QComboBox* box, const QStringList& items) {
     box->clear();
     box->addItems(items);
     box->setCurrentIndex(index >= 0 && index < items.size() ? index : 0);
-}
-
-namespace {
-// A held key comes from the window system as press, then release and press pairs; the
-// pair's press carries the time of the release just before it (Qt does not always mark
-// either as auto-repeat). Such a press of Return or Enter is swallowed.
-class HeldEnterFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
-            return QObject::eventFilter(watched, e);
-        const auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
-        if (e->type() == QEvent::KeyRelease) {
-            releasedKey_ = k->key();
-            releasedAt_ = k->timestamp();
-            return false;
-        }
-        const bool pairedWithRelease =
-            k->timestamp() != 0 && k->key() == releasedKey_ && k->timestamp() == releasedAt_;
-        return k->isAutoRepeat() || pairedWithRelease;
-    }
-
-private:
-    int releasedKey_ = 0;
-    quint64 releasedAt_ = 0;
-};
-}  // namespace
-
-void ignoreHeldEnter(QWidget* window) {
-    auto* filter = new HeldEnterFilter(window);
-    window->installEventFilter(filter);
-    for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(filter);
 }
 
 QThread* runOffUiThread(QObject* context, std::function<void()> work, std::function<void()> done) {

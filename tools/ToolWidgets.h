@@ -72,13 +72,6 @@ void loadCaptionsFromLanguageFile(QWidget* window);
 // Refills a unit box with texts, keeping its selected index.
 void refillCombo(QComboBox* box, const QStringList& items);
 
-// A Return or Enter that the keyboard repeats while the key is held reaches none of
-// window's widgets: a tool dialog takes only the press itself for a button (Execute, the
-// default one, or the button with the focus), so a key held since the press that opened
-// the dialog, or that closed a message about it, starts nothing. Call once the window's
-// widgets are made.
-void ignoreHeldEnter(QWidget* window);
-
 // Long work of a tool (finishing a video, flushing a folder of pictures to the disk) runs
 // on a thread of its own so the window stays responsive; done then runs on the UI thread,
 // unless context is gone by then. The thread deletes itself after done; a context that

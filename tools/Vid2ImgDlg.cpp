@@ -17,6 +17,7 @@
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
+#include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -154,7 +155,7 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     });
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
-    ignoreHeldEnter(this);
+    ravo::vcl::actOncePerPress(this);
     Vid2ImgDlg = this;
 }
 

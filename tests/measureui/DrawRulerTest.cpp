@@ -5,10 +5,12 @@
 // in at full resolution.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QThread>
@@ -452,6 +454,32 @@ TEST_F(DrawRulerTest, SaveImageWritesTheTypeChosenAndACancelKeepsTheCapture) {
     EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), LiveImageWidth);
     EXPECT_NE(MainForm->ViewImage_RW->pixmap().toImage(), capture) << "the burnt-in copy";
     EXPECT_FALSE(MainForm->StillImageModified());
+}
+
+// Copy Image puts the burnt-in copy on the clipboard and in the still's place. A modified
+// still the user chose to save and that was not written stays, with its changes; one the
+// user lets go is replaced.
+TEST_F(DrawRulerTest, CopyImageReplacesAModifiedStillOnlyOnceItIsSavedOrLetGo) {
+    connectAndOpenBar();
+    ASSERT_FALSE(Globals.AutoSaveEnabled);
+    MainForm->CaptureImage_BtnClick();
+    const QImage capture = MainForm->ViewImage_RW->pixmap().toImage();
+    ASSERT_FALSE(capture.isNull());
+    ASSERT_TRUE(MainForm->StillImageModified());
+    draw(1, {{100, 150}, {300, 150}});
+
+    script().push(1);              // save it
+    script().pushText(QString());  // the save dialog is cancelled
+    MainForm->DrawRulerTB_CopyImage->click();
+    EXPECT_TRUE(asked(ravo::stills::ui::messageText("WhetherSaveImage_MsgBox")));
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().toImage(), capture);
+    EXPECT_TRUE(MainForm->StillImageModified());
+
+    script().reset();
+    script().push(2);  // do not save: the changes go
+    MainForm->DrawRulerTB_CopyImage->click();
+    EXPECT_NE(MainForm->ViewImage_RW->pixmap().toImage(), capture) << "the burnt-in copy";
 }
 
 TEST_F(DrawRulerTest, DisconnectLeavesTheFrozenPictureAndClearsTheFigures) {

@@ -43,9 +43,7 @@ struct FakeMeasureSeams : MeasureSeams {
     void connectClick() override { ++connectClicks; }
     void showListTab(int) override {}
     QString currentListPath() override { return listPath; }
-    bool stillImageModified() override { return stillModified; }
-    void offerToSaveModifiedStill() override {}
-    bool saveStill() override { return saveAnswer; }
+    bool offerToSaveModifiedStill() override { return !stillModified || saveAnswer; }
     bool saveStill(const QImage& picture) override {
         savedStills.push_back(picture);
         return saveAnswer;
