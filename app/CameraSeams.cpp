@@ -54,6 +54,9 @@ public:
         f_.PageControl1->setCurrentIndex(tab);
         f_.FileList(tab);
     }
+    void refreshList(int tab) override {
+        if (f_.PageControl1->currentIndex() == tab) f_.FileList(tab);
+    }
     // ---- still editor ----
     void restartUndoRing() override { f_.RestartUndoRing(); }
     void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
@@ -115,9 +118,7 @@ public:
     void headIdentifyQZ31() override { f_.QZ31_DevCtrl_Identify(); }
     void headAfterConnect() override { f_.QZ32_DevCtrl_AfterConnect(); }
     void headHandBack() override { f_.QZ32_DevCtrl_HandBack(); }
-    void setHeadKind(bool qz32, bool qz33) override {
-        f_.Head().SetHeadKind(qz32, qz33);
-    }
+    void setHeadKind(bool qz32, bool qz33) override { f_.Head().SetHeadKind(qz32, qz33); }
 
 private:
     TMainForm& f_;

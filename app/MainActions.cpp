@@ -55,6 +55,8 @@ void TMainForm::UpdateActions() {
     const DrawObjectData& drawing = ravo::measure::sharedRecords().DrawObject;
     showIf(CaptureImage_Btn, (connected || playing) && vmr9 && !drawing.DrawFrameFrozen);
     showIf(RecordVideo_Btn, connected);
+    // Record waits while the last clip is still being finished behind the program.
+    enableIf(RecordVideo_Btn, !(MainCameraView && MainCameraView->ClipFinishing()));
     if (normalSize) {
         showIf(SaveImage_Btn, !empty && modified);
         showIf(EditorImage_Btn, !empty);

@@ -131,6 +131,8 @@ void TMainForm::CaptureImageCom() {
     Camera().CaptureImageCom();
 }
 void TMainForm::RecordVideo_BtnClick() {
+    // The button (and its hot key) waits while the last clip is still being finished.
+    if (Camera().ClipFinishing()) return;
     Camera().RecordVideoCom();
 }
 void TMainForm::RecordVideoCom() {

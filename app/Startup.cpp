@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include <QProcessEnvironment>
+#include <QThread>
 #include <memory>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/Compressors.h"
 #include "platform/system/TerminationSignals.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
@@ -119,6 +121,12 @@ static void endOnSignal(int signalNumber) {
 
 int runProgram(const QStringList& arguments) {
     int status = 0;
+    // Which compressors make clips this program plays (a short clip through each, read
+    // back) is found out while the program starts, so the compressor dialog's first
+    // showing does not wait for it.
+    std::unique_ptr<QThread> compressorProbe(
+        QThread::create([] { (void)media::listedCompressors(); }));
+    compressorProbe->start(QThread::LowPriority);
     try {
         applyCommandLine(arguments);
         sys::TerminationSignals terminations;
@@ -138,6 +146,7 @@ int runProgram(const QStringList& arguments) {
         status = 1;
     }
     destroyWindows();
+    compressorProbe->wait();
     return status;
 }
 

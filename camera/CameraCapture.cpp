@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QThread>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -16,6 +17,7 @@
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
+#include "platform/media/Compressors.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -56,10 +58,17 @@ void CameraController::WireCameraSignals() {
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
-                if (!Globals.VideoRecording) return;
+                // Outside recording mode this is a clip the user's stop left finishing:
+                // complete now, its thumbnail is made again; a failure is told as below.
+                if (!Globals.VideoRecording && !ClipLeftFinishing) return;
                 const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
                                       ravo::media::MediaError::DiskFull;
-                StopRecordVideo();
+                if (!Globals.VideoRecording) {
+                    ClipLeftFinishing = false;
+                    seams_.refreshList(CaptureAvi);
+                } else {
+                    StopRecordVideo();
+                }
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
                     if (!seams_.tellTimedCaptureFailure()) return;
@@ -159,7 +168,7 @@ void CameraController::CaptureImageCom() {
 
 void CameraController::RecordVideoCom() {
     if (Globals.VideoRecording) {
-        StopRecordVideo();
+        StopRecordVideo(true);
         seams_.trimProcessMemory();
     } else {
         StartRecordVideo();
@@ -224,8 +233,13 @@ void CameraController::StartRecordVideo() {
     ui.RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
 }
 
-void CameraController::StopRecordVideo() {
-    ui.MainCameraView->VideoCaptureAviStop();
+bool CameraController::ClipFinishing() const {
+    return ui.MainCameraView->ClipFinishing();
+}
+
+void CameraController::StopRecordVideo(bool mayFinishLater) {
+    ui.MainCameraView->VideoCaptureAviStop(mayFinishLater);
+    ClipLeftFinishing = ui.MainCameraView->ClipFinishing();
     seams_.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
@@ -267,8 +281,30 @@ void CameraController::VideoSourceClick() {
 
 void CameraController::VideoCompressClick() {
     if (!CompressorFilterDlg) return;
-    if (CompressorFilterDlg->run() == QDialog::Accepted)
+    if (CompressorFilterDlg->run() == QDialog::Accepted) {
         ui.MainCameraView->SetCompressorIndex(SelectedCompressorIndex);
+        warmCompressorCheck();
+    }
+}
+
+void CameraController::warmCompressorCheck() {
+    TVideoCameraDS* view = ui.MainCameraView;
+    if (!view || !view->Connected || view->CompressorIndex <= 0 || compressorCheck_) return;
+    const auto all = ravo::media::allCompressors();
+    if (view->CompressorIndex > int(all.size())) return;
+    const QString element = all[view->CompressorIndex - 1].element;
+    const ravo::media::VideoFormat format = view->FilterGraph->format();
+    const ravo::media::EncoderSettings settings = ravo::media::encoderSettings(element);
+    // The try's verdict is remembered for the run; the recording's own try then passes at once.
+    compressorCheck_ = QThread::create([element, format, settings] {
+        (void)ravo::media::checkEncoder(element, format.width, format.height, settings);
+    });
+    connect(compressorCheck_, &QThread::finished, this, [this] {
+        compressorCheck_->wait();
+        delete compressorCheck_;
+        compressorCheck_ = nullptr;
+    });
+    compressorCheck_->start(QThread::LowPriority);
 }
 
 void CameraController::SetMJPGPreviewChecked(bool checked) {

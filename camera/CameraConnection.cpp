@@ -241,6 +241,7 @@ void CameraController::Connect_BtnClick() {
             ui.LogoPanel->hide();
             ui.MainCameraView->show();
             ui.MainCameraView->update();
+            warmCompressorCheck();
         } else {
             if (TMessageBoxDlg::ShowMessageDlg(messageText("ConnectFailed_MsgBox"),
                                                messageText("ErrorTitle_MsgBox"), MsgBoxOK,

@@ -1,5 +1,7 @@
 #include "camera/CameraController.h"
 
+#include <QThread>
+
 #include "app/core/Globalvar.h"
 
 CameraController::CameraController(CameraSeams& seams, QObject* parent)
@@ -7,7 +9,12 @@ CameraController::CameraController(CameraSeams& seams, QObject* parent)
     setObjectName(QStringLiteral("CameraController"));
 }
 
-CameraController::~CameraController() = default;
+CameraController::~CameraController() {
+    if (compressorCheck_) {
+        compressorCheck_->wait();
+        delete compressorCheck_;
+    }
+}
 
 // ---- Program-wide values ----
 

@@ -19,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QThread;
 class QWidget;
 class TVideoCameraDS;
 class TPanel;
@@ -102,6 +103,7 @@ struct CameraSeams {
     virtual QString photoNumber(int kind) = 0;
     virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
     virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt
+    virtual void refreshList(int tab) = 0;  // rebuilt when it is the tab shown, else nothing
     // ---- still editor ----
     virtual void restartUndoRing() = 0;
     virtual void resetFilterButtons() = 0;
@@ -166,7 +168,10 @@ public:
     void CaptureImageCom();
     void RecordVideoCom();
     void StartRecordVideo();
-    void StopRecordVideo();
+    // mayFinishLater: the user's stop, which does not wait for a compressor that is behind.
+    void StopRecordVideo(bool mayFinishLater = false);
+    // The last clip is still being finished (Record stays unavailable until it is).
+    bool ClipFinishing() const;
     void VideoFormatClick();
     void VideoSourceClick();
     void VideoCompressClick();
@@ -227,6 +232,8 @@ public:
     ravo::EncodedJpeg GrabbedStillJpeg;
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
+    // The user's stop left that recording's clip being finished; its end is awaited.
+    bool ClipLeftFinishing = false;
     bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
     std::uint8_t ChangeModeIndex = 0;    // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
     bool CompareAssignFromFile = false;
@@ -234,7 +241,14 @@ public:
     // mode change; a view-size change then keeps it (it is scaled with the view).
     bool CompareOnOverlay = false;
 
+    // True while the chosen compressor is being tried at the camera's size off the window.
+    bool CompressorCheckRunning() const { return compressorCheck_ != nullptr; }
+
 private:
+    // Tries the chosen compressor at the connected camera's size off the window, so an
+    // automatic recording (auto save, timed capture) does not wait for that try at its start.
+    void warmCompressorCheck();
+    QThread* compressorCheck_ = nullptr;
     void showSourcePressed();
     void releaseModeButtons();
     void releaseSource(TTntToolButton* source);

@@ -241,19 +241,24 @@ void CameraController::CompareTB_AssignWindowsImageClick() {
 }
 
 void CameraController::CompareTB_AssignFileClick() {
-    if (ui.CompareTB_AssignWindowsImage->isChecked())
-        releaseSource(ui.CompareTB_AssignWindowsImage);
     if (ui.CompareTB_AssignFile->isChecked()) {
+        // The picture is asked for first: a cancelled choice leaves the comparison that
+        // was shown (the still's, with its mode) as it was.
         QDir().mkpath(coverFolder());
         ravo::stills::ui::FileDialogRequest request;
         request.folder = coverFolder();
         request.filters = {QStringLiteral("Pictures (*.bmp *.jpg)")};
         const QString chosen = ravo::stills::ui::askFileName(seams_.dialogParent(), request);
-        if (chosen.isEmpty())
+        if (chosen.isEmpty()) {
             ui.CompareTB_AssignFile->setChecked(false);
-        else
-            useReference(chosen);
+            return;
+        }
+        if (ui.CompareTB_AssignWindowsImage->isChecked())
+            releaseSource(ui.CompareTB_AssignWindowsImage);
+        useReference(chosen);
     } else {
+        if (ui.CompareTB_AssignWindowsImage->isChecked())
+            releaseSource(ui.CompareTB_AssignWindowsImage);
         releaseSource(ui.CompareTB_AssignFile);
     }
     CompareAssignFromFile = true;

@@ -4,10 +4,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 #include <limits>
 
@@ -28,6 +31,7 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
     // Encoders have from a few to some dozens of settings: they scroll, the buttons stay.
     auto* layout = new QVBoxLayout(this);
     QWidget* contents = ravo::vcl::addScrollArea(layout, this);
+    contents_ = contents;
     auto* form = new QFormLayout(contents);
     for (const EncoderProperty& p : ravo::media::encoderProperties(element)) {
         QWidget* editor = nullptr;
@@ -93,7 +97,16 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
         readers_.push_back(
             {p.name, read(), p.defaultValue, label, std::move(read), std::move(write)});
     }
+    checkingNote_ = new QLabel(
+        ravo::camera::languageText("CompressorTrying_Dlg",
+                                   "Trying the settings on a picture of the camera's size..."),
+        this);
+    checkingNote_->setObjectName(QStringLiteral("CheckingNote"));
+    checkingNote_->setWordWrap(true);
+    checkingNote_->hide();
+    layout->addWidget(checkingNote_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons_ = buttons;
     DefaultsBtn = buttons->addButton(
         ravo::lang::textOr(QStringLiteral("CompressorDefaults_Btn"), QStringLiteral("Defaults")),
         QDialogButtonBox::ResetRole);
@@ -117,10 +130,48 @@ ravo::media::EncoderSettings TCompressorConfigDlg::changedSettings() const {
     return settings;
 }
 
+TCompressorConfigDlg::~TCompressorConfigDlg() {
+    // The try holds copies of what it needs; only the thread itself is waited for.
+    if (check_) {
+        check_->wait();
+        delete check_;
+    }
+}
+
 void TCompressorConfigDlg::accept() {
+    if (check_) return;  // a second OK while the first is being tried
+    const QString element = element_;
+    const int width = width_, height = height_;
+    const ravo::media::EncoderSettings settings = changedSettings();
+    auto verdict = std::make_shared<ravo::media::EncoderCheck>();
+    check_ = QThread::create([element, width, height, settings, verdict] {
+        *verdict = ravo::media::checkEncoder(element, width, height, settings);
+    });
+    connect(check_, &QThread::finished, this, [this, verdict] {
+        check_->wait();
+        delete check_;
+        check_ = nullptr;
+        setChecking(false);
+        takeVerdict(*verdict);
+        emit checkFinished();
+    });
+    setChecking(true);
+    check_->start();
+}
+
+void TCompressorConfigDlg::reject() {
+    if (check_) return;
+    QDialog::reject();
+}
+
+void TCompressorConfigDlg::setChecking(bool checking) {
+    contents_->setEnabled(!checking);
+    buttons_->setEnabled(!checking);
+    checkingNote_->setVisible(checking);
+}
+
+void TCompressorConfigDlg::takeVerdict(const ravo::media::EncoderCheck& check) {
     using Verdict = ravo::media::EncoderCheck::Verdict;
-    const ravo::media::EncoderCheck check =
-        ravo::media::checkEncoder(element_, width_, height_, changedSettings());
     // A size the encoder refuses whatever its settings is reported at Record; only a
     // refused setting keeps the dialog open.
     if (check.verdict == Verdict::RefusesSetting) {
@@ -164,6 +215,10 @@ bool TCompressorConfigDlg::run() {
     std::optional<QString> answer;
     if (!ravo::camera::scriptedDialog(*this, answer)) return exec() == QDialog::Accepted;
     if (!answer) return false;
+    // Answered by the script, the dialog waits for its try the way its own exec() would.
+    QEventLoop wait;
+    connect(this, &TCompressorConfigDlg::checkFinished, &wait, &QEventLoop::quit);
     accept();
+    if (check_) wait.exec();
     return result() == QDialog::Accepted;
 }

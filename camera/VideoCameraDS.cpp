@@ -393,9 +393,18 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;
-    // The camera refused the new format: go back to the one that ran.
+    // The camera refused the new format: go back to the one that ran, and say so (the
+    // dialog closed with OK, but the picture is not in the format chosen).
     restartFormat_ = previous;
-    if (BuilderGraph() && StartGraph()) return false;
+    if (BuilderGraph() && StartGraph()) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::camera::languageText("FormatRefused_MsgBox",
+                                       "The camera did not take the format %1. The picture "
+                                       "goes on in %2.")
+                .arg(chosen.describe(), FilterGraph->format().describe()),
+            ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+        return false;
+    }
     Connected = false;
     update();
     endConnection();
@@ -562,6 +571,8 @@ bool TVideoCameraDS::FindCompressFilters() {
 bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
+    // A clip still being finished from the last stop is completed before the next starts.
+    if (ClipFinishing()) FilterGraph->stopRecording();
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();
@@ -628,9 +639,13 @@ QString TVideoCameraDS::compressorFailureText(const QString& element) {
                                       "The setting is back at the encoder's default.");
 }
 
-bool TVideoCameraDS::VideoCaptureAviStop() {
+bool TVideoCameraDS::ClipFinishing() const {
+    return FilterGraph->recordState() == ravo::media::RecordState::Finishing;
+}
+
+bool TVideoCameraDS::VideoCaptureAviStop(bool mayFinishLater) {
     stoppingRecording_ = true;
-    const bool ok = FilterGraph->stopRecording();
+    const bool ok = FilterGraph->stopRecording(mayFinishLater);
     stoppingRecording_ = false;
     if (!ok) ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
     CaptureOrPlayer = false;

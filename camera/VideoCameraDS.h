@@ -188,7 +188,11 @@ public:
     bool VideoCaptureAvi(const QString& path);
     // Why the last VideoCaptureAvi failed, in the user's language (empty: no reason known).
     QString RecordFailureText;
-    bool VideoCaptureAviStop();
+    // Stops the recording. mayFinishLater (the user's stop): a clip whose compressor is
+    // still behind the camera goes on being finished while the program goes on
+    // (ClipFinishing), and recordingEnded tells when it is complete.
+    bool VideoCaptureAviStop(bool mayFinishLater = false);
+    bool ClipFinishing() const;
     bool FindCompressFilters();
     void SetCompressorIndex(int index) { CompressorIndex = index; }
     void SetCompressionQ(int quality);

@@ -126,7 +126,13 @@ public:
     // Ends the recording: EOS through the branch and a bounded wait until the AVI has its
     // header sizes and index. Returns whether the file was finalised without error.
     // recordingFinished is emitted (synchronously) in every case.
-    bool stopRecording();
+    //
+    // mayFinishLater: the wait is only a moment. A branch that still has frames to encode
+    // then (a slow compressor runs behind the camera) goes on in recordState() Finishing,
+    // this returns true, and recordingFinished comes from the event loop once the AVI is
+    // complete (or, should the branch stop moving, once it is given up). Any later call
+    // of stopRecording, close() or startRecording finishes it first, waiting.
+    bool stopRecording(bool mayFinishLater = false);
     RecordState recordState() const { return recordState_; }
     bool isRecording() const { return recordState_ != RecordState::Idle; }
     QString recordingPath() const;
@@ -161,6 +167,10 @@ private:
                         const QString& text);
     void handleEos(quint64 generation);
     bool finishRecording(bool sendEos, const QString& failure);
+    void beginFinishing(bool sendEos, const QString& failure);
+    bool waitForBranchEnd(int ms);
+    bool completeFinishing();
+    void lookAtFinishing(quint64 number);
 
     std::unique_ptr<Impl> d;
     std::atomic<bool> stillPending_{false};

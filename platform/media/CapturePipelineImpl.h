@@ -73,6 +73,15 @@ struct CapturePipeline::Impl {
     QString recError;                    // first error posted by the recording branch
     bool recDiskFull = false;            // that error was a full disk (or the file-size limit)
     std::atomic<bool> recFailed{false};  // the branch had an error and takes no more frames
+    // Finishing: the error known when the branch was detached, whether its EOS is awaited,
+    // and, once the stop returned before the end, the frames written since (the watchdog
+    // gives up only when they stop moving).
+    QString finishError;
+    bool finishAwaitsEos = false;
+    std::atomic<bool> finishingLater{false};
+    std::atomic<std::uint64_t> recWritten{0};
+    std::uint64_t writtenAtLastLook = 0;
+    int idleLooks = 0;
 
     static GstBusSyncReply onBus(GstBus*, GstMessage* msg, gpointer self);
     static GstFlowReturn onSample(GstAppSink* sink, gpointer self);

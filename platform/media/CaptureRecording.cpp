@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QTimer>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,6 +26,10 @@ GstElement* createConfiguredEncoder(const QString& element);
 namespace {
 
 constexpr int kFinaliseTimeoutMs = 10000;
+// How long a stop that may finish later waits before it lets the program go on.
+constexpr int kForegroundWaitMs = 150;
+// How often a clip finishing behind the program is looked at.
+constexpr int kFinishingLookMs = 1000;
 
 }  // namespace
 
@@ -33,6 +38,8 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         fail(MediaError::NotRunning, QStringLiteral("The camera is not connected"));
         return false;
     }
+    // A clip still being finished from the last stop is completed first.
+    if (recordState_ == RecordState::Finishing) finishRecording(true, QString());
     if (recordState_ != RecordState::Idle) {
         fail(MediaError::Busy, QStringLiteral("A recording is running"));
         return false;
@@ -138,13 +145,27 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     gst_element_add_pad(bin, ghost);
     GstPad* fsink = gst_element_get_static_pad(sink, "sink");
     gst_pad_add_probe(
-        fsink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+        fsink, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
         [](GstPad*, GstPadProbeInfo* info, gpointer self) {
+            auto* di = static_cast<Impl*>(self);
+            if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
+                di->recWritten.fetch_add(1);
+                return GST_PAD_PROBE_OK;
+            }
             if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS) {
-                auto* di = static_cast<Impl*>(self);
-                std::lock_guard lock(di->recMutex);
-                di->recEos = true;
-                di->recCv.notify_all();
+                quint64 number = 0;
+                {
+                    std::lock_guard lock(di->recMutex);
+                    di->recEos = true;
+                    number = di->recNumber;
+                    di->recCv.notify_all();
+                }
+                // A stop that returned before the end hears of it on the UI thread.
+                if (di->finishingLater.load()) {
+                    CapturePipeline* q = di->q;
+                    QMetaObject::invokeMethod(
+                        q, [q, number] { q->lookAtFinishing(number); }, Qt::QueuedConnection);
+                }
             }
             return GST_PAD_PROBE_OK;
         },
@@ -160,6 +181,8 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         d->recFailed = false;
     }
     d->recFrames = 0;
+    d->recWritten = 0;
+    d->finishingLater = false;
     d->recPath = path;
     d->recBin = bin;
     gst_bin_add(GST_BIN(d->pipeline), bin);
@@ -199,13 +222,57 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     return true;
 }
 
-bool CapturePipeline::stopRecording() {
+bool CapturePipeline::stopRecording(bool mayFinishLater) {
     if (recordState_ == RecordState::Idle) return true;
-    return finishRecording(true, QString());
+    if (!mayFinishLater || recordState_ == RecordState::Finishing)
+        return finishRecording(true, QString());
+    beginFinishing(true, QString());
+    if (!d->finishAwaitsEos || waitForBranchEnd(kForegroundWaitMs)) return completeFinishing();
+    // The branch is behind the camera: it finishes while the program goes on. A look each
+    // second gives it up only when no frame has reached the file for the finalise time.
+    d->finishingLater = true;
+    d->writtenAtLastLook = d->recWritten.load();
+    d->idleLooks = 0;
+    // The end may have come between the wait and the flag: look at once as well.
+    const quint64 number = d->recNumber;
+    QMetaObject::invokeMethod(
+        this, [this, number] { lookAtFinishing(number); }, Qt::QueuedConnection);
+    return true;
+}
+
+void CapturePipeline::lookAtFinishing(quint64 number) {
+    if (recordState_ != RecordState::Finishing || !d->finishingLater || d->recNumber != number)
+        return;
+    bool ended = false;
+    {
+        std::lock_guard lock(d->recMutex);
+        ended = d->recEos || !d->recError.isEmpty();
+    }
+    if (!ended) {
+        const std::uint64_t written = d->recWritten.load();
+        if (written != d->writtenAtLastLook) {
+            d->writtenAtLastLook = written;
+            d->idleLooks = 0;
+        } else if (++d->idleLooks * kFinishingLookMs >= kFinaliseTimeoutMs) {
+            ended = true;  // given up: completeFinishing tells why
+        }
+    }
+    if (ended) {
+        completeFinishing();
+        return;
+    }
+    QTimer::singleShot(kFinishingLookMs, this, [this, number] { lookAtFinishing(number); });
 }
 
 bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     if (recordState_ == RecordState::Idle || !d->recBin) return true;
+    if (recordState_ == RecordState::Recording) beginFinishing(sendEos, failure);
+    if (d->finishAwaitsEos) waitForBranchEnd(kFinaliseTimeoutMs);
+    return completeFinishing();
+}
+
+// Detaches the branch from the tee between two buffers, then ends its stream.
+void CapturePipeline::beginFinishing(bool sendEos, const QString& failure) {
     recordState_ = RecordState::Finishing;
     GstElement* bin = d->recBin;
     QString error = failure;
@@ -213,7 +280,6 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
         std::lock_guard lock(d->recMutex);
         if (error.isEmpty()) error = d->recError;
     }
-    // Detach the branch from the tee between two buffers, then end its stream.
     struct Detach {
         GstPad* binSink;
         bool eos;
@@ -233,15 +299,28 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
             gst_object_unref(dt->binSink);
             delete dt;
         });
-    if (sendEos && error.isEmpty()) {
-        std::unique_lock lock(d->recMutex);
-        const bool done = d->recCv.wait_for(lock, std::chrono::milliseconds(kFinaliseTimeoutMs),
-                                            [&] { return d->recEos || !d->recError.isEmpty(); });
+    d->finishError = error;
+    d->finishAwaitsEos = sendEos && error.isEmpty();
+}
+
+// Waits up to ms for the branch's EOS (or its error); true when it came.
+bool CapturePipeline::waitForBranchEnd(int ms) {
+    std::unique_lock lock(d->recMutex);
+    return d->recCv.wait_for(lock, std::chrono::milliseconds(ms),
+                             [&] { return d->recEos || !d->recError.isEmpty(); });
+}
+
+bool CapturePipeline::completeFinishing() {
+    GstElement* bin = d->recBin;
+    QString error = d->finishError;
+    if (d->finishAwaitsEos) {
+        std::lock_guard lock(d->recMutex);
         if (!d->recError.isEmpty())
             error = d->recError;
-        else if (!done)
+        else if (!d->recEos)
             error = QStringLiteral("The recording could not be finalised in time");
     }
+    d->finishingLater = false;
     gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
     d->recLock.reset();
     {
@@ -288,6 +367,9 @@ void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, boo
     if (fromRecording) {
         // A write error (or a compressor that failed): the preview goes on.
         if (recordState_ == RecordState::Recording) finishRecording(false, text);
+        // A clip finishing behind the program ends with the error at once.
+        if (recordState_ == RecordState::Finishing && d->finishingLater)
+            lookAtFinishing(d->recNumber);
         return;
     }
     if (recordState_ == RecordState::Recording) finishRecording(true, QString());

@@ -327,12 +327,37 @@ void forgetEncoderProperty(const QString& element, const QString& property) {
     if (it->second.empty()) remembered.erase(it);
 }
 
+namespace {
+// The tries that an encoder passed in this run: an encoder takes the same picture size
+// with the same settings every time, so a recording started right after the settings
+// dialog's OK (or the next recording) does not wait for the same try a second time.
+struct PassedTry {
+    QString element;
+    int width = 0, height = 0;
+    EncoderSettings settings;
+    bool operator==(const PassedTry&) const = default;
+};
+std::mutex passedMutex;
+std::vector<PassedTry> passedTries;
+}  // namespace
+
 EncoderCheck checkEncoder(const QString& element, int width, int height,
                           const EncoderSettings& settings) {
     EncoderCheck check;
     if (width <= 0 || height <= 0 || !initialize()) return check;
+    const PassedTry attempt{element, width, height, settings};
+    {
+        std::lock_guard lock(passedMutex);
+        if (std::find(passedTries.begin(), passedTries.end(), attempt) != passedTries.end())
+            return check;
+    }
     const QString failure = encodeTestPicture(element, width, height, settings);
-    if (failure.isEmpty()) return check;
+    if (failure.isEmpty()) {
+        std::lock_guard lock(passedMutex);
+        if (std::find(passedTries.begin(), passedTries.end(), attempt) == passedTries.end())
+            passedTries.push_back(attempt);
+        return check;
+    }
     check.reason = failure;
     if (settings.empty()) {
         check.verdict = EncoderCheck::Verdict::RefusesFormat;
@@ -434,7 +459,14 @@ bool isCompressorListed(const QString& friendlyName) {
     return true;
 }
 
+// One probe at a time: a caller that comes while another probes waits for its results
+// instead of making the same clips again.
+namespace {
+std::mutex probeMutex;
+}  // namespace
+
 void checkPlayable(const std::vector<CompressorInfo>& compressors) {
+    std::lock_guard probing(probeMutex);
     std::vector<const CompressorInfo*> unknown;
     {
         std::lock_guard lock(playableMutex);

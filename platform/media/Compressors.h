@@ -90,7 +90,9 @@ struct EncoderCheck {
 };
 // Encodes one test picture of width x height through element with settings over its
 // defaults. When that fails, finds out whether the size itself or a setting is refused,
-// and which setting: the defaults alone are tried, then each setting alone.
+// and which setting: the defaults alone are tried, then each setting alone. A try that
+// passed is remembered for the run (same encoder, size and settings pass again without
+// encoding). Safe to call from any thread.
 EncoderCheck checkEncoder(const QString& element, int width, int height,
                           const EncoderSettings& settings);
 

@@ -329,6 +329,10 @@ VideoFormat VirtualCameraImpl::currentFormat() const {
 
 bool VirtualCameraImpl::setFormat(const VideoFormat& f) {
     if (refuseFormat_ || !plugged_) return false;
+    {
+        std::lock_guard lock(m_);
+        if (refusedOne_ && refusedOne_->sameMode(f)) return false;
+    }
     for (const VideoFormat& o : spec_.formats) {
         if (o.sameMode(f)) {
             std::lock_guard lock(m_);
@@ -601,6 +605,10 @@ void VirtualCamera::pressStillButton() {
 
 void VirtualCamera::setRefuseFormat(bool refuse) {
     if (impl_) impl_->setRefuseFormat(refuse);
+}
+
+void VirtualCamera::refuseOneFormat(const VideoFormat& format) {
+    if (impl_) impl_->refuseOneFormat(format);
 }
 
 std::uint64_t VirtualCamera::framesProduced() const {

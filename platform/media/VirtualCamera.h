@@ -78,6 +78,9 @@ public:
     void pressStillButton();
     // Refuses every later format change (simulates a driver that rejects the format).
     void setRefuseFormat(bool refuse);
+    // Refuses one of its offered formats (same size and pixel format) from now on, as a
+    // driver does that lists a mode it cannot give; the others still work.
+    void refuseOneFormat(const VideoFormat& format);
 
     // Frames the camera has produced since it was plugged (all streams).
     std::uint64_t framesProduced() const;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/media/VirtualCamera.h"
@@ -29,6 +30,10 @@ public:
     // Sets the current format; false when it is not offered or format changes are refused.
     bool setFormat(const VideoFormat& f);
     void setRefuseFormat(bool refuse) { refuseFormat_ = refuse; }
+    void refuseOneFormat(const VideoFormat& f) {
+        std::lock_guard lock(m_);
+        refusedOne_ = f;
+    }
 
     std::vector<ControlInfo> controls() const;
     bool setControlValue(std::uint32_t key, int value);
@@ -52,6 +57,7 @@ private:
     DeviceInfo info_;
     std::atomic<bool> plugged_{true};
     std::atomic<bool> refuseFormat_{false};
+    std::optional<VideoFormat> refusedOne_;  // offered, but refused when set (under m_)
     mutable std::mutex m_;
     VideoFormat current_;
     std::vector<ControlInfo> controls_;

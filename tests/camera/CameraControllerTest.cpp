@@ -57,6 +57,7 @@ struct RecordingSeams final : CameraSeams {
         calls.push_back("markVideoSaved " + path.toStdString());
     }
     void showList(int tab) override { calls.push_back("showList " + std::to_string(tab)); }
+    void refreshList(int tab) override { calls.push_back("refreshList " + std::to_string(tab)); }
     void restartUndoRing() override {}
     void resetFilterButtons() override {}
     void setUndoStepCount(int) override {}

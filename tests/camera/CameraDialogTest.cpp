@@ -15,15 +15,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 
 #include "app/LanguageFile.h"
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
+#include "camera/CompressorConfigDlg.h"
 #include "camera/PropertyDialog.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
@@ -32,9 +34,9 @@
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
 #include "stills/StillsSettings.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
-#include "tests/support/GlobalsAccess.h"
 
 using ravo::camera::messageText;
 using ravo::media::VirtualCamera;
@@ -196,10 +198,14 @@ TEST_F(CameraDialogTest, ASettingTheEncoderRefusesIsNamedAtOkAndNotKept) {
         auto* pass = d->findChild<QComboBox*>(QStringLiteral("pass"));
         if (!pick(pass, QStringLiteral("pass2"))) return d->reject();
         okButton(d)->click();
-        refusedShownInDialog = d->isVisible();
-        passAfterRefusal = pass->currentText();
-        if (d->isVisible()) okButton(d)->click();
-        answered = true;
+        auto* config = qobject_cast<TCompressorConfigDlg*>(d);
+        once([config] { return !config->isChecking(); },
+             [&, d, pass] {
+                 refusedShownInDialog = d->isVisible();
+                 passAfterRefusal = pass->currentText();
+                 if (d->isVisible()) okButton(d)->click();
+                 answered = true;
+             });
     });
     const QString clip = home.filePath(QStringLiteral("mpeg4.avi"));
     script().pushText(clip);
@@ -217,6 +223,57 @@ TEST_F(CameraDialogTest, ASettingTheEncoderRefusesIsNamedAtOkAndNotKept) {
     ASSERT_TRUE(avi.open(clip.toStdString()));
     ravo::avi::ChunkEntry first;
     EXPECT_TRUE(avi.frame(0, first));
+}
+
+// OK in the compressor's settings tries them on a picture of the camera's size away from
+// the window: right after the click the dialog is still open, says what it does, and
+// neither its buttons nor Esc can close it half-way; once the encoder took the values,
+// the dialog closes, the values are kept and the recording starts with them.
+TEST_F(CameraDialogTest, TheSettingsAreTriedWhileTheDialogStaysResponsiveAndCannotBeClosed) {
+    connectWithVideoFolder();
+    const auto* jpeg = listed("jpegenc");
+    if (!jpeg) GTEST_SKIP() << "the JPEG encoder is not installed";
+    script().pushText(jpeg->info.friendlyName);
+    MainForm->VideoCompressClick();
+    script().showForReal(QStringLiteral("CompressorConfigDlg"));
+
+    struct Seen {
+        bool open = false, noteShown = false, okEnabled = true, cancelEnabled = true;
+        bool openAfterEsc = false;
+    } seen;
+    bool answered = false;
+    whenShown(QStringLiteral("CompressorConfigDlg"), [&](QDialog* d) {
+        auto* quality = d->findChild<QSpinBox*>(QStringLiteral("quality"));
+        if (!quality) return d->reject();
+        quality->setValue(55);
+        okButton(d)->click();
+        auto* note = d->findChild<QLabel*>(QStringLiteral("CheckingNote"));
+        seen.open = d->isVisible();
+        seen.noteShown = note && note->isVisible();
+        seen.okEnabled = okButton(d)->isEnabled();
+        auto* cancel = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
+        seen.cancelEnabled = cancel->isEnabled();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &esc);
+        cancel->click();
+        seen.openAfterEsc = d->isVisible();
+        answered = true;
+    });
+    const QString clip = home.filePath(QStringLiteral("tried.avi"));
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(seen.open) << "OK does not wait for the encoder before it returns";
+    EXPECT_TRUE(seen.noteShown);
+    EXPECT_FALSE(seen.okEnabled);
+    EXPECT_FALSE(seen.cancelEnabled);
+    EXPECT_TRUE(seen.openAfterEsc) << "the dialog cannot be closed while its values are tried";
+    EXPECT_EQ(ravo::media::encoderSettings(QStringLiteral("jpegenc")),
+              (ravo::media::EncoderSettings{{QStringLiteral("quality"), 55}}));
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    EXPECT_TRUE(QFileInfo(clip).size() > 0);
 }
 
 // A refused setting kept from before (the recording's size is the one it fails at) is
@@ -283,6 +340,28 @@ TEST_F(CameraDialogTest, AFormatChosenAfterTheCameraWentAwayIsNotApplied) {
         VirtualCamera::unplugAll();
         ASSERT_TRUE(waitFor([] { return !Globals.DevicePresent; }));
     }
+}
+
+// A format the camera lists but will not take: OK brings back the format that ran and
+// says so, instead of closing as if the chosen format were in use.
+TEST_F(CameraDialogTest, AFormatTheCameraRefusesIsToldAndThePreviousOneGoesOn) {
+    connectCamera();
+    const QString before = view()->FilterGraph->format().describe();
+    VirtualCamera cam = VirtualCamera::plugged().front();
+    bool listed = false;
+    for (const auto& f : ravo::media::deviceFormats(cam.devicePath())) {
+        if (f.describe() != QLatin1String("MJPG 1280x720")) continue;
+        cam.refuseOneFormat(f);
+        listed = true;
+    }
+    ASSERT_TRUE(listed);
+    script().pushText(QStringLiteral("MJPG 1280x720"));
+    MainForm->VideoFormatClick();
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_EQ(view()->FilterGraph->format().describe(), before);
+    EXPECT_TRUE(
+        asked(QStringLiteral("message"), ravo::camera::languageText("FormatRefused_MsgBox", "")
+                                             .arg(QStringLiteral("MJPG 1280x720"), before)));
 }
 
 // The camera goes away while the compressor's settings are open at Record: nothing is

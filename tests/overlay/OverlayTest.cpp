@@ -3,9 +3,6 @@
 // bitmap, the compare reference blended and as strips, and clearing the compare mode.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-#include "tests/support/WindowTest.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,17 +11,19 @@
 #include <functional>
 
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/OverlaySettings.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::media::VirtualCamera;
 
@@ -385,6 +384,31 @@ TEST_F(OverlayTest, ReleasingTheSourceClearsTheCompareMode) {
     f->ChangeModeTB_VideoCtrl->click();
     EXPECT_FALSE(f->CompareTB_AssignWindowsImage->isChecked());
     EXPECT_FALSE(f->CompareTB_SideRatioSB->isEnabled());
+}
+
+// Cancelling the picture dialog of "assign file" leaves the comparison that was shown:
+// the still as reference, its mode and its overlay.
+TEST_F(OverlayTest, CancellingTheFileChoiceKeepsTheComparisonShown) {
+    TMainForm* f = MainForm;
+    view()->resize(400, 300);
+    QPixmap still(64, 48);
+    still.fill(QColor(10, 200, 30));
+    f->ViewImage_RW->setPixmap(still);
+    f->ChangeModeTB_Compare->click();
+    f->UpdateActions();
+    f->CompareTB_AssignWindowsImage->click();
+    ASSERT_TRUE(f->CompareTB_Compare->isChecked());
+    ASSERT_FALSE(isKey(200, 150));
+    const QString reference = CompareReferencePath;
+
+    f->CompareTB_AssignFile->click();  // the picture dialog is cancelled
+    EXPECT_TRUE(script().asked().size() > 0);
+    EXPECT_FALSE(f->CompareTB_AssignFile->isChecked());
+    EXPECT_TRUE(f->CompareTB_AssignWindowsImage->isChecked());
+    EXPECT_TRUE(f->CompareTB_Compare->isChecked());
+    EXPECT_EQ(CompareReferencePath, reference);
+    EXPECT_FALSE(isKey(200, 150)) << "the comparison is still laid over the picture";
+    EXPECT_FALSE(f->Camera().CompareAssignFromFile);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// The user's stop of a recording whose compressor is behind the camera (PNG of a
+// detailed 1600 x 1200 picture takes several frame times per frame): the window does not
+// wait for the clip to be finished, Record waits for it instead, and the clip is complete.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
+#include "camera/SelectFilter.h"
+#include "camera/VideoCameraDS.h"
+#include "platform/avi/AviReader.h"
+#include "platform/media/Compressors.h"
+#include "platform/media/Media.h"
+#include "stills/StillsSettings.h"
+#include "tests/support/GlobalsAccess.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
+
+using ravo::media::VirtualCamera;
+using ravo::test::waitFor;
+
+namespace {
+
+class ClipFinishingTest : public ravo::test::WindowTest {
+protected:
+    void TearDown() override {
+        ravo::media::resetEncoderProperties(QStringLiteral("pngenc"));
+        SelectedCompressorIndex = 0;  // the choice lasts as long as the program: reset it
+        WindowTest::TearDown();
+    }
+    // The V key pressed and released on the main window, as the keyboard sends it.
+    static void pressV() {
+        QWidget* target = MainForm->focusWidget() ? MainForm->focusWidget() : MainForm;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::NoModifier, QStringLiteral("v"));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::NoModifier, QStringLiteral("v"));
+        QCoreApplication::sendEvent(target, &release);
+    }
+};
+
+TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheClipIsComplete) {
+    ravo::media::VirtualCameraSpec spec;
+    spec.detailed = true;
+    VirtualCamera::plug(spec);
+    ravo::app::createWindows();
+    ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    connectAndWaitForFrames();
+    ASSERT_EQ(view()->FilterGraph->format().width, 1600);
+    const ravo::media::ListedCompressor* png = nullptr;
+    const auto listed = ravo::media::listedCompressors();
+    for (const auto& c : listed)
+        if (c.info.element == QLatin1String("pngenc")) png = &c;
+    if (!png) GTEST_SKIP() << "the PNG encoder is not installed";
+    ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
+                                                QStringLiteral("compression-level"), 9));
+    script().pushText(png->info.friendlyName);
+    MainForm->VideoCompressClick();
+    setGlobal(Globals.AutoSaveEnabled, true);
+
+    pressV();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    // A few frames: the encoder has done about one of them by now.
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    pressV();
+    const std::uint64_t frames = view()->FilterGraph->recordedFrames();
+    EXPECT_FALSE(Globals.VideoRecording);
+    ASSERT_TRUE(MainForm->Camera().ClipFinishing())
+        << "the stop waited until the compressor had caught up";
+
+    // Meanwhile Record is unavailable and its hot key starts nothing.
+    MainForm->UpdateActions();
+    EXPECT_FALSE(MainForm->RecordVideo_Btn->isEnabled());
+    pressV();
+    EXPECT_FALSE(Globals.VideoRecording);
+
+    ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 120000));
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->RecordVideo_Btn->isEnabled());
+    for (const auto& q : script().asked())
+        EXPECT_NE(q.kind, QStringLiteral("message")) << q.text.toStdString();
+    ravo::avi::AviFrameIndex avi;
+    ASSERT_TRUE(avi.open(clip.toStdString()));
+    EXPECT_EQ(std::string(avi.stream().compression), "png ");
+    EXPECT_EQ(avi.stream().length, frames) << "every frame that reached the recording is kept";
+}
+
+}  // namespace
