@@ -519,20 +519,13 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
         return false;
     }
     if (compress && !chooseCompression(options)) return false;
-    QString save = QString::fromStdString(Info.SaveFolder);
-    const bool made = makeSaveFolder(save, videoFolder());
-    Info.SaveFolder = save.toStdString();
     // No folder to save in (an unwritable data folder): nothing is started, the dialog
     // stays open and names the folder.
-    if (!made) {
-        TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("FolderNotWritable_MsgBox",
-                                     "This folder cannot be made or written:") +
-                QStringLiteral("\n") + QDir::toNativeSeparators(save),
-            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+    if (!makeSaveFolderOrTell(Info.SaveFolder, videoFolder())) {
         keepOpen_ = true;
         return false;
     }
+    const QString save = QString::fromStdString(Info.SaveFolder);
     // Every conversion gets a name of its own: the automatic name is stamped now, and a
     // name that is taken moves on to the next free one, as stills do. No earlier video
     // is replaced.

@@ -282,18 +282,9 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     }
     const int type = TC_FileType_RG.itemIndex();
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
-    QString path = QString::fromStdString(TimingCapSettings.SavePath);
-    const bool made = makeSaveFolder(path, folder_.toolFolder(type));
-    TimingCapSettings.SavePath = path.toStdString();
     // No folder to save in (an unwritable data folder): nothing is started.
-    if (!made) {
-        TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("FolderNotWritable_MsgBox",
-                                     "This folder cannot be made or written:") +
-                QStringLiteral("\n") + QDir::toNativeSeparators(path),
-            MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
-        return false;
-    }
+    if (!makeSaveFolderOrTell(TimingCapSettings.SavePath, folder_.toolFolder(type))) return false;
+    const QString path = QString::fromStdString(TimingCapSettings.SavePath);
     sui::setListFolder(type, path);
     tools_.Seams().openListTab(type);
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();

@@ -1,5 +1,9 @@
 #include "tools/ToolFolders.h"
 
+#include <QDir>
+
+#include "app/LanguageText.h"
+#include "app/MessageBox.h"
 #include "app/core/LangRecords.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
@@ -19,6 +23,19 @@ bool makeSaveFolder(QString& path, const QString& fallback) {
     if (makeFolder(path)) return true;
     path = fallback;
     return makeFolder(path);
+}
+
+bool makeSaveFolderOrTell(std::string& savePath, const QString& fallback) {
+    QString path = QString::fromStdString(savePath);
+    const bool made = makeSaveFolder(path, fallback);
+    savePath = path.toStdString();
+    if (!made)
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FolderNotWritable_MsgBox",
+                                     "This folder cannot be made or written:") +
+                QStringLiteral("\n") + QDir::toNativeSeparators(path),
+            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+    return made;
 }
 
 QString SaveFolderFields::toolFolder(int type) const {

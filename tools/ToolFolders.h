@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "platform/vcl/Components.h"
 #include "tools/ToolWidgets.h"
@@ -19,6 +20,9 @@ QString joinPath(const QString& folder, const QString& name);
 // The saving folder is made; when it cannot be, path becomes fallback and that is made.
 // False when no folder could be made.
 bool makeSaveFolder(QString& path, const QString& fallback);
+// makeSaveFolder on a tool's stored saving path, which becomes the folder made. When no
+// folder could be made the user is told which, and false says nothing is to be started.
+bool makeSaveFolderOrTell(std::string& savePath, const QString& fallback);
 
 // One dialog's folder fields. The file type chooses the list folder the tool saves under
 // (that of the list tab of the type) and the tool's folder prefix.

@@ -391,20 +391,13 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         return false;
     }
     Info.FileType = type;
-    QString save = QString::fromStdString(Info.SaveFolder);
-    const bool made = makeSaveFolder(save, folder_.toolFolder(type));
-    Info.SaveFolder = save.toStdString();
     // No folder to save in (an unwritable data folder): nothing is started, the dialog
     // stays open and names the folder.
-    if (!made) {
-        TMessageBoxDlg::ShowMessageDlg(
-            ravo::lang::languageText("FolderNotWritable_MsgBox",
-                                     "This folder cannot be made or written:") +
-                QStringLiteral("\n") + QDir::toNativeSeparators(save),
-            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+    if (!makeSaveFolderOrTell(Info.SaveFolder, folder_.toolFolder(type))) {
         keepOpen_ = true;
         return false;
     }
+    const QString save = QString::fromStdString(Info.SaveFolder);
     sui::setListFolder(type, save);
     tools_.Seams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
