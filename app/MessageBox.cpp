@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/DetailTexts.h"
 #include "app/LanguageText.h"
@@ -84,7 +85,8 @@ QWidget* windowToShowOver(QWidget* caller) {
 // Makes a box a child of the window it is shown over for as long as it is shown, so the
 // window system keeps it above that window and on its screen; the box goes back to its own
 // parent afterwards, and at once if that window is destroyed meanwhile (a window destroys
-// its children after telling of its own end), so the box never goes with it.
+// its children after telling of its own end), so the box never goes with it. Going back
+// hides a box that is open: rescued() tells that it must be shown again for its answer.
 class ShownOver {
 public:
     ShownOver(QDialog* box, QWidget* over) : box_(box), home_(box->parentWidget()) {
@@ -94,6 +96,7 @@ public:
         watch_ = QObject::connect(over, &QObject::destroyed, box, [this] { goHome(); });
     }
     ~ShownOver() { goHome(); }
+    bool rescued() { return std::exchange(rescued_, false); }
     ShownOver(const ShownOver&) = delete;
     ShownOver& operator=(const ShownOver&) = delete;
 
@@ -102,11 +105,14 @@ private:
         if (!moved_) return;
         moved_ = false;
         QObject::disconnect(watch_);
+        const bool open = box_->isVisible();
         box_->setParent(home_.data(), box_->windowFlags());
+        rescued_ = open;
     }
     QDialog* box_;
     QPointer<QWidget> home_;
     bool moved_ = false;
+    bool rescued_ = false;
     QMetaObject::Connection watch_;
 };
 }  // namespace
@@ -288,12 +294,17 @@ int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons
     caption_ = caption;
     buttons_ = buttons;
     icon_ = icon;
-    const ShownOver shownOver(this, over);
+    ShownOver shownOver(this, over);
     Prepare(text, caption, buttons, icon);
     TMessageBoxDlg* const below = open_;
     open_ = this;
     // 10. Escape and the close box reject the box, which answers 2.
-    const int result = exec() == 1 ? 1 : 2;
+    int code = exec();
+    while (shownOver.rescued()) {  // shown again, over its own parent
+        Prepare(foldedText(), caption_, buttons_, icon_);
+        code = exec();
+    }
+    const int result = code == 1 ? 1 : 2;
     open_ = below;
     folded_.clear();
     // Messages that waited for this box come right after it, once no box is open.
