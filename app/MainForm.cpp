@@ -257,7 +257,7 @@ void TMainForm::FormCreate() {
     // 2. The bridge device channel.
     Head().OpenChannel();
     // 3. The supported cameras.
-    if (!Globals.DevicePresent) CameraController::NoteDevicePresent(ReSerachDevice());
+    if (!Globals.DevicePresent) Camera().FindDevices();
     // 4. The application icon, from the program's folder; a missing icon is logged only.
     const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
     QIcon icon(iconPath);

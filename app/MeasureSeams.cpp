@@ -86,12 +86,16 @@ void MainMeasureSeams::ClearCrossCompareOverlay() {
     CameraController::ClearCrossCompareOverlay();
 }
 
-void MainMeasureSeams::NoteCameraConnected(bool connected) {
-    CameraController::NoteCameraConnected(connected);
+bool MainMeasureSeams::searchDevicesFor(TVideoCameraDS& view) {
+    return f_.Camera().SearchDevicesFor(view);
 }
 
-void MainMeasureSeams::NoteDevicePresent(bool present) {
-    CameraController::NoteDevicePresent(present);
+bool MainMeasureSeams::connectView(TVideoCameraDS& view) {
+    return f_.Camera().ConnectView(view);
+}
+
+void MainMeasureSeams::calibrationViewClosed() {
+    f_.Camera().ViewClosed();
 }
 
 void MainMeasureSeams::initialGuid() {

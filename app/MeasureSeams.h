@@ -25,8 +25,9 @@ public:
     void setChangeModeIndex(int index) override;
     void showDrawRulerBar(bool on) override;
     void ClearCrossCompareOverlay() override;
-    void NoteCameraConnected(bool connected) override;
-    void NoteDevicePresent(bool present) override;
+    bool searchDevicesFor(TVideoCameraDS& view) override;
+    bool connectView(TVideoCameraDS& view) override;
+    void calibrationViewClosed() override;
     void initialGuid() override;
     QString cameraDevicePath() override;
     void connectClick() override;

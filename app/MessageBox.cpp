@@ -2,16 +2,17 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/DetailTexts.h"
 #include "app/LanguageText.h"
-#include "app/MainForm.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
@@ -65,6 +66,55 @@ QRect screenRect(const QWidget* w) {
     const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
+
+// The program's box takes the button texts of the language in use.
+void labelProgramBox() {
+    if (!MessageBoxDlg) return;
+    MessageBoxDlg->OKBtn->setText(DialogButtonData[0]);
+    MessageBoxDlg->CancelBtn->setText(DialogButtonData[1]);
+}
+
+// The window a box is shown over: the caller's window when it is shown, else the window the
+// user is at (a modal dialog first, as it is the one taking the input).
+QWidget* windowToShowOver(QWidget* caller) {
+    if (caller && caller->window()->isVisible()) return caller->window();
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+// Makes a box a child of the window it is shown over for as long as it is shown, so the
+// window system keeps it above that window and on its screen; the box goes back to its own
+// parent afterwards, and at once if that window is destroyed meanwhile (a window destroys
+// its children after telling of its own end), so the box never goes with it. Going back
+// hides a box that is open: rescued() tells that it must be shown again for its answer.
+class ShownOver {
+public:
+    ShownOver(QDialog* box, QWidget* over) : box_(box), home_(box->parentWidget()) {
+        if (!over || over == home_.data() || over == box) return;
+        box->setParent(over, box->windowFlags());
+        moved_ = true;
+        watch_ = QObject::connect(over, &QObject::destroyed, box, [this] { goHome(); });
+    }
+    ~ShownOver() { goHome(); }
+    bool rescued() { return std::exchange(rescued_, false); }
+    ShownOver(const ShownOver&) = delete;
+    ShownOver& operator=(const ShownOver&) = delete;
+
+private:
+    void goHome() {
+        if (!moved_) return;
+        moved_ = false;
+        QObject::disconnect(watch_);
+        const bool open = box_->isVisible();
+        box_->setParent(home_.data(), box_->windowFlags());
+        rescued_ = open;
+    }
+    QDialog* box_;
+    QPointer<QWidget> home_;
+    bool moved_ = false;
+    bool rescued_ = false;
+    QMetaObject::Connection watch_;
+};
 }  // namespace
 
 TMessageBoxDlg::TMessageBoxDlg(QWidget* parent) : QDialog(parent) {
@@ -108,12 +158,19 @@ TMessageBoxDlg::TMessageBoxDlg(QWidget* parent) : QDialog(parent) {
     TntFormCreate();
 }
 
+TMessageBoxDlg::~TMessageBoxDlg() {
+    // The program's box goes with its parent window; a message that comes later gets a box
+    // of its own.
+    if (MessageBoxDlg == this) MessageBoxDlg = nullptr;
+    if (open_ == this) open_ = nullptr;
+}
+
 void TMessageBoxDlg::TntFormCreate() {
     for (TImage* p : {TntImage_Attention, TntImage_Question, TntImage_Error, TntImage_Info})
         p->hide();
     TntMessage_Text->setText(QString());
     setWindowTitle(QString());
-    if (MainForm) MainForm->MessageBoxDlg_InfoSet();
+    labelProgramBox();
 }
 
 void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int buttons, int icon) {
@@ -121,7 +178,7 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     const QRect screen = screenRect(this);
 
     // 3-4. The current language, then text, caption and buttons.
-    if (MainForm) MainForm->MessageBoxDlg_InfoSet();
+    labelProgramBox();
     // A box shown while the main window is still being built (the program's own box does
     // not exist yet, or no language record is loaded) labels its buttons itself.
     const struct {
@@ -201,7 +258,7 @@ std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int 
 }
 
 int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& caption, int buttons,
-                                   int icon) {
+                                   int icon, QWidget* parent) {
     // The program's detail phrases under the message (a failed step, a damaged file) in the
     // language in use, like the message itself.
     const QString text = ravo::lang::localizedDetails(shownText);
@@ -220,31 +277,34 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& capt
         }
         return 1;
     }
-    if (open_) {
-        TMessageBoxDlg box(MainForm);
-        box.OKBtn->setText(DialogButtonData[0]);
-        box.CancelBtn->setText(DialogButtonData[1]);
-        return box.run(text, caption, buttons, icon);
-    }
-    if (MessageBoxDlg) return MessageBoxDlg->run(text, caption, buttons, icon);
-    // Asked before the program's own box exists (while the windows are built): a box of its
-    // own, with the buttons named as the re-labelling names them.
+    QWidget* const over = windowToShowOver(parent);
+    if (MessageBoxDlg && !open_) return MessageBoxDlg->run(text, caption, buttons, icon, over);
+    // A question while a box is open, or a message before the program's own box exists
+    // (while the windows are built): a box of its own, with the buttons named as the
+    // re-labelling names them.
     TMessageBoxDlg box;
     box.OKBtn->setText(DialogButtonData[0]);
     box.CancelBtn->setText(DialogButtonData[1]);
-    return box.run(text, caption, buttons, icon);
+    return box.run(text, caption, buttons, icon, over);
 }
 
-int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons, int icon) {
+int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons, int icon,
+                        QWidget* over) {
     folded_ = {{text, 1}};
     caption_ = caption;
     buttons_ = buttons;
     icon_ = icon;
+    ShownOver shownOver(this, over);
     Prepare(text, caption, buttons, icon);
     TMessageBoxDlg* const below = open_;
     open_ = this;
     // 10. Escape and the close box reject the box, which answers 2.
-    const int result = exec() == 1 ? 1 : 2;
+    int code = exec();
+    while (shownOver.rescued()) {  // shown again, over its own parent
+        Prepare(foldedText(), caption_, buttons_, icon_);
+        code = exec();
+    }
+    const int result = code == 1 ? 1 : 2;
     open_ = below;
     folded_.clear();
     // Messages that waited for this box come right after it, once no box is open.
@@ -287,7 +347,7 @@ void TMessageBoxDlg::showQueued() {
     TMessageBoxDlg* box = MessageBoxDlg;
     std::unique_ptr<TMessageBoxDlg> own;
     if (!box) {
-        own = std::make_unique<TMessageBoxDlg>(MainForm);
+        own = std::make_unique<TMessageBoxDlg>();
         own->OKBtn->setText(DialogButtonData[0]);
         box = own.get();
     }
@@ -298,5 +358,6 @@ void TMessageBoxDlg::showQueued() {
             for (const Queued& q : rest) box->fold(q.text);
         },
         Qt::QueuedConnection);
-    box->run(waiting.front().text, waiting.front().caption, MsgBoxOK, waiting.front().icon);
+    box->run(waiting.front().text, waiting.front().caption, MsgBoxOK, waiting.front().icon,
+             windowToShowOver(nullptr));
 }

@@ -1,7 +1,8 @@
 // The program-wide message box: every question and error in the user's language
 // goes through TMessageBoxDlg::ShowMessageDlg. The box widens itself to its text,
 // centres itself on the screen at every call and answers 1 (OK) or 2 (Cancel,
-// Escape, close box).
+// Escape, close box). It is shown over the window its caller names, else over the window
+// the user is at, so no part of the program needs the main window to show a message.
 #pragma once
 
 #include <QDialog>
@@ -25,6 +26,7 @@ class TMessageBoxDlg : public QDialog {
     Q_OBJECT
 public:
     explicit TMessageBoxDlg(QWidget* parent = nullptr);
+    ~TMessageBoxDlg() override;
 
     // Shows text with caption, waits for the user and returns 1 for OK, 2 for Cancel,
     // Escape or the close box. Uses the program's instance when it exists. While test
@@ -35,7 +37,13 @@ public:
     // below) and the call returns 1 at once; while a question is open, it waits in a queue
     // and is shown when the question closes. A question asked while a box is open needs
     // its answer, so it gets a box of its own above the open one.
-    static int ShowMessageDlg(const QString& text, const QString& caption, int buttons, int icon);
+    //
+    // While shown, the box is a child of `parent`'s window when that window is shown, else
+    // of the active modal dialog, else of the active window (else it keeps its own parent),
+    // so the window system keeps it above the window the user is at; it goes back to its own
+    // parent when it closes, and at once if that window is destroyed meanwhile.
+    static int ShowMessageDlg(const QString& text, const QString& caption, int buttons, int icon,
+                              QWidget* parent = nullptr);
 
     // Lays the box out for one call without showing it (steps shared with ShowMessageDlg).
     void Prepare(const QString& text, const QString& caption, int buttons, int icon);
@@ -65,7 +73,7 @@ private:
         QString text, caption;
         int icon = 0;
     };
-    int run(const QString& text, const QString& caption, int buttons, int icon);
+    int run(const QString& text, const QString& caption, int buttons, int icon, QWidget* over);
     // Adds a message to this open box and lays it out again.
     void fold(const QString& text);
     QString foldedText() const;

@@ -177,6 +177,24 @@ void CameraController::WMDeviceChange() {
     }
 }
 
+void CameraController::FindDevices() {
+    Globals.DevicePresent = ReSerachDevice();
+}
+
+bool CameraController::SearchDevicesFor(TVideoCameraDS& view) {
+    Globals.DevicePresent = view.SearchDevice();
+    return Globals.DevicePresent;
+}
+
+bool CameraController::ConnectView(TVideoCameraDS& view) {
+    Globals.CameraConnected = view.DeviceConnect();
+    return Globals.CameraConnected;
+}
+
+void CameraController::ViewClosed() {
+    Globals.CameraConnected = false;
+}
+
 void CameraController::Connect_BtnClick() {
     if (seams_.connectBusy()) return;
     seams_.setConnectBusy(true);

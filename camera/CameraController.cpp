@@ -22,14 +22,6 @@ void CameraController::ClearCrossCompareOverlay() {
     Globals.CrossCompareOverlay = false;
 }
 
-void CameraController::NoteCameraConnected(bool connected) {
-    Globals.CameraConnected = connected;
-}
-
-void CameraController::NoteDevicePresent(bool present) {
-    Globals.DevicePresent = present;
-}
-
 void CameraController::NoteWideVideo(bool wide) {
     Globals.WideVideo = wide;
 }

@@ -147,8 +147,6 @@ public:
 
     // ---- Program-wide values written for other subsystems ----
     static void ClearCrossCompareOverlay();
-    static void NoteCameraConnected(bool connected);
-    static void NoteDevicePresent(bool present);
     static void NoteWideVideo(bool wide);  // the camera view's capture format
     static void ForgetCompareReference();
 
@@ -159,6 +157,14 @@ public:
     void NewMenuItem();
     void SubDevicesClick(QAction* item);
     void WMDeviceChange();
+    // At start: looks for the supported cameras and notes whether one is there.
+    void FindDevices();
+    // The calibration window's own view: while that window is at work, the camera connected
+    // is its view's. The search and the connection through it are noted as the main view's
+    // are; the window's close ends that connection.
+    bool SearchDevicesFor(TVideoCameraDS& view);
+    bool ConnectView(TVideoCameraDS& view);
+    void ViewClosed();
     void Connect_BtnClick();
     void DisconnectCom();
 

@@ -263,7 +263,7 @@ void TCalibrateWindow::syncEngineScale() {
 void TCalibrateWindow::Connection() {
     controller_.seams().initialGuid();
     TVideoCameraDS* v = CalibrationCameraView;
-    controller_.seams().NoteDevicePresent(v->SearchDevice());
+    controller_.seams().searchDevicesFor(*v);
     if (!Globals.CameraConnected && Globals.DevicePresent) {
         // The device the main view uses when it is still listed, else the last one listed.
         const QString wanted = controller_.seams().cameraDevicePath();
@@ -276,17 +276,17 @@ void TCalibrateWindow::Connection() {
         }
         v->SetDeviceIndex(slot);
         try {
-            controller_.seams().NoteCameraConnected(v->DeviceConnect());
+            controller_.seams().connectView(*v);
         } catch (const std::bad_alloc&) {
             controller_.seams().appendLog(
                 QStringLiteral("EOutOfMemory at TCalibrateWindow::Connection"));
             v->DeviceDisConnect();
-            controller_.seams().NoteCameraConnected(v->DeviceConnect());
+            controller_.seams().connectView(*v);
         }
         if (!Globals.CameraConnected)
             TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::ConnectFailed],
                                            MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK,
-                                           MsgIconError);
+                                           MsgIconError, this);
         CoverPanel->setVisible(!Globals.CameraConnected);
         if (Globals.CameraConnected) CalibrationMeasure->EntryMeasurementMode();
     }
@@ -383,7 +383,7 @@ void TCalibrateWindow::FormClose() {
         ravo::measure::sharedRecords().DrawObject.CalibrationLinePixels = 0.0f;
     }
     if (CalibrationFrozen) CalibrationMeasure->FilterGraph_Play();
-    controller_.seams().NoteCameraConnected(false);
+    controller_.seams().calibrationViewClosed();
     CalibrationFrozen = 0;
     CalibrationMeasure->ExitMeasurementMode();
     ravo::measure::MeasureScale s = CalibrationMeasure->engine().scale();

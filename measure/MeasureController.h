@@ -53,8 +53,11 @@ struct MeasureSeams {
     virtual void showDrawRulerBar(bool on) = 0;
     // ---- the camera ----
     virtual void ClearCrossCompareOverlay() = 0;
-    virtual void NoteCameraConnected(bool connected) = 0;
-    virtual void NoteDevicePresent(bool present) = 0;
+    // The calibration window's view searched and connected by the camera's controller,
+    // which notes what it found; the window's close ends its connection.
+    virtual bool searchDevicesFor(TVideoCameraDS& view) = 0;
+    virtual bool connectView(TVideoCameraDS& view) = 0;
+    virtual void calibrationViewClosed() = 0;
     virtual void initialGuid() = 0;
     virtual QString cameraDevicePath() = 0;
     virtual void connectClick() = 0;

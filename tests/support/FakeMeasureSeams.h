@@ -36,8 +36,9 @@ struct FakeMeasureSeams : MeasureSeams {
     void setChangeModeIndex(int index) override { modeIndex = index; }
     void showDrawRulerBar(bool on) override { drawBarShown = on; }
     void ClearCrossCompareOverlay() override { ++overlayCleared; }
-    void NoteCameraConnected(bool) override {}
-    void NoteDevicePresent(bool) override {}
+    bool searchDevicesFor(TVideoCameraDS&) override { return false; }
+    bool connectView(TVideoCameraDS&) override { return false; }
+    void calibrationViewClosed() override {}
     void initialGuid() override {}
     QString cameraDevicePath() override { return {}; }
     void connectClick() override { ++connectClicks; }

@@ -180,6 +180,25 @@ TEST_F(CalibrateWindowTest, ALineOverTheLivePictureSetsTheScaleAndClosingEndsCal
     EXPECT_FALSE(Globals.CameraConnected);
 }
 
+// A camera plugged while the program runs, the calibration window opened before the
+// plug's notice came through: the window's own search finds it, and the camera counts as
+// present and connected for the whole program until the window closes.
+TEST_F(CalibrateWindowTest, ACameraPluggedJustBeforeOpeningIsFoundAndConnected) {
+    ravo::app::createWindows();
+    ASSERT_FALSE(Globals.DevicePresent);
+    VirtualCamera::plug();
+    TCalibrateWindow* w = CalibrateWindow;
+    w->show();
+    EXPECT_TRUE(Globals.DevicePresent);
+    EXPECT_TRUE(Globals.CameraConnected);
+    EXPECT_TRUE(w->CalibrationCameraView->Connected);
+    EXPECT_TRUE(w->CoverPanel->isHidden());
+    EXPECT_FALSE(MainForm->MainCameraView->Connected);
+    w->close();
+    EXPECT_FALSE(Globals.CameraConnected);
+    EXPECT_TRUE(Globals.DevicePresent);
+}
+
 TEST_F(CalibrateWindowTest, WithoutACameraTheCoverStaysAndClosingStillEndsCalibration) {
     ravo::app::createWindows();
     TCalibrateWindow* w = CalibrateWindow;
@@ -253,7 +272,8 @@ TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
     ASSERT_TRUE(MainForm->MainCameraView->Connected);
     EXPECT_FLOAT_EQ(CurrentRulerScale.ViewWidth, 29.0f);
     EXPECT_FLOAT_EQ(MainForm->Measure().MainMeasure->engine().scale().ViewWidth, 29.0f);
-    EXPECT_TRUE(MainForm->Measure().MainMeasure->tableRows().empty()) << "no figure was drawn on the view";
+    EXPECT_TRUE(MainForm->Measure().MainMeasure->tableRows().empty())
+        << "no figure was drawn on the view";
 
     // A 100-pixel line of the 400-pixel view: 7.250 mm.
     MainForm->ST_StyleClick(1);
