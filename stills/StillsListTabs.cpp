@@ -453,11 +453,10 @@ void StillsController::DeleteAllFile1Click() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    // Only the folder of the tab that was right-clicked.
-    const std::vector<std::string> files =
-        st::collectTabFilesUncached(tab, utf8(ui::listFolder(tab)));
-    // Thousands of files take seconds: they go to the trash off the UI thread, the
-    // progress shown under the menu item's caption; the list follows once all are done.
+    // Thousands of files take seconds: they are found and go to the trash off the UI
+    // thread, the progress shown under the menu item's caption; the list follows once all
+    // are done. Only the folder of the tab that was right-clicked.
+    const std::string folder = utf8(ui::listFolder(tab));
     const QAction* item = view_.window
                               ? view_.window->findChild<QAction*>(QStringLiteral("DeleteAllFile1"))
                               : nullptr;
@@ -467,6 +466,7 @@ void StillsController::DeleteAllFile1Click() {
     ravo::sys::runWithProgress(
         item ? item->text() : QStringLiteral("Delete All Files"),
         [&](ravo::sys::WorkProgress& progress) {
+            const std::vector<std::string> files = st::collectTabFilesUncached(tab, folder);
             const auto total = static_cast<qint64>(files.size());
             for (qint64 i = 0; i < total; ++i) {
                 const QString path = fromUtf8(files[static_cast<std::size_t>(i)]);
