@@ -86,6 +86,8 @@ TEST_F(TrashDeleteTest, AStillOnAnotherFileSystemGoesToThatFileSystemsOwnTrash) 
     EXPECT_TRUE(form->ViewImage_RW->toolTip().isEmpty());
     QFile::remove(trashed);
     QFile::remove(record);
+    for (const QString& d : {trash + "/files", trash + "/info", trash})
+        QDir().rmdir(d);  // if empty
 }
 
 TEST_F(TrashDeleteTest, AStillCopiedIntoTheHomeTrashIsCopiedWhileTheWindowIsServed) {
