@@ -102,6 +102,9 @@ QWidget* StillsSeamsAdapter::imageProcessToolBarHome() const {
 bool StillsSeamsAdapter::currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
     return f.CurrentRulerScaleSizes(unit, sizes);
 }
+bool StillsSeamsAdapter::mayReplaceMeasureTable(const QString& tableBase) {
+    return !MeasInfoForm || MeasInfoForm->MayReplaceMeasureFile(tableBase);
+}
 void StillsSeamsAdapter::saveMeasureTable(const QString& tableBase) {
     f.SaveMeasureTable(tableBase);
 }

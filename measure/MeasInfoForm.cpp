@@ -429,6 +429,20 @@ QString TMeasInfoForm::FindPairedImage(const QString& tablePath) {
     return {};
 }
 
+bool TMeasInfoForm::MayReplaceMeasureFile(const QString& base) {
+    if (!MI_WithInfoSelect->isChecked()) return true;
+    const QString path = MeasureFilePath(base);
+    // A table of that name is the user's file (a picture's own name was confirmed in the save
+    // dialog, not the table's): it is replaced only when the user says so.
+    if (!QFileInfo::exists(path)) return true;
+    QString question = ravo::lang::languageText(
+        "MeasTableExists_MsgBox",
+        "A measurement table of this name exists already:\\n%1\\nReplace it?");
+    question.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return TMessageBoxDlg::ShowMessageDlg(question.arg(QDir::toNativeSeparators(path)),
+                                          windowTitle(), MsgBoxOKCancel, MsgIconQuestion) == 1;
+}
+
 bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
     if (!MI_WithInfoSelect->isChecked()) return true;
     for (int c = 0; c < 5; ++c)
@@ -439,17 +453,6 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
         }
     LastFileOp = 1;
     const QString path = MeasureFilePath(base);
-    // A table of that name is the user's file (a picture's own name was confirmed in the save
-    // dialog, not the table's): it is replaced only when the user says so.
-    if (QFileInfo::exists(path)) {
-        QString question = ravo::lang::languageText(
-            "MeasTableExists_MsgBox",
-            "A measurement table of this name exists already:\\n%1\\nReplace it?");
-        question.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-        if (TMessageBoxDlg::ShowMessageDlg(question.arg(QDir::toNativeSeparators(path)),
-                                           windowTitle(), MsgBoxOKCancel, MsgIconQuestion) != 1)
-            return true;  // kept, as the user chose
-    }
     return outputFormat() == 0 ? TextFileIO(path, 1, error) : SpreadsheetIO(path, 1, error);
 }
 

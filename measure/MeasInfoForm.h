@@ -50,10 +50,14 @@ public:
     ravo::measure::MeasTable& table() { return table_; }
 
     // ---- files, called by the still code and the video window ----
-    // Writes the table beside a picture saved with its figures (base: the picture's path
-    // without extension), when "Saving measure info" is ticked. A table of that name already
-    // there is replaced only when the user says so. False with *error set when the write
-    // failed (nothing that was there is lost).
+    // Asked before a picture saved with its figures is written (base: the picture's path
+    // without extension): true when no table will be written, none of that name is there,
+    // or the user agreed to replace it (the save then goes on with both files).
+    bool MayReplaceMeasureFile(const QString& base);
+    // Writes the table beside a picture saved with its figures, when "Saving measure info"
+    // is ticked; a table there was agreed to by MayReplaceMeasureFile before the picture
+    // was written. False with *error set when the write failed (nothing that was there is
+    // lost).
     bool SaveMeasureFile(const QString& base, QString* error = nullptr);
     // The table file the output format in use writes beside `base`.
     QString MeasureFilePath(const QString& base) const;

@@ -828,11 +828,13 @@ void TSetRulerDlg::RulerColorBtnClick() {
 
 void TSetRulerDlg::SemiAutomaticBtnClick() {
     if (CalibrationReconnect || !Globals.DevicePresent || !CalibrateWindow) return;
+    MeasureRecords& r = ravo::measure::sharedRecords();
+    // The user's Overlap mode, taken before the disconnect below ends it with the connection.
+    const bool overlapChosen = r.DrawOverlapMode;
     if (Globals.CameraConnected) {
         CalibrationReconnect = true;
         controller_.seams().connectClick();  // the calibration window uses the camera itself
     }
-    MeasureRecords& r = ravo::measure::sharedRecords();
     RulerScaleControl& s = CurrentRulerScale;
     const bool overlap = r.DrawOverlapMode;
     const bool disabled = r.DrawObject.DrawDisabled;
@@ -861,6 +863,13 @@ void TSetRulerDlg::SemiAutomaticBtnClick() {
     if (CalibrationReconnect) {
         controller_.seams().connectClick();
         CalibrationReconnect = false;
+        // Back on the camera, the Overlap mode the user had comes back with it.
+        TTntToolButton* overlapButton = controller_.widgets().overlap;
+        if (overlapChosen && Globals.CameraConnected && overlapButton &&
+            !overlapButton->isChecked()) {
+            overlapButton->setChecked(true);
+            controller_.DrawRulerTB_OverlapClick();
+        }
     }
 }
 

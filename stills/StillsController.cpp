@@ -202,6 +202,10 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
             }
         }
         if (!target.write) return false;
+        // The picture and its table are one pair: the user is asked about replacing the
+        // table before either file is written, and a Cancel leaves both as they were.
+        if (!target.tableBase.empty() && !seams_.mayReplaceMeasureTable(fromUtf8(target.tableBase)))
+            return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
         const ravo::files::ExistingFile existing = target.mayReplace

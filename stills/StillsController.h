@@ -77,6 +77,9 @@ struct StillsSeams {
     virtual QWidget* imageProcessToolBarHome() const = 0;
     // Measurement.
     virtual bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) = 0;
+    // Before a picture saved with its figures is written: true when the table that goes
+    // beside it replaces nothing or the user agreed to replace the one there.
+    virtual bool mayReplaceMeasureTable(const QString& tableBase) = 0;
     virtual void saveMeasureTable(const QString& tableBase) = 0;
     virtual void refreshMeasureFileList(const QString& folder) = 0;
     // Tools.

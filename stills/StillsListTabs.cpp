@@ -2,6 +2,7 @@
 // five, paging, the pop-up menu, the folder buttons and the 500 ms list timer's work.
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsController.h"
@@ -247,15 +249,21 @@ bool slotHoldsFile(const TImage* image) {
     return !image->toolTip().isEmpty();
 }
 
-// The measurement table written beside a picture: same path without the extension.
-void trashMeasureTable(const QString& picturePath) {
+// The measurement tables written beside a picture: same path without the extension.
+QStringList measureTablesBeside(const QString& picturePath) {
     const int dot = static_cast<int>(picturePath.lastIndexOf(QLatin1Char('.')));
     const int slash = static_cast<int>(picturePath.lastIndexOf(QLatin1Char('/')));
     const QString base = dot > slash ? picturePath.left(dot) : picturePath;
+    QStringList tables;
     for (const char* ext : {".txt", ".xls", ".xlsx"}) {
         const QString table = base + QLatin1String(ext);
-        if (QFileInfo(table).isFile()) ui::moveFileToTrash(table);
+        if (QFileInfo(table).isFile()) tables << table;
     }
+    return tables;
+}
+
+void trashMeasureTable(const QString& picturePath) {
+    for (const QString& table : measureTablesBeside(picturePath)) ui::moveFileToTrash(table);
 }
 
 }  // namespace
@@ -445,19 +453,47 @@ void StillsController::DeleteAllFile1Click() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    // Only the folder of the tab that was right-clicked.
-    const std::vector<std::string> files =
-        st::collectTabFilesUncached(tab, utf8(ui::listFolder(tab)));
+    // Thousands of files take seconds: they are found and go to the trash off the UI
+    // thread, the progress shown under the menu item's caption; the list follows once all
+    // are done. Only the folder of the tab that was right-clicked.
+    const std::string folder = utf8(ui::listFolder(tab));
+    const QAction* item = view_.window
+                              ? view_.window->findChild<QAction*>(QStringLiteral("DeleteAllFile1"))
+                              : nullptr;
     std::set<QString> deleted;
-    for (const std::string& f : files) {
-        const QString path = fromUtf8(f);
-        // A file that went away since the listing is simply gone already.
-        if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) {
-            ravo::log::append("Exception Error at DeleteAllFile1Click");
-            break;
-        }
-        deleted.insert(path);
-        trashMeasureTable(path);
+    QString failure;            // the picture that could not go to the trash: the loop stops
+    QStringList tableFailures;  // tables beside pictures that stayed
+    ravo::sys::runWithProgress(
+        item ? item->text() : QStringLiteral("Delete All Files"),
+        [&](ravo::sys::WorkProgress& progress) {
+            const std::vector<std::string> files = st::collectTabFilesUncached(tab, folder);
+            const auto total = static_cast<qint64>(files.size());
+            for (qint64 i = 0; i < total; ++i) {
+                const QString path = fromUtf8(files[static_cast<std::size_t>(i)]);
+                progress.set(i, total);
+                progress.setText(QDir::toNativeSeparators(path));
+                // A file that went away since the listing is simply gone already.
+                const ravo::sys::DeleteResult r = ravo::sys::deleteFile(path, true);
+                if (!r.ok && !r.missing) {
+                    failure = r.error;
+                    break;
+                }
+                deleted.insert(path);
+                for (const QString& table : measureTablesBeside(path)) {
+                    const ravo::sys::DeleteResult t = ravo::sys::deleteFile(table, true);
+                    if (!t.ok && !t.missing) tableFailures << t.error;
+                }
+            }
+            progress.set(total, total);
+        });
+    for (const QString& error : tableFailures)
+        ravo::log::append("Delete File Error: " + error.toStdString());
+    if (!failure.isEmpty()) {
+        ravo::log::append("Delete File Error: " + failure.toStdString());
+        ui::showError("DeleteFileFailed_MsgBox", failure);
+        ravo::log::append("Exception Error at DeleteAllFile1Click");
+    } else if (!tableFailures.isEmpty()) {
+        ui::showError("DeleteFileFailed_MsgBox", tableFailures.first());
     }
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "platform/system/Trash.h"
+#include "platform/system/WorkWithProgress.h"
 
 namespace ravo::sys {
 namespace {
@@ -92,7 +93,16 @@ DeleteResult deleteFile(const QString& path, bool toTrash) {
     if (info.isDir() && !info.isSymLink())
         return {false, QStringLiteral("not a file: %1").arg(path)};
     if (toTrash) {
-        const TrashResult trashed = moveToHomeTrash(path);
+        // A copy into a trash on another file system runs off the UI thread, with progress.
+        const TrashCopyRunner withProgress = [&](qint64, const TrashCopyWork& work) {
+            bool moved = false;
+            runWithProgress(info.fileName(), [&](WorkProgress& progress) {
+                progress.setText(QDir::toNativeSeparators(info.absoluteFilePath()));
+                moved = work([&](qint64 done, qint64 total) { progress.set(done, total); });
+            });
+            return moved;
+        };
+        const TrashResult trashed = moveToTrash(path, withProgress);
         if (!trashed.ok)
             return {false,
                     QStringLiteral("cannot move to the trash: %1 (%2)").arg(path, trashed.error)};

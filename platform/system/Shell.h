@@ -40,9 +40,11 @@ struct DeleteResult {
 };
 
 // Deletes exactly the file at `path` (no wildcards, no folders), without asking.
-// With `toTrash` it goes to the user's freedesktop home trash (moveToHomeTrash); when
-// that is impossible the file stays where it is and the failure is reported (it is
-// never deleted for good instead).
+// With `toTrash` it goes to the user's freedesktop trash (moveToTrash: the home trash, or
+// the trash of the file's own file system); a copy across file systems that cannot be
+// avoided runs off the UI thread with a progress window. When trashing is impossible the
+// file stays where it is and the failure is reported (it is never deleted for good
+// instead).
 DeleteResult deleteFile(const QString& path, bool toTrash);
 
 }  // namespace ravo::sys

@@ -1,9 +1,14 @@
-// Moving files into the user's trash the way freedesktop.org desktops keep it:
-// the home trash "$XDG_DATA_HOME/Trash" (by default
-// "~/.local/share/Trash") with its "files" and "info" folders, created when missing.
+// Moving files into the user's trash the way freedesktop.org desktops keep it: the home
+// trash "$XDG_DATA_HOME/Trash" (by default "~/.local/share/Trash"), or, for a file on
+// another file system, the trash at the top of that file system ("$topdir/.Trash/$uid"
+// under a sticky, non-link ".Trash", else "$topdir/.Trash-$uid"), so that the file is
+// renamed there instead of copied. Each trash has its "files" and "info" folders,
+// created when missing.
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 
 namespace ravo::sys {
 
@@ -18,10 +23,29 @@ struct TrashResult {
     QString error;      // why it failed
 };
 
-// Moves the file (or link) at path into the home trash and writes its ".trashinfo"
-// record (original path and deletion time), so a file manager can put it back. A
-// file on another file system is copied into the trash and then removed. On any
-// failure the file stays where it was and nothing is left behind in the trash.
-TrashResult moveToHomeTrash(const QString& path);
+// How far a copy into the trash got: bytes copied of the file's size. Called from the
+// thread that copies.
+using TrashCopyProgress = std::function<void(qint64 done, qint64 total)>;
+// The one long step of a move: copying a file of `totalBytes` into a trash on another file
+// system. A runner calls work (from any thread), waits for it and returns its result; the
+// window's runner does the copy off the UI thread and shows its progress.
+using TrashCopyWork = std::function<bool(const TrashCopyProgress&)>;
+using TrashCopyRunner = std::function<bool(qint64 totalBytes, const TrashCopyWork& work)>;
+
+// Moves the file (or link) at path into a trash and writes its ".trashinfo" record
+// (original path, relative to the top folder for a top-folder trash, and deletion time),
+// so a file manager can put it back. The move never replaces a file that appeared in the
+// trash meanwhile. Only when neither the home trash nor a trash of the file's own file
+// system can take it by a rename is it copied into the home trash and then removed; that
+// copy goes through runCopy when given. On any failure the file stays where it was and
+// nothing is left behind in the trash.
+TrashResult moveToTrash(const QString& path, const TrashCopyRunner& runCopy = {});
+
+// Replaces how the top folder of a file's file system is found, for tests: the function
+// gets the file's path (its folder resolved) and returns the top folder, or an empty text
+// when the file shares the home trash's file system. An empty function restores the
+// lookup by device numbers.
+using TopFolderLookup = std::function<QString(const QString& path)>;
+void setTopFolderLookupForTests(TopFolderLookup lookup);
 
 }  // namespace ravo::sys

@@ -275,13 +275,13 @@ TEST_F(FullDiskPathsTest, MeasurementTableOnAFullDiskSaysItWasNotSaved) {
             }
             script().reset();
             script().enable(true);
-            if (earlier) script().push(1);  // the earlier table may be replaced
+            // (Replacing the earlier table was agreed to before the picture was written.)
             MeasInfoForm->setOutputFormat(format);
             {
                 FileSizeLimit full(64);
                 MainForm->SaveMeasureTable(base);
             }
-            ASSERT_EQ(messages().size(), earlier ? 2 : 1) << all().toStdString();
+            ASSERT_EQ(messages().size(), 1) << all().toStdString();
             EXPECT_TRUE(messages().last().contains(path)) << all().toStdString();
             if (earlier) {
                 QFile f(path);

@@ -255,7 +255,7 @@ TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
     }
     MeasInfoForm->MI_WithInfoSelect->setChecked(true);
     script().push(1);  // the scale file's message
-    script().push(1);  // the earlier table may be replaced
+    // (Replacing the earlier table was agreed to before its picture was written.)
     {
         ravo::test::FileSizeLimit full(64);
         EXPECT_FALSE(SetRulerDlg->SaveScaleFile());
@@ -263,10 +263,10 @@ TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
     }
     EXPECT_EQ(readBytes(scale), scaleBefore);
     EXPECT_EQ(readBytes(base + ".txt"), QByteArray("an earlier table"));
-    ASSERT_EQ(messages().size(), 3) << messages().join('\n').toStdString();
+    ASSERT_EQ(messages().size(), 2) << messages().join('\n').toStdString();
     EXPECT_TRUE(messages()[0].contains(scale));
-    EXPECT_TRUE(messages()[2].startsWith("The measurement table could not be saved"));
-    EXPECT_TRUE(messages()[2].contains(base + ".txt"));
+    EXPECT_TRUE(messages()[1].startsWith("The measurement table could not be saved"));
+    EXPECT_TRUE(messages()[1].contains(base + ".txt"));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ struct RecordingSeams : StillsSeams {
     TToolBar* imageProcessToolBar() const override { return nullptr; }
     QWidget* imageProcessToolBarHome() const override { return nullptr; }
     bool currentRulerScaleSizes(int&, ravo::stills::ScaleSizes&) override { return false; }
+    bool mayReplaceMeasureTable(const QString&) override { return true; }
     void saveMeasureTable(const QString&) override { calls.push_back("saveMeasureTable"); }
     void refreshMeasureFileList(const QString&) override {}
     bool tellTimedCaptureFailure() override { return true; }

@@ -485,8 +485,11 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
     const QString picture2 = withNumber(n + 2).chopped(4);
     EXPECT_TRUE(QFileInfo::exists(picture2 + ".jpg") || QFileInfo::exists(picture2 + ".bmp"));
 
-    // A typed name: Cancel keeps the table, OK replaces it.
+    // A typed name over a picture and a table of that name: the table's question comes
+    // before either file is written. Cancel at it keeps both as they were; OK replaces both.
     const QString typed = home.filePath(QStringLiteral("typed"));
+    const QByteArray earlierPicture("an earlier picture");
+    write(typed + ".bmp", earlierPicture);
     write(typed + ".txt", earlier);
     for (const int answer : {2, 1}) {
         SCOPED_TRACE(answer);
@@ -494,18 +497,25 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
         script().enable(true);
         script().pushText(typed + ".bmp");
         script().push(answer);
-        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
-        EXPECT_TRUE(QFileInfo::exists(typed + ".bmp"));
+        EXPECT_EQ(MainForm->Save_ImageFileWithScale(), answer == 1);
         const auto asked = script().asked();
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().kind, "message");
         EXPECT_TRUE(asked.back().text.contains(QDir::toNativeSeparators(typed + ".txt")))
             << asked.back().text.toStdString();
         EXPECT_EQ(asked.back().buttons, MsgBoxOKCancel);
-        if (answer == 2)
+        if (answer == 2) {
+            EXPECT_EQ(readAll(typed + ".bmp"), earlierPicture);
             EXPECT_EQ(readAll(typed + ".txt"), earlier);
-        else
-            EXPECT_TRUE(readAll(typed + ".txt").size() > earlier.size());
+        } else {
+            EXPECT_TRUE(readAll(typed + ".bmp").startsWith("BM"));
+            // The table holds the figure the picture shows (UTF-16 text after its mark).
+            const QByteArray table = readAll(typed + ".txt");
+            ASSERT_TRUE(table.startsWith("\xFF\xFE")) << table.toHex().left(16).constData();
+            EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(table.constData() + 2),
+                                           (table.size() - 2) / 2)
+                            .contains(QStringLiteral("8.700")));
+        }
     }
 }
 
