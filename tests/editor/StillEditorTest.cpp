@@ -14,6 +14,7 @@
 #include "stills/EditorMouseRouting.h"
 #include "stills/StillEditor.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/StillDocument.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ struct FakeSeams : StillEditorSeams {
     std::vector<std::string> glyphs;
     int saves = 0, repaints = 0;
     void setButtonGlyph(TTntBitBtn*, const char* file) override { glyphs.emplace_back(file); }
-    bool saveStill() override { return ++saves, true; }
-    bool saveStillPicture(const QImage&) override { return ++saves, true; }
+    ravo::stills::StillDocument still;
+    ravo::stills::StillDocument& document() override { return still; }
+    bool mayReplaceStill() override { return ++saves, true; }
+    bool saveStillPart(const QImage&) override { return ++saves, true; }
     void saveImageButton() override { ++saves; }
     void deleteStill() override {}
     void trimProcessMemory() override {}
