@@ -118,7 +118,7 @@ public:
 
     StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams);
 
-    // The still is gone: the undo ring holds no step.
+    // The still is gone: the undo ring holds nothing to undo.
     void ForgetUndoSteps();
     // The still holds changes no file has (steps of the ring, a kept or pending filter
     // result, a picture never written).

@@ -32,7 +32,7 @@ StillEditor::StillEditor(const StillEditorView& view, std::unique_ptr<StillEdito
 void StillEditor::ForgetUndoSteps() {
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);
-    Globals.UndoStepCount = 0;
+    Globals.UndoStepCount = 1;  // nothing to undo, nothing modified
 }
 
 bool StillEditor::StillModified() const {

@@ -72,7 +72,7 @@ struct StillsSeams {
     virtual void commitOpenTextBox() = 0;
     virtual void restartUndoRing(ravo::Image24* still) = 0;
     virtual void resetUndoRingFromStill() = 0;
-    // The still is gone: the undo ring holds no step.
+    // The still is gone: the undo ring holds nothing to undo.
     virtual void forgetUndoSteps() = 0;
     virtual void exitImageEdit() = 0;
     virtual void exitImageProcess() = 0;

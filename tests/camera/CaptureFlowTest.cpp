@@ -6,9 +6,6 @@
 // filter result kept by the save button, and a camera whose head cannot be controlled.
 #include <gtest/gtest.h>
 
-#include "tests/support/Wait.h"
-#include "tests/support/WindowTest.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -22,6 +19,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
@@ -36,11 +34,12 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
-#include "tools/ToolsController.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 using ravo::Image24;
@@ -63,8 +62,8 @@ QStringList filesIn(const QString& folder, const QString& pattern) {
 
 Image24 loadBmp(const QString& path) {
     Image24 picture;
-    EXPECT_TRUE(ravo::stills::loadPicture(path.toStdString(), ravo::stills::PictureFormat::Bmp,
-                                          picture))
+    EXPECT_TRUE(
+        ravo::stills::loadPicture(path.toStdString(), ravo::stills::PictureFormat::Bmp, picture))
         << path.toStdString();
     return picture;
 }
@@ -115,7 +114,8 @@ bool carriesTheLine(const Image24& still) {
            still.pixel(480, 380) != 0x00FF00u;
 }
 
-const QRegularExpression kScaleName(QStringLiteral("^Bmp_h\\d+v\\d+(mm|in|um|mil)_\\d{8}_\\d{5}\\.bmp$"));
+const QRegularExpression kScaleName(
+    QStringLiteral("^Bmp_h\\d+v\\d+(mm|in|um|mil)_\\d{8}_\\d{5}\\.bmp$"));
 const QRegularExpression kPlainName(QStringLiteral("^Bmp_\\d{8}_\\d{5}\\.bmp$"));
 
 TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills) {
@@ -222,7 +222,7 @@ TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
     ASSERT_TRUE(MainForm->NNormal_Screen->isChecked());
     MainForm->CaptureImage_BtnClick();
     EXPECT_FALSE(ImageViewForm->isVisible()) << "the Normal size shows the still itself";
-    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_TRUE(MainForm->StillImageModified());
 
     MainForm->N800_600_ScreenClick();
     ASSERT_TRUE(MainForm->N800_600_Screen->isChecked());
@@ -233,7 +233,7 @@ TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
     const QImage shown = ImageViewForm->ImageViewMap->pixmap().toImage();
     EXPECT_GT(qRed(shown.pixel(20, 20)), 180);
     EXPECT_LT(qGreen(shown.pixel(20, 20)), 80);
-    EXPECT_EQ(Globals.UndoStepCount, 2) << "without auto-save the capture is unsaved";
+    EXPECT_TRUE(MainForm->StillImageModified()) << "without auto-save the capture is unsaved";
 }
 
 TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
@@ -270,9 +270,11 @@ TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
         MainForm->CaptureImage_BtnClick();
         const Image24 still = stillShown();
         ASSERT_EQ(still.width(), 640);
-        EXPECT_TRUE(near(still.pixel(100, 100), r.r, r.g, r.b)) << std::hex << still.pixel(100, 100);
+        EXPECT_TRUE(near(still.pixel(100, 100), r.r, r.g, r.b))
+            << std::hex << still.pixel(100, 100);
         if (r.mode == MainForm->CompareTB_LeftRight) {
-            EXPECT_TRUE(near(still.pixel(500, 100), 0, 255, 0)) << std::hex << still.pixel(500, 100);
+            EXPECT_TRUE(near(still.pixel(500, 100), 0, 255, 0))
+                << std::hex << still.pixel(500, 100);
         }
     }
 
@@ -287,8 +289,8 @@ TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {
         ravo::stills::ui::toImage24(ImageViewForm->ImageViewMap->pixmap().toImage());
     ASSERT_EQ(viewed.width(), 640);
     for (int x : {20, 100, 300})
-        EXPECT_TRUE(near(viewed.pixel(x, 240), 255, 0, 255)) << x << " " << std::hex
-                                                              << viewed.pixel(x, 240);
+        EXPECT_TRUE(near(viewed.pixel(x, 240), 255, 0, 255))
+            << x << " " << std::hex << viewed.pixel(x, 240);
 }
 
 TEST_F(CaptureFlowTest, TheModeBarAlwaysKeepsOneModeChosen) {
@@ -303,7 +305,7 @@ TEST_F(CaptureFlowTest, TheModeBarAlwaysKeepsOneModeChosen) {
         {MainForm->ChangeModeTB_Cross, MainForm->Cross_ToolBar},
     };
     const std::array<TTntToolButton*, 6> all{
-        MainForm->ChangeModeTB_Compare, MainForm->ChangeModeTB_Cross,
+        MainForm->ChangeModeTB_Compare,   MainForm->ChangeModeTB_Cross,
         MainForm->ChangeModeTB_VideoCtrl, MainForm->ChangeModeTB_Draw,
         MainForm->ChangeModeTB_SceneCtrl, MainForm->ChangeModeTB_DeviceCtrl};
     for (const auto& r : rows) {

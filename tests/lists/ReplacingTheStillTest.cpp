@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/PictureLoader.h"
@@ -45,9 +46,7 @@ protected:
         ASSERT_FALSE(form->StillImageModified());
         script().reset();
     }
-    QString stillFile() const {
-        return QString::fromStdString(form->Stills().Still.file());
-    }
+    QString stillFile() const { return QString::fromStdString(form->Stills().Still.file()); }
     QImage still() const { return form->StillPicture().convertToFormat(QImage::Format_RGB32); }
     static QImage rgb(const QImage& i) { return i.convertToFormat(QImage::Format_RGB32); }
     static QImage fileImage(const QString& path) {
@@ -119,6 +118,10 @@ protected:
     }
 
     QString pathA, pathB;
+
+public:
+    void drawLineEdit() { drawLine(); }
+    void typeTextEdit() { typeText(); }
 };
 
 // Every path that puts another picture in the still's place, over a still edited either
@@ -129,7 +132,7 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
         const char* name;
         std::function<void()> replace;
         std::function<void()> answersToReplace;  // what the user answers after the question
-        QString fileAfter;                        // the still's file once replaced
+        QString fileAfter;                       // the still's file once replaced
         bool modifiedAfter;
     };
     const QImage pasted = ui::toQImage(lists_test::pattern(30, 20, 9));
@@ -141,8 +144,8 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
              form->OpenFile1Click();
          },
          [] {}, pathB, false},
-        {"File menu Open File", [&] { form->OpenFileClick(); },
-         [&] { script().pushText(pathB); }, pathB, false},
+        {"File menu Open File", [&] { form->OpenFileClick(); }, [&] { script().pushText(pathB); },
+         pathB, false},
         {"editor New", [&] { form->ImgBar_NewFileClick(); }, [] {}, QString(), false},
         {"still pop-up Paste",
          [&] {
@@ -155,8 +158,8 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
         const char* name;
         void (ReplacingTheStillTest::*make)();
     };
-    const Edit edits[] = {{"line drawn", &ReplacingTheStillTest::drawLine},
-                          {"text in an open box", &ReplacingTheStillTest::typeText}};
+    const Edit edits[] = {{"line drawn", &ReplacingTheStillTest::drawLineEdit},
+                          {"text in an open box", &ReplacingTheStillTest::typeTextEdit}};
 
     for (const Path& path : paths)
         for (const Edit& edit : edits) {
@@ -170,7 +173,7 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
             EXPECT_EQ(saveQuestions(), 1);
             EXPECT_EQ(stillFile(), pathA);
             EXPECT_NE(still(), fileImage(pathA)) << "the edits stay on the still";
-            if (edit.make == &ReplacingTheStillTest::typeText) {
+            if (edit.make == &ReplacingTheStillTest::typeTextEdit) {
                 EXPECT_TRUE(carriesText(still())) << "the open box was burnt in first";
                 EXPECT_TRUE(form->RichEdit_TextOut->isHidden());
             }
@@ -242,7 +245,7 @@ TEST_F(ReplacingTheStillTest, ASelectionSavedKeepsTheStillItsFileAndItsChanges) 
     drag({10, 10}, {40, 30});
     const QString partFile = folder(0) + "/part.bmp";
     script().pushText(partFile);
-    form->ImgBar_SelectSaveClick();
+    form->Editor().ImgBar_SelectSaveClick();
 
     EXPECT_EQ(fileImage(partFile), edited.copy(10, 10, 30, 20));
     EXPECT_EQ(stillFile(), pathA);
@@ -285,7 +288,7 @@ TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInTheFileSavedAndThePictureCopied
          }},
         {"still pop-up Copy",
          [&] {
-             form->VI_CopyClick();
+             form->Editor().VI_CopyClick();
              return rgb(QGuiApplication::clipboard()->image());
          }},
     };
