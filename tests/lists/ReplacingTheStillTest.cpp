@@ -110,6 +110,7 @@ protected:
         bool white = false, black = false;
         for (int y = 6; y < 40; ++y)
             for (int x = 6; x < 58; ++x) {
+                if (!picture.valid(x, y)) continue;
                 const QRgb c = picture.pixel(x, y) & 0xFFFFFF;
                 white = white || c == kWhite;
                 black = black || c == kBlack;
