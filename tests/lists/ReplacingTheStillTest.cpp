@@ -266,9 +266,9 @@ TEST_F(ReplacingTheStillTest, ASelectionSavedKeepsTheStillItsFileAndItsChanges) 
     EXPECT_FALSE(form->StillImageModified());
 }
 
-// Text typed into a box that is still open is part of what is saved or copied: the box
+// Text typed into a box that is still open is part of what is saved, printed or copied: the box
 // is burnt in first, as one edit step, and a saved still counts as saved.
-TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInTheFileSavedAndThePictureCopied) {
+TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInWhatIsSavedPrintedAndCopied) {
     struct Way {
         const char* name;
         std::function<QImage()> output;
@@ -292,6 +292,14 @@ TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInTheFileSavedAndThePictureCopied
              form->Editor().VI_CopyClick();
              return rgb(QGuiApplication::clipboard()->image());
          }},
+        {"Print",
+         [&] {
+             const QString pdf = home.path() + "/printed.pdf";
+             script().pushText(pdf);
+             form->PrintImageClick();
+             EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+             return still();  // what was handed to the printer
+         }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
@@ -311,6 +319,22 @@ TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInTheFileSavedAndThePictureCopied
         if (Globals.ImageEditMode) form->EditorImage_BtnClick();
         script().reset();
     }
+}
+
+// Exit offers a modified still for saving; a save the user chose that wrote nothing keeps
+// the program open with the still as it is (the exit question is not asked).
+TEST_F(ReplacingTheStillTest, AnExitWhoseSaveWroteNothingKeepsTheProgramOpen) {
+    openA();
+    drawLine();
+    const QImage edited = still();
+    script().push(kOk);
+    script().pushText(QString());
+    form->Exit_BtnClick();
+    EXPECT_EQ(saveQuestions(), 1);
+    EXPECT_EQ(script().asked().size(), 2u) << "the save question and the save dialog only";
+    EXPECT_FALSE(form->MainFormClosed);
+    EXPECT_EQ(still(), edited);
+    EXPECT_TRUE(form->StillImageModified());
 }
 
 }  // namespace
