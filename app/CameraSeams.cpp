@@ -60,7 +60,7 @@ public:
     // ---- still editor ----
     void restartUndoRing() override { f_.RestartUndoRing(); }
     void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
-    void setUndoStepCount(int steps) override { f_.Editor().SetUndoStepCount(steps); }
+    void stillInNoFile() override { f_.Stills().Still.showsUnsavedPicture(); }
     // ---- tools ----
     bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
     // ---- measurement ----

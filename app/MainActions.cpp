@@ -41,7 +41,7 @@ void TMainForm::UpdateActions() {
     if (Globals.AppClosing) return;
 
     const bool empty = !ViewImage_RW || ViewImage_RW->pixmap().isNull();
-    const bool modified = Globals.UndoStepCount > 1 || ravo::stills::ui::imageProcessPending();
+    const bool modified = StillImageModified();
     const bool normalSize = NNormal_Screen && NNormal_Screen->isChecked();
     const bool vmr9 = VMR9Available;
     const bool connected = Globals.CameraConnected;

@@ -364,23 +364,19 @@ void TMainForm::ExitClick() {
 }
 
 void TMainForm::Exit_BtnClick() {
-    WhetherSaveImageMessage();
+    // A still the user chose to save and that was not written keeps the program open.
+    if (!WhetherSaveImageMessage()) return;
     if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherExitQZ],
                                        MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOKCancel,
                                        MsgIconAttention) == 1)
         close();
 }
 
-void TMainForm::WhetherSaveImageMessage() {
-    if (NNormal_Screen->isChecked() || ImageViewerOpen) {
-        if (StillImageModified()) {
-            if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherSaveImage],
-                                               MessgeBoxData[MsgBox::AttentionTitle],
-                                               MsgBoxOKCancel, MsgIconQuestion) == 1)
-                Save_ImageFile();
-        }
-    }
+bool TMainForm::WhetherSaveImageMessage() {
+    bool mayGo = true;
+    if (NNormal_Screen->isChecked() || ImageViewerOpen) mayGo = MayReplaceStill();
     if (ImageViewerOpen) ExitAllImageProcess();
+    return mayGo;
 }
 
 void TMainForm::ExitAllImageProcess() {
@@ -440,6 +436,5 @@ void TMainForm::AppendLog(const QString& line) {
 }
 
 bool TMainForm::StillImageModified() const {
-    return ViewImage_RW && !ViewImage_RW->pixmap().isNull() &&
-           (Globals.UndoStepCount > 1 || CommonData.ImageProcessPending);
+    return stills_->StillModified();
 }

@@ -97,7 +97,10 @@ public:
     void FormClose();
     void ExitClick();
     void Exit_BtnClick();
-    void WhetherSaveImageMessage();
+    // Offers to save a modified still before the still is left (in the Normal size or
+    // with the image viewer open); false when the user chose to save and nothing was
+    // written.
+    bool WhetherSaveImageMessage();
     void ExitAllImageProcess();
     void RestoreVideoDisplay();
     void WMActivateApp(bool active);
@@ -148,9 +151,10 @@ public:
     void PlayVideo_BtnClick();
     void RecordVideo_BtnClick();
     bool StillImageModified() const;
-    // Before another picture replaces a modified still: asks whether to save it and
-    // saves on OK. False when the user chose to save and nothing was written.
-    bool OfferToSaveModifiedStill();
+    // Before another picture replaces the still: an open text box is burnt in, a modified
+    // still is offered for saving. False when the user chose to save and nothing was
+    // written: the still stays.
+    bool MayReplaceStill();
 
     // ---- Settings, per-user folders and shell services (app/MainSettings.cpp) ----
     // LoadUserSettings (above) builds the folder tree, reads or creates the settings

@@ -450,9 +450,11 @@ void TMainForm::FormKeyDown(int& Key, bool keypad) {
 
     // 2. Space: a still.
     if (Key == Qt::Key_Space && Globals.CameraConnected) {
-        if (Globals.ImageEditMode && (Globals.UndoStepCount > 2 || CommonData.ImageProcessPending))
-            WhetherSaveImageMessage();
-        CaptureImage_BtnClick();
+        // A still the user chose to save and that was not written is not replaced.
+        if (!Globals.ImageEditMode ||
+            !(Globals.UndoStepCount > 2 || CommonData.ImageProcessPending) ||
+            WhetherSaveImageMessage())
+            CaptureImage_BtnClick();
     }
     // 3. V: start or stop recording.
     if (Key == Qt::Key_V && Globals.CameraConnected) RecordVideo_BtnClick();

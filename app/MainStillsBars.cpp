@@ -193,8 +193,8 @@ void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
 void TMainForm::ClearStillImage() {
     stills_->ClearStillImage();
 }
-bool TMainForm::OfferToSaveModifiedStill() {
-    return stills_->OfferToSaveModifiedStill();
+bool TMainForm::MayReplaceStill() {
+    return stills_->MayReplaceStill();
 }
 void TMainForm::FileList(int tab) {
     stills_->FileList(tab);

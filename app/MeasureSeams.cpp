@@ -118,8 +118,8 @@ QString MainMeasureSeams::currentListPath() {
     return f_.Stills().CurrentListPath();
 }
 
-bool MainMeasureSeams::offerToSaveModifiedStill() {
-    return f_.OfferToSaveModifiedStill();
+bool MainMeasureSeams::mayReplaceStill() {
+    return f_.MayReplaceStill();
 }
 
 bool MainMeasureSeams::saveStill(const QImage& picture) {
@@ -138,10 +138,6 @@ void MainMeasureSeams::showInStillView(const QImage& picture) {
     view->show();
 }
 
-void MainMeasureSeams::clearStillToolTip() {
-    f_.ViewImage_RW->setToolTip(QString());
-}
-
 void MainMeasureSeams::captureImageCom() {
     f_.CaptureImageCom();
 }
@@ -158,6 +154,8 @@ void MainMeasureSeams::showTempImageInViewer() {
     if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
-void MainMeasureSeams::restartUndoRing() {
+void MainMeasureSeams::stillReplaced() {
+    // As after a load: no filter or tool button left down, no result pending.
+    f_.ImaProToolBtn_Reset();
     f_.RestartUndoRing();
 }

@@ -33,15 +33,14 @@ public:
     void connectClick() override;
     void showListTab(int tab) override;
     QString currentListPath() override;
-    bool offerToSaveModifiedStill() override;
+    bool mayReplaceStill() override;
     bool saveStill(const QImage& picture) override;
     void showInStillView(const QImage& picture) override;
-    void clearStillToolTip() override;
     void captureImageCom() override;
     bool openJpgFile(const QString& path) override;
     bool openBmpFile(const QString& path) override;
     void showTempImageInViewer() override;
-    void restartUndoRing() override;
+    void stillReplaced() override;
 
 private:
     TMainForm& f_;

@@ -4,6 +4,7 @@
 #include "app/core/DefaultData.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillEditor.h"
+#include "stills/StillsController.h"
 
 namespace ravo::app {
 
@@ -15,8 +16,9 @@ public:
     void setButtonGlyph(TTntBitBtn* button, const char* file) override {
         f.SetButtonGlyph(button, file);
     }
-    bool saveStill() override { return f.Save_ImageFile(); }
-    bool saveStillPicture(const QImage& part) override { return f.Save_ImageFile(part); }
+    ravo::stills::StillDocument& document() override { return f.Stills().Still; }
+    bool mayReplaceStill() override { return f.MayReplaceStill(); }
+    bool saveStillPart(const QImage& part) override { return f.Stills().SaveStillPart(part); }
     void saveImageButton() override { f.SaveImage_BtnClick(); }
     void deleteStill() override { f.DeleteImage(); }
     void trimProcessMemory() override { f.TrimProcessMemory(); }

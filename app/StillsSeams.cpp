@@ -66,12 +66,10 @@ QImage StillsSeamsAdapter::cleanStillPicture() const {
 }
 
 void StillsSeamsAdapter::keepPendingFilterResult() {
-    if (f.ToolBar_ImageProcess && !f.ToolBar_ImageProcess->isHidden()) {
-        if (!f.ViewImage_RW->pixmap().isNull())
-            f.Editor().ProcessSourceBitmap = ui::toImage24(f.StillPicture());
-        ui::imageProcessPending() = false;
-        f.ImaProToolBtn_Reset();
-    }
+    f.Editor().KeepFilterResult();
+}
+void StillsSeamsAdapter::commitOpenTextBox() {
+    f.Editor().CommitOpenTextBox();
 }
 
 void StillsSeamsAdapter::restartUndoRing(ravo::Image24* still) {
@@ -80,8 +78,8 @@ void StillsSeamsAdapter::restartUndoRing(ravo::Image24* still) {
 void StillsSeamsAdapter::resetUndoRingFromStill() {
     f.Initial_And_Reset_ImageList();
 }
-void StillsSeamsAdapter::setUndoStepCount(int steps) {
-    f.Editor().SetUndoStepCount(steps);
+void StillsSeamsAdapter::forgetUndoSteps() {
+    f.Editor().ForgetUndoSteps();
 }
 void StillsSeamsAdapter::exitImageEdit() {
     f.ExitImageEdit();

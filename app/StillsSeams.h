@@ -23,9 +23,10 @@ public:
     void checkScreenSize() override;
     QImage cleanStillPicture() const override;
     void keepPendingFilterResult() override;
+    void commitOpenTextBox() override;
     void restartUndoRing(ravo::Image24* still) override;
     void resetUndoRingFromStill() override;
-    void setUndoStepCount(int steps) override;
+    void forgetUndoSteps() override;
     void exitImageEdit() override;
     void exitImageProcess() override;
     void imageProcessClick() override;

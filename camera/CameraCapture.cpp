@@ -40,7 +40,6 @@ void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture, QImage
     fit.scale(room.size(), Qt::KeepAspectRatio);
     view->setGeometry(room.x() + (room.width() - fit.width()) / 2,
                       room.y() + (room.height() - fit.height()) / 2, fit.width(), fit.height());
-    view->setToolTip(QString());
     view->show();
 }
 }  // namespace
@@ -149,16 +148,14 @@ void CameraController::CaptureImageCom() {
         else
             saved = seams_.saveStill(std::move(grabbed), &grabbedJpeg);
     }
-    // The still names the file it was written to, so Delete removes that file; a still
-    // that is in no file names none.
+    // A written still shows the file it was written to, so Delete removes that file. A
+    // still not written (no automatic save, or one that failed) is in no file and counts
+    // as modified: the Save button offers it and Open asks before it is replaced.
     if (!saved) {
-        ui.ViewImage_RW->setToolTip(QString());
         seams_.restartUndoRing();
+        seams_.stillInNoFile();
     }
     seams_.resetFilterButtons();
-    // A still not written (no automatic save, or one that failed) counts as modified:
-    // the Save button offers it and Open asks before it is replaced.
-    if (!saved) seams_.setUndoStepCount(2);
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     seams_.showCaptureOutsideNormalSize();

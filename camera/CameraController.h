@@ -107,7 +107,8 @@ struct CameraSeams {
     // ---- still editor ----
     virtual void restartUndoRing() = 0;
     virtual void resetFilterButtons() = 0;
-    virtual void setUndoStepCount(int steps) = 0;
+    // The still shows a capture that no file holds: not saved.
+    virtual void stillInNoFile() = 0;
     // ---- tools ----
     virtual bool tellTimedCaptureFailure() = 0;
     // ---- measurement ----

@@ -580,7 +580,7 @@ void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
     // The table's picture replaces the still: an unsaved one is offered for saving first.
     MeasureSeams& seams = controller_.seams();
-    if (!seams.offerToSaveModifiedStill()) return;
+    if (!seams.mayReplaceStill()) return;
     const bool opened = jpg ? seams.openJpgFile(base + QStringLiteral(".jpg"))
                             : seams.openBmpFile(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.

@@ -187,12 +187,16 @@ bool MeasureController::Save_ImageFileWithScale() {
     // from it); a cancelled or failed save leaves the still, unsaved capture included.
     if (saved) {
         seams_.showInStillView(copy);
-        seams_.restartUndoRing();
+        seams_.stillReplaced();
     }
     return saved;
 }
 
 void MeasureController::DrawRulerTB_SaveImageClick() {
+    // The copy with the scale takes the still's place: a modified still is offered for
+    // saving first, and stays (nothing else written) when the user chose to save it and
+    // nothing was written.
+    if (!seams_.mayReplaceStill()) return;
     Save_ImageFileWithScale();
 }
 
@@ -209,9 +213,8 @@ void MeasureController::DrawRulerTB_CopyImageClick() {
     QApplication::clipboard()->setImage(copy);
     // The copy takes the still's place; a modified still the user chose to keep and that
     // could not be written stays (the copy is on the clipboard all the same).
-    if (!seams_.offerToSaveModifiedStill()) return;
+    if (!seams_.mayReplaceStill()) return;
     seams_.showInStillView(copy);
-    seams_.clearStillToolTip();
     seams_.captureImageCom();
 }
 

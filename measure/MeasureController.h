@@ -64,19 +64,21 @@ struct MeasureSeams {
     // ---- the stills ----
     virtual void showListTab(int tab) = 0;
     virtual QString currentListPath() = 0;
-    // Before another picture replaces a modified still: asks whether to save it. False
-    // when the user chose to save and nothing was written: the still must stay.
-    virtual bool offerToSaveModifiedStill() = 0;
+    // Before another picture replaces the still: an open text box is burnt in, a modified
+    // still is offered for saving. False when the user chose to save and nothing was
+    // written: the still must stay.
+    virtual bool mayReplaceStill() = 0;
     virtual bool saveStill(const QImage& picture) = 0;
     // The picture in the still view, fitted to the panel as a capture is.
     virtual void showInStillView(const QImage& picture) = 0;
-    virtual void clearStillToolTip() = 0;
     virtual void captureImageCom() = 0;
     virtual bool openJpgFile(const QString& path) = 0;
     virtual bool openBmpFile(const QString& path) = 0;
     virtual void showTempImageInViewer() = 0;
     // ---- the editor ----
-    virtual void restartUndoRing() = 0;
+    // The still shows a new picture (written already): the undo ring, the tools and the
+    // filters start from it, no filter result waits on it.
+    virtual void stillReplaced() = 0;
 };
 
 // The widgets of the window the measuring draws on or updates.

@@ -33,6 +33,9 @@ class TTntComboBox;
 class TTntMenuItem;
 class TTntScrollBar;
 class TMemo;
+namespace ravo::stills {
+class StillDocument;
+}
 
 // The widgets the editor draws on and updates. Each member refers to the owner's
 // pointer field, so a widget built (or rebuilt) later is seen at once.
@@ -67,9 +70,14 @@ struct StillEditorView {
 struct StillEditorSeams {
     virtual ~StillEditorSeams() = default;
     virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
-    virtual bool saveStill() = 0;                           // the still as it stands
-    virtual bool saveStillPicture(const QImage& part) = 0;  // a picture (a selection)
-    virtual void saveImageButton() = 0;                     // the main row's Save button
+    // The still as a document (its file, its unsaved changes), kept by the stills.
+    virtual ravo::stills::StillDocument& document() = 0;
+    // Asks before the still is replaced or left with changes (offers to save a modified
+    // still); false when the user chose to save and nothing was written.
+    virtual bool mayReplaceStill() = 0;
+    // A part of the still (a selection) written as a file of its own.
+    virtual bool saveStillPart(const QImage& part) = 0;
+    virtual void saveImageButton() = 0;  // the main row's Save button
     virtual void deleteStill() = 0;
     virtual void trimProcessMemory() = 0;
     virtual bool normalScreen() = 0;  // the Normal window size is chosen
@@ -110,8 +118,11 @@ public:
 
     StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams);
 
-    // The step count of the still: 0 none, 1 saved or fresh, 2 and more modified.
-    void SetUndoStepCount(int steps);
+    // The still is gone: the undo ring holds nothing to undo.
+    void ForgetUndoSteps();
+    // The still holds changes no file has (steps of the ring, a kept or pending filter
+    // result, a picture never written).
+    bool StillModified() const;
     // The tool, mouse phase, filter and zoom the window starts with.
     void ResetToolState();
 
@@ -189,6 +200,9 @@ public:
     void ImaPro_ScrollBarChange();
     void ImaPro_Exit_BtnClick();
     void ImaProToolBtn_Reset();
+    // A pending filter result is kept on the still: the next filter starts from it, and
+    // the still holds it unsaved until a file does.
+    void KeepFilterResult();
 
     // ---- Text box (StillEditorTextBox.cpp) ----
     // Box positions are panel pixels; the text tool works only at the picture's own
@@ -204,7 +218,10 @@ public:
     void RichEdit_TextOutChange();
     void SetDragSpotPos();
     void VisibleDragSpotPos(bool visible);
-    void CommitTextBox();                              // the text tool's press on the still
+    void CommitTextBox();  // the text tool's press on the still
+    // The text typed in an open box is burnt into the picture as one edit step, before
+    // the still is saved, printed, copied or replaced.
+    void CommitOpenTextBox();
     void OpenTextBox(int x1, int y1, int x2, int y2);  // after the frame was drawn
 
     // ---- State ----
@@ -244,11 +261,10 @@ public:
     const StillEditorView& view() const { return v; }
 
 private:
-    // Offers to save a modified still (OK saves) before it is left; false when the user
-    // chose to save and nothing was written.
-    bool offerToSave();
     // The ring starts again from the still as its one step, while the count goes on.
     void restartRingKeepingCount();
+    // Edits the ring counts are carried over to the document before the ring is zeroed.
+    void carryStepsOver();
     void turnStill(void (*turn)(ravo::Image24&));
     void stepUndoRing(std::optional<int> (*step)(ravo::stills::TUndoRedoBuffer&));
     void placeZoomed(int w, int h);

@@ -98,7 +98,7 @@ void StillEditor::ImageEdit_UpdateActions() {
     enable(v.ImgBar_ZoomOut, larger);
 
     if (seams.imageViewerOpen())
-        seams.imageViewerUpdateMenu(
-            empty, v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden(),
-            Globals.UndoStepCount > 1 || CommonData.ImageProcessPending, seams.normalScreen());
+        seams.imageViewerUpdateMenu(empty,
+                                    v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden(),
+                                    StillModified(), seams.normalScreen());
 }

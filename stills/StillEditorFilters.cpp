@@ -13,6 +13,7 @@
 #include "stills/StillEditor.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/StillDocument.h"
 
 namespace st = ravo::stills;
 
@@ -55,7 +56,7 @@ void StillEditor::ExitImageProcess() {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.
             ProcessSourceBitmap = st::ui::toImage24(StillPicture());
-            Globals.UndoStepCount = 2;
+            seams.document().markUnsaved();
         } else {
             const QImage source = st::ui::toQImage(ProcessSourceBitmap);
             SetStillPicture(source);
@@ -129,6 +130,16 @@ void StillEditor::ImaPro_Original_BtnClick() {
     }
     ImaProToolBtn_Reset();
     ReloadImageViewForm();
+}
+
+void StillEditor::KeepFilterResult() {
+    if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
+    if (!v.ViewImage_RW->pixmap().isNull()) {
+        ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+        // A result kept is a change no file holds yet.
+        if (CommonData.ImageProcessPending) seams.document().markUnsaved();
+    }
+    ImaProToolBtn_Reset();
 }
 
 // ---- Shared resets -------------------------------------------------------------

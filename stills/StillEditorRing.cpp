@@ -16,6 +16,7 @@
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterGeometry.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/StillDocument.h"
 
 namespace st = ravo::stills;
 using namespace ravo::stills::editor;
@@ -28,8 +29,19 @@ constexpr double kMinViewZoom = 0.1;
 StillEditor::StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams)
     : v(view), ownSeams(std::move(seams)), seams(*ownSeams) {}
 
-void StillEditor::SetUndoStepCount(int steps) {
-    Globals.UndoStepCount = steps;
+void StillEditor::ForgetUndoSteps() {
+    DeleteImageMemory();
+    st::zeroUndoRing(UndoRedoBuffer);
+    Globals.UndoStepCount = 1;  // nothing to undo, nothing modified
+}
+
+bool StillEditor::StillModified() const {
+    return v.ViewImage_RW && !v.ViewImage_RW->pixmap().isNull() &&
+           seams.document().modified(Globals.UndoStepCount, CommonData.ImageProcessPending);
+}
+
+void StillEditor::carryStepsOver() {
+    if (Globals.UndoStepCount > 1) seams.document().markUnsaved();
 }
 
 void StillEditor::ResetToolState() {
@@ -293,13 +305,14 @@ void StillEditor::ImgBar_RotateRightClick() {
 
 void StillEditor::ImgBar_NewFileClick() {
     // A picture the user chose to keep is not replaced by the blank one unless it was saved.
-    if (!v.ViewImage_RW->pixmap().isNull() && Globals.UndoStepCount >= 2 && !offerToSave()) return;
+    if (!seams.mayReplaceStill()) return;
     QImage blank(640, 480, QImage::Format_RGB32);
     blank.fill(Qt::white);
     SetStillPicture(blank);
     v.ViewImage_RW->move(0, 0);
     Initial_ViewImageParameter();
-    v.ViewImage_RW->setToolTip(QString());
+    // A blank picture is in no file and holds nothing to save.
+    seams.document().showsNothingToSave();
     EditBackBitmap = blank;
     CommonData.ImageProcessPending = false;
     Imageprocess_CopyTemp();

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/EditorPaint.h"
@@ -219,6 +220,19 @@ void StillEditor::CommitTextBox() {
     VisibleDragSpotPos(false);
     if (!EditBackBitmap.isNull()) SetStillPicture(EditBackBitmap);
     EditMousePhase = PhaseTextFrame;
+}
+
+void StillEditor::CommitOpenTextBox() {
+    if (!Globals.ImageEditMode || !v.RichEdit_TextOut || v.RichEdit_TextOut->isHidden() ||
+        v.RichEdit_TextOut->toPlainText().isEmpty())
+        return;
+    CommitTextBox();
+    // No release of the mouse follows to record the step: it is recorded here.
+    if (CommonData.TextCommitPending) {
+        UndoRedoRecrod();
+        CommonData.TextCommitPending = false;
+    }
+    EditMousePhase = PhaseIdle;
 }
 
 // ---- Moving and sizing the box ------------------------------------------------------

@@ -14,25 +14,17 @@
 #include "platform/vcl/Components.h"
 #include "stills/EditorPaint.h"
 #include "stills/StillEditor.h"
+#include "stills/core/StillDocument.h"
 
 namespace st = ravo::stills;
 using namespace ravo::stills::editor;
-
-bool StillEditor::offerToSave() {
-    if (TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("WhetherSaveImage_MsgBox"),
-                                       ravo::camera::messageText("AttentionTitle_MsgBox"),
-                                       MsgBoxOKCancel, MsgIconQuestion) != 1)
-        return true;
-    return seams.saveStill();
-}
 
 // ---- Entering and leaving the editor -------------------------------------------
 
 void StillEditor::EditorImage_BtnClick() {
     if (Globals.ImageEditMode) {
-        if (Globals.UndoStepCount > 1 && !v.ViewImage_RW->pixmap().isNull()) {
-            offerToSave();
-        }
+        // Leaving keeps the picture either way; a modified one is offered for saving.
+        seams.mayReplaceStill();
         ExitImageEdit();
         seams.trimProcessMemory();
         return;
@@ -49,11 +41,9 @@ void StillEditor::EditorImage_BtnClick() {
     seams.setButtonGlyph(v.EditorImage_Btn, "exitedit.bmp");
     v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImageExit_Btn"));
     Globals.ImageEditMode = true;
-    // An unsaved still (a capture, a kept filter result) stays modified: the ring
-    // restarts from it, but the count does not fall back to "saved".
-    const bool modified = Globals.UndoStepCount > 1;
+    // A modified still stays modified: the ring restarts from it, its steps carried over.
+    carryStepsOver();
     RestartUndoRing();
-    if (modified) Globals.UndoStepCount = 2;
 }
 
 void StillEditor::ExitImageEdit() {
@@ -70,22 +60,19 @@ void StillEditor::ExitImageEdit() {
     VisibleDragSpotPos(false);
     v.ToolBar_ImageEdit1->hide();
     v.ToolBar_ImageEdit2->hide();
+    // The edits stay on the still: a still that was modified stays modified, so the next
+    // open, load or exit still offers to save it.
     const std::int32_t steps = Globals.UndoStepCount;
+    carryStepsOver();
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);
-    if (v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden())
-        Globals.UndoStepCount = steps;
-    else
-        // The edits stay on the still: a still that was modified stays modified, so
-        // the next open, load or exit still offers to save it.
-        Globals.UndoStepCount = steps > 1 ? 2 : 0;
+    Globals.UndoStepCount =
+        v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden() ? steps : 0;
 }
 
 void StillEditor::ImgBar_ExitToolBarClick() {
     EraseSelectionOutline();
-    if (!v.ViewImage_RW->pixmap().isNull() && Globals.UndoStepCount > 1) {
-        offerToSave();
-    }
+    seams.mayReplaceStill();
     ExitImageEdit();
 }
 
@@ -230,7 +217,8 @@ void StillEditor::ImgBar_SelectSaveClick() {
     EraseSelectionOutline();
     const QRect sel = normalisedSelection(EditSelectRect);
     if (sel.isEmpty()) return;
-    if (seams.saveStillPicture(CleanStillPicture().copy(sel))) EraseSelectionOutline();
+    // The selection becomes a file of its own; the still keeps its file and its changes.
+    if (seams.saveStillPart(CleanStillPicture().copy(sel))) EraseSelectionOutline();
 }
 
 void StillEditor::ImgBar_PasteClick() {
@@ -254,11 +242,13 @@ void StillEditor::ImgBar_PasteClick() {
 
 void StillEditor::VI_CopyClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
+    CommitOpenTextBox();
     QGuiApplication::clipboard()->setImage(CleanStillPicture());
 }
 
 void StillEditor::VI_CutClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
+    CommitOpenTextBox();
     QImage picture = paintable(CleanStillPicture());
     QGuiApplication::clipboard()->setImage(picture);
     picture.fill(Qt::white);
@@ -272,11 +262,14 @@ void StillEditor::VI_PasteClick() {
     if (v.ViewImage_RW->pixmap().isNull() || !clipboardHasImage()) return;
     const QImage picture = QGuiApplication::clipboard()->image();
     if (picture.isNull()) return;
+    // The pasted picture takes the still's place: a modified still is offered for saving
+    // first, and stays when the user chose to save it and nothing was written.
+    if (!seams.mayReplaceStill()) return;
     // The pasted picture is the one the tools (and the fit's erasing of a selection
-    // outline) redraw from now. Like a quarter turn it may have another size than the
-    // earlier steps, so the ring starts again from it.
+    // outline) redraw from now. It is in no file and not saved; the ring starts from it.
     EditBackBitmap = paintable(picture);
     SetStillPicture(EditBackBitmap);
     ImgBar_ZoomFitClick();
-    restartRingKeepingCount();
+    seams.document().showsUnsavedPicture();
+    RestartUndoRing();
 }

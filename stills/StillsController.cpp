@@ -64,10 +64,6 @@ private:
     bool held_ = true;
 };
 
-bool stillModified() {
-    return Globals.UndoStepCount > 1 || ui::imageProcessPending();
-}
-
 using ui::showError;
 
 }  // namespace
@@ -106,6 +102,19 @@ bool StillsController::Save_ImageFile(const QImage& graphic) {
 }
 
 bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJpeg* jpeg) {
+    return savePicture(std::move(picture), jpeg, true);
+}
+
+bool StillsController::SaveStillPart(const QImage& part) {
+    if (part.isNull()) return false;
+    return savePicture(ui::toImage24(part), nullptr, false);
+}
+
+// Writes picture under an automatic or chosen name. ofTheStill: the picture is the still
+// (or what takes its place), which then shows the file written and counts as saved;
+// otherwise it is a part of the still, written as a file of its own.
+bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg* jpeg,
+                                   bool ofTheStill) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
@@ -234,19 +243,22 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
             return false;
         }
 
-        // Written: the still now shows this file, its tab opens at the file's page and
-        // the undo ring starts again from the still.
+        // Written: its tab opens at the file's page. A still written now shows this file
+        // and the undo ring starts again from it; a part written leaves the still as it
+        // was, with its own file and its changes.
         const int tab = target.listTab;
         ui::rememberThumbnail(tab, target.path, picture);
-        view_.still->setToolTip(fromUtf8(target.path));
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
         view_.tabs->blockSignals(true);
         view_.tabs->setCurrentIndex(tab);
         view_.tabs->blockSignals(false);
         FileList(tab);
-        // A grabbed still (handed over with its encoding) is the picture shown.
-        seams_.restartUndoRing(jpeg ? &picture : nullptr);
+        if (ofTheStill) {
+            Still.showsFile(target.path);
+            // A grabbed still (handed over with its encoding) is the picture shown.
+            seams_.restartUndoRing(jpeg ? &picture : nullptr);
+        }
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.
         if (!target.tableBase.empty()) seams_.saveMeasureTable(fromUtf8(target.tableBase));
@@ -257,12 +269,15 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
 }
 
 void StillsController::SaveFileClick() {
+    // The text the user is typing is part of the picture written.
+    seams_.commitOpenTextBox();
     Save_ImageFile();
 }
 
 void StillsController::SaveImage_BtnClick() {
+    seams_.commitOpenTextBox();
     // A pending filter result is kept before it is saved: it becomes the picture the
-    // next filter starts from.
+    // next filter starts from, and the still holds it unsaved until a file does.
     seams_.keepPendingFilterResult();
     Save_ImageFile();
 }
@@ -281,14 +296,36 @@ void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
 
 // ---- Opening ---------------------------------------------------------------
 
-bool StillsController::OfferToSaveModifiedStill() {
-    if (view_.still->pixmap().isNull() || !stillModified()) return true;
-    if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                       ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
-                                       MsgIconQuestion) != 1)
-        return true;  // the user lets the changes go
-    // The user wants the picture kept: it is not replaced unless it was written.
-    return Save_ImageFile();
+bool StillsController::StillModified() const {
+    return !StillEmpty() && Still.modified(Globals.UndoStepCount, ui::imageProcessPending());
+}
+
+namespace {
+// What the still's document asks of the window before the still is replaced.
+class ReplaceQuestions final : public st::StillDocument::Questions {
+public:
+    ReplaceQuestions(StillsController& stills, StillsSeams& seams)
+        : stills_(stills), seams_(seams) {}
+    void settleOpenEdits() override { seams_.commitOpenTextBox(); }
+    bool stillEmpty() const override { return stills_.StillEmpty(); }
+    int undoSteps() const override { return Globals.UndoStepCount; }
+    bool filterPending() const override { return ui::imageProcessPending(); }
+    bool askWhetherToSave() override {
+        return TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
+                                              ui::messageText("AttentionTitle_MsgBox"),
+                                              MsgBoxOKCancel, MsgIconQuestion) == 1;
+    }
+    bool save() override { return stills_.Save_ImageFile(); }
+
+private:
+    StillsController& stills_;
+    StillsSeams& seams_;
+};
+}  // namespace
+
+bool StillsController::MayReplaceStill() {
+    ReplaceQuestions questions(*this, seams_);
+    return Still.mayReplace(questions);
 }
 
 // Loads path into the still; the decoder follows the file's content, the hint
@@ -305,7 +342,7 @@ bool StillsController::loadStill(const QString& path, st::PictureFormat hint) {
     view_.still->setPixmap(QPixmap::fromImage(ui::toQImage(picture)));
     view_.still->setScaledContents(true);
     // The current file is set only once the picture is in.
-    view_.still->setToolTip(path);
+    Still.showsFile(utf8(path));
     seams_.resetUndoRingFromStill();
     ui::imageProcessPending() = false;
     // The picture shows what could be decoded; the user learns it is damaged.
@@ -345,7 +382,7 @@ void StillsController::OpenFileClick() {
         if (!chosen.isEmpty()) seams_.playClip(chosen);
         return;
     }
-    if (!OfferToSaveModifiedStill()) return;
+    if (!MayReplaceStill()) return;
     const bool bmpTab = Globals.ActiveListTab == 0;
     dialog.folder = ui::userDataDir() + (bmpTab ? QStringLiteral("DATA/Image/Bmp/")
                                                 : QStringLiteral("DATA/Image/Jpg/"));
@@ -369,6 +406,8 @@ void StillsController::PrinterImage_BtnClick() {
 }
 
 void StillsController::PrintImageCom() {
+    // The text the user is typing is part of the picture printed.
+    seams_.commitOpenTextBox();
     const QImage picture = seams_.cleanStillPicture();
     if (picture.isNull()) return;
     QPrinter scripted(QPrinter::HighResolution);
@@ -407,7 +446,7 @@ void StillsController::DelViewVideo_BtnClick() {
 }
 
 void StillsController::DeleteImage() {
-    const QString path = view_.still->toolTip();
+    const QString path = fromUtf8(Still.file());
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
@@ -419,7 +458,6 @@ void StillsController::DeleteImage() {
         if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
     }
     ui::imageProcessPending() = false;
-    seams_.setUndoStepCount(1);
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();
@@ -429,8 +467,10 @@ void StillsController::DeleteImage() {
 
 void StillsController::ClearStillImage() {
     view_.still->clear();
-    view_.still->setToolTip(QString());
     view_.still->update();
+    // Nothing is left to save: no file, no steps.
+    Still.showsNothingToSave();
+    seams_.forgetUndoSteps();
 }
 
 // ---- Construction, settings and the image viewer ----------------------------
@@ -441,6 +481,10 @@ StillsController::~StillsController() = default;
 
 void StillsController::AttachView(const StillsView& view) {
     view_ = view;
+    // The still's hint shows its file.
+    Still.fileChanged = [this](const std::string& path) {
+        if (view_.still) view_.still->setToolTip(fromUtf8(path));
+    };
     // Two readers: one clip that takes long to read holds up no more than its own slot.
     ClipThumbnails = new ravo::media::ClipReader(2, view_.window);
 }

@@ -17,6 +17,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/PictureLoader.h"
+#include "stills/core/StillDocument.h"
 
 class QImage;
 class QPixmap;
@@ -36,7 +37,7 @@ class ClipReader;
 // Index 0 BMP, 1 JPG, 2 AVI; slot k at [k - 1].
 struct StillsView {
     QWidget* window = nullptr;        // parent of the file, folder and print dialogs
-    TImage* still = nullptr;          // the still (its tool tip is the still's file)
+    TImage* still = nullptr;          // the still (its tool tip shows the still's file)
     TTntPageControl* tabs = nullptr;  // the list tabs
     std::array<std::array<TImage*, 5>, 3> thumbnails{};
     std::array<TTntLabel*, 3> pageLabels{};
@@ -67,9 +68,12 @@ struct StillsSeams {
     virtual QImage cleanStillPicture() const = 0;
     // With the filter tool bar shown, a pending filter result is kept before a save.
     virtual void keepPendingFilterResult() = 0;
+    // A text box the user is typing in is burnt into the picture.
+    virtual void commitOpenTextBox() = 0;
     virtual void restartUndoRing(ravo::Image24* still) = 0;
     virtual void resetUndoRingFromStill() = 0;
-    virtual void setUndoStepCount(int steps) = 0;
+    // The still is gone: the undo ring holds nothing to undo.
+    virtual void forgetUndoSteps() = 0;
     virtual void exitImageEdit() = 0;
     virtual void exitImageProcess() = 0;
     virtual void imageProcessClick() = 0;
@@ -116,8 +120,11 @@ public:
     // was written.
     bool Save_ImageFile();
     // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
-    // BMP or JPEG.
+    // BMP or JPEG; the still then shows the file written.
     bool Save_ImageFile(const QImage& graphic);
+    // Writes a part of the still (a selection) as a file of its own: the still keeps its
+    // file and its changes.
+    bool SaveStillPart(const QImage& part);
     // The same for a picture the program holds as Image24 (a grabbed frame): written as
     // it is, without a round trip through the still's pixmap.
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
@@ -126,9 +133,14 @@ public:
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);
-    // Asks whether to save a modified still; false when the user chose to save it and
-    // nothing was written (the dialog cancelled, the write failed): the still stays.
-    bool OfferToSaveModifiedStill();
+    // Every path that replaces or lets go of the still asks this first: an open text box
+    // is burnt in, a modified still is offered for saving; false when the user chose to
+    // save it and nothing was written (the dialog cancelled, the write failed): the
+    // still then stays as it is.
+    bool MayReplaceStill();
+    // The still holds changes no file has (edits, a kept or pending filter result, a
+    // picture never written).
+    bool StillModified() const;
     void OpenFileClick();
     bool OpenBmpFileCom(const QString& path);
     bool OpenJpgFileCom(const QString& path);
@@ -179,6 +191,8 @@ public:
     void ImageProcessClick();
 
     // ---- State ----
+    // The still as a document: its file and whether it holds unsaved changes.
+    ravo::stills::StillDocument Still;
     // FileListDate per tab (index 0 BMP, 1 JPG, 2 AVI).
     std::array<ravo::stills::FileListDate, 3> ListDate{};
     std::uint64_t Memo1Listing = 0;  // the listing the list memo holds (refilled only on change)
@@ -193,6 +207,7 @@ private:
     void showTab(int tab);
     void pageTab(int tab, bool next);
     bool loadStill(const QString& path, ravo::stills::PictureFormat hint);
+    bool savePicture(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg, bool ofTheStill);
     void clearStillAfterDelete(const std::set<QString>& deleted);
     void chooseListFolder(int tab);
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);

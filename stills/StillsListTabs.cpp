@@ -52,10 +52,6 @@ QRect toQRect(const st::ListRect& r) {
     return {r.x, r.y, r.width, r.height};
 }
 
-bool stillModified() {
-    return Globals.UndoStepCount > 1 || ui::imageProcessPending();
-}
-
 // Shown for a picture that cannot be read: a grey card with a cross.
 QPixmap unreadablePicture() {
     QImage card(st::kThumbnailWidth, st::kThumbnailHeight, QImage::Format_RGB32);
@@ -377,7 +373,7 @@ void StillsController::ListImageDblClick(int tab, int slot) {
         seams_.playClip(path);
         return;
     }
-    if (!OfferToSaveModifiedStill()) return;
+    if (!MayReplaceStill()) return;
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -400,7 +396,7 @@ void StillsController::OpenFile1Click() {
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
-    if (!OfferToSaveModifiedStill()) return;
+    if (!MayReplaceStill()) return;
     if (tab == 0)
         OpenBmpFileCom(path);
     else
@@ -412,11 +408,10 @@ void StillsController::OpenFile1Click() {
 // After files were deleted from a still tab: the still is cleared when it shows one
 // of them, or when it holds nothing unsaved; an unsaved picture stays.
 void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
-    const QString shown = view_.still->toolTip();
+    const QString shown = fromUtf8(Still.file());
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
-    if (!showsDeleted && stillModified()) return;
+    if (!showsDeleted && StillModified()) return;
     ui::imageProcessPending() = false;
-    seams_.setUndoStepCount(1);
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();

@@ -3,8 +3,9 @@
 // The ring keeps the latest state of the still and at most three earlier ones.
 // This record holds only the bookkeeping; the four slot pictures live beside it
 // with their owner, which copies the picture a call names into or out of a slot.
-// UndoStepCount is the edit-step counter: the still counts as modified while it
-// is above 1.
+// UndoStepCount is the edit-step counter: edits since the ring started are not
+// saved while it is above 1 (the still's document, StillDocument, keeps what the
+// ring no longer counts).
 #pragma once
 
 #include <array>

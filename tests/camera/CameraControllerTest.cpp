@@ -60,7 +60,7 @@ struct RecordingSeams final : CameraSeams {
     void refreshList(int tab) override { calls.push_back("refreshList " + std::to_string(tab)); }
     void restartUndoRing() override {}
     void resetFilterButtons() override {}
-    void setUndoStepCount(int) override {}
+    void stillInNoFile() override {}
     bool tellTimedCaptureFailure() override { return true; }
     bool saveStillWithScale() override { return false; }
     void measureCameraConnected() override { calls.push_back("measureCameraConnected"); }

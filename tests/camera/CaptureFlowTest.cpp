@@ -222,7 +222,7 @@ TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
     ASSERT_TRUE(MainForm->NNormal_Screen->isChecked());
     MainForm->CaptureImage_BtnClick();
     EXPECT_FALSE(ImageViewForm->isVisible()) << "the Normal size shows the still itself";
-    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_TRUE(MainForm->StillImageModified());
 
     MainForm->N800_600_ScreenClick();
     ASSERT_TRUE(MainForm->N800_600_Screen->isChecked());
@@ -233,7 +233,7 @@ TEST_F(CaptureFlowTest, OutsideTheNormalSizeTheStillIsShownInTheImageViewer) {
     const QImage shown = ImageViewForm->ImageViewMap->pixmap().toImage();
     EXPECT_GT(qRed(shown.pixel(20, 20)), 180);
     EXPECT_LT(qGreen(shown.pixel(20, 20)), 80);
-    EXPECT_EQ(Globals.UndoStepCount, 2) << "without auto-save the capture is unsaved";
+    EXPECT_TRUE(MainForm->StillImageModified()) << "without auto-save the capture is unsaved";
 }
 
 TEST_F(CaptureFlowTest, CaptureWithOverlayCarriesTheReferenceAsShown) {

@@ -601,7 +601,7 @@ TEST_F(FilterModeTest, KeepingMakesTheResultTheModifiedStillAndTheNewSource) {
     script().push(1);
     form->ImaPro_Exit_BtnClick();
     EXPECT_EQ(still(), gray);
-    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_TRUE(form->Stills().Still.unsaved());
     EXPECT_TRUE(form->StillImageModified());
     // The next filter starts from the kept result.
     enterProcess();

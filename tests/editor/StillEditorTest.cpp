@@ -14,6 +14,7 @@
 #include "stills/EditorMouseRouting.h"
 #include "stills/StillEditor.h"
 #include "stills/core/FilterImage.h"
+#include "stills/core/StillDocument.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ struct FakeSeams : StillEditorSeams {
     std::vector<std::string> glyphs;
     int saves = 0, repaints = 0;
     void setButtonGlyph(TTntBitBtn*, const char* file) override { glyphs.emplace_back(file); }
-    bool saveStill() override { return ++saves, true; }
-    bool saveStillPicture(const QImage&) override { return ++saves, true; }
+    ravo::stills::StillDocument still;
+    ravo::stills::StillDocument& document() override { return still; }
+    bool mayReplaceStill() override { return ++saves, true; }
+    bool saveStillPart(const QImage&) override { return ++saves, true; }
     void saveImageButton() override { ++saves; }
     void deleteStill() override {}
     void trimProcessMemory() override {}
@@ -222,7 +225,7 @@ TEST_F(BareEditorTest, ALineDrawnIsOneStepThatUndoTakesBackAndRedoBrings) {
     editor->ExitImageEdit();
     EXPECT_FALSE(Globals.ImageEditMode);
     EXPECT_TRUE(lineAt(40));
-    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_TRUE(editor->StillModified());
     EXPECT_EQ(seams->glyphs.back(), "edit.bmp");
 }
 
@@ -289,7 +292,7 @@ TEST_F(BareEditorTest, AFilterResultLeftUnaskedIsKeptAndCountsAsModified) {
     editor->ImaPro_Exit_BtnClick();
     EXPECT_FALSE(Globals.ImageProcessMode);
     EXPECT_EQ(at(5, 5), result);
-    EXPECT_EQ(Globals.UndoStepCount, 2);
+    EXPECT_TRUE(editor->StillModified());
     EXPECT_EQ(seams->glyphs.back(), "imageprocess.bmp");
 }
 

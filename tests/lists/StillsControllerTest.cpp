@@ -53,9 +53,10 @@ struct RecordingSeams : StillsSeams {
     void checkScreenSize() override {}
     QImage cleanStillPicture() const override { return still; }
     void keepPendingFilterResult() override {}
+    void commitOpenTextBox() override {}
     void restartUndoRing(ravo::Image24*) override { calls.push_back("restartUndoRing"); }
     void resetUndoRingFromStill() override { calls.push_back("resetUndoRingFromStill"); }
-    void setUndoStepCount(int steps) override { undoSteps = steps; }
+    void forgetUndoSteps() override { undoSteps = 0; }
     void exitImageEdit() override {}
     void exitImageProcess() override {}
     void imageProcessClick() override {}

@@ -27,6 +27,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/support/Wait.h"
@@ -433,10 +434,13 @@ TEST_F(DrawRulerTest, SaveImageWritesTheTypeChosenAndACancelKeepsTheCapture) {
     ASSERT_TRUE(MainForm->StillImageModified());
     draw(1, {{100, 150}, {300, 150}});
 
-    // Escape in the save dialog: nothing written, the unsaved capture stays as it was.
+    // The unsaved capture is offered for saving first and let go; then Escape in the
+    // save dialog: nothing written, the unsaved capture stays as it was.
+    script().push(2);
     MainForm->DrawRulerTB_SaveImage->click();
-    ASSERT_EQ(script().asked().size(), 1u);
-    EXPECT_EQ(script().asked()[0].kind, "file");
+    ASSERT_EQ(script().asked().size(), 2u);
+    EXPECT_EQ(script().asked()[0].text, ravo::stills::ui::messageText("WhetherSaveImage_MsgBox"));
+    EXPECT_EQ(script().asked()[1].kind, "file");
     EXPECT_EQ(MainForm->ViewImage_RW->pixmap().toImage(), capture);
     EXPECT_TRUE(MainForm->ViewImage_RW->toolTip().isEmpty());
     EXPECT_TRUE(MainForm->StillImageModified());
@@ -480,6 +484,51 @@ TEST_F(DrawRulerTest, CopyImageReplacesAModifiedStillOnlyOnceItIsSavedOrLetGo) {
     script().push(2);  // do not save: the changes go
     MainForm->DrawRulerTB_CopyImage->click();
     EXPECT_NE(MainForm->ViewImage_RW->pixmap().toImage(), capture) << "the burnt-in copy";
+}
+
+// Save with scale over a still with a pending gray result: the one question first. A save
+// the user chose that wrote nothing keeps the gray still and writes no scale copy either;
+// once the changes are let go the burnt-in copy takes the still's place as a loaded picture
+// would: no filter button left down, nothing pending, Save not offered.
+TEST_F(DrawRulerTest, SaveWithScaleOverAModifiedStillAsksAndLeavesTheEditorConsistent) {
+    connectAndOpenBar();
+    const QString folder = home.filePath(QStringLiteral("Bmp"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString opened = QDir(folder).filePath(QStringLiteral("opened.bmp"));
+    Image24 picture(64, 48);
+    picture.fill(ravo::makeColour(200, 100, 10));
+    ASSERT_TRUE(ravo::writeBmpFile(opened.toStdString(), picture));
+    ASSERT_TRUE(MainForm->OpenBmpFileCom(opened));
+    MainForm->ImageProcess_BtnClick();
+    MainForm->ImaPro_GrayLevel_Btn->click();
+    ASSERT_TRUE(MainForm->ImaPro_GrayLevel_Btn->Down());
+    const QImage gray = MainForm->ViewImage_RW->pixmap().toImage();
+    draw(1, {{100, 150}, {300, 150}});
+
+    script().reset();
+    script().push(1);              // save it
+    script().pushText(QString());  // the save dialog is cancelled
+    MainForm->DrawRulerTB_SaveImage->click();
+    EXPECT_TRUE(asked(ravo::stills::ui::messageText("WhetherSaveImage_MsgBox")));
+    EXPECT_EQ(script().asked().size(), 2u) << "no dialog for the scale copy";
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().toImage(), gray);
+    EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), opened);
+    EXPECT_TRUE(MainForm->StillImageModified());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    script().reset();
+    script().push(2);  // do not save: the changes go
+    const QString scaled = QDir(folder).filePath(QStringLiteral("scaled.bmp"));
+    script().pushText(scaled);
+    MainForm->DrawRulerTB_SaveImage->click();
+    ASSERT_TRUE(QFile::exists(scaled));
+    EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), scaled);
+    EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), LiveImageWidth) << "the burnt-in copy";
+    EXPECT_FALSE(MainForm->ImaPro_GrayLevel_Btn->Down());
+    EXPECT_FALSE(ravo::stills::ui::imageProcessPending());
+    EXPECT_FALSE(MainForm->StillImageModified());
+    MainForm->UpdateActions();
+    EXPECT_TRUE(MainForm->SaveImage_Btn->isHidden());
 }
 
 TEST_F(DrawRulerTest, DisconnectLeavesTheFrozenPictureAndClearsTheFigures) {

@@ -44,16 +44,15 @@ struct FakeMeasureSeams : MeasureSeams {
     void connectClick() override { ++connectClicks; }
     void showListTab(int) override {}
     QString currentListPath() override { return listPath; }
-    bool offerToSaveModifiedStill() override { return !stillModified || saveAnswer; }
+    bool mayReplaceStill() override { return !stillModified || saveAnswer; }
     bool saveStill(const QImage& picture) override {
         savedStills.push_back(picture);
         return saveAnswer;
     }
     void showInStillView(const QImage&) override {}
-    void clearStillToolTip() override {}
     void captureImageCom() override {}
     bool openJpgFile(const QString&) override { return false; }
     bool openBmpFile(const QString&) override { return false; }
     void showTempImageInViewer() override {}
-    void restartUndoRing() override { ++undoRingRestarts; }
+    void stillReplaced() override { ++undoRingRestarts; }
 };
