@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -507,15 +508,21 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     for (int i = 0; i < SelFileList_LB->count(); ++i)
         files << joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(i)->text());
     if (I2V_Direction_RG.itemIndex() == 1) std::reverse(files.begin(), files.end());
-    // With compression the first picture sets the compressor up: it is checked before
-    // anything on disk is touched, and so is the user's choice of the compressor (a
-    // cancelled choice cancels the conversion).
+    // With compression the first picture that can be read sets the compressor up; one
+    // that cannot is skipped, as without compression, and named when the video is done.
+    // This is checked before anything on disk is touched, and so is the user's choice of
+    // the compressor (a cancelled choice cancels the conversion).
     ravo::Image24 first;
     AviCompressOptions options;
     const bool compress = I2V_Compression_RG.itemIndex() == 1;
-    if (compress &&
-        (!QFileInfo::exists(files.front()) || !I2V_LoadFrameBitmap(files.front(), first))) {
-        I2V_ListRefresh();
+    if (compress && std::none_of(files.begin(), files.end(),
+                                 [&](const QString& f) { return I2V_LoadFrameBitmap(f, first); })) {
+        // No picture to make a video of: nothing is made, and the user learns why.
+        Skipped = files;
+        Info.FramesWritten = 0;
+        tellSkippedPictures();
+        Skipped.clear();
+        keepOpen_ = true;
         return false;
     }
     if (compress && !chooseCompression(options)) return false;
@@ -556,9 +563,13 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     JobFiles = files;
     if (ToolInfoDlg) {
-        ToolInfoDlg->TIIV_SetProgressRange(int(JobFiles.size()) - 1, 0);
+        // The bar's range is never empty: a range of 0 to 0 would show a busy bar.
+        ToolInfoDlg->TIIV_SetProgressRange(std::max(int(JobFiles.size()) - 1, 1), 0);
         ToolInfoDlg->TIIV_SetProgress(0);
     }
+    // The status is this run's from the start, not what the last run came to.
+    PercentText = QStringLiteral("0%");
+    showStatus("TCOM_Ready", 0, int(JobFiles.size()));
     LastFrame = 0;
     Info.FramesWritten = 0;
     Processed = 0;
@@ -600,9 +611,11 @@ AviWriterHandle* TImg2VidDlg::createVideo(const QString& folder) {
 }
 
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
-    // The program's one compressor choice, the list and settings recording uses.
-    int index = 0;
+    // The list and settings recording uses, but the conversion's own choice: the
+    // recording's compressor stays as it is.
+    int index = tools_.Img2VidCompressor;
     if (!tools_.Seams().askCompressor(index)) return false;
+    tools_.Img2VidCompressor = index;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;
@@ -767,6 +780,9 @@ void TImg2VidDlg::finishConversion(bool closed) {
                : Aborted ? "TCOM_Disable"
                          : "TCOM_Finished",
                written, int(JobFiles.size()));
+    // A run through to its end fills the bar, a one-picture run too.
+    if (!failed && !Aborted && ToolInfoDlg)
+        ToolInfoDlg->TIIV_SetProgress(ToolInfoDlg->TIIV_ConvertStatus_PB->maximum());
     Finishing = 0;
     Info.Running = 0;
     tools_.SetImg2VidRunning(false);

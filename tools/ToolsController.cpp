@@ -13,8 +13,10 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/FitTexts.h"
+#include "stills/StillsSettings.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolFolders.h"
 #include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/Vid2ImgDlg.h"
@@ -131,6 +133,35 @@ void ToolsController::TimingCaptureCom(bool start) {
     TimingCapSettings.EnableGuard = false;
 }
 
+bool ToolsController::TimedCaptureFolderReady() {
+    const int type = std::clamp(TimingCapSettings.FileType, 0, 2);
+    const QString toolFolder = joinPath(ravo::stills::ui::defaultListFolder(type),
+                                        QString::fromLatin1(TimingCapFolderPrefix[type]));
+    if (!makeSaveFolderOrTell(TimingCapSettings.SavePath, toolFolder)) return false;
+    ravo::stills::ui::setListFolder(type, QString::fromStdString(TimingCapSettings.SavePath));
+    return true;
+}
+
+void ToolsController::ToggleTimedCapture() {
+    if (TimingCapSettings.EnableGuard) return;
+    TimingCapSettings.EnableGuard = true;
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    const bool start = TimingCapWork.Running == 0;
+    // A run is started as Execute starts one: never into a folder that is gone, where
+    // every capture would fail.
+    if (start && !TimedCaptureFolderReady()) {
+        TimingCapSettings.EnableGuard = false;
+        return;
+    }
+    TimingCapSettings.Running = start ? 1 : 0;
+    if (start)
+        TC_LoadCountdown(0);  // the folder made (or fallen back to) is the run's
+    else
+        TimingCapWork.Running = 0;
+    TimingCaptureCom(start);
+    TimingCapSettings.EnableGuard = false;
+}
+
 bool ToolsController::TellTimedCaptureFailure() {
     if (!Globals.TimingCapStillRunning && !Globals.TimingCapVideoRunning) return true;
     if (TimedCaptureFailureShown) return false;
@@ -150,6 +181,9 @@ void ToolsController::TimingCapture_TimerTimer() {
                 const bool clipStarts = Clock.ScheduleState == 3;
                 if (clipStarts != Globals.VideoRecording) seams_.toggleRecording();
             } else {
+                // The still is of the schedule's type and goes into its folder, whatever
+                // tab the list is held on.
+                const TimedStillScope still(k);
                 seams_.snapShot();
             }
         }
@@ -312,7 +346,8 @@ void ToolsController::ToolInformation_InfoSet() {
         d->TIVI_StatusInfo_ST->setText(status);
         d->TIIV_StatusInfo_ST->setText(status);
     }
-    d->UpdateFuncStatus();
+    // The timed capture's figures carry unit words: those of the language in use.
+    d->TITC_InfoUpdate();
     ravo::vcl::fitTexts(ToolInfoDlg);
 }
 

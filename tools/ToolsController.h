@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 
 #include "tools/core/TimingSchedule.h"
 
@@ -22,8 +23,9 @@ class TTntMenuItem;
 struct ToolsSeams {
     virtual ~ToolsSeams() = default;
     // Camera: a still now (saved by the capture tail), start or end a clip, end a clip,
-    // the compressor choice (the menu's command; askCompressor asks the program's one
-    // choice for a conversion: false when cancelled, else the chosen index, 0 for none).
+    // the recording's compressor choice (the menu's command); askCompressor shows the
+    // compressor list for a conversion, starting at index: false when cancelled, else the
+    // chosen index (0 for none) in index. The recording's choice stays as it is.
     virtual void snapShot() = 0;
     virtual void toggleRecording() = 0;
     virtual void stopRecording() = 0;
@@ -76,6 +78,15 @@ public:
     // ---- The timed capture ----
     // Starts (the timer runs, this run's failure is not told yet) or stops the schedule.
     void TimingCaptureCom(bool start);
+    // Readies the folder a run of the schedule saves into, for Execute and for Enable
+    // alike: made again when it is gone, the tool's own folder of the schedule's type
+    // when it cannot be; the list of the type is set to it. False, the user told which
+    // folder, when none can be made: no run is started then.
+    bool TimedCaptureFolderReady();
+    // The status window's Enable/Disable: stops a running schedule, or starts it again
+    // from its start delay once its folder is ready. A press while the last one is still
+    // being handled does nothing.
+    void ToggleTimedCapture();
     // One second of the schedule: a still or a clip's start or end when one is due.
     void TimingCapture_TimerTimer();
     // A still or clip of a running timed capture that could not be written is told once
@@ -87,6 +98,11 @@ public:
     ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
     QTimer* TimingCapture_Timer = nullptr;
     bool TimedCaptureFailureShown = false;
+
+    // ---- The conversions ----
+    // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
+    // the conversion's own choice, kept between its runs; the recording's is its own.
+    std::int32_t Img2VidCompressor = 0;
 
     // ---- Running and new-files values (the program-wide values the tools own) ----
     // The idle update found no connected camera able to capture: no still or clip of a
