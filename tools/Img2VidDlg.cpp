@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QThread>
 #include <algorithm>
 #include <cerrno>
@@ -562,11 +561,8 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     JobFiles = files;
-    if (ToolInfoDlg) {
-        // The bar's range is never empty: a range of 0 to 0 would show a busy bar.
-        ToolInfoDlg->TIIV_SetProgressRange(std::max(int(JobFiles.size()) - 1, 1), 0);
-        ToolInfoDlg->TIIV_SetProgress(0);
-    }
+    tools_.SetConversionRange(ToolsController::Conversion::PicturesToVideo,
+                              int(JobFiles.size()) - 1);
     // The status is this run's from the start, not what the last run came to.
     PercentText = QStringLiteral("0%");
     showStatus("TCOM_Ready", 0, int(JobFiles.size()));
@@ -741,7 +737,7 @@ int TImg2VidDlg::I2V_TimerStep() {
     // instead of the window waiting for the compressor.
     if (!AviWriter_ReadyForFrame(I2VWriter)) return 1;
     const QString file = JobFiles[Info.CurrentIndex];
-    if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Processed);
+    tools_.SetConversionPosition(ToolsController::Conversion::PicturesToVideo, Processed);
     PercentText = QString::number(progressPercent(Processed, count - 1)) + QStringLiteral("%");
     status("TCOM_Processing");
     ravo::Image24 bitmap;
@@ -781,8 +777,7 @@ void TImg2VidDlg::finishConversion(bool closed) {
                          : "TCOM_Finished",
                written, int(JobFiles.size()));
     // A run through to its end fills the bar, a one-picture run too.
-    if (!failed && !Aborted && ToolInfoDlg)
-        ToolInfoDlg->TIIV_SetProgress(ToolInfoDlg->TIIV_ConvertStatus_PB->maximum());
+    if (!failed && !Aborted) tools_.FillConversionBar(ToolsController::Conversion::PicturesToVideo);
     Finishing = 0;
     Info.Running = 0;
     tools_.SetImg2VidRunning(false);
@@ -811,17 +806,8 @@ void TImg2VidDlg::I2V_Abort() {
 }
 
 void TImg2VidDlg::showStatus(const char* wordKey, int done, int count) {
-    statusKey_ = wordKey;
-    statusRest_ = QStringLiteral("%1(%2/%3)").arg(PercentText).arg(done).arg(count);
-    RelabelStatus();
-}
-
-void TImg2VidDlg::RelabelStatus() {
-    if (!ToolInfoDlg || !statusKey_) return;
-    const QString word = std::string_view(statusKey_) == "ToolFailed_Status"
-                             ? ravo::lang::languageText(statusKey_, "Failed")
-                             : toolText(statusKey_);
-    ToolInfoDlg->TIIV_SetStatus(word + QLatin1Char(' ') + statusRest_);
+    tools_.SetConversionStatus(ToolsController::Conversion::PicturesToVideo, wordKey,
+                               QStringLiteral("%1(%2/%3)").arg(PercentText).arg(done).arg(count));
 }
 
 void TImg2VidDlg::reject() {

@@ -112,9 +112,6 @@ public:
                     *I2V_Repeat_Btn = nullptr;
     TTntButton *I2V_Execute_Btn = nullptr, *I2V_Cancel_Btn = nullptr;
 
-    // Puts the last status line on the tool status window again in the language in use.
-    void RelabelStatus();
-
     // Cancel, Esc or the close button: a playing preview stops.
     void reject() override;
 
@@ -124,8 +121,6 @@ protected:
 private:
     ToolsController& tools_;
     void showStatus(const char* wordKey, int done, int count);
-    const char* statusKey_ = nullptr;  // the word of the last status line
-    QString statusRest_;               // its figures: "26%(569/2250)"
     void moveItems(QListWidget* from, QListWidget* to, bool all);
     // Finishes the video; false when it failed (the user was told why).
     bool closeVideo();

@@ -5,11 +5,8 @@
 
 #include "app/core/Globalvar.h"
 #include "platform/vcl/HeldKeys.h"
-#include "tools/Img2VidDlg.h"
-#include "tools/TimingCapDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
-#include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -238,24 +235,20 @@ void TToolInfoDlg::TITC_SavingFolder_BtnClick() {
     openFolder(folderOrDefault(fromUtf8(TimingCapWork.SavePath), ToolSaveFolder[1]));
 }
 void TToolInfoDlg::TIVI_SourceFolder_BtnClick() {
-    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SourceFolder) : QString(),
-                               ToolSourceFolder[2]));
+    openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::VideoToPictures));
 }
 void TToolInfoDlg::TIVI_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SaveFolder) : QString(),
-                               ToolSaveFolder[2]));
+    openFolder(tools_.ConversionSaveFolder(ToolsController::Conversion::VideoToPictures));
 }
 void TToolInfoDlg::TIIV_SourceFolder_BtnClick() {
-    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SourceFolder) : QString(),
-                               ToolSourceFolder[3]));
+    openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::PicturesToVideo));
 }
 void TToolInfoDlg::TIIV_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SaveFolder) : QString(),
-                               ToolSaveFolder[3]));
+    openFolder(tools_.ConversionSaveFolder(ToolsController::Conversion::PicturesToVideo));
 }
 void TToolInfoDlg::TIVI_EnDis_BtnClick() {
-    if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
+    tools_.StopConversion(ToolsController::Conversion::VideoToPictures);
 }
 void TToolInfoDlg::TIIV_EnDis_BtnClick() {
-    if (Img2VidDlg && Globals.Img2VidRunning) Img2VidDlg->I2V_Abort();
+    tools_.StopConversion(ToolsController::Conversion::PicturesToVideo);
 }

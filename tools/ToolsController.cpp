@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QTimer>
+#include <string_view>
 
 #include "app/LanguageFile.h"
 #include "app/LanguageText.h"
@@ -194,6 +196,93 @@ void ToolsController::TimingCapture_TimerTimer() {
         TimingCapSettings.Running = 0;
     }
     if (TimingCapWork.Running == 0) TimingCaptureCom(false);
+}
+
+// ---- The conversions' progress ----
+
+namespace {
+QProgressBar* conversionBar(ToolsController::Conversion c) {
+    if (!ToolInfoDlg) return nullptr;
+    return c == ToolsController::Conversion::VideoToPictures ? ToolInfoDlg->TIVI_ConvertStatus_PB
+                                                             : ToolInfoDlg->TIIV_ConvertStatus_PB;
+}
+// A folder of a run when it exists, else the tool's default folder.
+QString folderOrDefault(const std::string& folder, const std::string& fallback) {
+    const QString f = QString::fromStdString(folder);
+    return !f.isEmpty() && folderExists(f) ? f : QString::fromStdString(fallback);
+}
+}  // namespace
+
+void ToolsController::SetConversionRange(Conversion c, int maximum) {
+    if (!ToolInfoDlg) return;
+    const int top = std::max(maximum, 1);
+    if (c == Conversion::VideoToPictures) {
+        ToolInfoDlg->TIVI_SetProgressRange(top, 0);
+        ToolInfoDlg->TIVI_SetProgress(0);
+    } else {
+        ToolInfoDlg->TIIV_SetProgressRange(top, 0);
+        ToolInfoDlg->TIIV_SetProgress(0);
+    }
+}
+
+void ToolsController::SetConversionPosition(Conversion c, int position) {
+    if (!ToolInfoDlg) return;
+    if (c == Conversion::VideoToPictures)
+        ToolInfoDlg->TIVI_SetProgress(position);
+    else
+        ToolInfoDlg->TIIV_SetProgress(position);
+}
+
+void ToolsController::FillConversionBar(Conversion c) {
+    if (QProgressBar* bar = conversionBar(c)) SetConversionPosition(c, bar->maximum());
+}
+
+void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
+                                          const QString& figures) {
+    statusLines_[int(c)] = {wordKey, figures};
+    showStatusLine(c);
+}
+
+void ToolsController::showStatusLine(Conversion c) {
+    const StatusLine& line = statusLines_[int(c)];
+    if (!ToolInfoDlg || !line.Key) return;
+    const QString word = std::string_view(line.Key) == "ToolFailed_Status"
+                             ? ravo::lang::languageText(line.Key, "Failed")
+                             : toolText(line.Key);
+    const QString text = word + QLatin1Char(' ') + line.Figures;
+    if (c == Conversion::VideoToPictures)
+        ToolInfoDlg->TIVI_SetStatus(text);
+    else
+        ToolInfoDlg->TIIV_SetStatus(text);
+}
+
+void ToolsController::RelabelConversionStatus() {
+    showStatusLine(Conversion::VideoToPictures);
+    showStatusLine(Conversion::PicturesToVideo);
+}
+
+void ToolsController::StopConversion(Conversion c) {
+    if (c == Conversion::VideoToPictures) {
+        if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
+    } else {
+        if (Img2VidDlg && Globals.Img2VidRunning) Img2VidDlg->I2V_Abort();
+    }
+}
+
+QString ToolsController::ConversionSourceFolder(Conversion c) const {
+    if (c == Conversion::VideoToPictures)
+        return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SourceFolder : std::string(),
+                               ToolSourceFolder[2]);
+    return folderOrDefault(Img2VidDlg ? Img2VidDlg->Info.SourceFolder : std::string(),
+                           ToolSourceFolder[3]);
+}
+
+QString ToolsController::ConversionSaveFolder(Conversion c) const {
+    if (c == Conversion::VideoToPictures)
+        return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SaveFolder : std::string(),
+                               ToolSaveFolder[2]);
+    return folderOrDefault(Img2VidDlg ? Img2VidDlg->Info.SaveFolder : std::string(),
+                           ToolSaveFolder[3]);
 }
 
 void ToolsController::ClearScheduleCaptureFlags() {

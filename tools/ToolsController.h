@@ -104,6 +104,27 @@ public:
     // the conversion's own choice, kept between its runs; the recording's is its own.
     std::int32_t Img2VidCompressor = 0;
 
+    // Each conversion's progress as the status window shows it on the conversion's tab:
+    // the bar and the status line ("Processing 26%(569/2250)"), whose word follows the
+    // language in use. The conversions report here; the window is only written here.
+    enum class Conversion { VideoToPictures, PicturesToVideo };
+    // The bar runs from 0 to maximum and starts at 0; a range of 0 to 0 (a busy bar) is
+    // never set, a conversion of one picture has 0 to 1.
+    void SetConversionRange(Conversion c, int maximum);
+    void SetConversionPosition(Conversion c, int position);
+    void FillConversionBar(Conversion c);
+    // The status line: the word of wordKey (a shared tool text, or the failure word), a
+    // space, then figures.
+    void SetConversionStatus(Conversion c, const char* wordKey, const QString& figures);
+    // The status lines again in the language in use.
+    void RelabelConversionStatus();
+    // The status window's Enable/Disable: asks a running conversion to stop.
+    void StopConversion(Conversion c);
+    // The folders a conversion reads from and writes to, for the status window's buttons:
+    // the run's own when it exists, else the tool's default folder.
+    QString ConversionSourceFolder(Conversion c) const;
+    QString ConversionSaveFolder(Conversion c) const;
+
     // ---- Running and new-files values (the program-wide values the tools own) ----
     // The idle update found no connected camera able to capture: no still or clip of a
     // schedule is taken.
@@ -132,4 +153,10 @@ public:
 private:
     ToolsSeams& seams_;
     ToolsMenus menus_;
+    struct StatusLine {
+        const char* Key = nullptr;  // the word of the last status line
+        QString Figures;            // its figures: "26%(569/2250)"
+    };
+    StatusLine statusLines_[2];
+    void showStatusLine(Conversion c);
 };

@@ -252,11 +252,9 @@ void TVid2ImgDlg::V2I_OpenVideo(const QString& path) {
                                   .arg(Info.LengthMinutes, 2, 10, QLatin1Char('0'))
                                   .arg(Info.LengthSeconds, 2, 10, QLatin1Char('0')));
     V2I_IntervalTime_LEChange();
-    if (ToolInfoDlg) {
-        ToolInfoDlg->TIVI_SetProgressRange(Info.TotalFiles, 0);
-        ToolInfoDlg->TIVI_SetProgress(0);
-        ToolInfoDlg->TIVI_SetStatus(toolText("TCOM_Ready") + QStringLiteral(" 0%"));
-    }
+    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Info.TotalFiles);
+    tools_.SetConversionStatus(ToolsController::Conversion::VideoToPictures, "TCOM_Ready",
+                               QStringLiteral("0%"));
 }
 
 void TVid2ImgDlg::V2I_IntervalSet() {
@@ -324,7 +322,7 @@ void TVid2ImgDlg::V2I_IntervalTime_LEChange() {
                                                   static_cast<float>(Info.IntervalSeconds)))
             : 0;
     V2I_TotalFiles_LE->setText(QString::number(Info.TotalFiles));
-    if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgressRange(Info.TotalFiles, 0);
+    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Info.TotalFiles);
 }
 
 void TVid2ImgDlg::V2I_FileType_RGClick() {
@@ -452,18 +450,9 @@ bool TVid2ImgDlg::writePicture(const std::string& folder, const std::string& nam
 }
 
 void TVid2ImgDlg::showStatus(const char* wordKey) {
-    statusKey_ = wordKey;
-    statusRest_ =
-        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles);
-    RelabelStatus();
-}
-
-void TVid2ImgDlg::RelabelStatus() {
-    if (!ToolInfoDlg || !statusKey_) return;
-    const QString word = std::string_view(statusKey_) == "ToolFailed_Status"
-                             ? ravo::lang::languageText(statusKey_, "Failed")
-                             : toolText(statusKey_);
-    ToolInfoDlg->TIVI_SetStatus(word + QLatin1Char(' ') + statusRest_);
+    tools_.SetConversionStatus(
+        ToolsController::Conversion::VideoToPictures, wordKey,
+        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles));
 }
 
 int TVid2ImgDlg::V2I_ConvertStep() {
@@ -477,7 +466,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
             CurrentFile = 0;
             CurrentTime = 0;
             Info.FirstStep = 0;
-            if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgress(0);
+            tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, 0);
             PercentText = QStringLiteral("0%");
             showStatus("TCOM_Ready");
         } else {
@@ -558,7 +547,7 @@ int TVid2ImgDlg::V2I_ConvertStep() {
         CurrentTime += Info.IntervalSeconds;
         ++CurrentFile;
         Info.FailCount = 0;
-        if (ToolInfoDlg) ToolInfoDlg->TIVI_SetProgress(CurrentFile);
+        tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, CurrentFile);
         PercentText =
             QString::number(progressPercent(CurrentFile, Info.TotalFiles)) + QStringLiteral("%");
         showStatus("TCOM_Processing");

@@ -100,9 +100,6 @@ public:
     ravo::tools::ui::RadioItems V2I_FileType_RG, V2I_JPG_Quility_RG, V2I_FolderGenerateMode_RG;
     TTntButton *V2I_SavePath_Btn = nullptr, *V2I_Execute_Btn = nullptr, *V2I_Cancel_Btn = nullptr;
 
-    // Puts the last status line on the tool status window again in the language in use.
-    void RelabelStatus();
-
     // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
     void reject() override;
 
@@ -116,8 +113,6 @@ private:
     // The end of the release step, once the pictures are on the disk.
     void finishRelease();
     void showStatus(const char* wordKey);
-    const char* statusKey_ = nullptr;  // the word of the last status line
-    QString statusRest_;               // its figures: "26%(569/2250)"
     // Writes one picture under its own name, or under the next free name when a file of
     // that name is there already: a conversion never replaces a picture. jpeg: the JPG
     // picture's bytes when they are made already (frame is then not used).
