@@ -17,6 +17,7 @@
 #include "platform/vcl/FitTexts.h"
 #include "stills/StillsSettings.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/PicturesToVideoRun.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolFolders.h"
 #include "tools/ToolInfoDlg.h"
@@ -54,7 +55,9 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 }  // namespace
 
 ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
-    : QObject(parent), seams_(seams) {
+    : QObject(parent),
+      seams_(seams),
+      picturesToVideo_(std::make_unique<PicturesToVideoRun>(*this)) {
     TimingCapture_Timer = new QTimer(this);
     TimingCapture_Timer->setObjectName(QStringLiteral("TimingCapture_Timer"));
     TimingCapture_Timer->setInterval(1000);
@@ -265,7 +268,7 @@ void ToolsController::StopConversion(Conversion c) {
     if (c == Conversion::VideoToPictures) {
         if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
     } else {
-        if (Img2VidDlg && Globals.Img2VidRunning) Img2VidDlg->I2V_Abort();
+        if (Globals.Img2VidRunning) picturesToVideo_->Abort();
     }
 }
 
@@ -273,16 +276,14 @@ QString ToolsController::ConversionSourceFolder(Conversion c) const {
     if (c == Conversion::VideoToPictures)
         return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SourceFolder : std::string(),
                                ToolSourceFolder[2]);
-    return folderOrDefault(Img2VidDlg ? Img2VidDlg->Info.SourceFolder : std::string(),
-                           ToolSourceFolder[3]);
+    return folderOrDefault(picturesToVideo_->Info.SourceFolder, ToolSourceFolder[3]);
 }
 
 QString ToolsController::ConversionSaveFolder(Conversion c) const {
     if (c == Conversion::VideoToPictures)
         return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SaveFolder : std::string(),
                                ToolSaveFolder[2]);
-    return folderOrDefault(Img2VidDlg ? Img2VidDlg->Info.SaveFolder : std::string(),
-                           ToolSaveFolder[3]);
+    return folderOrDefault(picturesToVideo_->Info.SaveFolder, ToolSaveFolder[3]);
 }
 
 void ToolsController::ClearScheduleCaptureFlags() {
@@ -444,7 +445,7 @@ void ToolsController::ToolInformation_InfoSet() {
 
 void ToolsController::StopToolThreads() {
     if (Vid2ImgDlg) Vid2ImgDlg->V2I_ThreadTerminate();
-    if (Img2VidDlg) Img2VidDlg->I2V_ThreadTerminate();
+    picturesToVideo_->StopTicks();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }
 

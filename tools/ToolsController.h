@@ -1,6 +1,8 @@
 // ToolsController: the capture tools. It owns the timed capture (the schedule's clock, its
-// one-second timer, whether this run's failure was told) and starts, steps and stops it;
-// it opens the two conversions (video to pictures, pictures to video) and the tool status
+// one-second timer, whether this run's failure was told, the readying of its folder) and
+// starts, steps and stops it; it owns the Pictures to Video run (PicturesToVideoRun) and
+// the compressor chosen for it, and each conversion's progress on the status window; it
+// opens the two conversions (video to pictures, pictures to video) and the tool status
 // window, keeps the tools' running and new-files values, and puts the language's texts on
 // the tool windows. The tool dialogs are its windows: they get it at construction.
 //
@@ -13,9 +15,11 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "tools/core/TimingSchedule.h"
 
+class PicturesToVideoRun;
 class QTimer;
 class TTntMenuItem;
 
@@ -100,6 +104,8 @@ public:
     bool TimedCaptureFailureShown = false;
 
     // ---- The conversions ----
+    // Pictures to Video: the tool's record, its tick and its running conversion.
+    PicturesToVideoRun& PicturesToVideo() { return *picturesToVideo_; }
     // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
     // the conversion's own choice, kept between its runs; the recording's is its own.
     std::int32_t Img2VidCompressor = 0;
@@ -158,5 +164,6 @@ private:
         QString Figures;            // its figures: "26%(569/2250)"
     };
     StatusLine statusLines_[2];
+    std::unique_ptr<PicturesToVideoRun> picturesToVideo_;
     void showStatusLine(Conversion c);
 };
