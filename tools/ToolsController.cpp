@@ -23,6 +23,7 @@
 #include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/Vid2ImgDlg.h"
+#include "tools/VideoToPicturesRun.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -57,6 +58,7 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
     : QObject(parent),
       seams_(seams),
+      videoToPictures_(std::make_unique<VideoToPicturesRun>(*this)),
       picturesToVideo_(std::make_unique<PicturesToVideoRun>(*this)) {
     TimingCapture_Timer = new QTimer(this);
     TimingCapture_Timer->setObjectName(QStringLiteral("TimingCapture_Timer"));
@@ -266,7 +268,7 @@ void ToolsController::RelabelConversionStatus() {
 
 void ToolsController::StopConversion(Conversion c) {
     if (c == Conversion::VideoToPictures) {
-        if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
+        if (Globals.Vid2ImgRunning) videoToPictures_->Abort();
     } else {
         if (Globals.Img2VidRunning) picturesToVideo_->Abort();
     }
@@ -274,15 +276,13 @@ void ToolsController::StopConversion(Conversion c) {
 
 QString ToolsController::ConversionSourceFolder(Conversion c) const {
     if (c == Conversion::VideoToPictures)
-        return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SourceFolder : std::string(),
-                               ToolSourceFolder[2]);
+        return folderOrDefault(videoToPictures_->Info.SourceFolder, ToolSourceFolder[2]);
     return folderOrDefault(picturesToVideo_->Info.SourceFolder, ToolSourceFolder[3]);
 }
 
 QString ToolsController::ConversionSaveFolder(Conversion c) const {
     if (c == Conversion::VideoToPictures)
-        return folderOrDefault(Vid2ImgDlg ? Vid2ImgDlg->Info.SaveFolder : std::string(),
-                               ToolSaveFolder[2]);
+        return folderOrDefault(videoToPictures_->Info.SaveFolder, ToolSaveFolder[2]);
     return folderOrDefault(picturesToVideo_->Info.SaveFolder, ToolSaveFolder[3]);
 }
 
@@ -444,7 +444,7 @@ void ToolsController::ToolInformation_InfoSet() {
 // ---- Shut-down ----
 
 void ToolsController::StopToolThreads() {
-    if (Vid2ImgDlg) Vid2ImgDlg->V2I_ThreadTerminate();
+    videoToPictures_->StopTicks();
     picturesToVideo_->StopTicks();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }

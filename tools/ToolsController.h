@@ -1,10 +1,10 @@
 // ToolsController: the capture tools. It owns the timed capture (the schedule's clock, its
 // one-second timer, whether this run's failure was told, the readying of its folder) and
-// starts, steps and stops it; it owns the Pictures to Video run (PicturesToVideoRun) and
-// the compressor chosen for it, and each conversion's progress on the status window; it
-// opens the two conversions (video to pictures, pictures to video) and the tool status
-// window, keeps the tools' running and new-files values, and puts the language's texts on
-// the tool windows. The tool dialogs are its windows: they get it at construction.
+// starts, steps and stops it; it owns the conversions' runs (VideoToPicturesRun,
+// PicturesToVideoRun), the compressor chosen for Pictures to Video, and each conversion's progress
+// on the status window; it opens the two conversions (video to pictures, pictures to video) and the
+// tool status window, keeps the tools' running and new-files values, and puts the language's texts
+// on the tool windows. The tool dialogs are its windows: they get it at construction.
 //
 // What it needs from the rest of the program comes through two small pieces: the Tools-menu
 // items it reads and enables (ToolsMenus), and the calls it makes into the camera, the
@@ -20,6 +20,7 @@
 #include "tools/core/TimingSchedule.h"
 
 class PicturesToVideoRun;
+class VideoToPicturesRun;
 class QTimer;
 class TTntMenuItem;
 
@@ -104,7 +105,8 @@ public:
     bool TimedCaptureFailureShown = false;
 
     // ---- The conversions ----
-    // Pictures to Video: the tool's record, its tick and its running conversion.
+    // Each conversion tool's record, its tick and its running conversion.
+    VideoToPicturesRun& VideoToPictures() { return *videoToPictures_; }
     PicturesToVideoRun& PicturesToVideo() { return *picturesToVideo_; }
     // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
     // the conversion's own choice, kept between its runs; the recording's is its own.
@@ -164,6 +166,7 @@ private:
         QString Figures;            // its figures: "26%(569/2250)"
     };
     StatusLine statusLines_[2];
+    std::unique_ptr<VideoToPicturesRun> videoToPictures_;
     std::unique_ptr<PicturesToVideoRun> picturesToVideo_;
     void showStatusLine(Conversion c);
 };
