@@ -284,11 +284,8 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     // No folder to save in (an unwritable data folder): nothing is started.
     TimingCapSettings.FileType = type;
-    if (!tools_.TimedCaptureFolderReady()) return false;
+    if (!tools_.ReadyTimedCaptureRun()) return false;
     tools_.Seams().openListTab(type);
-    ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
-    TimingCapSettings.Running = 1;
-    TC_LoadCountdown(0);
     return true;
 }
 

@@ -140,12 +140,16 @@ void ToolsController::TimingCaptureCom(bool start) {
     TimingCapSettings.EnableGuard = false;
 }
 
-bool ToolsController::TimedCaptureFolderReady() {
+bool ToolsController::ReadyTimedCaptureRun() {
     const int type = std::clamp(TimingCapSettings.FileType, 0, 2);
     const QString toolFolder = joinPath(ravo::stills::ui::defaultListFolder(type),
                                         QString::fromLatin1(TimingCapFolderPrefix[type]));
+    // Never a run into a folder that is gone, where every capture would fail.
     if (!makeSaveFolderOrTell(TimingCapSettings.SavePath, toolFolder)) return false;
     ravo::stills::ui::setListFolder(type, QString::fromStdString(TimingCapSettings.SavePath));
+    ToolSaveFolder[1] = ravo::stills::ui::defaultListFolder(type).toStdString();
+    TimingCapSettings.Running = 1;
+    TC_LoadCountdown(0);
     return true;
 }
 
@@ -154,17 +158,12 @@ void ToolsController::ToggleTimedCapture() {
     TimingCapSettings.EnableGuard = true;
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     const bool start = TimingCapWork.Running == 0;
-    // A run is started as Execute starts one: never into a folder that is gone, where
-    // every capture would fail.
-    if (start && !TimedCaptureFolderReady()) {
+    // A run is started as Execute readies one.
+    if (start && !ReadyTimedCaptureRun()) {
         TimingCapSettings.EnableGuard = false;
         return;
     }
-    TimingCapSettings.Running = start ? 1 : 0;
-    if (start)
-        TC_LoadCountdown(0);  // the folder made (or fallen back to) is the run's
-    else
-        TimingCapWork.Running = 0;
+    if (!start) TimingCapSettings.Running = TimingCapWork.Running = 0;
     TimingCaptureCom(start);
     TimingCapSettings.EnableGuard = false;
 }

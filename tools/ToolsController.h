@@ -83,11 +83,12 @@ public:
     // ---- The timed capture ----
     // Starts (the timer runs, this run's failure is not told yet) or stops the schedule.
     void TimingCaptureCom(bool start);
-    // Readies the folder a run of the schedule saves into, for Execute and for Enable
-    // alike: made again when it is gone, the tool's own folder of the schedule's type
-    // when it cannot be; the list of the type is set to it. False, the user told which
-    // folder, when none can be made: no run is started then.
-    bool TimedCaptureFolderReady();
+    // Readies a run of the schedule in TimingCapSettings, for Execute and for Enable
+    // alike: its folder made again when it is gone (the tool's own folder of the
+    // schedule's type when it cannot be), the list of the type set to it, the work copy
+    // loaded to run. False, the user told which folder, when no folder can be made: no
+    // run is started then.
+    bool ReadyTimedCaptureRun();
     // The status window's Enable/Disable: stops a running schedule, or starts it again
     // from its start delay once its folder is ready. A press while the last one is still
     // being handled does nothing.
