@@ -144,9 +144,12 @@ bool ToolsController::ReadyTimedCaptureRun() {
     const int type = std::clamp(TimingCapSettings.FileType, 0, 2);
     const QString toolFolder = joinPath(ravo::stills::ui::defaultListFolder(type),
                                         QString::fromLatin1(TimingCapFolderPrefix[type]));
-    // Never a run into a folder that is gone, where every capture would fail.
-    if (!makeSaveFolderOrTell(TimingCapSettings.SavePath, toolFolder)) return false;
-    ravo::stills::ui::setListFolder(type, QString::fromStdString(TimingCapSettings.SavePath));
+    // Never a run into a folder that is gone, where every capture would fail. A refused
+    // run keeps the schedule's folder for a later try.
+    std::string folder = TimingCapSettings.SavePath;
+    if (!makeSaveFolderOrTell(folder, toolFolder)) return false;
+    TimingCapSettings.SavePath = folder;
+    ravo::stills::ui::setListFolder(type, QString::fromStdString(folder));
     ToolSaveFolder[1] = ravo::stills::ui::defaultListFolder(type).toStdString();
     TimingCapSettings.Running = 1;
     TC_LoadCountdown(0);

@@ -189,8 +189,8 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
 }
 
 // Enable after the schedule's folder was deleted makes the folder again, and the run
-// writes every still into it.
-TEST_F(ToolsWindowTest, EnableAfterTheScheduleFolderWasDeletedWritesItsStills) {
+// writes every still into it; where no folder can be made it starts nothing and says why.
+TEST_F(ToolsWindowTest, EnableMakesADeletedScheduleFolderAgainOrSaysWhyItCannot) {
     VirtualCamera::plug();
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
@@ -211,6 +211,23 @@ TEST_F(ToolsWindowTest, EnableAfterTheScheduleFolderWasDeletedWritesItsStills) {
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_EQ(filesIn(schedule, "*.jpg").size(), 2) << "the stills of the run";
     EXPECT_TRUE(script().askedTexts().isEmpty()) << script().askedTexts().join("\n").toStdString();
+
+    // No folder can be made (the JPG folder is a file now; permission bits do not stop
+    // root): Enable starts nothing and says which folder.
+    const QString jpgFolder = ravo::stills::ui::defaultListFolder(1);
+    ASSERT_TRUE(QDir(jpgFolder).removeRecursively());
+    QFile blocker(jpgFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ToolInfoDlg->TITC_Enable_Btn->click();
+    EXPECT_EQ(TimingCapWork.Running, 0);
+    EXPECT_FALSE(Globals.TimingCapStillRunning);
+    EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
+    const QStringList told = script().askedTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(ravo::lang::languageText("FolderNotWritable_MsgBox", "-")))
+        << told[0].toStdString();
+    EXPECT_EQ(TimingCapSettings.SavePath, schedule.toStdString()) << "kept for a later try";
 }
 
 // Pictures to Video through a compressor with an unreadable first picture: the picture is
