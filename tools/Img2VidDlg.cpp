@@ -3,14 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QPointer>
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstring>
-#include <memory>
-#include <string_view>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"

@@ -2,17 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QThread>
 #include <cmath>
-#include <memory>
-#include <string_view>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
-#include "core/BmpFile.h"
-#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"
