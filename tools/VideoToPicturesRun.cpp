@@ -49,6 +49,11 @@ void VideoToPicturesRun::Reset() {
 }
 
 void VideoToPicturesRun::Start() {
+    // The status is this run's from the start, not what the last run came to.
+    CurrentFile = 0;
+    PercentText = QStringLiteral("0%");
+    tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, 0);
+    showStatus("TCOM_Ready");
     Info.Running = 1;
     tools_.SetVid2ImgRunning(true);
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
