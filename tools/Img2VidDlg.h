@@ -1,8 +1,9 @@
 // Window TImg2VidDlg (object Img2VidDlg), created once at start and living until the program ends.
 // Pictures to video: BMP or JPEG pictures of one folder joined into an AVI at 1 to 30
 // frames per second, uncompressed or through one of the recording compressors the user
-// chooses. The conversion runs after the dialog closed, one frame per tick of a timer on
-// the UI thread.
+// chooses. The dialog chooses the pictures, plays them as a preview and hands the
+// conversion to the tools' controller (PicturesToVideoRun), where it runs after the dialog
+// closed, one frame per tick of a timer on the UI thread.
 #pragma once
 
 #include <QDialog>

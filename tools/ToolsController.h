@@ -1,10 +1,11 @@
 // ToolsController: the capture tools. It owns the timed capture (the schedule's clock, its
 // one-second timer, whether this run's failure was told, the readying of its folder) and
 // starts, steps and stops it; it owns the conversions' runs (VideoToPicturesRun,
-// PicturesToVideoRun), the compressor chosen for Pictures to Video, and each conversion's progress
-// on the status window; it opens the two conversions (video to pictures, pictures to video) and the
-// tool status window, keeps the tools' running and new-files values, and puts the language's texts
-// on the tool windows. The tool dialogs are its windows: they get it at construction.
+// PicturesToVideoRun), the compressor chosen for Pictures to Video and each conversion's
+// progress on the status window; it opens the two conversions and the tool status window,
+// keeps the tools' running and new-files values, and puts the language's texts on the
+// tool windows. The tool dialogs are its windows: they get it at construction and show and
+// edit the state it owns.
 //
 // What it needs from the rest of the program comes through two small pieces: the Tools-menu
 // items it reads and enables (ToolsMenus), and the calls it makes into the camera, the

@@ -1,8 +1,9 @@
 // Window TVid2ImgDlg (object Vid2ImgDlg), created once at start and living until the program ends.
 // Video to pictures: one picture every given number of frames, seconds or minutes of an
 // AVI video, written as BMP or JPEG into a folder of the list tab of that type. The
-// conversion runs after the dialog closed, one picture per tick of a timer on the UI
-// thread (TickPeriod ms between steps).
+// dialog shows and edits the tool's record and starts the conversion, which belongs to the
+// tools' controller (VideoToPicturesRun) and runs after the dialog closed, one picture per
+// tick of a timer on the UI thread.
 #pragma once
 
 #include <QDialog>
