@@ -24,8 +24,7 @@
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/UserEnvironment.h"
 #include "platform/vcl/Application.h"
-#include "tools/Img2VidDlg.h"
-#include "tools/Vid2ImgDlg.h"
+#include "tools/ToolsController.h"
 
 namespace {
 
@@ -341,8 +340,7 @@ void TMainForm::UpdateInterface(const std::string& name) {
     if (ImageViewerOpen) ImageViewForm_InfoSet();
     if (InfoStatus_Tool && !InfoStatus_Tool->isEnabled()) ToolInformation_InfoSet();
     // The conversions' status lines ("Disabled 26%(569/2250)") follow the language too.
-    if (Vid2ImgDlg) Vid2ImgDlg->RelabelStatus();
-    if (Img2VidDlg) Img2VidDlg->RelabelStatus();
+    Tools().RelabelConversionStatus();
 
     // 17. Only a change of language discards the figures and renames the presets.
     if (Globals.LanguageChanged == 1) {

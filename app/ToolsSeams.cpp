@@ -16,8 +16,11 @@ public:
     void stopRecording() override { w_.StopRecordVideo(); }
     void chooseVideoCompressor() override { w_.VideoCompressClick(); }
     bool askCompressor(int& index) override {
-        if (!CompressorFilterDlg || CompressorFilterDlg->run() != QDialog::Accepted) return false;
-        index = SelectedCompressorIndex;
+        // The conversion's own choice: the recording's compressor is not touched.
+        std::int32_t choice = index;
+        if (!CompressorFilterDlg || CompressorFilterDlg->runFor(choice) != QDialog::Accepted)
+            return false;
+        index = choice;
         return true;
     }
 

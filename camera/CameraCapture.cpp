@@ -99,9 +99,11 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
         // decoded: the file is on disk sooner.
+        // (A timed still is of its schedule's type, whatever tab the list shows.)
+        const int timedType = ravo::tools::timedStillType();
+        const int stillTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
         const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-                                       !ravo::tools::TimingCapWork.SaveScale &&
-                                       Globals.ActiveListTab != 0;
+                                       !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
         GrabbedStillJpeg = {};
         QImage shown;
         const bool grabbed =

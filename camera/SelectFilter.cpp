@@ -85,7 +85,7 @@ void TCompressorFilterDlg::FillCompressorList() {
     // Each showing starts at the compressor in use: the last one confirmed with OK.
     int inUse = 0;
     for (int at = 1; at < ComboBox1->count(); ++at)
-        if (ValueTable[at] == SelectedCompressorIndex) inUse = at;
+        if (ValueTable[at] == *choice_) inUse = at;
     ComboBox1->setCurrentIndex(inUse);
     Value = ValueTable[inUse];
 }
@@ -101,8 +101,8 @@ void TCompressorFilterDlg::OKBtnClick() {
     // OK applies what the dialog shows; Cancel leaves the choice and its name untouched.
     const int at = ComboBox1->currentIndex();
     if (at < 0 || at >= int(ValueTable.size())) return;
-    SelectedCompressorIndex = ValueTable[at];
-    ChosenName = ComboBox1->currentText();
+    *choice_ = ValueTable[at];
+    if (choice_ == &SelectedCompressorIndex) ChosenName = ComboBox1->currentText();
 }
 
 int TCompressorFilterDlg::run() {
@@ -119,4 +119,12 @@ int TCompressorFilterDlg::run() {
         return QDialog::Accepted;
     }
     return exec();
+}
+
+int TCompressorFilterDlg::runFor(std::int32_t& choice) {
+    std::int32_t* const before = choice_;
+    choice_ = &choice;
+    const int result = run();
+    choice_ = before;
+    return result;
 }

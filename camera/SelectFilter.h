@@ -31,6 +31,10 @@ public:
     // Shows the dialog modally; QDialog::Accepted for OK. Under the scripted answers
     // the next text names the entry to choose (no text: Cancel).
     int run();
+    // The same for another user of the compressor list (a conversion's own choice): the
+    // dialog starts at choice and OK puts the entry shown there; the recording's choice
+    // (SelectedCompressorIndex) stays as it is either way.
+    int runFor(std::int32_t& choice);
     // Puts the texts of the language in use on the dialog (the main window's loader runs it).
     void applyTexts();
     // The program's re-labelling of the dialog, run at each showing; false when there is
@@ -50,6 +54,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The choice the dialog shows and OK sets: the recording's, or that of runFor's caller.
+    std::int32_t* choice_ = &SelectedCompressorIndex;
 };
 
 extern TCompressorFilterDlg* CompressorFilterDlg;

@@ -76,11 +76,15 @@ bool StillsController::CheckPhotoDate() {
 }
 
 QString StillsController::GetPhotoNumber(int kind) {
+    return GetPhotoNumber(kind, Globals.ActiveListTab);
+}
+
+QString StillsController::GetPhotoNumber(int kind, int listTab) {
     try {
         const st::LocalDateTime when = ui::now();
         auto counters = ui::photoCounters();
         const std::int32_t value =
-            st::takePhotoNumber(counters, kind, Globals.ActiveListTab, st::shortDateText(when));
+            st::takePhotoNumber(counters, kind, listTab, st::shortDateText(when));
         seams_.writeSettings();
         return fromUtf8(st::photoNumberText(when, value));
     } catch (const std::exception&) {
@@ -135,13 +139,15 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             self.view_.tabs->blockSignals(false);
         }
     } tabBack{*this, tabBefore, result};
+    // A timed still is of its schedule's type; any other still goes by the tab shown.
+    const int timedType = ravo::tools::timedStillType();
+    const int saveTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
     try {
         // 1. One still number; the counter used is the one the number came from.
-        if (GetPhotoNumber(0).isEmpty()) return false;
+        if (GetPhotoNumber(0, saveTab).isEmpty()) return false;
         const st::LocalDateTime when = ui::now();
         auto counters = ui::photoCounters();
-        std::int32_t& counter =
-            st::photoCounter(counters, st::photoCounterType(0, Globals.ActiveListTab));
+        std::int32_t& counter = st::photoCounter(counters, st::photoCounterType(0, saveTab));
 
         // 2, 3. Names for this number. An automatic name is never one that is already
         // taken: the counter moves on to the first free name of the same form.
@@ -156,7 +162,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         };
         request.bmpFolder = folderOf(0);
         request.jpgFolder = folderOf(1);
-        request.activeListTab = Globals.ActiveListTab;
+        request.activeListTab = saveTab;
         // A picture with the drawings and the scale burnt in is named after the scale.
         int scaleUnit = 0;
         st::ScaleSizes scaleSizes;

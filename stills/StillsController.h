@@ -116,6 +116,8 @@ public:
     // kind 1: a video number; any other kind: a still number (JPG counter unless the
     // BMP tab is active). Empty text when no number could be made.
     QString GetPhotoNumber(int kind);
+    // The same for a still of the given list tab's type.
+    QString GetPhotoNumber(int kind, int listTab);
     // Writes the still (its picture without the editor's marks); true only when a file
     // was written.
     bool Save_ImageFile();

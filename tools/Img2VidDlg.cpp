@@ -3,14 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QPointer>
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cmath>
-#include <cstring>
-#include <memory>
-#include <string_view>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -41,7 +35,12 @@ QString videoFolder() {
 }
 }  // namespace
 
-TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(parent), tools_(tools) {
+TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent)
+    : QDialog(parent),
+      Info(tools.PicturesToVideo().Info),
+      TickTimer(tools.PicturesToVideo().TickTimer),
+      tools_(tools),
+      run_(tools.PicturesToVideo()) {
     setObjectName(QStringLiteral("Img2VidDlg"));
     setWindowTitle(QStringLiteral("Image to video"));
     setFixedSize(740, 500);
@@ -146,21 +145,14 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
     connect(OrgFileList_LB, &QListWidget::itemClicked, this, [this] { OrgFileList_LBClick(); });
     connect(SelFileList_LB, &QListWidget::itemClicked, this, [this] { SelFileList_LBClick(); });
 
-    TickTimer = new QTimer(this);
-    TickTimer->setSingleShot(true);
-    TickTimer->setTimerType(Qt::PreciseTimer);
-    connect(TickTimer, &QTimer::timeout, this, [this] {
-        const auto start = std::chrono::steady_clock::now();
-        I2V_TimerStep();
-        LastStepDuration =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-        const bool previewing = ConvertMode == 0 && PreviewState == 0;
-        if (TickTimer && ((Info.Running && !Finishing) || previewing)) armTick();
-    });
+    // The tool's tick drives the preview while no conversion runs.
+    run_.PreviewStep = [self = QPointer<TImg2VidDlg>(this)] {
+        if (!self) return false;
+        self->I2V_TimerStep();
+        return self->PreviewState == 0;
+    };
 
     // Creation.
-    Info = IMAGE2VIDEO_INFO{};
     I2V_FrameRate_LE->setText(
         QStringLiteral("%1").arg(I2V_FrameRate_TB->value(), 2, 10, QLatin1Char('0')));
     I2V_ResetState();
@@ -198,8 +190,8 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent) : QDialog(pare
 }
 
 TImg2VidDlg::~TImg2VidDlg() {
-    waitForJob(FinishJob);  // a video being finished is finished before the program ends
-    closeVideo();
+    // The conversion and the tool's record belong to the tools' controller, which may be
+    // gone by now: nothing of them is touched here.
     if (Img2VidDlg == this) Img2VidDlg = nullptr;
 }
 
@@ -220,18 +212,11 @@ void TImg2VidDlg::showEvent(QShowEvent* e) {
 }
 
 void TImg2VidDlg::I2V_ResetState() {
-    I2VWriter = nullptr;
-    Aborted = 0;
     PreviewState = 2;
-    ConvertMode = 0;
-}
-
-void TImg2VidDlg::armTick() {
-    // Fixed timing for the conversion; the preview keeps the frame rate by sleeping
-    // the period less the last step's own duration.
-    double wait = TickPeriod;
-    if (TimingMode == 0) wait -= LastStepDuration;
-    TickTimer->start(static_cast<int>(std::max(0.0, wait)));
+    if (!Info.Running) {
+        run_.Aborted = 0;
+        run_.ConvertMode = 0;
+    }
 }
 
 void TImg2VidDlg::showPicture(const QString& path) {
@@ -266,7 +251,7 @@ void TImg2VidDlg::I2V_ShowPreviewFrame() {
 
 void TImg2VidDlg::I2V_PreviewStop() {
     if (SelFileList_LB->count() == 0) return;
-    if (ConvertMode == 0 && TickTimer->isActive()) TickTimer->stop();
+    if (run_.ConvertMode == 0 && TickTimer->isActive()) TickTimer->stop();
     PreviewState = 2;
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
@@ -280,20 +265,20 @@ void TImg2VidDlg::I2V_Preview_BtnClick() {
     PreviewState = 0;
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
-    ConvertMode = 0;
+    run_.ConvertMode = 0;
     tools_.Seams().clearLogList();
     I2V_FrameRateSet();
-    TimingMode = 0;
-    TickPeriod = Info.FramePeriod;
-    LastStepDuration = 0;
-    armTick();
+    run_.TimingMode = 0;
+    run_.TickPeriod = Info.FramePeriod;
+    run_.LastStepDuration = 0;
+    run_.ArmTick();
     ravo::log::append("I2V New Thread");
 }
 
 void TImg2VidDlg::I2V_Pause_BtnClick() {
     if (SelFileList_LB->count() == 0 || PreviewState == 1) return;
     PreviewState = 1;
-    if (ConvertMode == 0) TickTimer->stop();
+    if (run_.ConvertMode == 0) TickTimer->stop();
     I2V_ButtonStateSet();
 }
 
@@ -336,9 +321,9 @@ void TImg2VidDlg::I2V_FrameRateSet() {
     const int fps = I2V_FrameRate_TB->value();
     I2V_FrameRate_LE->setText(QStringLiteral("%1").arg(fps, 2, 10, QLatin1Char('0')));
     Info.FramePeriod = 1000 / fps;
-    if (ConvertMode == 0) {
-        TimingMode = 0;
-        TickPeriod = Info.FramePeriod;
+    if (run_.ConvertMode == 0) {
+        run_.TimingMode = 0;
+        run_.TickPeriod = Info.FramePeriod;
     }
 }
 
@@ -468,16 +453,7 @@ void TImg2VidDlg::I2V_FileName_LEChange() {
 }
 
 bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
-    const bool jpg = I2V_FileType_RG.itemIndex() == 1;
-    std::string why;
-    if (!ravo::stills::loadPicture(
-            path.toStdString(),
-            jpg ? ravo::stills::PictureFormat::Jpeg : ravo::stills::PictureFormat::Bmp, out,
-            &why)) {
-        ravo::log::append(jpg ? "I2V convert jpg error" : "I2V convert bmp error");
-        return false;
-    }
-    return true;
+    return loadConversionPicture(path, I2V_FileType_RG.itemIndex() == 1, out);
 }
 
 bool TImg2VidDlg::I2V_Execute_BtnClick() {
@@ -507,15 +483,18 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     for (int i = 0; i < SelFileList_LB->count(); ++i)
         files << joinPath(I2V_OpenPath_LE->text(), SelFileList_LB->item(i)->text());
     if (I2V_Direction_RG.itemIndex() == 1) std::reverse(files.begin(), files.end());
-    // With compression the first picture sets the compressor up: it is checked before
-    // anything on disk is touched, and so is the user's choice of the compressor (a
-    // cancelled choice cancels the conversion).
+    // With compression the first picture that can be read sets the compressor up; one
+    // that cannot is skipped, as without compression, and named when the video is done.
+    // This is checked before anything on disk is touched, and so is the user's choice of
+    // the compressor (a cancelled choice cancels the conversion).
     ravo::Image24 first;
     AviCompressOptions options;
     const bool compress = I2V_Compression_RG.itemIndex() == 1;
-    if (compress &&
-        (!QFileInfo::exists(files.front()) || !I2V_LoadFrameBitmap(files.front(), first))) {
-        I2V_ListRefresh();
+    if (compress && std::none_of(files.begin(), files.end(),
+                                 [&](const QString& f) { return I2V_LoadFrameBitmap(f, first); })) {
+        // No picture to make a video of: nothing is made, and the user learns why.
+        run_.TellSkippedPictures(files, 0);
+        keepOpen_ = true;
         return false;
     }
     if (compress && !chooseCompression(options)) return false;
@@ -533,19 +512,19 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     Info.Direction = I2V_Direction_RG.itemIndex();
     Info.CurrentIndex = 0;
     if (Info.FramePeriod <= 0) I2V_FrameRateSet();
-    I2VWriter = createVideo(save);
-    if (!I2VWriter) {
+    AviWriterHandle* writer = run_.CreateVideo(save);
+    if (!writer) {
         TMessageBoxDlg::ShowMessageDlg(sui::messageText("SaveImageFailed_MsgBox") +
                                            QStringLiteral("\n") + joinPath(save, Info.FileName),
                                        toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         keepOpen_ = true;
         return false;
     }
-    if (compress &&
-        AviWriter_SetCompression(I2VWriter, &first, &options, false, this) != AVIERR_OK) {
+    if (compress && AviWriter_SetCompression(writer, &first, &options, false, this) != AVIERR_OK) {
         // The compressor refused the pictures: nothing is left on the disk, the user is told
         // and may choose another.
-        closeVideo();
+        run_.Writer = writer;
+        run_.CloseVideo();
         keepOpen_ = true;
         return false;
     }
@@ -554,55 +533,16 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     tools_.Seams().openListTab(2);
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
-    JobFiles = files;
-    if (ToolInfoDlg) {
-        ToolInfoDlg->TIIV_SetProgressRange(int(JobFiles.size()) - 1, 0);
-        ToolInfoDlg->TIIV_SetProgress(0);
-    }
-    LastFrame = 0;
-    Info.FramesWritten = 0;
-    Processed = 0;
-    Skipped.clear();
-    Info.Running = 1;
-    tools_.SetImg2VidRunning(true);
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    ConvertMode = 1;
-    tools_.Seams().clearLogList();
-    TickPeriod = 16;
-    TimingMode = 1;
-    TickTimer->start(TickPeriod);
-    ravo::log::append("I2V New Thread");
+    run_.Start(files, I2V_FileType_RG.itemIndex() == 1, writer);
     return true;
 }
 
-AviWriterHandle* TImg2VidDlg::createVideo(const QString& folder) {
-    const QString stem = Info.FileName.chopped(4);
-    auto nameFor = [&](std::int32_t n) {
-        return n == 0 ? Info.FileName : QStringLiteral("%1_%2.avi").arg(stem).arg(n);
-    };
-    std::int32_t from = 0;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto free = ravo::stills::firstFreeNumber(
-            from, [&](std::int32_t n) { return joinPath(folder, nameFor(n)).toStdString(); },
-            ravo::stills::pathExists);
-        if (!free) return nullptr;
-        // Created exclusively: a file that appeared since the look is never truncated.
-        AviWriterHandle* h = AviWriter_Open(joinPath(folder, nameFor(*free)).toStdString(),
-                                            static_cast<std::uint32_t>(Info.FramePeriod));
-        if (h) {
-            Info.FileName = nameFor(*free);
-            return h;
-        }
-        if (errno != EEXIST) return nullptr;
-        from = *free + 1;
-    }
-    return nullptr;
-}
-
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
-    // The program's one compressor choice, the list and settings recording uses.
-    int index = 0;
+    // The list and settings recording uses, but the conversion's own choice: the
+    // recording's compressor stays as it is.
+    int index = tools_.Img2VidCompressor;
     if (!tools_.Seams().askCompressor(index)) return false;
+    tools_.Img2VidCompressor = index;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;
@@ -611,57 +551,8 @@ bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     return true;
 }
 
-bool TImg2VidDlg::closeVideo() {
-    if (!I2VWriter) return true;
-    const bool failedBefore = I2VWriter->WriterError;
-    const QString path = QString::fromStdString(I2VWriter->Path);
-    std::string why;
-    const int r = AviWriter_Close(I2VWriter, &why);
-    I2VWriter = nullptr;
-    return closeOutcome(failedBefore, path, r, why);
-}
-
-bool TImg2VidDlg::closeOutcome(bool failedBefore, const QString& path, int r,
-                               const std::string& why) {
-    if (!failedBefore && r == AVIERR_OK) return true;
-    // The frames written before a failure (a full disk) stay a finished video; a video
-    // that never got a frame is not kept. Either way the message names the file.
-    if (!Globals.AppClosing)
-        TMessageBoxDlg::ShowMessageDlg(
-            (QFileInfo::exists(path)
-                 ? ravo::lang::languageText("I2VStopped_MsgBox",
-                                            "The video could not be written to the end. The "
-                                            "frames written until then are kept in:")
-                 : ravo::lang::languageText("I2VNotWritten_MsgBox",
-                                            "The video could not be written:")) +
-                QStringLiteral("\n") + path + QStringLiteral("\n") + QString::fromStdString(why),
-            toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
-    return false;
-}
-
-void TImg2VidDlg::tellSkippedPictures() {
-    if (Skipped.isEmpty() || Globals.AppClosing) return;
-    // A long list is cut: the first names tell which pictures, the count how many.
-    constexpr int kNamesShown = 20;
-    QStringList names;
-    for (int i = 0; i < Skipped.size() && i < kNamesShown; ++i)
-        names << QDir::toNativeSeparators(Skipped[i]);
-    if (Skipped.size() > kNamesShown) names << QStringLiteral("... (%1)").arg(Skipped.size());
-    const QString text =
-        Info.FramesWritten == 0
-            ? ravo::lang::languageText("I2VNoVideo_MsgBox",
-                                       "No video was made: none of the selected pictures could "
-                                       "be read:")
-            : ravo::lang::languageText("I2VSkipped_MsgBox",
-                                       "These pictures could not be read and are not in the "
-                                       "video:");
-    TMessageBoxDlg::ShowMessageDlg(text + QStringLiteral("\n") + names.join(QLatin1Char('\n')),
-                                   toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
-                                   MsgIconAttention);
-}
-
 int TImg2VidDlg::I2V_TimerStep() {
-    if (ConvertMode == 0) {
+    if (run_.ConvertMode == 0) {
         const int n = SelFileList_LB->count();
         if (n == 0 || PreviewState != 0) return 1;
         const int row = SelFileList_LB->currentRow();
@@ -686,133 +577,22 @@ int TImg2VidDlg::I2V_TimerStep() {
         I2V_ShowPreviewFrame();
         return 1;
     }
-    if (!Info.Running) return 1;
-    const int count = int(JobFiles.size());
-    auto status = [&](const char* key) { showStatus(key, Info.FramesWritten, count); };
-    if (Finishing) return 1;  // the video is being finished
-    if (LastFrame) {
-        LastFrame = 0;
-        // Finishing the video can take long (an encoder drains the pictures it holds, the
-        // file is flushed to the disk): it runs off the UI thread, no tick comes meanwhile,
-        // and the conversion ends when it is done.
-        Finishing = 1;
-        I2V_ThreadTerminate();
-        struct Closing {
-            AviWriterHandle* writer = nullptr;
-            bool failedBefore = false;
-            QString path;
-            int result = AVIERR_OK;
-            std::string why;
-        };
-        auto c = std::make_shared<Closing>();
-        c->writer = I2VWriter;
-        c->failedBefore = I2VWriter && I2VWriter->WriterError;
-        if (I2VWriter) c->path = QString::fromStdString(I2VWriter->Path);
-        I2VWriter = nullptr;
-        FinishJob = runOffUiThread(
-            this,
-            [c] {
-                if (c->writer) c->result = AviWriter_Close(c->writer, &c->why);
-            },
-            [this, c] {
-                FinishJob = nullptr;
-                finishConversion(closeOutcome(c->failedBefore, c->path, c->result, c->why));
-            });
-        return 1;
-    }
-    if (Info.CurrentIndex < 0 || Info.CurrentIndex >= count) {
-        LastFrame = 1;
-        return 1;
-    }
-    // A compressor still busy with the pictures before: this picture waits for a later tick
-    // instead of the window waiting for the compressor.
-    if (!AviWriter_ReadyForFrame(I2VWriter)) return 1;
-    const QString file = JobFiles[Info.CurrentIndex];
-    if (ToolInfoDlg) ToolInfoDlg->TIIV_SetProgress(Processed);
-    PercentText = QString::number(progressPercent(Processed, count - 1)) + QStringLiteral("%");
-    status("TCOM_Processing");
-    ravo::Image24 bitmap;
-    if (I2V_LoadFrameBitmap(file, bitmap)) {
-        const int r = AviWriter_AddFrame(I2VWriter, &bitmap);
-        if (r == AVIERR_OK) {
-            ++Info.FramesWritten;
-        } else if (r == AVIERR_FILEWRITE || r == AVIERR_ERROR) {
-            // A full disk or a failed encoder: end here; the frames written so far stay a
-            // valid video.
-            Aborted = 1;
-            LastFrame = 1;
-            return 1;
-        } else {
-            Skipped << file;
-        }
-    } else {
-        Skipped << file;
-    }
-    ++Processed;
-    // JobFiles is already in writing order (reversed for REV).
-    if (Info.CurrentIndex >= count - 1)
-        LastFrame = 1;
-    else
-        ++Info.CurrentIndex;
-    ravo::log::append("I2V Convert" + std::to_string(Info.FramesWritten));
-    return 1;
-}
-
-void TImg2VidDlg::finishConversion(bool closed) {
-    const int written = Info.FramesWritten;
-    // The status counts the frames in the video, and says when there is none (unless the
-    // user stopped it before the first frame).
-    const bool failed = !closed || (written == 0 && !Aborted);
-    showStatus(failed    ? "ToolFailed_Status"
-               : Aborted ? "TCOM_Disable"
-                         : "TCOM_Finished",
-               written, int(JobFiles.size()));
-    Finishing = 0;
-    Info.Running = 0;
-    tools_.SetImg2VidRunning(false);
-    Aborted = 0;
-    Info.NewFilesReady = 1;
-    tools_.NoteImg2VidNewFiles();
-    ConvertMode = 0;
-    ravo::log::append("I2V Convert Finished");
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    if (closed) tellSkippedPictures();
-    Info.FramesWritten = 0;
-    tools_.Seams().trimProcessMemory();
+    return run_.Step();
 }
 
 void TImg2VidDlg::I2V_ThreadTerminate() {
-    if (TickTimer && TickTimer->isActive()) {
-        TickTimer->stop();
-        ravo::log::append("I2V Thread Terminate");
-    }
+    run_.StopTicks();
 }
 
 void TImg2VidDlg::I2V_Abort() {
-    if (!Info.Running || Finishing) return;  // every frame is in the video already
-    Aborted = 1;
-    LastFrame = 1;
-}
-
-void TImg2VidDlg::showStatus(const char* wordKey, int done, int count) {
-    statusKey_ = wordKey;
-    statusRest_ = QStringLiteral("%1(%2/%3)").arg(PercentText).arg(done).arg(count);
-    RelabelStatus();
-}
-
-void TImg2VidDlg::RelabelStatus() {
-    if (!ToolInfoDlg || !statusKey_) return;
-    const QString word = std::string_view(statusKey_) == "ToolFailed_Status"
-                             ? ravo::lang::languageText(statusKey_, "Failed")
-                             : toolText(statusKey_);
-    ToolInfoDlg->TIIV_SetStatus(word + QLatin1Char(' ') + statusRest_);
+    run_.Abort();
 }
 
 void TImg2VidDlg::reject() {
     // The preview plays only while the dialog is open, however it is closed; a running
     // conversion goes on.
     if (!Info.Running) {
-        ConvertMode = 0;
+        run_.ConvertMode = 0;
         PreviewState = 2;
         I2V_ThreadTerminate();
         I2V_ButtonStateSet();

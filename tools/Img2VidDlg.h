@@ -1,8 +1,9 @@
 // Window TImg2VidDlg (object Img2VidDlg), created once at start and living until the program ends.
 // Pictures to video: BMP or JPEG pictures of one folder joined into an AVI at 1 to 30
 // frames per second, uncompressed or through one of the recording compressors the user
-// chooses. The conversion runs after the dialog closed, one frame per tick of a timer on
-// the UI thread.
+// chooses. The dialog chooses the pictures, plays them as a preview and hands the
+// conversion to the tools' controller (PicturesToVideoRun), where it runs after the dialog
+// closed, one frame per tick of a timer on the UI thread.
 #pragma once
 
 #include <QDialog>
@@ -12,22 +13,10 @@
 #include <string>
 
 #include "platform/vcl/Components.h"
-#include "tools/AviWriterHandle.h"
+#include "tools/PicturesToVideoRun.h"
 #include "tools/ToolWidgets.h"
 
 class ToolsController;
-
-struct IMAGE2VIDEO_INFO {
-    std::uint8_t Running = 0;
-    std::uint8_t Repeat = 0;
-    std::int32_t Direction = 0;  // 0 FRW, 1 REV
-    std::int32_t FramePeriod = 0;
-    QString FileName;
-    std::string SourceFolder, SaveFolder;  // UTF-8
-    std::uint8_t NewFilesReady = 0;
-    std::int32_t FramesWritten = 0;
-    std::int32_t CurrentIndex = 0;
-};
 
 class TImg2VidDlg : public QDialog {
     Q_OBJECT
@@ -72,27 +61,11 @@ public:
     // Sets the picture folder (the folder picker's result; tests call it directly).
     void I2V_SetSourceFolder(const QString& folder);
 
-    IMAGE2VIDEO_INFO Info;
-    // The pictures of the running conversion, in the order of the selected list at
-    // Execute: the job reads only these, so the dialog's lists may change under it.
-    QStringList JobFiles;
-    // Pictures of the running conversion that could not be read: no frame of the video.
-    QStringList Skipped;
-    std::int32_t Processed = 0;  // pictures of JobFiles handled so far (written or skipped)
-    AviWriterHandle* I2VWriter = nullptr;
+    // The tool's record and its tick, owned by the tools' controller with the conversion:
+    // the dialog shows and edits them.
+    IMAGE2VIDEO_INFO& Info;
+    QTimer* const TickTimer;
     std::uint8_t PreviewState = 2;  // 0 playing, 1 paused, 2 stopped
-    std::uint8_t ConvertMode = 0;   // 0 the ticks drive the preview, 1 the conversion
-    std::uint8_t TimingMode = 1;    // 0 compensated (preview), 1 fixed (conversion)
-    double LastStepDuration = 0;    // ms, for the compensated preview timing
-    std::uint8_t LastFrame = 0;
-    std::uint8_t Aborted = 0;
-    // The video is being finished (its encoder drained, its index and headers written, the
-    // file flushed) off the UI thread; the conversion ends when that is done.
-    std::uint8_t Finishing = 0;
-    QThread* FinishJob = nullptr;
-    QString PercentText;
-    int TickPeriod = 100;
-    QTimer* TickTimer = nullptr;
 
     TTntBitBtn *I2V_OpenFolder_BitBtn = nullptr, *I2V_Reflash_BitBtn = nullptr,
                *I2V_Select_BitBtn = nullptr, *I2V_SelectAll_BitBtn = nullptr,
@@ -112,9 +85,6 @@ public:
                     *I2V_Repeat_Btn = nullptr;
     TTntButton *I2V_Execute_Btn = nullptr, *I2V_Cancel_Btn = nullptr;
 
-    // Puts the last status line on the tool status window again in the language in use.
-    void RelabelStatus();
-
     // Cancel, Esc or the close button: a playing preview stops.
     void reject() override;
 
@@ -123,24 +93,11 @@ protected:
 
 private:
     ToolsController& tools_;
-    void showStatus(const char* wordKey, int done, int count);
-    const char* statusKey_ = nullptr;  // the word of the last status line
-    QString statusRest_;               // its figures: "26%(569/2250)"
+    PicturesToVideoRun& run_;
     void moveItems(QListWidget* from, QListWidget* to, bool all);
-    // Finishes the video; false when it failed (the user was told why).
-    bool closeVideo();
-    // What a finished video came to: false when it failed, and then the user is told why.
-    bool closeOutcome(bool failedBefore, const QString& path, int result, const std::string& why);
-    // The end of a conversion, once its video is finished: status, values, messages.
-    void finishConversion(bool closed);
     // The compression of the video: the user's choice among the recording compressors
     // (false when the choice was cancelled).
     bool chooseCompression(AviCompressOptions& options);
-    // Creates the video file under Info.FileName in folder, or under the next free name
-    // when that name is taken (also when it was taken a moment after it was looked at).
-    AviWriterHandle* createVideo(const QString& folder);
-    void tellSkippedPictures();
-    void armTick();
     void showPicture(const QString& path);
     bool editing_ = false;
     bool keepOpen_ = false;  // the last Execute told the user why it did not start

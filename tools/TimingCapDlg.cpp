@@ -283,13 +283,9 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     const int type = TC_FileType_RG.itemIndex();
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     // No folder to save in (an unwritable data folder): nothing is started.
-    if (!makeSaveFolderOrTell(TimingCapSettings.SavePath, folder_.toolFolder(type))) return false;
-    const QString path = QString::fromStdString(TimingCapSettings.SavePath);
-    sui::setListFolder(type, path);
+    TimingCapSettings.FileType = type;
+    if (!tools_.ReadyTimedCaptureRun()) return false;
     tools_.Seams().openListTab(type);
-    ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
-    TimingCapSettings.Running = 1;
-    TC_LoadCountdown(0);
     return true;
 }
 

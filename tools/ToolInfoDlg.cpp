@@ -5,11 +5,8 @@
 
 #include "app/core/Globalvar.h"
 #include "platform/vcl/HeldKeys.h"
-#include "tools/Img2VidDlg.h"
-#include "tools/TimingCapDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
-#include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -20,8 +17,10 @@ TToolInfoDlg* ToolInfoDlg = nullptr;
 
 namespace {
 
-QString unitItem(QComboBox* box, int index) {
-    return box ? box->itemText(index) : QString();
+// The word of a schedule's time unit in the language in use.
+QString unitWord(std::int32_t unit) {
+    static const char* const keys[] = {"TCOM_SS", "TCOM_MM", "TCOM_HH"};
+    return toolText(keys[std::clamp(unit, 0, 2)]);
 }
 
 QString fromUtf8(const std::string& s) {
@@ -63,8 +62,10 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
     edit(TITC_StartTime_LE, "TITC_StartTime_LE", "Start Time", 8, 72);
     edit(TITC_IntervalTime_LE, "TITC_IntervalTime_LE", "Interval Time", 200, 72);
     edit(TITC_RecTime_LE, "TITC_RecTime_LE", "Recording Time", 8, 120);
-    edit(TITC_TotalTime_LE, "TITC_TotalTime_LE", "Total Time", 200, 120);
-    edit(TITC_FuncStatus_LE, "TITC_FuncStatus_LE", "Function Status", 8, 168);
+    edit(TITC_FuncStatus_LE, "TITC_FuncStatus_LE", "Function Status", 200, 120);
+    // The seconds of a long schedule run to twelve digits each: the whole row for them.
+    edit(TITC_TotalTime_LE, "TITC_TotalTime_LE", "Total Time", 8, 168);
+    TITC_TotalTime_LE->place(8, 168, 380);
     auto button = [&](TTntBitBtn*& f, QWidget* page, const char* name, const char* caption, int x,
                       int y, void (TToolInfoDlg::*handler)()) {
         f = make<TTntBitBtn>(page, name);
@@ -180,19 +181,18 @@ void TToolInfoDlg::TITC_InfoUpdate() {
     auto figure = [](qint64 left, qint64 all, const QString& word) {
         return QStringLiteral("%1 [ %2 %3]").arg(left).arg(all).arg(word);
     };
-    TITC_FileNum_LE->setText(figure(w.FilesNumber, s.FilesNumber, toolText("TCOM_Files")));
-    TTimingCapDlg* dlg = TimingCapDlg;
-    TITC_StartTime_LE->setText(
-        figure(w.StartTime, s.StartTime,
-               dlg ? unitItem(dlg->TC_StartTimeUnit_CB, w.StartUnit) : QString()));
-    TITC_IntervalTime_LE->setText(
-        figure(w.IntervalTime, s.IntervalTime,
-               dlg ? unitItem(dlg->TC_IntervalTimeUnit_CB, w.IntervalUnit) : QString()));
-    TITC_RecTime_LE->setText(
-        figure(w.RecordTime, s.RecordTime,
-               dlg ? unitItem(dlg->TC_RecordTimeUnit_CB, w.RecordUnit) : QString()));
+    // Each figure is read from its start: the value left comes first.
+    auto put = [](TTntLabeledEdit* e, const QString& text) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    };
+    put(TITC_FileNum_LE, figure(w.FilesNumber, s.FilesNumber, toolText("TCOM_Files")));
+    put(TITC_StartTime_LE, figure(w.StartTime, s.StartTime, unitWord(w.StartUnit)));
+    put(TITC_IntervalTime_LE, figure(w.IntervalTime, s.IntervalTime, unitWord(w.IntervalUnit)));
+    put(TITC_RecTime_LE, figure(w.RecordTime, s.RecordTime, unitWord(w.RecordUnit)));
     TITC_RecTime_LE->setEnabled(w.FileType == 2);
-    TITC_TotalTime_LE->setText(figure(w.TotalSeconds, s.TotalSeconds, toolText("TCOM_SS")));
+    put(TITC_TotalTime_LE,
+        figure(qint64(w.TotalSeconds), qint64(s.TotalSeconds), toolText("TCOM_SS")));
 }
 
 void TToolInfoDlg::TIVI_SetProgressRange(std::int32_t maximum, std::int32_t minimum) {
@@ -228,38 +228,27 @@ void TToolInfoDlg::TIIV_SetStatus(const QString& text) {
 }
 
 void TToolInfoDlg::TITC_Enable_BtnClick() {
-    if (TimingCapSettings.EnableGuard) return;
-    TimingCapSettings.EnableGuard = true;
-    UpdateFuncStatus();
-    const int r = TimingCapWork.Running ? 0 : 1;
-    TimingCapWork.Running = r;
-    TimingCapSettings.Running = r;
-    tools_.TimingCaptureCom(r != 0);
-    TimingCapSettings.EnableGuard = false;
+    tools_.ToggleTimedCapture();
 }
 
 void TToolInfoDlg::TITC_SavingFolder_BtnClick() {
     openFolder(folderOrDefault(fromUtf8(TimingCapWork.SavePath), ToolSaveFolder[1]));
 }
 void TToolInfoDlg::TIVI_SourceFolder_BtnClick() {
-    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SourceFolder) : QString(),
-                               ToolSourceFolder[2]));
+    openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::VideoToPictures));
 }
 void TToolInfoDlg::TIVI_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(Vid2ImgDlg ? fromUtf8(Vid2ImgDlg->Info.SaveFolder) : QString(),
-                               ToolSaveFolder[2]));
+    openFolder(tools_.ConversionSaveFolder(ToolsController::Conversion::VideoToPictures));
 }
 void TToolInfoDlg::TIIV_SourceFolder_BtnClick() {
-    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SourceFolder) : QString(),
-                               ToolSourceFolder[3]));
+    openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::PicturesToVideo));
 }
 void TToolInfoDlg::TIIV_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(Img2VidDlg ? fromUtf8(Img2VidDlg->Info.SaveFolder) : QString(),
-                               ToolSaveFolder[3]));
+    openFolder(tools_.ConversionSaveFolder(ToolsController::Conversion::PicturesToVideo));
 }
 void TToolInfoDlg::TIVI_EnDis_BtnClick() {
-    if (Vid2ImgDlg && Globals.Vid2ImgRunning) Vid2ImgDlg->V2I_Abort();
+    tools_.StopConversion(ToolsController::Conversion::VideoToPictures);
 }
 void TToolInfoDlg::TIIV_EnDis_BtnClick() {
-    if (Img2VidDlg && Globals.Img2VidRunning) Img2VidDlg->I2V_Abort();
+    tools_.StopConversion(ToolsController::Conversion::PicturesToVideo);
 }

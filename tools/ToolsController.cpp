@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QTimer>
+#include <string_view>
 
 #include "app/LanguageFile.h"
 #include "app/LanguageText.h"
@@ -13,11 +15,15 @@
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
 #include "platform/vcl/FitTexts.h"
+#include "stills/StillsSettings.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/PicturesToVideoRun.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolFolders.h"
 #include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/Vid2ImgDlg.h"
+#include "tools/VideoToPicturesRun.h"
 #include "tools/core/TimingSchedule.h"
 
 using namespace ravo::tools;
@@ -50,7 +56,10 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 }  // namespace
 
 ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
-    : QObject(parent), seams_(seams) {
+    : QObject(parent),
+      seams_(seams),
+      videoToPictures_(std::make_unique<VideoToPicturesRun>(*this)),
+      picturesToVideo_(std::make_unique<PicturesToVideoRun>(*this)) {
     TimingCapture_Timer = new QTimer(this);
     TimingCapture_Timer->setObjectName(QStringLiteral("TimingCapture_Timer"));
     TimingCapture_Timer->setInterval(1000);
@@ -131,6 +140,37 @@ void ToolsController::TimingCaptureCom(bool start) {
     TimingCapSettings.EnableGuard = false;
 }
 
+bool ToolsController::ReadyTimedCaptureRun() {
+    const int type = std::clamp(TimingCapSettings.FileType, 0, 2);
+    const QString toolFolder = joinPath(ravo::stills::ui::defaultListFolder(type),
+                                        QString::fromLatin1(TimingCapFolderPrefix[type]));
+    // Never a run into a folder that is gone, where every capture would fail. A refused
+    // run keeps the schedule's folder for a later try.
+    std::string folder = TimingCapSettings.SavePath;
+    if (!makeSaveFolderOrTell(folder, toolFolder)) return false;
+    TimingCapSettings.SavePath = folder;
+    ravo::stills::ui::setListFolder(type, QString::fromStdString(folder));
+    ToolSaveFolder[1] = ravo::stills::ui::defaultListFolder(type).toStdString();
+    TimingCapSettings.Running = 1;
+    TC_LoadCountdown(0);
+    return true;
+}
+
+void ToolsController::ToggleTimedCapture() {
+    if (TimingCapSettings.EnableGuard) return;
+    TimingCapSettings.EnableGuard = true;
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    const bool start = TimingCapWork.Running == 0;
+    // A run is started as Execute readies one.
+    if (start && !ReadyTimedCaptureRun()) {
+        TimingCapSettings.EnableGuard = false;
+        return;
+    }
+    if (!start) TimingCapSettings.Running = TimingCapWork.Running = 0;
+    TimingCaptureCom(start);
+    TimingCapSettings.EnableGuard = false;
+}
+
 bool ToolsController::TellTimedCaptureFailure() {
     if (!Globals.TimingCapStillRunning && !Globals.TimingCapVideoRunning) return true;
     if (TimedCaptureFailureShown) return false;
@@ -150,6 +190,9 @@ void ToolsController::TimingCapture_TimerTimer() {
                 const bool clipStarts = Clock.ScheduleState == 3;
                 if (clipStarts != Globals.VideoRecording) seams_.toggleRecording();
             } else {
+                // The still is of the schedule's type and goes into its folder, whatever
+                // tab the list is held on.
+                const TimedStillScope still(k);
                 seams_.snapShot();
             }
         }
@@ -160,6 +203,89 @@ void ToolsController::TimingCapture_TimerTimer() {
         TimingCapSettings.Running = 0;
     }
     if (TimingCapWork.Running == 0) TimingCaptureCom(false);
+}
+
+// ---- The conversions' progress ----
+
+namespace {
+QProgressBar* conversionBar(ToolsController::Conversion c) {
+    if (!ToolInfoDlg) return nullptr;
+    return c == ToolsController::Conversion::VideoToPictures ? ToolInfoDlg->TIVI_ConvertStatus_PB
+                                                             : ToolInfoDlg->TIIV_ConvertStatus_PB;
+}
+// A folder of a run when it exists, else the tool's default folder.
+QString folderOrDefault(const std::string& folder, const std::string& fallback) {
+    const QString f = QString::fromStdString(folder);
+    return !f.isEmpty() && folderExists(f) ? f : QString::fromStdString(fallback);
+}
+}  // namespace
+
+void ToolsController::SetConversionRange(Conversion c, int maximum) {
+    if (!ToolInfoDlg) return;
+    const int top = std::max(maximum, 1);
+    if (c == Conversion::VideoToPictures) {
+        ToolInfoDlg->TIVI_SetProgressRange(top, 0);
+        ToolInfoDlg->TIVI_SetProgress(0);
+    } else {
+        ToolInfoDlg->TIIV_SetProgressRange(top, 0);
+        ToolInfoDlg->TIIV_SetProgress(0);
+    }
+}
+
+void ToolsController::SetConversionPosition(Conversion c, int position) {
+    if (!ToolInfoDlg) return;
+    if (c == Conversion::VideoToPictures)
+        ToolInfoDlg->TIVI_SetProgress(position);
+    else
+        ToolInfoDlg->TIIV_SetProgress(position);
+}
+
+void ToolsController::FillConversionBar(Conversion c) {
+    if (QProgressBar* bar = conversionBar(c)) SetConversionPosition(c, bar->maximum());
+}
+
+void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
+                                          const QString& figures) {
+    statusLines_[int(c)] = {wordKey, figures};
+    showStatusLine(c);
+}
+
+void ToolsController::showStatusLine(Conversion c) {
+    const StatusLine& line = statusLines_[int(c)];
+    if (!ToolInfoDlg || !line.Key) return;
+    const QString word = std::string_view(line.Key) == "ToolFailed_Status"
+                             ? ravo::lang::languageText(line.Key, "Failed")
+                             : toolText(line.Key);
+    const QString text = word + QLatin1Char(' ') + line.Figures;
+    if (c == Conversion::VideoToPictures)
+        ToolInfoDlg->TIVI_SetStatus(text);
+    else
+        ToolInfoDlg->TIIV_SetStatus(text);
+}
+
+void ToolsController::RelabelConversionStatus() {
+    showStatusLine(Conversion::VideoToPictures);
+    showStatusLine(Conversion::PicturesToVideo);
+}
+
+void ToolsController::StopConversion(Conversion c) {
+    if (c == Conversion::VideoToPictures) {
+        if (Globals.Vid2ImgRunning) videoToPictures_->Abort();
+    } else {
+        if (Globals.Img2VidRunning) picturesToVideo_->Abort();
+    }
+}
+
+QString ToolsController::ConversionSourceFolder(Conversion c) const {
+    if (c == Conversion::VideoToPictures)
+        return folderOrDefault(videoToPictures_->Info.SourceFolder, ToolSourceFolder[2]);
+    return folderOrDefault(picturesToVideo_->Info.SourceFolder, ToolSourceFolder[3]);
+}
+
+QString ToolsController::ConversionSaveFolder(Conversion c) const {
+    if (c == Conversion::VideoToPictures)
+        return folderOrDefault(videoToPictures_->Info.SaveFolder, ToolSaveFolder[2]);
+    return folderOrDefault(picturesToVideo_->Info.SaveFolder, ToolSaveFolder[3]);
 }
 
 void ToolsController::ClearScheduleCaptureFlags() {
@@ -312,15 +438,16 @@ void ToolsController::ToolInformation_InfoSet() {
         d->TIVI_StatusInfo_ST->setText(status);
         d->TIIV_StatusInfo_ST->setText(status);
     }
-    d->UpdateFuncStatus();
+    // The timed capture's figures carry unit words: those of the language in use.
+    d->TITC_InfoUpdate();
     ravo::vcl::fitTexts(ToolInfoDlg);
 }
 
 // ---- Shut-down ----
 
 void ToolsController::StopToolThreads() {
-    if (Vid2ImgDlg) Vid2ImgDlg->V2I_ThreadTerminate();
-    if (Img2VidDlg) Img2VidDlg->I2V_ThreadTerminate();
+    videoToPictures_->StopTicks();
+    picturesToVideo_->StopTicks();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }
 

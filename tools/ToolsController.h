@@ -1,8 +1,11 @@
 // ToolsController: the capture tools. It owns the timed capture (the schedule's clock, its
-// one-second timer, whether this run's failure was told) and starts, steps and stops it;
-// it opens the two conversions (video to pictures, pictures to video) and the tool status
-// window, keeps the tools' running and new-files values, and puts the language's texts on
-// the tool windows. The tool dialogs are its windows: they get it at construction.
+// one-second timer, whether this run's failure was told, the readying of its folder) and
+// starts, steps and stops it; it owns the conversions' runs (VideoToPicturesRun,
+// PicturesToVideoRun), the compressor chosen for Pictures to Video and each conversion's
+// progress on the status window; it opens the two conversions and the tool status window,
+// keeps the tools' running and new-files values, and puts the language's texts on the
+// tool windows. The tool dialogs are its windows: they get it at construction and show and
+// edit the state it owns.
 //
 // What it needs from the rest of the program comes through two small pieces: the Tools-menu
 // items it reads and enables (ToolsMenus), and the calls it makes into the camera, the
@@ -12,9 +15,13 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <cstdint>
+#include <memory>
 
 #include "tools/core/TimingSchedule.h"
 
+class PicturesToVideoRun;
+class VideoToPicturesRun;
 class QTimer;
 class TTntMenuItem;
 
@@ -22,8 +29,9 @@ class TTntMenuItem;
 struct ToolsSeams {
     virtual ~ToolsSeams() = default;
     // Camera: a still now (saved by the capture tail), start or end a clip, end a clip,
-    // the compressor choice (the menu's command; askCompressor asks the program's one
-    // choice for a conversion: false when cancelled, else the chosen index, 0 for none).
+    // the recording's compressor choice (the menu's command); askCompressor shows the
+    // compressor list for a conversion, starting at index: false when cancelled, else the
+    // chosen index (0 for none) in index. The recording's choice stays as it is.
     virtual void snapShot() = 0;
     virtual void toggleRecording() = 0;
     virtual void stopRecording() = 0;
@@ -76,6 +84,16 @@ public:
     // ---- The timed capture ----
     // Starts (the timer runs, this run's failure is not told yet) or stops the schedule.
     void TimingCaptureCom(bool start);
+    // Readies a run of the schedule in TimingCapSettings, for Execute and for Enable
+    // alike: its folder made again when it is gone (the tool's own folder of the
+    // schedule's type when it cannot be), the list of the type set to it, the work copy
+    // loaded to run. False, the user told which folder, when no folder can be made: no
+    // run is started then.
+    bool ReadyTimedCaptureRun();
+    // The status window's Enable/Disable: stops a running schedule, or starts it again
+    // from its start delay once its folder is ready. A press while the last one is still
+    // being handled does nothing.
+    void ToggleTimedCapture();
     // One second of the schedule: a still or a clip's start or end when one is due.
     void TimingCapture_TimerTimer();
     // A still or clip of a running timed capture that could not be written is told once
@@ -87,6 +105,35 @@ public:
     ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
     QTimer* TimingCapture_Timer = nullptr;
     bool TimedCaptureFailureShown = false;
+
+    // ---- The conversions ----
+    // Each conversion tool's record, its tick and its running conversion.
+    VideoToPicturesRun& VideoToPictures() { return *videoToPictures_; }
+    PicturesToVideoRun& PicturesToVideo() { return *picturesToVideo_; }
+    // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
+    // the conversion's own choice, kept between its runs; the recording's is its own.
+    std::int32_t Img2VidCompressor = 0;
+
+    // Each conversion's progress as the status window shows it on the conversion's tab:
+    // the bar and the status line ("Processing 26%(569/2250)"), whose word follows the
+    // language in use. The conversions report here; the window is only written here.
+    enum class Conversion { VideoToPictures, PicturesToVideo };
+    // The bar runs from 0 to maximum and starts at 0; a range of 0 to 0 (a busy bar) is
+    // never set, a conversion of one picture has 0 to 1.
+    void SetConversionRange(Conversion c, int maximum);
+    void SetConversionPosition(Conversion c, int position);
+    void FillConversionBar(Conversion c);
+    // The status line: the word of wordKey (a shared tool text, or the failure word), a
+    // space, then figures.
+    void SetConversionStatus(Conversion c, const char* wordKey, const QString& figures);
+    // The status lines again in the language in use.
+    void RelabelConversionStatus();
+    // The status window's Enable/Disable: asks a running conversion to stop.
+    void StopConversion(Conversion c);
+    // The folders a conversion reads from and writes to, for the status window's buttons:
+    // the run's own when it exists, else the tool's default folder.
+    QString ConversionSourceFolder(Conversion c) const;
+    QString ConversionSaveFolder(Conversion c) const;
 
     // ---- Running and new-files values (the program-wide values the tools own) ----
     // The idle update found no connected camera able to capture: no still or clip of a
@@ -116,4 +163,12 @@ public:
 private:
     ToolsSeams& seams_;
     ToolsMenus menus_;
+    struct StatusLine {
+        const char* Key = nullptr;  // the word of the last status line
+        QString Figures;            // its figures: "26%(569/2250)"
+    };
+    StatusLine statusLines_[2];
+    std::unique_ptr<VideoToPicturesRun> videoToPictures_;
+    std::unique_ptr<PicturesToVideoRun> picturesToVideo_;
+    void showStatusLine(Conversion c);
 };

@@ -1,8 +1,9 @@
 // Window TVid2ImgDlg (object Vid2ImgDlg), created once at start and living until the program ends.
 // Video to pictures: one picture every given number of frames, seconds or minutes of an
 // AVI video, written as BMP or JPEG into a folder of the list tab of that type. The
-// conversion runs after the dialog closed, one picture per tick of a timer on the UI
-// thread (TickPeriod ms between steps).
+// dialog shows and edits the tool's record and starts the conversion, which belongs to the
+// tools' controller (VideoToPicturesRun) and runs after the dialog closed, one picture per
+// tick of a timer on the UI thread.
 #pragma once
 
 #include <QDialog>
@@ -15,32 +16,9 @@
 #include "platform/vcl/Components.h"
 #include "tools/ToolFolders.h"
 #include "tools/ToolWidgets.h"
+#include "tools/VideoToPicturesRun.h"
 
-namespace ravo {
-class Image24;
-namespace media {
-class MediaDetector;
-}
-}  // namespace ravo
 class ToolsController;
-
-struct VIDEO2IMAGE_INFO {
-    std::uint8_t Running = 0;
-    double StreamLength = 0;
-    double FrameRate = 0;
-    std::int32_t TotalFrames = 0;
-    std::uint16_t LengthSeconds = 0, LengthMinutes = 0, LengthHours = 0;
-    std::int32_t FolderMode = 0;
-    std::int32_t FileType = 0;  // 0 BMP, 1 JPG
-    std::int32_t TotalFiles = 0;
-    double IntervalSeconds = 0;
-    std::int32_t IntervalUnit = 0;  // 0 frames, 1 seconds, 2 minutes
-    QString VideoPath, VideoName, VideoFileName;
-    std::string SourceFolder, SaveFolder;  // UTF-8
-    std::uint8_t FirstStep = 0;
-    std::uint8_t NewFilesReady = 0;
-    std::uint16_t FailCount = 0;
-};
 
 class TVid2ImgDlg : public QDialog {
     Q_OBJECT
@@ -72,24 +50,10 @@ public:
     // after telling why (a refused folder name, a video that gives no pictures).
     bool V2I_Execute_BtnClick();
 
-    VIDEO2IMAGE_INFO Info;
-    std::unique_ptr<ravo::media::MediaDetector> MediaDetector;
-    int FrameWidth = 0, FrameHeight = 0;
-    std::int32_t CurrentFile = 0;
-    double CurrentTime = 0;
-    QString PercentText;
-    std::uint8_t StepState = 0;
-    std::uint8_t Aborted = 0;
-    // JPG pictures are made from the clip's own JPEG frames, re-encoded at the quality
-    // without a decode (cleared for the rest of a conversion when a frame cannot be).
-    bool ReencodeFrames = false;
-    std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
-    // The pictures written are being flushed to the disk off the UI thread; the conversion
-    // ends when that is done.
-    std::uint8_t Finishing = 0;
-    QThread* FinishJob = nullptr;
-    int TickPeriod = 100;
-    QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
+    // The tool's record and its conversion's tick, owned by the tools' controller with the
+    // conversion: the dialog shows and edits them.
+    VIDEO2IMAGE_INFO& Info;
+    QTimer* const TickTimer;
 
     TTntButton* V2I_Open_Btn = nullptr;
     TTntLabeledEdit *V2I_OpenPath_LE = nullptr, *V2I_FileName_LE = nullptr,
@@ -100,9 +64,6 @@ public:
     ravo::tools::ui::RadioItems V2I_FileType_RG, V2I_JPG_Quility_RG, V2I_FolderGenerateMode_RG;
     TTntButton *V2I_SavePath_Btn = nullptr, *V2I_Execute_Btn = nullptr, *V2I_Cancel_Btn = nullptr;
 
-    // Puts the last status line on the tool status window again in the language in use.
-    void RelabelStatus();
-
     // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
     void reject() override;
 
@@ -112,18 +73,8 @@ protected:
 private:
     ToolsController& tools_;
     ravo::tools::ui::SaveFolderFields folder_;
+    VideoToPicturesRun& run_;
     void setVideoControls(bool enabled);
-    // The end of the release step, once the pictures are on the disk.
-    void finishRelease();
-    void showStatus(const char* wordKey);
-    const char* statusKey_ = nullptr;  // the word of the last status line
-    QString statusRest_;               // its figures: "26%(569/2250)"
-    // Writes one picture under its own name, or under the next free name when a file of
-    // that name is there already: a conversion never replaces a picture. jpeg: the JPG
-    // picture's bytes when they are made already (frame is then not used).
-    bool writePicture(const std::string& folder, const std::string& name,
-                      const ravo::Image24& frame, const std::vector<std::uint8_t>* jpeg,
-                      std::string& written, std::string& why);
     bool editing_ = false;
     int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     bool keepOpen_ = false;  // the last Execute told the user why it did not start

@@ -59,8 +59,10 @@ TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
     d->V2I_Execute_Btn->click();
     ASSERT_EQ(d->Info.Running, 1);
     d->TickTimer->stop();
-    for (int n = 0; n < 100 && d->CurrentFile < d->Info.TotalFiles; ++n) d->V2I_ConvertStep();
-    ASSERT_EQ(d->CurrentFile, 10);
+    for (int n = 0; n < 100 && MainForm->Tools().VideoToPictures().CurrentFile < d->Info.TotalFiles;
+         ++n)
+        d->V2I_ConvertStep();
+    ASSERT_EQ(MainForm->Tools().VideoToPictures().CurrentFile, 10);
     d->V2I_ConvertStep();  // every picture written
     d->V2I_ConvertStep();  // the release hands the flush over and returns
     EXPECT_EQ(d->Info.Running, 1) << "the pictures are being flushed";

@@ -285,7 +285,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
         script().pushText(c.info.friendlyName);
         d->I2V_SelectAll_BitBtnClick();
         ASSERT_TRUE(d->I2V_Execute_BtnClick());
-        EXPECT_EQ(SelectedCompressorIndex, c.index);
+        EXPECT_EQ(MainForm->Tools().Img2VidCompressor, c.index);
+        EXPECT_EQ(SelectedCompressorIndex, 0) << "the recording's choice is its own";
         // The conversion's own ticks: a picture waits while the compressor is busy.
         ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
         EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(3/3)"))

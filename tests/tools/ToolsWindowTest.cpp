@@ -204,11 +204,12 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         ASSERT_TRUE(d->V2I_Execute_BtnClick());
         d->TickTimer->stop();
         d->V2I_ConvertStep();  // initialise
-        ASSERT_TRUE(d->MediaDetector);
-        EXPECT_EQ(d->MediaDetector->readsDirectly(), mjpg);
+        ASSERT_TRUE(MainForm->Tools().VideoToPictures().MediaDetector);
+        EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->readsDirectly(), mjpg);
         for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
         // A JPG picture of an MJPG clip is the clip's frame re-encoded, never decoded.
-        EXPECT_EQ(d->MediaDetector->framesReadAhead(), mjpg && !jpg ? 3 : 0)
+        EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->framesReadAhead(),
+                  mjpg && !jpg ? 3 : 0)
             << "the first picture was read after the opening tick, every later one while "
                "the one before was written";
         d->V2I_Abort();

@@ -24,6 +24,22 @@ std::string scheduleSaveFolder(std::int32_t fileType) {
     return TimingCapWork.SavePath;
 }
 
+namespace {
+int TimedStillTypeNow = -1;
+}
+
+int timedStillType() {
+    return TimedStillTypeNow;
+}
+
+TimedStillScope::TimedStillScope(int fileType) : before_(TimedStillTypeNow) {
+    TimedStillTypeNow = fileType;
+}
+
+TimedStillScope::~TimedStillScope() {
+    TimedStillTypeNow = before_;
+}
+
 void resetTimingRecords() {
     TimingCapSettings = TIMEING_CAPTURE_INFO{};
     TimingCapWork = TIMEING_CAPTURE_INFO{};

@@ -58,6 +58,22 @@ struct TimingClock {
 // it for its whole run, whatever list folder the user or a conversion shows meanwhile.
 std::string scheduleSaveFolder(std::int32_t fileType);
 
+// The still a running schedule is taking now: its file type (0 BMP, 1 JPG), -1 when no
+// timed still is being taken. The tools' controller marks its still command with it, so
+// the still is numbered, typed and placed as its schedule says, whatever list tab the
+// window shows (a running conversion holds the list on its own tab).
+int timedStillType();
+class TimedStillScope {
+public:
+    explicit TimedStillScope(int fileType);
+    ~TimedStillScope();
+    TimedStillScope(const TimedStillScope&) = delete;
+    TimedStillScope& operator=(const TimedStillScope&) = delete;
+
+private:
+    int before_;
+};
+
 // Both records zero-filled, the clock reset.
 void resetTimingRecords();
 

@@ -1,0 +1,262 @@
+#include "tools/VideoToPicturesRun.h"
+
+#include <QThread>
+#include <QTimer>
+#include <memory>
+
+#include "app/MessageBox.h"
+#include "app/core/Globalvar.h"
+#include "core/BmpFile.h"
+#include "core/JpegFile.h"
+#include "core/Log.h"
+#include "platform/media/MediaDetector.h"
+#include "stills/StillsSettings.h"
+#include "stills/core/CaptureFileNaming.h"
+#include "tools/ToolInfoDlg.h"
+#include "tools/ToolWidgets.h"
+#include "tools/ToolsController.h"
+
+using namespace ravo::tools::ui;
+namespace sui = ravo::stills::ui;
+
+namespace {
+// A microsecond past a frame's time: a time such as 7 / (1000 / 33) s lands a hair before
+// the frame's own start in floating point and would give the frame before it.
+constexpr double kPastFrameStart = 1e-6;
+void logLine(const std::string& line) {
+    ravo::log::append(line);
+}
+}  // namespace
+
+VideoToPicturesRun::VideoToPicturesRun(ToolsController& tools) : tools_(tools) {
+    TickTimer = new QTimer(this);
+    TickTimer->setSingleShot(true);
+    connect(TickTimer, &QTimer::timeout, this, [this] {
+        Step();
+        if (Info.Running && !Finishing) TickTimer->start(TickPeriod);
+    });
+}
+
+VideoToPicturesRun::~VideoToPicturesRun() {
+    waitForJob(FinishJob);
+}
+
+void VideoToPicturesRun::Reset() {
+    MediaDetector.reset();
+    StepState = 0;
+    Aborted = 0;
+    Failed = 0;
+}
+
+void VideoToPicturesRun::Start() {
+    // The status is this run's from the start, not what the last run came to.
+    CurrentFile = 0;
+    PercentText = QStringLiteral("0%");
+    tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, 0);
+    showStatus("TCOM_Ready");
+    Info.Running = 1;
+    tools_.SetVid2ImgRunning(true);
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.Seams().clearLogList();
+    TickPeriod = 16;
+    TickTimer->start(TickPeriod);
+    logLine("Run Thread");
+    Info.FirstStep = 1;
+    StepState = 0;
+    Aborted = 0;
+    Failed = 0;
+}
+
+bool VideoToPicturesRun::writePicture(const std::string& folder, const std::string& name,
+                                      const ravo::Image24& frame,
+                                      const std::vector<std::uint8_t>* jpeg, std::string& written,
+                                      std::string& why) {
+    const std::string ext = Info.FileType == 1 ? ".jpg" : ".bmp";
+    auto nameFor = [&](std::int32_t n) {
+        return folder + "/" + name + (n == 0 ? std::string() : "_" + std::to_string(n)) + ext;
+    };
+    // Each picture appears whole or not at all, and never in place of a file that is there
+    // (an earlier run's picture the user may have edited). The batch is flushed to the disk
+    // once, at its end (the release step), instead of once a picture.
+    const auto later = ravo::files::Durability::Deferred;
+    const auto keep = ravo::files::ExistingFile::Keep;
+    std::int32_t from = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto free = ravo::stills::firstFreeNumber(from, nameFor, ravo::stills::pathExists);
+        if (!free) {
+            written = nameFor(from);
+            why = "no free file name";
+            return false;
+        }
+        written = nameFor(*free);
+        why.clear();
+        const bool ok =
+            jpeg ? ravo::files::writeFileAtomically(written, jpeg->data(), jpeg->size(), keep, &why,
+                                                    nullptr, later)
+            : Info.FileType == 1
+                ? ravo::writeJpegFile(written, frame, Globals.JpegQuality, keep, &why, later)
+                : ravo::writeBmpFile(written, frame, keep, &why, later);
+        if (ok) return true;
+        // Taken between the look and the write: the next free name; any other failure ends.
+        if (!ravo::stills::pathExists(written)) return false;
+        from = *free + 1;
+    }
+    return false;
+}
+
+void VideoToPicturesRun::showStatus(const char* wordKey) {
+    tools_.SetConversionStatus(
+        ToolsController::Conversion::VideoToPictures, wordKey,
+        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles));
+}
+
+int VideoToPicturesRun::Step() {
+    if (!Info.Running) return 0;
+    if (Finishing) return 1;  // the pictures are being flushed
+    if (StepState == 0) {
+        logLine("V2I Initial");
+        FrameWidth = FrameHeight = 0;
+        if (Info.FirstStep) {
+            Info.FailCount = 0;
+            CurrentFile = 0;
+            CurrentTime = 0;
+            Info.FirstStep = 0;
+            tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, 0);
+            PercentText = QStringLiteral("0%");
+            showStatus("TCOM_Ready");
+        } else {
+            if (++Info.FailCount > 16) {
+                Aborted = 1;
+                Failed = 1;
+                StepState = 2;
+                return 1;
+            }
+            MediaDetector.reset();
+        }
+        auto d = std::make_unique<ravo::media::MediaDetector>();
+        if (!d->open(Info.VideoPath) || d->width() <= 0 || d->height() <= 0) {
+            logLine("VFW_E_INVALIDMEDIATYPE");
+            return 0;
+        }
+        FrameWidth = d->width();
+        FrameHeight = d->height();
+        MediaDetector = std::move(d);
+        ReencodeFrames = Info.FileType == 1 && MediaDetector->readsDirectly();
+        // The first picture's frame is read while the next tick comes (a frame that is
+        // re-encoded is read when its step comes: reading its bytes is quick).
+        if (!ReencodeFrames) MediaDetector->readAhead(CurrentTime + kPastFrameStart);
+        logLine("V2I Processing");
+        StepState = 1;
+        return 1;
+    }
+    if (StepState == 1) {
+        if (CurrentFile >= Info.TotalFiles) {
+            StepState = 2;
+            logLine("V2I Convert Finished");
+            return 1;
+        }
+        const std::string name = ravo::stills::videoToPicturesFileName(
+            Info.VideoName.toStdString(), CurrentFile, Info.TotalFiles);
+        const double at = CurrentTime + kPastFrameStart;
+        // A JPG picture of a Motion-JPEG clip: the frame's coefficients carried to the
+        // quality's steps, a fraction of a decode and encode's work.
+        std::vector<std::uint8_t> jpeg;
+        if (ReencodeFrames) {
+            std::vector<std::uint8_t> bytes;
+            int w = 0, h = 0;
+            ReencodeFrames =
+                MediaDetector->frameBytesAt(at, bytes) &&
+                ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) && w == FrameWidth &&
+                h == FrameHeight &&
+                ravo::transcodeVideoFrame(bytes.data(), bytes.size(), Globals.JpegQuality, jpeg);
+        }
+        ravo::Image24 frame;
+        if (!ReencodeFrames) {
+            if (!MediaDetector->frameAt(at, frame)) {
+                logLine("WriteBitmapBits1 error");
+                if (!MediaDetector->frameAt(at, frame)) {
+                    logLine("WriteBitmapBits2 error");
+                    StepState = 0;  // the next tick opens the video again
+                    return 0;
+                }
+            }
+            // The next picture's frame is read in the background while this one is written.
+            if (CurrentFile + 1 < Info.TotalFiles)
+                MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
+        }
+        std::string target, why;
+        if (!writePicture(Info.SaveFolder, name, frame, ReencodeFrames ? &jpeg : nullptr, target,
+                          why)) {
+            // A full disk or a vanished folder: stop here, keep what was written, say why.
+            logLine("V2I Convert error");
+            Aborted = 1;
+            Failed = 1;
+            StepState = 2;
+            TMessageBoxDlg::ShowMessageDlg(
+                sui::messageText("SaveImageFailed_MsgBox") + QStringLiteral("\n") +
+                    QString::fromStdString(target) + QStringLiteral("\n") +
+                    QString::fromStdString(why),
+                toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+            return 0;
+        }
+        CurrentTime += Info.IntervalSeconds;
+        ++CurrentFile;
+        Info.FailCount = 0;
+        tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, CurrentFile);
+        PercentText =
+            QString::number(progressPercent(CurrentFile, Info.TotalFiles)) + QStringLiteral("%");
+        showStatus("TCOM_Processing");
+        logLine("V2I File Count" + std::to_string(CurrentFile));
+        return 1;
+    }
+    // Release.
+    logLine("V2I Release");
+    MediaDetector.reset();
+    if (CurrentFile > 0) {
+        // The batch of pictures is flushed to the disk once, at its end; that can take long
+        // (hundreds of large pictures), so it runs off the UI thread and no tick comes
+        // meanwhile. The conversion ends when it is done.
+        Finishing = 1;
+        StopTicks();
+        auto synced = std::make_shared<bool>(true);
+        FinishJob = runOffUiThread(
+            this, [synced, folder = Info.SaveFolder] { *synced = ravo::files::syncFolder(folder); },
+            [this, synced] {
+                FinishJob = nullptr;
+                if (!*synced) logLine("V2I Sync error");
+                finishRelease();
+            });
+        return 1;
+    }
+    finishRelease();
+    return 1;
+}
+
+void VideoToPicturesRun::finishRelease() {
+    Finishing = 0;
+    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
+    Info.FailCount = 0;
+    Info.Running = 0;
+    tools_.SetVid2ImgRunning(false);
+    Aborted = 0;
+    Failed = 0;
+    StopTicks();
+    StepState = 0;
+    Info.NewFilesReady = 1;
+    tools_.NoteVid2ImgNewFiles();
+    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.Seams().trimProcessMemory();
+}
+
+void VideoToPicturesRun::StopTicks() {
+    if (TickTimer && TickTimer->isActive()) {
+        TickTimer->stop();
+        logLine("V2I Thread Terminate");
+    }
+}
+
+void VideoToPicturesRun::Abort() {
+    if (!Info.Running || Finishing) return;  // every picture is written already
+    Aborted = 1;
+    StepState = 2;
+}
