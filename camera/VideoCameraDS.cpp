@@ -568,7 +568,7 @@ bool TVideoCameraDS::FindCompressFilters() {
     return CompressorChosen;
 }
 
-bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
+bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
     // A clip still being finished from the last stop is completed before the next starts.
@@ -596,7 +596,8 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
             return false;
         }
     }
-    const bool started = FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0);
+    const bool started =
+        FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0, replaceExisting);
     CapturePrepared = false;
     if (!started) {
         // The preview runs on; a later start may succeed.
