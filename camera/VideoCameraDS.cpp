@@ -588,8 +588,13 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting) 
         const VideoFormat format = FilterGraph->format();
         TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,
                                     format.height);
+        const ravo::media::EncoderSettings before = ravo::media::encoderSettings(element);
         config.run();
         if (!StillConnected(connection)) {
+            // The message says the answer was not applied: the settings are as they were.
+            ravo::media::resetEncoderProperties(element);
+            for (const auto& [property, value] : before)
+                ravo::media::setEncoderProperty(element, property, value);
             CapturePrepared = false;
             RecordFailureText = CameraGoneText();
             ravo::log::append("Record Error: the camera went away during the compressor settings");
