@@ -172,6 +172,7 @@ private:
     bool finishRecording(bool sendEos, const QString& failure);
     void beginFinishing(bool sendEos, const QString& failure);
     bool waitForBranchEnd(int ms);
+    void drainBranch();
     bool completeFinishing();
     void lookAtFinishing(quint64 number);
 

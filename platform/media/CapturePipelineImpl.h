@@ -70,6 +70,7 @@ struct CapturePipeline::Impl {
     std::unique_ptr<ravo::avi::RecordingLock> recLock;
     quint64 recNumber = 0;
     std::atomic<std::uint64_t> recFrames{0};
+    std::atomic<std::uint64_t> recEncoded{0};  // frames that reached the multiplexer
     std::mutex recMutex;
     std::condition_variable recCv;
     bool recEos = false;

@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,7 +29,11 @@ GstElement* createConfiguredEncoder(const QString& element);
 
 namespace {
 
+// A finishing branch that writes nothing for this long is given up.
 constexpr int kFinaliseTimeoutMs = 10000;
+// A finish that waits (a disconnect, an unplug, the program's end) lets a compressor that
+// is behind the camera encode what was queued for it for up to this long in all.
+constexpr int kDrainLimitMs = 30000;
 // How long a stop that may finish later waits before it lets the program go on.
 constexpr int kForegroundWaitMs = 150;
 // How often a clip finishing behind the program is looked at.
@@ -161,6 +166,16 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
             GstPad* out = gst_element_get_static_pad(chain[i], "src");
             GstPad* in = gst_element_request_pad_simple(mux, "video_%u");
             linked = in && gst_pad_link(out, in) == GST_PAD_LINK_OK;
+            if (in) {
+                // The frames that came out of the compressor (or all, without one).
+                gst_pad_add_probe(
+                    in, GST_PAD_PROBE_TYPE_BUFFER,
+                    [](GstPad*, GstPadProbeInfo*, gpointer self) {
+                        static_cast<Impl*>(self)->recEncoded.fetch_add(1);
+                        return GST_PAD_PROBE_OK;
+                    },
+                    d.get(), nullptr);
+            }
             gst_object_unref(out);
             if (in) gst_object_unref(in);
         } else {
@@ -228,6 +243,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
         d->recFailed = false;
     }
     d->recFrames = 0;
+    d->recEncoded = 0;
     d->recWritten = 0;
     d->finishingLater = false;
     d->recPath = path;
@@ -333,8 +349,27 @@ void CapturePipeline::lookAtFinishing(quint64 number) {
 bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     if (recordState_ == RecordState::Idle || !d->recBin) return true;
     if (recordState_ == RecordState::Recording) beginFinishing(sendEos, failure);
-    if (d->finishAwaitsEos) waitForBranchEnd(kFinaliseTimeoutMs);
+    if (d->finishAwaitsEos) drainBranch();
     return completeFinishing();
+}
+
+// Waits for the branch's end for as long as frames still reach the file: the frames queued
+// for a compressor that is behind the camera are encoded into the clip. Given up when the
+// branch wrote nothing for the finalise time, or after the drain limit in all.
+void CapturePipeline::drainBranch() {
+    const auto start = std::chrono::steady_clock::now();
+    auto moved = start;
+    std::uint64_t written = d->recWritten.load();
+    while (!waitForBranchEnd(kFinishingLookMs / 4)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (d->recWritten.load() != written) {
+            written = d->recWritten.load();
+            moved = now;
+        }
+        if (now - moved >= std::chrono::milliseconds(kFinaliseTimeoutMs) ||
+            now - start >= std::chrono::milliseconds(kDrainLimitMs))
+            return;
+    }
 }
 
 // Detaches the branch from the tee between two buffers, then ends its stream.
@@ -383,8 +418,17 @@ bool CapturePipeline::completeFinishing() {
         std::lock_guard lock(d->recMutex);
         if (!d->recError.isEmpty())
             error = d->recError;
-        else if (!d->recEos)
-            error = QStringLiteral("The recording could not be finalised in time");
+        else if (!d->recEos) {
+            // Told with what it cost: the frames recorded that never reached the clip.
+            const std::uint64_t recorded = d->recFrames.load();
+            const std::uint64_t encoded = std::min(d->recEncoded.load(), recorded);
+            error = QStringLiteral(
+                        "The recording could not be finalised in time: %1 of the %2 "
+                        "frames recorded were still waiting for the compressor and "
+                        "are not in the clip")
+                        .arg(recorded - encoded)
+                        .arg(recorded);
+        }
     }
     d->finishingLater = false;
     gst_element_set_state(bin, GST_STATE_NULL);  // the EOS and the final header are written
