@@ -118,10 +118,10 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
     const QString clip = MainForm->Camera().SaveDialog1FileName;
     // Half a second of the camera: the compressor needs many seconds for it.
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 12; }));
-    const std::uint64_t frames = view()->FilterGraph->recordedFrames();
     cam.unplug();
     ASSERT_TRUE(
         waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }, 120000));
+    const std::uint64_t frames = view()->FilterGraph->recordedFrames();
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
     const std::uint64_t kept = avi.stream().length;
