@@ -23,31 +23,30 @@
 #include <tuple>
 
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
-#include "platform/media/Media.h"
 #include "platform/media/ClipReader.h"
+#include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/media/VirtualCameraControl.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/JpegFile.h"
-#include "tests/support/HeldDiscoveries.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
-#include "tests/support/GlobalsAccess.h"
-#include "stills/StillsController.h"
 
 using ravo::camera::hintText;
 using ravo::camera::labelText;
@@ -228,7 +227,8 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
 
-    const QString clip = ravo::stills::ui::listFolder(CaptureAvi) + QStringLiteral("/unplugged.avi");
+    const QString clip =
+        ravo::stills::ui::listFolder(CaptureAvi) + QStringLiteral("/unplugged.avi");
     QDir().mkpath(QFileInfo(clip).absolutePath());
     script().pushText(clip);  // the save dialog's answer
     MainForm->RecordVideo_BtnClick();
@@ -252,8 +252,8 @@ TEST_F(CameraTest, UnplugWhileRecordingDisconnectsAndLeavesAPlayableClip) {
     ASSERT_TRUE(waitFor([&] { return fired && held.started() >= 1; }));
     held.release();
     ASSERT_TRUE(waitFor([] { return MainForm->Stills().ClipThumbnails->pending() == 0; }));
-    EXPECT_TRUE(near(ravo::stills::ui::toImage24(slot->pixmap().toImage()).pixel(16, 12), 255,
-                     0, 0));
+    EXPECT_TRUE(
+        near(ravo::stills::ui::toImage24(slot->pixmap().toImage()).pixel(16, 12), 255, 0, 0));
     EXPECT_FALSE(MainForm->LogoPanel->isHidden());
     EXPECT_EQ(MainForm->DeviceInfo_Lab->text(),
               labelText("DeviceNotToFound_Lab", "Device not found"));
@@ -332,8 +332,7 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
             ASSERT_EQ(after.size(), 1);
             ravo::Image24 file;
             std::string error;
-            ASSERT_TRUE(ravo::readJpegFile(folder.filePath(after[0]).toStdString(), file,
-                                                   &error))
+            ASSERT_TRUE(ravo::readJpegFile(folder.filePath(after[0]).toStdString(), file, &error))
                 << error;
             const ravo::Image24 still = stillShown();
             ASSERT_EQ(file.width(), width);

@@ -66,7 +66,7 @@ TEST_F(KilledEncodedRecordingTest, RecordingProcess) {
     ASSERT_TRUE(waitFor([] { return view()->FilterGraph->recordedFrames() >= 1; }));
     std::printf("CLIP %s\n", qPrintable(MainForm->Camera().SaveDialog1FileName));
     std::fflush(stdout);
-    waitFor([] { return false; }, 600000);
+    waitFor([] { return false; }, 120000);
 }
 
 TEST_F(KilledEncodedRecordingTest, KilledWhileRecordingThroughACompressor) {
