@@ -63,7 +63,8 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
-            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
+            if (a.startsWith(QLatin1String("--")))
+                throw std::invalid_argument("Unknown option: " + a.toStdString());
         }
     }
     if (options.virtualCamera) {
@@ -76,7 +77,9 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     return options;
 }
 
-const StartOptions& startOptions() { return options; }
+const StartOptions& startOptions() {
+    return options;
+}
 
 void createWindows() {
     new TLogoForm();
@@ -127,9 +130,12 @@ int runProgram(const QStringList& arguments) {
     std::unique_ptr<QThread> compressorProbe(
         QThread::create([] { (void)media::listedCompressors(); }));
     compressorProbe->start(QThread::LowPriority);
+    // The handlers stay until the last thread has joined: a signal while the windows are
+    // destroyed (a recording or a repair being finished) waits, instead of ending the
+    // program in the middle of a write.
+    sys::TerminationSignals terminations;
     try {
         applyCommandLine(arguments);
-        sys::TerminationSignals terminations;
         QObject::connect(&terminations, &sys::TerminationSignals::requested, &endOnSignal);
         createWindows();
         // A close asked while the windows were being built (during a start-up message) has
@@ -145,6 +151,8 @@ int runProgram(const QStringList& arguments) {
         vcl::showException(QString());
         status = 1;
     }
+    // The program is ending already: a request from now on has nothing left to close.
+    QObject::disconnect(&terminations, nullptr, nullptr, nullptr);
     destroyWindows();
     compressorProbe->wait();
     return status;

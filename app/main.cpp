@@ -1,6 +1,8 @@
 // Entry point: creates every window once, in a fixed order, then runs the event
 // loop. The splash window, created first, decides when the program ends.
 
+#include <csignal>
+
 #include "app/Startup.h"
 #include "platform/vcl/Application.h"
 
@@ -9,5 +11,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("ravo-viewer"));
     QApplication::setApplicationDisplayName(QString());
-    return ravo::app::runProgram(QApplication::arguments());
+    const int status = ravo::app::runProgram(QApplication::arguments());
+    // Every thread has joined and nothing is left to write: a request to end from here on
+    // is met by the end under way rather than cutting it short.
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_IGN);
+    return status;
 }

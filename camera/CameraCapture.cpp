@@ -186,6 +186,7 @@ void CameraController::StartRecordVideo() {
     const std::uint64_t connection = ui.MainCameraView->ConnectionNumber();
     const bool wasConnected = ui.MainCameraView->StillConnected(connection);
     QString path;
+    bool replace = false;
     if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
         // An automatic name never replaces a file that is there already: the counter
         // moves on to the first free name.
@@ -213,10 +214,12 @@ void CameraController::StartRecordVideo() {
         dialog.defaultSuffix = QStringLiteral("avi");
         path = ravo::stills::ui::askFileName(seams_.dialogParent(), dialog);
         if (path.isEmpty()) return;  // cancelled
+        // The save dialog asked before it let a file that is there be chosen.
+        replace = QFileInfo::exists(path);
     }
     // The camera may have gone while the file dialog was open: nothing is recorded then.
     const bool cameraGone = wasConnected && !ui.MainCameraView->StillConnected(connection);
-    if (cameraGone || !ui.MainCameraView->VideoCaptureAvi(path)) {
+    if (cameraGone || !ui.MainCameraView->VideoCaptureAvi(path, replace)) {
         const QString why =
             cameraGone ? TVideoCameraDS::CameraGoneText() : ui.MainCameraView->RecordFailureText;
         TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox") +

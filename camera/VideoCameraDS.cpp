@@ -568,7 +568,7 @@ bool TVideoCameraDS::FindCompressFilters() {
     return CompressorChosen;
 }
 
-bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
+bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
     // A clip still being finished from the last stop is completed before the next starts.
@@ -588,15 +588,21 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path) {
         const VideoFormat format = FilterGraph->format();
         TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,
                                     format.height);
+        const ravo::media::EncoderSettings before = ravo::media::encoderSettings(element);
         config.run();
         if (!StillConnected(connection)) {
+            // The message says the answer was not applied: the settings are as they were.
+            ravo::media::resetEncoderProperties(element);
+            for (const auto& [property, value] : before)
+                ravo::media::setEncoderProperty(element, property, value);
             CapturePrepared = false;
             RecordFailureText = CameraGoneText();
             ravo::log::append("Record Error: the camera went away during the compressor settings");
             return false;
         }
     }
-    const bool started = FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0);
+    const bool started =
+        FilterGraph->startRecording(path, CompressorChosen ? CompressorIndex : 0, replaceExisting);
     CapturePrepared = false;
     if (!started) {
         // The preview runs on; a later start may succeed.

@@ -185,7 +185,9 @@ public:
     bool ComposeOverlay(ravo::Image24& bitmap) const;
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
-    bool VideoCaptureAvi(const QString& path);
+    // replaceExisting: the user chose to replace the file at path (otherwise a path that
+    // names a file fails).
+    bool VideoCaptureAvi(const QString& path, bool replaceExisting = false);
     // Why the last VideoCaptureAvi failed, in the user's language (empty: no reason known).
     QString RecordFailureText;
     // Stops the recording. mayFinishLater (the user's stop): a clip whose compressor is

@@ -122,7 +122,10 @@ public:
     // Starts an AVI recording into path. compressorIndex: 0 none (the stream as the camera
     // gives it: MJPG unchanged, YUY2 raw), n the (n-1)-th entry of allCompressors().
     // On failure the preview keeps running and a later start may succeed.
-    bool startRecording(const QString& path, int compressorIndex = 0);
+    // The file is made new: a path that names a file already fails, unless replaceExisting
+    // (the user chose to replace it), when the old file is replaced only once the recording
+    // runs. What is recorded reaches the disk within about a second.
+    bool startRecording(const QString& path, int compressorIndex = 0, bool replaceExisting = false);
     // Ends the recording: EOS through the branch and a bounded wait until the AVI has its
     // header sizes and index. Returns whether the file was finalised without error.
     // recordingFinished is emitted (synchronously) in every case.
@@ -169,6 +172,7 @@ private:
     bool finishRecording(bool sendEos, const QString& failure);
     void beginFinishing(bool sendEos, const QString& failure);
     bool waitForBranchEnd(int ms);
+    void drainBranch();
     bool completeFinishing();
     void lookAtFinishing(quint64 number);
 

@@ -13,6 +13,7 @@
 
 #include "platform/avi/AviRepair.h"
 #include "platform/media/CapturePipeline.h"
+#include "platform/media/ClipFileSync.h"
 #include "platform/media/Devices.h"
 #include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
@@ -63,10 +64,13 @@ struct CapturePipeline::Impl {
     GstElement* recBin = nullptr;
     GstPad* teePad = nullptr;
     QString recPath;
+    int recFd = -1;                         // the clip's file, written by the branch's fdsink
+    std::unique_ptr<ClipFileSync> recSync;  // flushes it to the disk while it grows
     // Held while the clip is written, so a repair of unfinished clips leaves it alone.
     std::unique_ptr<ravo::avi::RecordingLock> recLock;
     quint64 recNumber = 0;
     std::atomic<std::uint64_t> recFrames{0};
+    std::atomic<std::uint64_t> recEncoded{0};  // frames that reached the multiplexer
     std::mutex recMutex;
     std::condition_variable recCv;
     bool recEos = false;

@@ -1,12 +1,16 @@
 // The recording branch of a CapturePipeline: started beside the preview, finished with
 // an end of stream (or cut short by an error), and the clip's header made final.
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -25,15 +29,48 @@ GstElement* createConfiguredEncoder(const QString& element);
 
 namespace {
 
+// A finishing branch that writes nothing for this long is given up.
 constexpr int kFinaliseTimeoutMs = 10000;
+// A finish that waits (a disconnect, an unplug, the program's end) lets a compressor that
+// is behind the camera encode what was queued for it for up to this long in all.
+constexpr int kDrainLimitMs = 30000;
 // How long a stop that may finish later waits before it lets the program go on.
 constexpr int kForegroundWaitMs = 150;
 // How often a clip finishing behind the program is looked at.
 constexpr int kFinishingLookMs = 1000;
 
+// Makes the clip's file, never opening one that is there: the recording never cuts short
+// a file that appeared under its name. With replace the file is made under a hidden name
+// beside path, to be renamed over the old file once the recording runs. -1 with error.
+int createClipFile(const QString& path, bool replace, QString& made, QString& error) {
+    const QFileInfo info(path);
+    made = replace ? info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                         QStringLiteral(".new-XXXXXX")
+                   : path;
+    QByteArray name = QFile::encodeName(made);
+    const int fd = replace
+                       ? ::mkostemp(name.data(), O_CLOEXEC)
+                       : ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno == EEXIST ? QStringLiteral("%1 exists already").arg(path)
+                                : QStringLiteral("Could not open %1: %2")
+                                      .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    if (replace) {
+        // The new clip gets the permissions of the file it replaces.
+        made = QFile::decodeName(name);
+        struct stat old {};
+        ::fchmod(
+            fd, ::stat(QFile::encodeName(path).constData(), &old) == 0 ? old.st_mode & 0777 : 0644);
+    }
+    return fd;
+}
+
 }  // namespace
 
-bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
+bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
+                                     bool replaceExisting) {
     if (!d->open) {
         fail(MediaError::NotRunning, QStringLiteral("The camera is not connected"));
         return false;
@@ -59,7 +96,9 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     GstElement* bin = gst_bin_new(QStringLiteral("recbin-%1").arg(number).toUtf8().constData());
     GstElement* queue = gst_element_factory_make("queue", nullptr);
     GstElement* mux = gst_element_factory_make("avimux", nullptr);
-    GstElement* sink = gst_element_factory_make("filesink", nullptr);
+    // fdsink writes each piece straight to the file the recording made (below): nothing
+    // waits in a buffer of the program's own, so a kill loses nothing already encoded.
+    GstElement* sink = gst_element_factory_make("fdsink", nullptr);
     std::vector<GstElement*> chain{queue};
     bool made = queue && mux && sink;
     if (!encoderName.isEmpty()) {
@@ -100,10 +139,22 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
                             c.reason));
         return false;
     }
+    QString created, createError;
+    const int fd = createClipFile(path, replaceExisting, created, createError);
+    if (fd < 0) {
+        for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(MediaError::Write, createError);
+        return false;
+    }
+    // A start that fails after this leaves nothing behind: the file made is empty.
+    auto dropFile = [fd, created] {
+        ::close(fd);
+        ::unlink(QFile::encodeName(created).constData());
+    };
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
-    g_object_set(sink, "location", path.toUtf8().constData(), "sync", FALSE, "async", FALSE,
-                 nullptr);
+    g_object_set(sink, "fd", fd, "sync", FALSE, "async", FALSE, nullptr);
     // The header names the program, so an unfinished clip is known as ours at the next start.
     gst_tag_setter_add_tags(GST_TAG_SETTER(mux), GST_TAG_MERGE_REPLACE, GST_TAG_ENCODER,
                             ravo::avi::kRecorderTag, nullptr);
@@ -115,6 +166,16 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
             GstPad* out = gst_element_get_static_pad(chain[i], "src");
             GstPad* in = gst_element_request_pad_simple(mux, "video_%u");
             linked = in && gst_pad_link(out, in) == GST_PAD_LINK_OK;
+            if (in) {
+                // The frames that came out of the compressor (or all, without one).
+                gst_pad_add_probe(
+                    in, GST_PAD_PROBE_TYPE_BUFFER,
+                    [](GstPad*, GstPadProbeInfo*, gpointer self) {
+                        static_cast<Impl*>(self)->recEncoded.fetch_add(1);
+                        return GST_PAD_PROBE_OK;
+                    },
+                    d.get(), nullptr);
+            }
             gst_object_unref(out);
             if (in) gst_object_unref(in);
         } else {
@@ -124,6 +185,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     linked = linked && gst_element_link(mux, sink);
     if (!linked) {
         gst_object_unref(gst_object_ref_sink(bin));
+        dropFile();
         fail(MediaError::Compressor,
              QStringLiteral("The compressor %1 cannot feed an AVI file").arg(encoderName));
         return false;
@@ -181,6 +243,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         d->recFailed = false;
     }
     d->recFrames = 0;
+    d->recEncoded = 0;
     d->recWritten = 0;
     d->finishingLater = false;
     d->recPath = path;
@@ -197,10 +260,25 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_bin_remove(GST_BIN(d->pipeline), bin);
         gst_object_unref(bin);
         d->recBin = nullptr;
+        dropFile();
         fail(MediaError::Write,
              why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
         return false;
     }
+    // The user chose to replace the file: the new clip takes its name now that it runs.
+    if (created != path && ::rename(QFile::encodeName(created).constData(),
+                                    QFile::encodeName(path).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        gst_element_set_state(bin, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(d->pipeline), bin);
+        gst_object_unref(bin);
+        d->recBin = nullptr;
+        dropFile();
+        fail(MediaError::Write, QStringLiteral("Could not replace %1: %2").arg(path, why));
+        return false;
+    }
+    d->recFd = fd;
+    d->recSync = ClipFileSync::watch(fd);
     d->recLock = std::make_unique<ravo::avi::RecordingLock>(path);
     d->teePad = gst_element_request_pad_simple(d->tee, "src_%u");
     GstPad* binSink = gst_element_get_static_pad(bin, "sink");
@@ -215,6 +293,10 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_object_unref(bin);
         d->recBin = nullptr;
         d->recLock.reset();
+        d->recSync.reset();
+        d->recFd = -1;
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
         fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
         return false;
     }
@@ -267,8 +349,27 @@ void CapturePipeline::lookAtFinishing(quint64 number) {
 bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     if (recordState_ == RecordState::Idle || !d->recBin) return true;
     if (recordState_ == RecordState::Recording) beginFinishing(sendEos, failure);
-    if (d->finishAwaitsEos) waitForBranchEnd(kFinaliseTimeoutMs);
+    if (d->finishAwaitsEos) drainBranch();
     return completeFinishing();
+}
+
+// Waits for the branch's end for as long as frames still reach the file: the frames queued
+// for a compressor that is behind the camera are encoded into the clip. Given up when the
+// branch wrote nothing for the finalise time, or after the drain limit in all.
+void CapturePipeline::drainBranch() {
+    const auto start = std::chrono::steady_clock::now();
+    auto moved = start;
+    std::uint64_t written = d->recWritten.load();
+    while (!waitForBranchEnd(kFinishingLookMs / 4)) {
+        const auto now = std::chrono::steady_clock::now();
+        if (d->recWritten.load() != written) {
+            written = d->recWritten.load();
+            moved = now;
+        }
+        if (now - moved >= std::chrono::milliseconds(kFinaliseTimeoutMs) ||
+            now - start >= std::chrono::milliseconds(kDrainLimitMs))
+            return;
+    }
 }
 
 // Detaches the branch from the tee between two buffers, then ends its stream.
@@ -317,12 +418,23 @@ bool CapturePipeline::completeFinishing() {
         std::lock_guard lock(d->recMutex);
         if (!d->recError.isEmpty())
             error = d->recError;
-        else if (!d->recEos)
-            error = QStringLiteral("The recording could not be finalised in time");
+        else if (!d->recEos) {
+            // Told with what it cost: the frames recorded that never reached the clip.
+            const std::uint64_t recorded = d->recFrames.load();
+            const std::uint64_t encoded = std::min(d->recEncoded.load(), recorded);
+            error = QStringLiteral(
+                        "The recording could not be finalised in time: %1 of the %2 "
+                        "frames recorded were still waiting for the compressor and "
+                        "are not in the clip")
+                        .arg(recorded - encoded)
+                        .arg(recorded);
+        }
     }
     d->finishingLater = false;
-    gst_element_set_state(bin, GST_STATE_NULL);  // closes the file after the EOS is written
-    d->recLock.reset();
+    gst_element_set_state(bin, GST_STATE_NULL);  // the EOS and the final header are written
+    d->recSync.reset();
+    if (d->recFd >= 0) ::close(d->recFd);
+    d->recFd = -1;
     {
         std::lock_guard lock(d->recMutex);
         if (error.isEmpty()) error = d->recError;  // a write error while finishing
@@ -356,6 +468,9 @@ bool CapturePipeline::completeFinishing() {
             QFile::remove(d->recPath))
             ravo::log::append("Record removed empty file " + d->recPath.toStdString());
     }
+    // The clip is left to others (a repair at another program's start) only now that the
+    // recorder's own finish is done.
+    d->recLock.reset();
     if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
     emit recordingFinished(ok, d->recPath, error);
     return ok;

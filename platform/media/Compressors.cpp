@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -208,10 +209,59 @@ bool roundTripPlays(const QString& element, const QString& folder) {
 std::mutex playableMutex;
 std::map<QString, bool> playableKnown;
 
+// A setting whose value names a file the encoder writes or reads (the statistics of a
+// two-pass encoding: "stats.log" in the working folder unless told otherwise).
+bool namesAFile(GParamSpec* p) {
+    if (G_TYPE_FUNDAMENTAL(p->value_type) != G_TYPE_STRING) return false;
+    const QString name = QString::fromUtf8(p->name);
+    return name.contains(QLatin1String("file")) || name.contains(QLatin1String("location"));
+}
+
+// Settings the user is never offered: a file name (the encoder would write wherever it
+// names), the codec library's free-form options (which may name files too), the
+// multipass mode (a first pass records no picture, a last pass needs a first pass's file:
+// neither makes a recording) and a setting that ends the stream by itself (a "snapshot"
+// that stops the recording after its first frame).
+bool leftOut(GParamSpec* p) {
+    if (namesAFile(p)) return true;
+    static const char* const names[] = {"option-string", "multipass-mode", "snapshot"};
+    for (const char* n : names)
+        if (g_strcmp0(p->name, n) == 0) return true;
+    const char* blurb = g_param_spec_get_blurb(p);
+    return blurb && std::strstr(blurb, "EOS");
+}
+
 bool configurable(GParamSpec* p) {
     if (!(p->flags & G_PARAM_WRITABLE) || !(p->flags & G_PARAM_READABLE)) return false;
     if (p->flags & (G_PARAM_CONSTRUCT_ONLY | G_PARAM_DEPRECATED)) return false;
+    if (leftOut(p)) return false;
     return g_strcmp0(p->name, "name") != 0 && g_strcmp0(p->name, "parent") != 0;
+}
+
+// The program's own folder for what encoders write besides the clip, made once, readable
+// by this user only and removed when the program ends. Empty when none could be made.
+QString privateEncoderFolder() {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ravo-encoder-XXXXXX"));
+    return folder.isValid() ? folder.path() : QString();
+}
+
+// Every file an encoder writes besides the clip goes to the private folder, under the
+// encoder's own file name; without that folder, to a name no file can take.
+void keepFilesPrivate(GstElement* e) {
+    guint n = 0;
+    GParamSpec** props = g_object_class_list_properties(G_OBJECT_GET_CLASS(e), &n);
+    for (guint i = 0; i < n; ++i) {
+        GParamSpec* p = props[i];
+        if (!namesAFile(p) || !(p->flags & G_PARAM_WRITABLE) || (p->flags & G_PARAM_CONSTRUCT_ONLY))
+            continue;
+        const char* def = G_PARAM_SPEC_STRING(p)->default_value;
+        const QString own = QFileInfo(QString::fromUtf8(def && *def ? def : p->name)).fileName();
+        const QString folder = privateEncoderFolder();
+        const QString path = folder.isEmpty() ? QStringLiteral("/nonexistent/") + own
+                                              : folder + QLatin1Char('/') + own;
+        g_object_set(G_OBJECT(e), p->name, path.toUtf8().constData(), nullptr);
+    }
+    g_free(props);
 }
 
 }  // namespace
@@ -221,11 +271,13 @@ namespace {
 GstElement* createEncoder(const QString& element, const EncoderSettings& values) {
     GstElement* e = gst_element_factory_make(element.toUtf8().constData(), nullptr);
     if (!e) return nullptr;
+    keepFilesPrivate(e);
     for (auto& [name, v] : values) {
         GParamSpec* p =
             g_object_class_find_property(G_OBJECT_GET_CLASS(e), name.toUtf8().constData());
         GValue gv = G_VALUE_INIT;
-        if (p && toGValue(p, v, &gv)) {
+        // A setting left out of the dialog is never applied, whatever was kept before.
+        if (p && configurable(p) && toGValue(p, v, &gv)) {
             g_object_set_property(G_OBJECT(e), p->name, &gv);
             g_value_unset(&gv);
         }

@@ -106,6 +106,42 @@ TEST_P(EndingBySignalTest, FinishesTheRecordingAndWritesTheSettings) {
     EXPECT_GT(info.lengthSeconds(), 0.0);
 }
 
+// A second request while the program shuts down (its windows destroyed, its threads
+// joined: a clip being finished, the compressors being tried) waits for that end instead
+// of cutting it short.
+TEST(EndingBySignalDuringShutDownTest, ASecondSignalWaitsForTheEndUnderWay) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString pipe = home.filePath(QStringLiteral("control"));
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("USERPROFILE"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ravo-viewer"),
+                 {QStringLiteral("--virtual-camera-control=") + pipe});
+    ASSERT_TRUE(viewer.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+        }
+    } stop{viewer};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        },
+        kProgramStepMs));
+    const pid_t pid = pid_t(viewer.processId());
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // Further requests, every few milliseconds, for as long as the program takes to end.
+    while (!viewer.waitForFinished(5)) ::kill(pid, SIGTERM);
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignalTest,
                          ::testing::Values(SignalCase{SIGTERM, "SIGTERM"},
                                            SignalCase{SIGINT, "SIGINT"},

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -365,16 +366,21 @@ TEST_F(CameraDialogTest, AFormatTheCameraRefusesIsToldAndThePreviousOneGoesOn) {
 }
 
 // The camera goes away while the compressor's settings are open at Record: nothing is
-// recorded and the message says why.
+// recorded, the message says why and that the answer was not applied, and the settings
+// changed in the dialog are indeed not kept.
 TEST_F(CameraDialogTest, ARecordingIsNotStartedWhenTheCameraWentAwayDuringTheSettings) {
     connectWithVideoFolder();
     const auto* jpeg = listed("jpegenc");
     if (!jpeg) GTEST_SKIP() << "the JPEG encoder is not installed";
     script().pushText(jpeg->info.friendlyName);
     MainForm->VideoCompressClick();
+    ASSERT_TRUE(
+        ravo::media::setEncoderProperty(QStringLiteral("jpegenc"), QStringLiteral("quality"), 70));
     script().showForReal(QStringLiteral("CompressorConfigDlg"));
     bool answered = false;
     whenShown(QStringLiteral("CompressorConfigDlg"), [&](QDialog* d) {
+        if (auto* quality = d->findChild<QSpinBox*>(QStringLiteral("quality")))
+            quality->setValue(40);
         VirtualCamera::unplugAll();
         once([] { return !Globals.CameraConnected; },
              [&answered, d] {
@@ -389,6 +395,83 @@ TEST_F(CameraDialogTest, ARecordingIsNotStartedWhenTheCameraWentAwayDuringTheSet
     EXPECT_TRUE(asked(QStringLiteral("message"), TVideoCameraDS::CameraGoneText()));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("gone.avi"))));
     EXPECT_FALSE(view()->FilterGraph->isOpen());
+    EXPECT_EQ(ravo::media::encoderSettings(QStringLiteral("jpegenc")),
+              (ravo::media::EncoderSettings{{QStringLiteral("quality"), 70}}))
+        << "the settings are as they were before the dialog";
+}
+
+// The compressor's settings offer nothing that writes outside the program's own folders
+// (a statistics file's name, the codec library's own option text) and nothing that ends
+// the recording by itself; a two-pass setting that does write statistics keeps them in
+// the program's private folder: a user's own "stats.log" in the working folder is left
+// as it was by the try at OK and by the recording.
+TEST_F(CameraDialogTest, TheSettingsWriteNoFileOfTheUsersAndCannotEndTheRecording) {
+    connectWithVideoFolder();
+    struct Case {
+        const char* element;
+        QStringList leftOut;
+        QString pass;  // a two-pass setting picked at OK, when the encoder has one
+    };
+    const Case cases[] = {
+        {"avenc_mpeg4", {"multipass-cache-file"}, QStringLiteral("pass1")},
+        {"vp8enc", {"multipass-cache-file", "multipass-mode"}, {}},
+        {"jpegenc", {"snapshot"}, {}},
+        {"x264enc", {"multipass-cache-file", "option-string"}, QStringLiteral("pass1")},
+    };
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    const QString userStats = working.filePath(QStringLiteral("stats.log"));
+    {
+        QFile f(userStats);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own notes\n");
+    }
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{before};
+    int tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        const auto* compressor = listed(c.element);
+        if (!compressor) continue;
+        ++tried;
+        script().pushText(compressor->info.friendlyName);
+        MainForm->VideoCompressClick();
+        script().showForReal(QStringLiteral("CompressorConfigDlg"));
+        QStringList offered;
+        bool answered = false;
+        whenShown(QStringLiteral("CompressorConfigDlg"), [&](QDialog* d) {
+            for (const QString& name : c.leftOut)
+                if (d->findChild<QWidget*>(name)) offered << name;
+            if (!c.pass.isEmpty() &&
+                !pick(d->findChild<QComboBox*>(QStringLiteral("pass")), c.pass))
+                return d->reject();
+            okButton(d)->click();
+            answered = true;
+        });
+        const QString clip = home.filePath(QString::fromLatin1(c.element) + ".avi");
+        script().pushText(clip);
+        MainForm->RecordVideo_BtnClick();
+        ASSERT_TRUE(answered);
+        EXPECT_TRUE(offered.isEmpty()) << offered.join(' ').toStdString();
+        ASSERT_TRUE(Globals.VideoRecording);
+        ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
+        MainForm->RecordVideo_BtnClick();
+        ravo::avi::AviFrameIndex avi;
+        ASSERT_TRUE(avi.open(clip.toStdString()));
+        ravo::avi::ChunkEntry second;
+        EXPECT_TRUE(avi.frame(1, second)) << "the recording did not end by itself";
+        script().reset();
+    }
+    if (tried == 0) GTEST_SKIP() << "none of the encoders is installed";
+    QFile f(userStats);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("the user's own notes\n"));
+    EXPECT_EQ(QDir(working.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("stats.log")});
 }
 
 // The camera goes away while the Video Source dialog is open: its controls are disabled

@@ -410,6 +410,20 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     EXPECT_TRUE(view()->GetAviFrame(clip, frame30, 30));
     EXPECT_EQ(frame30.width(), 640);
 
+    // The same name chosen again in the save dialog, which asked before it let a file that
+    // is there be chosen: the new recording replaces the clip.
+    struct stat first {};
+    ASSERT_EQ(::stat(QFile::encodeName(clip).constData(), &first), 0);
+    script().pushText(clip);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 5; }));
+    MainForm->RecordVideo_BtnClick();
+    struct stat second {};
+    ASSERT_EQ(::stat(QFile::encodeName(clip).constData(), &second), 0);
+    EXPECT_NE(second.st_ino, first.st_ino);
+    ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
+
     // Auto-save records under the automatic name in the AVI folder, with no dialog.
     setGlobal(Globals.AutoSaveEnabled, true);
     script().reset();

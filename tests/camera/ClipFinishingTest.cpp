@@ -1,6 +1,7 @@
 // The user's stop of a recording whose compressor is behind the camera (PNG of a
 // detailed 1600 x 1200 picture takes several frame times per frame): the window does not
 // wait for the clip to be finished, Record waits for it instead, and the clip is complete.
+// An unplug behind such a compressor keeps the frames it had queued.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -88,6 +89,48 @@ TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheCli
     ASSERT_TRUE(avi.open(clip.toStdString()));
     EXPECT_EQ(std::string(avi.stream().compression), "png ");
     EXPECT_EQ(avi.stream().length, frames) << "every frame that reached the recording is kept";
+}
+
+// The camera is unplugged while the compressor is behind it: the frames still waiting
+// for the compressor are encoded into the clip before it is finished (a finish that
+// would take too long is cut short, and the message then says how many frames are not
+// in the clip).
+TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTellsTheLoss) {
+    ravo::media::VirtualCameraSpec spec;
+    spec.detailed = true;
+    VirtualCamera cam = VirtualCamera::plug(spec);
+    ravo::app::createWindows();
+    ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    connectAndWaitForFrames();
+    const ravo::media::ListedCompressor* png = nullptr;
+    const auto listed = ravo::media::listedCompressors();
+    for (const auto& c : listed)
+        if (c.info.element == QLatin1String("pngenc")) png = &c;
+    if (!png) GTEST_SKIP() << "the PNG encoder is not installed";
+    ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
+                                                QStringLiteral("compression-level"), 9));
+    script().pushText(png->info.friendlyName);
+    MainForm->VideoCompressClick();
+    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    // Half a second of the camera: the compressor needs many seconds for it.
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 12; }));
+    cam.unplug();
+    ASSERT_TRUE(
+        waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }, 120000));
+    const std::uint64_t frames = view()->FilterGraph->recordedFrames();
+    ravo::avi::AviFrameIndex avi;
+    ASSERT_TRUE(avi.open(clip.toStdString()));
+    const std::uint64_t kept = avi.stream().length;
+    if (kept == frames) return;
+    const QString lost = QStringLiteral("%1 of the %2 frames").arg(frames - kept).arg(frames);
+    bool told = false;
+    for (const auto& q : script().asked())
+        told = told || (q.kind == QStringLiteral("message") && q.text.contains(lost));
+    EXPECT_TRUE(told) << kept << " of " << frames << " frames kept, and the loss not told";
 }
 
 }  // namespace

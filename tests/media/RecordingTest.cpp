@@ -1,5 +1,10 @@
 // AVI recording through the tee branch, read back by the media detector; compressors.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDir>
 #include <QFile>
+#include <optional>
 
 #include "MediaTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
@@ -179,6 +184,74 @@ TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
     ASSERT_TRUE(pipe.startRecording(file("after.avi")));
     ASSERT_TRUE(waitFor([&] { return pipe.recordedFrames() >= 3; }));
     EXPECT_TRUE(pipe.stopRecording());
+}
+
+// A recording cut short by a write error finishes its clip in place; until that is done
+// the clip stays locked against the repair another instance of the program runs at its
+// start, so the two never work on the same file.
+TEST_F(RecordingTest, AFailedRecordingHoldsItsClipUntilItsOwnFinishIsDone) {
+    CapturePipeline pipe;
+    bool finished = false;
+    QObject::connect(&pipe, &CapturePipeline::recordingFinished,
+                     [&](bool, const QString&, const QString&) { finished = true; });
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    const QString path = file("cut.avi");
+    // Whether a repair could take the clip when the recorder says it finished it.
+    std::optional<bool> freeAtFinish;
+    const log::Sink previous = log::setSink([&](const std::string& line) {
+        if (line.rfind("Record finalise", 0) != 0) return;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        freeAtFinish = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+        if (fd >= 0) ::close(fd);
+    });
+    {
+        ravo::test::FileSizeLimit full(256 * 1024);
+        ASSERT_TRUE(pipe.startRecording(path));
+        ASSERT_TRUE(waitFor([&] { return finished; }));
+    }
+    log::setSink(previous);
+    ASSERT_TRUE(freeAtFinish.has_value()) << "the clip was finished by its recorder";
+    EXPECT_FALSE(*freeAtFinish);
+}
+
+// The recording makes its file new: a file already at the path is never opened, so never
+// cut short (a name taken after the free-name check fails the start). When the user chose
+// to replace a file, the old one gives way only once the new recording runs.
+TEST_F(RecordingTest, AnExistingFileIsReplacedOnlyWhenAskedAndNeverTruncated) {
+    CapturePipeline pipe;
+    ASSERT_TRUE(pipe.open(cam.devicePath()));
+    const QByteArray old("a file of the user's");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        const QString path = file(replace ? "replaced.avi" : "kept.avi");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        QFile held(path);  // a reader of the old file keeps what it read
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pipe.startRecording(path, 0, replace), replace);
+        if (replace) {
+            ASSERT_TRUE(waitFor([&] { return pipe.recordedFrames() >= 3; }));
+            ASSERT_TRUE(pipe.stopRecording());
+            MediaDetector det;
+            ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
+            EXPECT_GE(det.frameCount(), 3);
+        } else {
+            EXPECT_EQ(pipe.lastError(), MediaError::Write);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), old);
+        }
+        EXPECT_EQ(held.readAll(), old);
+        // Nothing else is left in the folder: no hidden file of a replacement.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".new-"),
+                  QStringList());
+    }
 }
 
 TEST_F(RecordingTest, DetectorFailsCleanlyOnMissingCorruptAndTruncatedFiles) {
