@@ -14,8 +14,16 @@ SimulatedBridge::SimulatedBridge(std::string headModel) {
     if (headModel == "QZ32" || headModel == "QZ31" || headModel == "QZ33") product += " " + headModel;
 }
 
+void SimulatedBridge::setPlugged(bool plugged) {
+    plugged_ = plugged;
+    if (!plugged) {
+        open_ = false;
+        transferModeArmed_ = false;
+    }
+}
+
 int SimulatedBridge::Open() {
-    int result = 1;
+    int result = plugged_ ? 1 : 0;
     if (failOpens_ > 0) {
         --failOpens_;
         result = 0;
@@ -45,6 +53,11 @@ int SimulatedBridge::access(bool write, int busAddress, int addressLength,
     if (addressBytes && addressLength >= 2) reg = std::uint16_t((addressBytes[0] << 8) | addressBytes[1]);
     else if (addressBytes && addressLength == 1) reg = addressBytes[0];
     trace_.push_back({write ? "I2CWrite" : "I2CRead", busAddress, reg, 0});
+    if (!plugged_) {
+        ++unpluggedAccesses_;
+        transferModeArmed_ = false;
+        return 0;  // no device answers on a bus that is gone
+    }
     if (!transferModeArmed_ || !open_) ++disciplineFaults_;
     transferModeArmed_ = false;
     if (!open_ || !buffer) return 0;

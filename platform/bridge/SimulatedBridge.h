@@ -6,7 +6,9 @@
 // models (the head controller and the image sensor plug in here). Every call is
 // traced, and a register access that does not directly follow the transfer-mode
 // call, or that reaches the bus while the bridge is closed, is counted as a
-// discipline fault so tests can check the callers.
+// discipline fault so tests can check the callers. It has a plug state: while its camera
+// is unplugged the bridge cannot be opened and no register access reaches a device; such
+// accesses are counted, so tests can see the callers stop when the camera goes.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,11 @@ public:
 
     // Scripting and inspection.
     void failNextOpens(int count) { failOpens_ = count; }
+    // Unplugging closes the bridge; the virtual camera sets this as its cameras come and go.
+    void setPlugged(bool plugged);
+    bool plugged() const { return plugged_; }
+    // Register accesses asked for while unplugged.
+    int unpluggedAccesses() const { return unpluggedAccesses_; }
     void attach(int busAddress, std::shared_ptr<I2CDeviceModel> model) { devices_[busAddress] = std::move(model); }
     std::shared_ptr<I2CDeviceModel> device(int busAddress) const;
     bool isOpen() const { return open_; }
@@ -74,6 +81,8 @@ private:
                std::uint32_t* buffer);
 
     bool open_ = false;
+    bool plugged_ = true;
+    int unpluggedAccesses_ = 0;
     bool transferModeArmed_ = false;
     int failOpens_ = 0;
     int disciplineFaults_ = 0;
