@@ -110,7 +110,6 @@ bool renameNoReplace(const std::string& tmp, const std::string& path, std::strin
     return true;
 }
 
-
 bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error, int* failed) {
     // writev in batches; a short write continues inside the piece where it stopped.
     std::size_t next = 0, offset = 0;
@@ -146,8 +145,8 @@ bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          ExistingFile existing, std::string* error, bool* diskFull,
                          Durability durability) {
-    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error,
-                               diskFull, durability);
+    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error, diskFull,
+                               durability);
 }
 
 bool syncFolder(const std::string& folder, std::string* error) {

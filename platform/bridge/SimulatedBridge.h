@@ -38,7 +38,8 @@ public:
 };
 
 struct BridgeCall {
-    std::string op;  // "Open", "Close", "SetTransferMode", "I2CRead", "I2CWrite", "SetProperty", "GetString"
+    std::string op;  // "Open", "Close", "SetTransferMode", "I2CRead", "I2CWrite", "SetProperty",
+                     // "GetString"
     int a = 0;       // bus address, property id, string index or first argument
     int b = 0;       // register address, value or second argument
     int result = 0;
@@ -66,7 +67,9 @@ public:
     bool plugged() const { return plugged_; }
     // Register accesses asked for while unplugged.
     int unpluggedAccesses() const { return unpluggedAccesses_; }
-    void attach(int busAddress, std::shared_ptr<I2CDeviceModel> model) { devices_[busAddress] = std::move(model); }
+    void attach(int busAddress, std::shared_ptr<I2CDeviceModel> model) {
+        devices_[busAddress] = std::move(model);
+    }
     std::shared_ptr<I2CDeviceModel> device(int busAddress) const;
     bool isOpen() const { return open_; }
     std::uint32_t property(int id) const;
