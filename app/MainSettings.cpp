@@ -13,7 +13,6 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
-#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -23,6 +22,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/UserEnvironment.h"
 #include "platform/vcl/Application.h"
+#include "stills/StillsController.h"
 
 namespace {
 
