@@ -320,4 +320,8 @@ void TShowMeasureInfoDlg::ApplyLanguageTexts() {
     d->CancelBtn->setText(DialogButtonData[1].isEmpty() ? QStringLiteral("Cancel")
                                                         : DialogButtonData[1]);
     ravo::vcl::fitTexts(this);
+    // The Decimals box shows its value with room to spare beside its arrows, in this font.
+    Percision_CSpinEdit->setMinimumWidth(
+        Percision_CSpinEdit->sizeHint().width() +
+        2 * Percision_CSpinEdit->fontMetrics().horizontalAdvance(QLatin1Char('0')));
 }
