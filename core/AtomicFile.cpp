@@ -363,13 +363,16 @@ QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
     if (copy.isEmpty()) return {};
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(copy);
+    // A link in the file's place is followed: the copy is a second name of the file it names.
     if (!replace) {
-        if (::link(from.constData(), to.constData()) == 0) return copy;
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return copy;
     } else {
         // The oldest copy is replaced in one step: a second name made aside, then renamed.
         const QByteArray aside = to + ".new";
         ::unlink(aside.constData());
-        if (::link(from.constData(), aside.constData()) == 0) {
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, aside.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
             if (::rename(aside.constData(), to.constData()) == 0) return copy;
             ::unlink(aside.constData());
         }
