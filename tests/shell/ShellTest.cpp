@@ -891,7 +891,8 @@ TEST_F(ShellTest, StandardDialogsInSpanishHaveTheirCaptionAndEveryText) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
         if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
-            for (QAbstractButton* b : print->findChildren<QAbstractButton*>()) printTexts << b->text();
+            for (QAbstractButton* b : print->findChildren<QAbstractButton*>())
+                printTexts << b->text();
             for (QLabel* l : print->findChildren<QLabel*>()) printTexts << l->text();
             for (QGroupBox* g : print->findChildren<QGroupBox*>()) printTexts << g->title();
             print->reject();
@@ -910,8 +911,10 @@ TEST_F(ShellTest, StandardDialogsInSpanishHaveTheirCaptionAndEveryText) {
     MainForm->PrintSet->trigger();
     MainForm->PlayVideo_BtnClick();
     answer.stop();
-    EXPECT_TRUE(printTexts.contains(QStringLiteral("Páginas"))) << printTexts.join("|").toStdString();
-    EXPECT_FALSE(printTexts.contains(QStringLiteral("Pages"))) << printTexts.join("|").toStdString();
+    EXPECT_TRUE(printTexts.contains(QStringLiteral("Páginas")))
+        << printTexts.join("|").toStdString();
+    EXPECT_FALSE(printTexts.contains(QStringLiteral("Pages")))
+        << printTexts.join("|").toStdString();
     EXPECT_EQ(fileTitle, QStringLiteral("Abrir"));
     EXPECT_EQ(folderType, QStringLiteral("Carpeta"));
 }
