@@ -108,6 +108,10 @@ public:
             {"QPrintSettingsOutput", "Off", "QtPrint_Off"},
             {"QPrintSettingsOutput", "Long side binding", "QtPrint_LongSide"},
             {"QPrintSettingsOutput", "Short side binding", "QtPrint_ShortSide"},
+            {"QPrintSettingsOutput",
+             "Specify pages or ranges separated by commas. Ranges are specified by two numbers "
+             "separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             "QtPrint_PagesTip"},
         };
         for (const auto& t : kTexts)
             if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
