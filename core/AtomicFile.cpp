@@ -260,7 +260,8 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
                    std::string* error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The open does not wait: a named pipe in a file's place would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, "open", errno);
         return false;
