@@ -4,6 +4,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <cstring>
 
 #include "app/core/DefaultData.h"
 #include "platform/profile/ProfileFile.h"
@@ -79,9 +80,57 @@ void forgetCachedTexts() {
     cached().reset();
 }
 
+namespace {
+
+// Texts of Qt's standard dialogs that Qt's own translation files leave out for some
+// languages (the print dialog's page options, the file dialog's type column), taken from
+// the language file. Qt asks the translator installed last first, so Qt's own file is
+// installed after this one and wins wherever it has the text.
+class ToolkitTexts : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        Q_UNUSED(disambiguation);
+        Q_UNUSED(n);
+        if (!context || !source || CommonData.CurrentLanguage == "English") return {};
+        static const struct {
+            const char* context;
+            const char* source;
+            const char* key;
+        } kTexts[] = {
+            {"QAbstractFileIconProvider", "Folder", "QtFileType_Folder"},
+            {"QAbstractFileIconProvider", "Drive", "QtFileType_Drive"},
+            {"QAbstractFileIconProvider", "File", "QtFileType_File"},
+            {"QAbstractFileIconProvider", "%1 File", "QtFileType_TypeFile"},
+            {"QPrintSettingsOutput", "Pages", "QtPrint_Pages"},
+            {"QPrintSettingsOutput", "Double Sided Printing", "QtPrint_DoubleSided"},
+            {"QPrintSettingsOutput", "Off", "QtPrint_Off"},
+            {"QPrintSettingsOutput", "Long side binding", "QtPrint_LongSide"},
+            {"QPrintSettingsOutput", "Short side binding", "QtPrint_ShortSide"},
+            {"QPrintSettingsOutput",
+             "Specify pages or ranges separated by commas. Ranges are specified by two numbers "
+             "separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9.",
+             "QtPrint_PagesTip"},
+        };
+        for (const auto& t : kTexts)
+            if (std::strcmp(context, t.context) == 0 && std::strcmp(source, t.source) == 0)
+                return textOr(QString::fromLatin1(t.key), QString());
+        return {};
+    }
+};
+
+}  // namespace
+
 void applyQtTranslation(const QString& language) {
     static QTranslator* installed = nullptr;
     if (!QCoreApplication::instance()) return;
+    static ToolkitTexts* toolkitTexts = nullptr;
+    if (!toolkitTexts) {
+        toolkitTexts = new ToolkitTexts;
+        toolkitTexts->setParent(QCoreApplication::instance());
+        QCoreApplication::installTranslator(toolkitTexts);
+    }
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed;

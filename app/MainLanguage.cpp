@@ -7,11 +7,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QTabWidget>
 #include <stdexcept>
 
 #include "app/LanguageFile.h"
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -68,6 +70,24 @@ QString languageFilePath(const std::string& name) {
 // and the key.
 std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QString& section,
                                QString* error) {
+    // A file that is not there, or cannot be read, is told as that, with where it was looked
+    // for: its key would only read as empty.
+    const auto state = ini.state();
+    if (state == ravo::profile::ProfileFile::State::Missing ||
+        state == ravo::profile::ProfileFile::State::Unreadable) {
+        if (error) {
+            const QString where = QDir::toNativeSeparators(ini.path());
+            *error = state == ravo::profile::ProfileFile::State::Missing
+                         ? ravo::lang::languageText(
+                               "LangFileMissing_MsgBox",
+                               "The language file %1 was not found. It was looked for here: %2")
+                               .arg(QFileInfo(ini.path()).fileName(), where)
+                         : ravo::lang::languageText("LangFileUnreadable_MsgBox",
+                                                    "The language file %1 cannot be read: %2")
+                               .arg(where, ini.readError());
+        }
+        return std::nullopt;
+    }
     const QString raw = ini.readString(section, QStringLiteral("Font->Charset"), QString());
     const std::optional<int> value = ravo::profile::toInteger(raw);
     if (!value && error) {

@@ -13,7 +13,6 @@
 
 #include "app/LanguageText.h"
 #include "app/MainForm.h"
-#include "stills/StillsController.h"
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -23,34 +22,60 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/UserEnvironment.h"
 #include "platform/vcl/Application.h"
+#include "stills/StillsController.h"
 
 namespace {
 
 using Store = ravo::settings::SettingsStoreOver<ravo::profile::ProfileFile>;
 
-// Each folder of the tree is made when missing, one level at a time. A folder that
-// cannot be made is logged; the list tabs fall back to their defaults next time. Returns
-// the first folder that cannot be made, or the data folder when no file can be created in
-// it (a read-only file system), with the system's reason: "<folder>\n<reason>"; empty when
-// the tree can be written.
+// Makes `folder` with every missing folder above it (a profile folder named before it
+// exists). 0, or the error of the first call that failed; a file where a folder belongs is
+// reported as what it is: not a folder.
+int makeFolderTree(const QString& folder) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    for (qsizetype at = path.startsWith('/') ? 1 : 0; at <= path.size(); ++at) {
+        if (at < path.size() && path[at] != '/') continue;
+        const QByteArray step = path.left(at);
+        struct stat st;
+        if (::stat(step.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+            continue;
+        }
+        if (::mkdir(step.constData(), 0777) == 0) continue;
+        const int error = errno;  // kept before any other call can change it
+        if (error == EEXIST && ::stat(step.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            continue;  // made meanwhile by someone else
+        return error == EEXIST ? ENOTDIR : error;
+    }
+    return 0;
+}
+
+// Each folder of the tree is made when missing, with the folders above it. A folder that
+// cannot be made is logged with its reason; the list tabs fall back to their defaults next
+// time. Returns the first folder that cannot be made, or the data folder when no file can be
+// created in it (a read-only file system), with the system's reason: "<folder>\n<reason>";
+// empty when the tree can be written.
 QString createUserFolders() {
     QString problem;
     for (const QString& folder : ravo::settings::userDataFolders()) {
-        if (QFileInfo(folder).isDir()) continue;
-        if (::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) continue;
-        // A file where the folder belongs is reported as what it is: not a folder.
-        const int error = QFileInfo::exists(folder) ? ENOTDIR : errno;
-        ravo::log::append("CreateUserFolder failed: " + folder.toStdString());
+        const int error = makeFolderTree(folder);
+        if (error == 0) continue;
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        ravo::log::append("CreateUserFolder failed: " + folder.toStdString() + ": " +
+                          reason.toStdString());
         if (problem.isEmpty())
-            problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") +
-                      QString::fromLocal8Bit(std::strerror(error));
+            problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") + reason;
     }
     if (!problem.isEmpty()) return problem;
     QByteArray probe = QFile::encodeName(UserDataDir + QStringLiteral(".write-test-XXXXXX"));
     const int fd = ::mkstemp(probe.data());
-    if (fd < 0)
-        return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") +
-               QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        const QString reason = QString::fromLocal8Bit(std::strerror(error));
+        ravo::log::append("CreateUserFolder cannot write: " + UserDataDir.toStdString() + ": " +
+                          reason.toStdString());
+        return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") + reason;
+    }
     ::close(fd);
     ::unlink(probe.constData());
     return {};
@@ -66,23 +91,6 @@ void logWriteFailure(const ravo::profile::ProfileFile& file) {
 // stall the window.
 constexpr qint64 kSettingsFileLimit = qint64(1) << 20;
 
-// Keeps the file as "<name>.damaged" (or "-2", ...) beside itself: a second name for the
-// same bytes, so nothing is copied and a full disk cannot stop it; a copy of the bytes
-// where the file system has no second names. The copy's path, or empty.
-QString keepFileBeside(const QString& path) {
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 1; n < 100; ++n) {
-        const QString copy =
-            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        if (::link(from.constData(), QFile::encodeName(copy).constData()) == 0) return copy;
-        if (errno == EEXIST) continue;
-        break;
-    }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return ravo::files::keepCopyBeside(path, f.readAll());
-}
-
 // Replaces an oversized settings file with a clean one holding only the program's keys, after
 // keeping the old file beside it. The new file is written whole under another name and then
 // renamed over the old one. False, with the reason in `error`, when it could not be done; the
@@ -90,7 +98,7 @@ QString keepFileBeside(const QString& path) {
 bool replaceOversizedSettings(const QString& path, const DefaultData& d,
                               const std::array<QString, 3>& listPath, QString& copy,
                               QString& error) {
-    copy = keepFileBeside(path);
+    copy = ravo::files::keepFileBeside(path);
     if (copy.isEmpty()) {
         error = QStringLiteral("cannot keep a copy of %1").arg(path);
         return false;
@@ -291,7 +299,10 @@ void TMainForm::LoadUserSettings() {
         return;
     }
     if (found == ravo::profile::ProfileFile::State::Unreadable) {
+        // The file cannot be written over either: the user hears of it here, once for the
+        // whole run, also not again when the settings are not saved on leaving.
         SettingsFailureShown = true;
+        SettingsExitFailureShown = true;
         TMessageBoxDlg::ShowMessageDlg(
             settingsMessage("SettingsUnreadable_MsgBox",
                             "The settings file cannot be read. The program uses its default "

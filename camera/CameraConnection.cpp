@@ -174,6 +174,11 @@ void CameraController::WMDeviceChange() {
         Connect_BtnClick();  // disconnects
         // The calibration window cannot go on without its camera.
         if (calibrating) seams_.closeCalibrationIfStillCalibrating();
+    } else if (removed) {
+        // The head works without the video too (the head's own bar): it went with the camera,
+        // so its poll stops and its bar and remote mode are reset as a disconnect does.
+        seams_.stopHeadPoll();
+        if (Globals.QZ32RemoteMode) seams_.headResetInterface();
     }
 }
 

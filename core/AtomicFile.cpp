@@ -110,7 +110,6 @@ bool renameNoReplace(const std::string& tmp, const std::string& path, std::strin
     return true;
 }
 
-
 bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error, int* failed) {
     // writev in batches; a short write continues inside the piece where it stopped.
     std::size_t next = 0, offset = 0;
@@ -146,8 +145,8 @@ bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          ExistingFile existing, std::string* error, bool* diskFull,
                          Durability durability) {
-    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error,
-                               diskFull, durability);
+    return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error, diskFull,
+                               durability);
 }
 
 bool syncFolder(const std::string& folder, std::string* error) {
@@ -261,7 +260,8 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
                    std::string* error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The open does not wait: a named pipe in a file's place would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         setError(error, "open", errno);
         return false;
@@ -313,18 +313,77 @@ unsigned long long replaceCount(const QString& path) {
     return it == counts.end() ? 0 : it->second;
 }
 
-QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
-    for (int n = 1; n < 100; ++n) {
-        const QString copy =
-            path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
-        std::string why;
-        if (writeFileAtomically(QFile::encodeName(copy).toStdString(), bytes.constData(),
-                                std::size_t(bytes.size()), ExistingFile::Keep, &why))
-            return copy;
-        if (QFileInfo::exists(copy)) continue;  // an earlier copy: the next name
-        return {};
+namespace {
+
+// The name of copy n (1-based) of `path`: "<name>.damaged", "<name>.damaged-2", ...
+QString copyName(const QString& path, int n) {
+    return path + (n == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(n));
+}
+
+// Where the next copy of `path` goes: the first free name, or, when all
+// kDamagedCopies names are taken, the one kept longest ago (by the time its name was
+// made, which is its change time), to be replaced. `replace` tells which.
+QString nextCopyName(const QString& path, bool& replace) {
+    replace = false;
+    QString oldest;
+    timespec oldestTime{};
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        const QString copy = copyName(path, n);
+        struct stat st;
+        if (::lstat(QFile::encodeName(copy).constData(), &st) != 0) {
+            if (errno == ENOENT) return copy;
+            continue;  // a name we cannot look at is not ours to replace
+        }
+        if (!S_ISREG(st.st_mode)) continue;  // only an earlier copy is replaced
+        if (oldest.isEmpty() || st.st_ctim.tv_sec < oldestTime.tv_sec ||
+            (st.st_ctim.tv_sec == oldestTime.tv_sec && st.st_ctim.tv_nsec < oldestTime.tv_nsec)) {
+            oldest = copy;
+            oldestTime = st.st_ctim;
+        }
     }
-    return {};
+    replace = !oldest.isEmpty();
+    return oldest;
+}
+
+}  // namespace
+
+QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
+    bool replace = false;
+    const QString copy = nextCopyName(path, replace);
+    if (copy.isEmpty()) return {};
+    if (!writeFileAtomically(QFile::encodeName(copy).toStdString(), bytes.constData(),
+                             std::size_t(bytes.size()),
+                             replace ? ExistingFile::Replace : ExistingFile::Keep))
+        return {};
+    return copy;
+}
+
+QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
+    bool replace = false;
+    const QString copy = nextCopyName(path, replace);
+    if (copy.isEmpty()) return {};
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(copy);
+    // A link in the file's place is followed: the copy is a second name of the file it names.
+    if (!replace) {
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return copy;
+    } else {
+        // The oldest copy is replaced in one step: a second name made aside, then renamed.
+        const QByteArray aside = to + ".new";
+        ::unlink(aside.constData());
+        if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, aside.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            if (::rename(aside.constData(), to.constData()) == 0) return copy;
+            ::unlink(aside.constData());
+        }
+    }
+    if (bytesRead) return keepCopyBeside(path, *bytesRead);
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) return {};
+    return keepCopyBeside(path, bytes);
 }
 
 }  // namespace ravo::files

@@ -79,9 +79,20 @@ WriteResult replaceFile(const QString& path, const QByteArray& bytes);
 // the benchmarks and tests that check how often a command writes a file).
 unsigned long long replaceCount(const QString& path);
 
-// Puts a copy of `path` beside it, named "<name>.damaged" (or "<name>.damaged-2", ...,
-// never replacing an earlier copy). Returns the copy's path, or empty when no copy
-// could be made.
+// How many copies of one damaged file are kept beside it.
+constexpr int kDamagedCopies = 20;
+
+// Puts a copy of `path` holding `bytes` beside it, named "<name>.damaged" (or
+// "<name>.damaged-2", ...). A free name is taken first; once all kDamagedCopies names are
+// in use the copy kept longest ago is replaced, so a file damaged again and again never
+// stops the writes that follow. Returns the copy's path, or empty when no copy could be
+// made.
 QString keepCopyBeside(const QString& path, const QByteArray& bytes);
+
+// The same for the file itself, whole: a second name for the same bytes where the file
+// system has them (nothing copied, so a full disk cannot stop it, and a file larger than
+// what was read of it is kept whole), else a copy of `bytesRead` (read from the file when
+// not given).
+QString keepFileBeside(const QString& path, const QByteArray* bytesRead = nullptr);
 
 }  // namespace ravo::files

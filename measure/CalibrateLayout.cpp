@@ -51,9 +51,12 @@ void keepPictureWidth(TCalibrateWindow& w) {
     put(w.CB_DisplayRuler, check, y + 4, 17);
     ravo::vcl::placeFitted(w.Btn_QuitDlg, QRect(kRight - quit, y, quit, 25));
 
+    // The axis group as tall as its title and buttons need in this language's font (40 in
+    // the English layout), with the panel's margin of 4 below it kept.
     const int groupTop = y + 30;
-    ravo::vcl::placeFitted(w.RG_FixedAxis, QRect(kLeft, groupTop, kRight - kLeft, 40));
-    const int panelHeight = groupTop + 44;
+    const int groupHeight = std::max(40, w.RG_FixedAxis->minimumSizeHint().height());
+    ravo::vcl::placeFitted(w.RG_FixedAxis, QRect(kLeft, groupTop, kRight - kLeft, groupHeight));
+    const int panelHeight = groupTop + groupHeight + 4;
     ravo::vcl::placeFitted(w.TntPanel1, QRect(0, pictureHeight, ViewWidth, panelHeight));
     ravo::vcl::resizeFitted(&w, QSize(ViewWidth, pictureHeight + panelHeight));
 }

@@ -295,8 +295,10 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     // The file is there but not whole: nothing of it may be lost.
     *damaged = true;
     ravo::log::append("Lines Count error");
+    // The file itself is kept (whole, also beyond what was read of it); a pipe or a device
+    // in its place gave no bytes and is only replaced.
     const QString copy =
-        bytes.isEmpty() ? QString() : ravo::files::keepCopyBeside(ScaleFilePath, bytes);
+        bytes.isEmpty() ? QString() : ravo::files::keepFileBeside(ScaleFilePath, &bytes);
     const int kept = ScaleData_Memo.appendRecovered(lines);
     refillList(0);
     // What could be rebuilt is saved before the user is told, so nothing waits on the answer.

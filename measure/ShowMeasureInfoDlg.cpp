@@ -91,6 +91,9 @@ TShowMeasureInfoDlg::TShowMeasureInfoDlg(QWidget* parent, MeasureController& con
                    Qt::WindowCloseButtonHint);
 
     auto* top = new QVBoxLayout(this);
+    // A dialog of fixed size: always as large as its contents ask, in every language and at
+    // every opening (its radio buttons are made anew each time it is labelled).
+    top->setSizeConstraint(QLayout::SetFixedSize);
     auto* grid = new QGridLayout;
     for (int g = 0; g < 6; ++g) {
         groups[g] = make<TTntRadioGroup>(this, kGroupNames[g]);
@@ -164,9 +167,9 @@ void TShowMeasureInfoDlg::FormCreate() {
     FormShow();
 }
 
-void TShowMeasureInfoDlg::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
+void TShowMeasureInfoDlg::setVisible(bool visible) {
+    if (visible && !isVisible()) FormShow();
+    QDialog::setVisible(visible);
 }
 
 void TShowMeasureInfoDlg::FormShow() {
@@ -211,6 +214,14 @@ void TShowMeasureInfoDlg::setItemIndex(int group, int index) {
 }
 
 void TShowMeasureInfoDlg::setItems(int group, const QStringList& captions) {
+    // The same items in other words keep their buttons: only the captions change, so the
+    // dialog is laid out alike at every showing.
+    const QList<QAbstractButton*> current = buttons_[group]->buttons();
+    if (current.size() == captions.size()) {
+        for (int i = 0; i < captions.size(); ++i)
+            if (QAbstractButton* b = buttons_[group]->button(i)) b->setText(captions[i]);
+        return;
+    }
     const int kept = buttons_[group]->checkedId();
     for (QAbstractButton* b : buttons_[group]->buttons()) {
         buttons_[group]->removeButton(b);
@@ -309,4 +320,8 @@ void TShowMeasureInfoDlg::ApplyLanguageTexts() {
     d->CancelBtn->setText(DialogButtonData[1].isEmpty() ? QStringLiteral("Cancel")
                                                         : DialogButtonData[1]);
     ravo::vcl::fitTexts(this);
+    // The Decimals box shows its value with room to spare beside its arrows, in this font.
+    Percision_CSpinEdit->setMinimumWidth(
+        Percision_CSpinEdit->sizeHint().width() +
+        2 * Percision_CSpinEdit->fontMetrics().horizontalAdvance(QLatin1Char('0')));
 }

@@ -71,8 +71,8 @@ public:
     // The colour the colour dialog starts at (0x00BBGGRR), as the last choice left it.
     std::int32_t colourDialogStart = 0;
 
-protected:
-    void showEvent(QShowEvent* e) override;
+    // Labelled and filled before it is shown, so it is laid out for the texts it shows.
+    void setVisible(bool visible) override;
 
 private:
     MeasureController& controller_;

@@ -136,7 +136,11 @@ QString localizedFilter(const QString& filter) {
 }
 
 void prepareFileDialog(QFileDialog& dialog, FileDialogRequest& request) {
-    dialog.setWindowTitle(request.title);
+    // Without a title of its own the dialog is captioned as the system's dialogs are, in the
+    // language in use.
+    dialog.setWindowTitle(!request.title.isEmpty() ? request.title
+                          : request.save           ? QFileDialog::tr("Save As")
+                                                   : QFileDialog::tr("Open"));
     dialog.setDirectory(request.folder);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -161,9 +161,10 @@ bool checkTypedFolderName(const QString& name, const QString& base, const QStrin
     }
     const QString path = QDir(base).filePath(name);
     if (!told && name.trimmed() != prefix && folderExists(path))
-        TMessageBoxDlg::ShowMessageDlg(
-            QLatin1Char('"') + name + QLatin1Char('"') + toolMessage("FolderNameExisted_MsgBox"),
-            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+        TMessageBoxDlg::ShowMessageDlg(QLatin1Char('"') + name + QStringLiteral("\" ") +
+                                           toolMessage("FolderNameExisted_MsgBox"),
+                                       toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconAttention);
     return true;
 }
 

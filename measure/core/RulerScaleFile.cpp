@@ -1,10 +1,15 @@
 #include "measure/core/RulerScaleFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
 
 #include "core/AtomicFile.h"
 #include "core/TextEncoding.h"
@@ -211,11 +216,32 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteAr
     lines.clear();
     if (whole) *whole = true;
     if (read) read->clear();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
+    // Only a regular file is read (a link to one is followed): a named pipe would wait for a
+    // writer for ever and a device such as /dev/zero never ends. The open does not wait.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (whole) *whole = false;
+        return false;
+    }
+    // At most kScaleFileLimit bytes are read; a longer file is not whole.
+    QByteArray bytes;
+    bytes.resize(qsizetype(std::min<long long>(st.st_size, kScaleFileLimit)));
+    qsizetype got = 0;
+    bool failed = false;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    if (whole && (failed || st.st_size > kScaleFileLimit)) *whole = false;
     if (read) *read = bytes;
-    if (f.error() != QFileDevice::NoError && whole) *whole = false;
     // The encodings the settings file is read in. A file cut short in half a UTF-16
     // character, or holding zero characters (blocks a crash left unwritten, a file read in
     // the wrong byte order), is not whole.

@@ -78,8 +78,14 @@ public:
     bool presetMarkLost(int index) const;
 };
 
+// A scale file holds a few hundred bytes per record; one beyond this size was grown by
+// something else and is read only this far.
+constexpr long long kScaleFileLimit = 16LL << 20;
+
 // Reads a scale file (in the encodings of core/TextEncoding.h). False when it does not exist or
-// cannot be read; `lines` is then empty. `whole`, when given, is cleared when some bytes could not
+// cannot be read, and when it is no regular file (a pipe, a device: `whole` is then cleared);
+// `lines` is then empty. Of a file over kScaleFileLimit only the first bytes are read, and
+// `whole` is cleared. `whole`, when given, is cleared when some bytes could not
 // be decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
 bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullptr,
                    QByteArray* bytes = nullptr);

@@ -6,7 +6,9 @@
 // models (the head controller and the image sensor plug in here). Every call is
 // traced, and a register access that does not directly follow the transfer-mode
 // call, or that reaches the bus while the bridge is closed, is counted as a
-// discipline fault so tests can check the callers.
+// discipline fault so tests can check the callers. It has a plug state: while its camera
+// is unplugged the bridge cannot be opened and no register access reaches a device; such
+// accesses are counted, so tests can see the callers stop when the camera goes.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +38,8 @@ public:
 };
 
 struct BridgeCall {
-    std::string op;  // "Open", "Close", "SetTransferMode", "I2CRead", "I2CWrite", "SetProperty", "GetString"
+    std::string op;  // "Open", "Close", "SetTransferMode", "I2CRead", "I2CWrite", "SetProperty",
+                     // "GetString"
     int a = 0;       // bus address, property id, string index or first argument
     int b = 0;       // register address, value or second argument
     int result = 0;
@@ -59,7 +62,14 @@ public:
 
     // Scripting and inspection.
     void failNextOpens(int count) { failOpens_ = count; }
-    void attach(int busAddress, std::shared_ptr<I2CDeviceModel> model) { devices_[busAddress] = std::move(model); }
+    // Unplugging closes the bridge; the virtual camera sets this as its cameras come and go.
+    void setPlugged(bool plugged);
+    bool plugged() const { return plugged_; }
+    // Register accesses asked for while unplugged.
+    int unpluggedAccesses() const { return unpluggedAccesses_; }
+    void attach(int busAddress, std::shared_ptr<I2CDeviceModel> model) {
+        devices_[busAddress] = std::move(model);
+    }
     std::shared_ptr<I2CDeviceModel> device(int busAddress) const;
     bool isOpen() const { return open_; }
     std::uint32_t property(int id) const;
@@ -74,6 +84,8 @@ private:
                std::uint32_t* buffer);
 
     bool open_ = false;
+    bool plugged_ = true;
+    int unpluggedAccesses_ = 0;
     bool transferModeArmed_ = false;
     int failOpens_ = 0;
     int disciplineFaults_ = 0;

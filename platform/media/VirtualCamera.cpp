@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Devices.h"
 #include "platform/media/MediaSystem.h"
 #include "platform/media/VirtualCameraImpl.h"
@@ -546,6 +547,19 @@ void VirtualStream::run() {
 
 // ---------------------------------------------------------------- handle
 
+namespace {
+// The simulated bridge belongs to the virtual camera: it is there while a virtual camera is.
+void followBridgePlug() {
+    bool any = false;
+    {
+        std::lock_guard lock(registryMutex);
+        any = !registry.empty();
+    }
+    if (auto* simulated = dynamic_cast<ravo::bridge::SimulatedBridge*>(&ravo::bridge::bridgeLibrary()))
+        simulated->setPlugged(any);
+}
+}  // namespace
+
 VirtualCamera VirtualCamera::plug(const VirtualCameraSpec& spec) {
     initialize();
     std::shared_ptr<VirtualCameraImpl> impl;
@@ -554,6 +568,7 @@ VirtualCamera VirtualCamera::plug(const VirtualCameraSpec& spec) {
         impl = std::make_shared<VirtualCameraImpl>(spec, nextNumber++);
         registry.push_back(impl);
     }
+    followBridgePlug();
     notifyChanged();
     return VirtualCamera(impl);
 }
@@ -596,6 +611,7 @@ void VirtualCamera::unplug() {
         if (it != registry.end()) registry.erase(it), removed = true;
     }
     impl_->unplug();
+    if (removed) followBridgePlug();
     if (removed) notifyChanged();
 }
 

@@ -2,6 +2,7 @@
 // that was cut short or written in another encoding, and capturing stills with a large file.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
@@ -20,6 +22,7 @@
 #include "measure/MeasInfoForm.h"
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/FileSizeLimit.h"
@@ -134,6 +137,77 @@ TEST_F(SettingsOnDiskTest, AFileCutShortIsKeptAsACopyAndTheUserIsToldOnce) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_TRUE(MainForm->AutoSave->isChecked());
     EXPECT_EQ(DefData.BmpNumber, 41);
+}
+
+// A file damaged again and again: once every copy name is taken the copy kept longest ago
+// makes room, and the settings are still written.
+TEST_F(SettingsOnDiskTest, CopiesOfADamagedFileAreBoundedAndTheOldestMakesRoom) {
+    const int copies = ravo::files::kDamagedCopies;
+    auto copyPath = [&](int n) {
+        return settingsPath() + (n == 1 ? QString(".damaged") : QString(".damaged-%1").arg(n));
+    };
+    for (int n = 1; n <= copies; ++n) {
+        QFile f(copyPath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("copy ") + QByteArray::number(n));
+    }
+    // Copy 7 was kept longest ago.
+    ::usleep(20000);
+    for (int n = 1; n <= copies; ++n)
+        if (n != 7) {
+            QFile f(copyPath(n));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("!");
+        }
+    QStringEncoder enc(QStringEncoder::Utf16LE);
+    QByteArray bytes = QByteArray("\xFF\xFE", 2) + QByteArray(enc(settingsText({})));
+    bytes.chop(3);  // cut short
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    start();
+    ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+    EXPECT_TRUE(messages()[0].contains(copyPath(7))) << messages()[0].toStdString();
+    EXPECT_EQ(readBytes(copyPath(7)), bytes);
+    EXPECT_EQ(readBytes(copyPath(8)), "copy 8!");
+    EXPECT_FALSE(QFileInfo::exists(copyPath(copies + 1)));
+    // The settings file is whole again.
+    EXPECT_NE(readBytes(settingsPath()), bytes);
+    EXPECT_EQ(ravo::profile::ProfileFile(settingsPath()).state(),
+              ravo::profile::ProfileFile::State::Whole);
+}
+
+// A folder, a named pipe or a link to a device where the settings file belongs can be neither
+// read nor written: the user hears of it once, at start, and leaving adds nothing.
+TEST_F(SettingsOnDiskTest, AnUnusableSettingsFileIsToldOncePerRun) {
+    struct Kind {
+        const char* name;
+        std::function<bool(const QByteArray&)> make;
+    } kinds[] = {
+        {"folder", [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0; }},
+        {"named pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600) == 0; }},
+        {"link to /dev/zero",
+         [](const QByteArray& p) { return ::symlink("/dev/zero", p.constData()) == 0; }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.make(QFile::encodeName(settingsPath())));
+        start();
+        ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        EXPECT_TRUE(messages()[0].contains(settingsPath())) << messages()[0].toStdString();
+        MainForm->SysInfoUserSet();  // a capture's write
+        MainForm->close();
+        EXPECT_TRUE(MainForm->MainFormClosed);
+        EXPECT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
+        ravo::app::destroyWindows();
+        started = false;
+        script().reset();
+        script().enable(true);
+        ::rmdir(QFile::encodeName(settingsPath()).constData());
+        QFile::remove(settingsPath());
+    }
 }
 
 TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues) {

@@ -642,6 +642,41 @@ TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     EXPECT_EQ(head->commands, std::vector<int>{79});
 }
 
+// In the head's own bar mode the video is disconnected and the head still works; an unplug
+// takes the head with it: remote mode, the poll and the bar end as at a disconnect, and the
+// head's keys reach nothing.
+TEST_F(HeadsTest, AnUnplugInTheHeadBarModeResetsTheHeadAndStopsThePoll) {
+    auto camera = ravo::media::VirtualCamera::plug();
+    ASSERT_TRUE(waitFor([] { return Globals.DevicePresent.get(); }));
+    f().Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    f().NDevCtrlToolbarClick();  // Ctrl+D: only the head's bar, the video goes
+    ASSERT_FALSE(Globals.CameraConnected);
+    remoteOn();
+    ASSERT_TRUE(h().QZ32_Timer_DevCtrlTB->isActive());
+    ASSERT_TRUE(f().QZ32_DevCtrl_LightInc->isEnabled());
+
+    camera.unplug();
+    ASSERT_TRUE(waitFor([] { return !Globals.DevicePresent; }));
+    EXPECT_FALSE(bridge->plugged());
+    EXPECT_FALSE(Globals.QZ32RemoteMode);
+    EXPECT_FALSE(h().QZ32_Timer_DevCtrlTB->isActive());
+    EXPECT_FALSE(f().QZ32_DevCtrl_LightInc->isEnabled());
+    EXPECT_FALSE(f().QZ32_DevCtrl_Snapshot->isEnabled());
+    EXPECT_EQ(imageOf(f().QZ32_DevCtrl_Remote), 0);
+    // Neither the poll nor the light key asks the bus that is gone for anything more (the
+    // poll may have run between the unplug and its notice).
+    const int before = bridge->unpluggedAccesses();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    int key = Qt::Key_Right;
+    f().FormKeyDown(key);
+    key = Qt::Key_Right;
+    f().FormKeyUp(key);
+    EXPECT_EQ(bridge->unpluggedAccesses(), before);
+}
+
 // ---- QZ31 ----
 
 TEST_F(HeadsTest, ConnectWithAQZ31ProductIdentifiesTheHead) {

@@ -345,6 +345,20 @@ TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
         << lastException().toStdString();
 }
 
+// Without the "Lang" folder the program cannot start; the message says which file is
+// missing and where it was looked for, not what a key of it holds.
+TEST_F(LanguageWindowTest, AMissingLanguageFolderIsToldAsMissingWithWhereItWasLookedFor) {
+    ASSERT_TRUE(QDir(program.filePath("Lang")).removeRecursively());
+    EXPECT_EQ(ravo::app::runProgram({QStringLiteral("ravo-viewer")}), 1);
+    EXPECT_EQ(MainForm, nullptr);
+    const QString message = lastException();
+    EXPECT_TRUE(message.contains("English.ini")) << message.toStdString();
+    EXPECT_TRUE(message.contains("not found")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(program.filePath("Lang/English.ini"))))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains("Font->Charset")) << message.toStdString();
+}
+
 TEST_F(LanguageWindowTest, EveryComponentTheWalkVisitsHasItsKeyInEnglish) {
     start();
     ProfileFile english(program.filePath("Lang/English.ini"), ProfileFile::Mode::Snapshot);

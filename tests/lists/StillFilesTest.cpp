@@ -121,9 +121,10 @@ TEST_F(ListsTest, SaveDialogDecisionsFollowTheChosenExtension) {
         EXPECT_EQ(script().asked()[0].kind, "file");
         EXPECT_TRUE(script().asked()[0].text.endsWith(
             QString("|Jpg_%1_%2").arg(kDay).arg(number, 5, 10, QChar('0'))));
-        if (told)
+        if (told) {
             EXPECT_EQ(script().askedTexts()[1],
                       ui::messageText("SaveImageWrongType_MsgBox") + "\n" + r.chosen);
+        }
         if (r.result) {
             const QString written = r.written.isEmpty() ? r.chosen : r.written;
             EXPECT_EQ(form->ViewImage_RW->toolTip(), written);

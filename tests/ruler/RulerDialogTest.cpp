@@ -623,6 +623,12 @@ TEST_F(RulerDialog, DamagedFileIsKeptBesideAndItsReadableRecordsSurvive) {
         {"cut in a character", utf16.left(utf16.size() - 41), {"user 7"}},
         // The first records lost: fewer lines than the presets have.
         {"start lost", lines.mid(50).join("\r\n").toUtf8(), {"user 7", "user 8"}},
+        // Grown past what a scale file holds (lines added by something else): what fits is
+        // read, and the whole file is kept.
+        {"grown past the limit",
+         (lines.join("\r\n") + "\r\n").toUtf8() + QByteArray(int(kScaleFileLimit), ' ') +
+             "\r\nthe end\r\n",
+         {"user 7", "user 8"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,8 +10,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <functional>
 #include <vector>
@@ -868,6 +872,51 @@ TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
     MainForm->ViewImage_RW->clear();
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->LogoImage_RW->isVisible());
+}
+
+// In Spanish the standard dialogs speak Spanish also where Qt's own translation has no
+// text: the print options' page choice and the file dialog's type column; a file dialog
+// opened without a title of its own is captioned as the system's dialog is.
+TEST_F(ShellTest, StandardDialogsInSpanishHaveTheirCaptionAndEveryText) {
+    createWindows();
+    MainForm->Lang_SpanishClick();
+    ASSERT_EQ(CommonData.CurrentLanguage, "Spanish");
+    QDir().mkpath(ravo::stills::ui::listFolder(2) + "/Muestras");
+    script().enable(false);
+    QStringList printTexts;
+    QString fileTitle, folderType;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            for (QAbstractButton* b : print->findChildren<QAbstractButton*>())
+                printTexts << b->text();
+            for (QLabel* l : print->findChildren<QLabel*>()) printTexts << l->text();
+            for (QGroupBox* g : print->findChildren<QGroupBox*>()) printTexts << g->title();
+            print->reject();
+            return;
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            auto* tree = files->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (!tree || !tree->model() || tree->model()->rowCount(tree->rootIndex()) == 0) return;
+            fileTitle = files->windowTitle();
+            const QModelIndex first = tree->model()->index(0, 2, tree->rootIndex());
+            folderType = first.data().toString();
+            files->reject();
+        }
+    });
+    answer.start();
+    MainForm->PrintSet->trigger();
+    MainForm->PlayVideo_BtnClick();
+    answer.stop();
+    EXPECT_TRUE(printTexts.contains(QStringLiteral("Páginas")))
+        << printTexts.join("|").toStdString();
+    EXPECT_FALSE(printTexts.contains(QStringLiteral("Pages")))
+        << printTexts.join("|").toStdString();
+    EXPECT_EQ(fileTitle, QStringLiteral("Abrir"));
+    EXPECT_EQ(folderType, QStringLiteral("Carpeta"));
 }
 
 // Printer Setting lets the user choose the printer and its options (not a page set-up of

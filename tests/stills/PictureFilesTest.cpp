@@ -465,7 +465,7 @@ double meanDifference(const Image24& a, const Image24& b) {
 // the new quality, as close to it as a decode and encode gets, in one piece or in bands
 // (a large frame, as encodeJpeg cuts it); frames of another layout are left to the caller.
 TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
-    for (const auto [w, h] : {std::pair{200, 120}, std::pair{1600, 1200}}) {
+    for (const auto& [w, h] : {std::pair{200, 120}, std::pair{1600, 1200}}) {
         const Image24 img = gradient(w, h);
         Bytes frame;
         ASSERT_TRUE(encodeJpeg(img, 95, frame));

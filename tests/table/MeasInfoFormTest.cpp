@@ -339,6 +339,34 @@ TEST_F(MeasInfoFormTest, LabelSettingsReachTheLabelsOfTheNextFigures) {
 // Tiny table files that claim a huge table are refused with a message that names the
 // file; the table, the figures and the memory stay as they were. Loaded from the file
 // list, as the user does.
+// Opened from the tool bar again and again, the dialog keeps one layout: its size and the
+// Decimals box, wide enough for its value and its arrows.
+TEST_F(MeasInfoFormTest, LabelSettingsKeepsOneLayoutAtEveryOpening) {
+    connectAndOpenBar();
+    struct Seen {
+        QSize dialog;
+        int decimals = 0;
+        int decimalsHint = 0;
+    };
+    std::vector<Seen> seen;
+    for (int i = 0; i < 3; ++i) {
+        QTimer::singleShot(0, [&] {
+            QCoreApplication::processEvents();
+            TShowMeasureInfoDlg* dlg = ShowMeasureInfoDlg;
+            seen.push_back({dlg->size(), dlg->Percision_CSpinEdit->width(),
+                            dlg->Percision_CSpinEdit->sizeHint().width()});
+            dlg->CancelBtn->click();
+        });
+        MainForm->DrawRulerTB_SetShowInfoClick();
+    }
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.dialog, seen[0].dialog);
+        EXPECT_EQ(s.decimals, seen[0].decimals);
+        EXPECT_GE(s.decimals, s.decimalsHint);
+    }
+}
+
 TEST_F(MeasInfoFormTest, TablesBeyondWhatTheWindowHoldsAreRefusedByName) {
     connectAndOpenBar();
     drawLine(90, 40);

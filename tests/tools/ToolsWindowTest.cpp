@@ -514,7 +514,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     d->TC_FolderName_LE->setText("Plants");
     EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
     d->TC_FolderName_LEExit();  // leaving the field
-    EXPECT_TRUE(asked("\"Plants\"" + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
+    EXPECT_TRUE(asked("\"Plants\" " + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
     d->TC_FolderName_LE->setText("");
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox")));
 
