@@ -14,6 +14,7 @@
 #include "core/Log.h"
 #include "platform/avi/AviFinalise.h"
 #include "platform/avi/AviRepair.h"
+#include "platform/avi/ClipNotes.h"
 #include "platform/media/CapturePipelineImpl.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/MediaSystem.h"
@@ -184,6 +185,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
     d->recWritten = 0;
     d->finishingLater = false;
     d->recPath = path;
+    ravo::avi::noteClipWriting(path);  // found at the next start should the program be killed
     d->recBin = bin;
     gst_bin_add(GST_BIN(d->pipeline), bin);
     gst_object_ref(bin);  // kept until the branch is torn down
@@ -197,6 +199,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_bin_remove(GST_BIN(d->pipeline), bin);
         gst_object_unref(bin);
         d->recBin = nullptr;
+        ravo::avi::noteClipFinished(path);
         fail(MediaError::Write,
              why.isEmpty() ? QStringLiteral("Could not open %1").arg(path) : why);
         return false;
@@ -215,6 +218,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex) {
         gst_object_unref(bin);
         d->recBin = nullptr;
         d->recLock.reset();
+        ravo::avi::noteClipFinished(path);
         fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
         return false;
     }
@@ -356,6 +360,7 @@ bool CapturePipeline::completeFinishing() {
             QFile::remove(d->recPath))
             ravo::log::append("Record removed empty file " + d->recPath.toStdString());
     }
+    ravo::avi::noteClipFinished(d->recPath);
     if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
     emit recordingFinished(ok, d->recPath, error);
     return ok;
