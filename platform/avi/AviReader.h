@@ -17,9 +17,9 @@
 namespace ravo::avi {
 
 struct AviVideoStream {
-    int number = -1;            // the stream's place in the header list: chunk ids "NNdc"
-    char compression[5] = {};   // the format's compression code ("MJPG"; "" for plain RGB)
-    int width = 0, height = 0;  // height negative for top-down rows
+    int number = -1;               // the stream's place in the header list: chunk ids "NNdc"
+    char compression[5] = {};      // the format's compression code ("MJPG"; "" for plain RGB)
+    int width = 0, height = 0;     // height negative for top-down rows
     int bitCount = 0;
     std::uint32_t scale = 0, rate = 0;  // rate / scale frames per second
     std::uint32_t start = 0;            // the stream's first frame number
