@@ -16,6 +16,7 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "core/Image24.h"
+#include "core/Log.h"
 #include "platform/avi/AviRepair.h"
 #include "platform/media/Media.h"
 #include "tests/support/FileSizeLimit.h"
@@ -127,15 +128,140 @@ TEST_P(KeyFrameTest, OnlyTheEncodersKeyFramesAreFlagged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, KeyFrameTest,
-    ::testing::Values(
-        KeyFrameCase{"mpeg4", {"avenc_mpeg4", "gop-size=12"}, 320, 240},
-        KeyFrameCase{"vp8", {"vp8enc", "keyframe-max-dist=12", "deadline=1"}, 320, 240},
-        KeyFrameCase{"mjpg", {"jpegenc"}, 320, 240},
-        KeyFrameCase{"raw", {"videoconvert", "!", "video/x-raw,format=BGR"}, 64, 48},
-        KeyFrameCase{"h263", {"avenc_h263", "gop-size=12"}, 352, 288},
-        KeyFrameCase{"msmpeg4", {"avenc_msmpeg4", "gop-size=12"}, 320, 240},
-        KeyFrameCase{"wmv2", {"avenc_wmv2", "gop-size=12"}, 320, 240},
-        KeyFrameCase{"wmv1", {"avenc_wmv1", "gop-size=12"}, 320, 240}),
+    ::testing::Values(KeyFrameCase{"mpeg4", {"avenc_mpeg4", "gop-size=12"}, 320, 240},
+                      KeyFrameCase{
+                          "vp8", {"vp8enc", "keyframe-max-dist=12", "deadline=1"}, 320, 240},
+                      KeyFrameCase{"mjpg", {"jpegenc"}, 320, 240},
+                      KeyFrameCase{"raw", {"videoconvert", "!", "video/x-raw,format=BGR"}, 64, 48},
+                      KeyFrameCase{"h263", {"avenc_h263", "gop-size=12"}, 352, 288},
+                      KeyFrameCase{"msmpeg4", {"avenc_msmpeg4", "gop-size=12"}, 320, 240},
+                      KeyFrameCase{"wmv2", {"avenc_wmv2", "gop-size=12"}, 320, 240},
+                      KeyFrameCase{"wmv1", {"avenc_wmv1", "gop-size=12"}, 320, 240}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Three clips a kill cut short, over two starts: one with a sound stream, cut in its eighth
+// frame, is finished with its 7 frames (a sound chunk is no frame); one cut inside its first
+// frame and one whose header lost its video format hold no picture: they are told of once,
+// as clips that could not be finished, never as playable, and are left as they are.
+TEST_F(ClipRepairTest, OnlyWhatPlaysIsCountedAndAClipWithoutAPictureIsToldOnce) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray withSound = finishedClip(scratch(), {"jpegenc"}, 40, 64, 48, true);
+    const QByteArray plain = finishedClip(scratch(), {"jpegenc"}, 20, 64, 48);
+    ASSERT_FALSE(withSound.isEmpty());
+    ASSERT_FALSE(plain.isEmpty());
+
+    // Cut in the eighth video frame, with sound chunks before it.
+    const std::vector<MoviChunk> chunks = indexedChunks(withSound);
+    int videoSeen = 0, soundSeen = 0;
+    qsizetype cut = -1;
+    for (const MoviChunk& c : chunks) {
+        if (isVideoFrame(c) && ++videoSeen == 8) {
+            cut = c.at + 8 + c.size / 2;
+            break;
+        }
+        if (!isVideoFrame(c)) ++soundSeen;
+    }
+    ASSERT_GT(cut, 0);
+    ASSERT_GT(soundSeen, 0) << "the sound stream has chunks among the first frames";
+    const QString sound = videoFolder() + "/Avi_sound.avi";
+    ASSERT_TRUE(writeBytes(sound, killedAt(withSound, cut)));
+
+    const MoviChunk first = indexedChunks(plain).front();
+    const QString firstCut = videoFolder() + "/Avi_first.avi";
+    const QByteArray firstBytes = killedAt(plain, first.at + 8 + first.size / 2);
+    ASSERT_TRUE(writeBytes(firstCut, firstBytes));
+
+    // The video stream's format entry made padding, as a damaged header has it.
+    QByteArray noFormat = killedAt(plain, indexedChunks(plain)[10].at + 20);
+    const qsizetype strf = noFormat.indexOf("strf");
+    ASSERT_GT(strf, 0);
+    noFormat.replace(strf, 4, "JUNK");
+    const QString formatless = videoFolder() + "/Avi_noformat.avi";
+    ASSERT_TRUE(writeBytes(formatless, noFormat));
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const QString finished = section(told[0], playable());
+    const QString failed = section(told[0], notFinished());
+    EXPECT_TRUE(finished.contains(QDir::toNativeSeparators(sound))) << told[0].toStdString();
+    for (const QString& none : {firstCut, formatless}) {
+        EXPECT_TRUE(failed.contains(QDir::toNativeSeparators(none))) << told[0].toStdString();
+        EXPECT_FALSE(finished.contains(QDir::toNativeSeparators(none))) << told[0].toStdString();
+    }
+    EXPECT_EQ(fileBytes(firstCut), firstBytes);
+    EXPECT_EQ(fileBytes(formatless), noFormat);
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(sound)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 7);
+    EXPECT_TRUE(ravo::log::contains("Unfinished clip " + sound.toStdString() + ": 7 frames kept"));
+
+    // The next start tells nothing more and leaves the clips alone.
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+    EXPECT_EQ(fileBytes(firstCut), firstBytes);
+    EXPECT_EQ(fileBytes(formatless), noFormat);
+}
+
+// A killed recording on a disk without room for a copy of it: the clip is finished where it
+// lies (its index appended after the last whole frame, the frames not moved), and the user
+// is told once that it can be played.
+TEST_F(ClipRepairTest, WithoutRoomForACopyTheClipIsFinishedInPlace) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc", "quality=95"}, 40, 320, 240);
+    ASSERT_FALSE(whole.isEmpty());
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const MoviChunk& last = chunks[30];
+    const qsizetype kept = last.at;  // frames 0..29 whole, frame 30 cut near its end
+    const QByteArray killed = killedAt(whole, last.at + 8 + last.size - 64);
+    const QString clip = videoFolder() + "/Avi_full.avi";
+    ASSERT_TRUE(writeBytes(clip, killed));
+    ASSERT_GT(last.size, 30u * 16 + 8 + 1000) << "the cut frame is larger than the index";
+    QStringList told;
+    {
+        // The disk holds the 30 frames and their index, not a copy of the clip.
+        FileSizeLimit full(rlim_t(kept + 8 + 30 * 16 + 512));
+        told = start();
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip)))
+        << told[0].toStdString();
+    const QByteArray repaired = fileBytes(clip);
+    EXPECT_EQ(repaired.size(), kept + 8 + 30 * 16);
+    const qsizetype frames = moviListAt(killed) + 12;
+    EXPECT_EQ(repaired.mid(frames, kept - frames), killed.mid(frames, kept - frames))
+        << "the frames stay where they were";
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 30);
+    EXPECT_TRUE(QDir(videoFolder()).entryList({".*repair*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
+// What kills left behind in the middle of writes: a repair's hidden copy and the atomic
+// writer's temporary files of programs that run no more are removed at start; a temporary
+// file of a running program and files that only look alike are kept.
+TEST_F(ClipRepairTest, LeftoversOfWritesCutOffByAKillAreRemoved) {
+    QProcess gone;  // a process that has ended: its number names no running program
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QString data = home.filePath("Microscope/RAVO");
+    const QString jpg = home.filePath("Microscope/RAVO/DATA/Image/Jpg");
+    ASSERT_TRUE(QDir().mkpath(jpg));
+    const QStringList stale{videoFolder() + "/.Avi_0001.avi.repair-Ab12Cd",
+                            data + QString("/.UserSysInfo.ini.tmp%1-3-1a2b3c").arg(deadPid),
+                            jpg + QString("/.Jpg_0001.jpg.tmp%1-0-ff").arg(deadPid)};
+    const QStringList kept{
+        jpg + QString("/.Jpg_0002.jpg.tmp%1-0-ff").arg(::getpid()),  // a running writer's
+        videoFolder() + "/.notes.txt.repair-Ab12Cd",                 // not a clip's copy
+        data + QString("/.UserSysInfo.ini.tmp%1").arg(deadPid),      // not the writer's name
+        videoFolder() + "/Avi_0001.avi.repair-Ab12Cd"};              // not hidden
+    for (const QString& f : stale + kept) ASSERT_TRUE(writeBytes(f, "x")) << f.toStdString();
+
+    start();
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
 
 }  // namespace

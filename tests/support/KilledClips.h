@@ -47,20 +47,20 @@ inline bool launchToFile(const QStringList& pipeline, const QString& path) {
 // carries the recorder's software tag, as every recording of ours does.
 inline QByteArray finishedClip(const QString& scratch, const QStringList& encoder, int frames,
                                int width = 320, int height = 240, bool sound = false) {
-    QStringList pipeline{QStringLiteral("videotestsrc"),
-                         QStringLiteral("num-buffers=%1").arg(frames),
-                         QStringLiteral("pattern=ball"),
-                         QStringLiteral("!"),
-                         QStringLiteral("video/x-raw,width=%1,height=%2,framerate=30/1")
-                             .arg(width)
-                             .arg(height),
-                         QStringLiteral("!")};
+    QStringList pipeline{
+        QStringLiteral("videotestsrc"),
+        QStringLiteral("num-buffers=%1").arg(frames),
+        QStringLiteral("pattern=ball"),
+        QStringLiteral("!"),
+        QStringLiteral("video/x-raw,width=%1,height=%2,framerate=30/1").arg(width).arg(height),
+        QStringLiteral("!")};
     if (!encoder.isEmpty()) pipeline << encoder << QStringLiteral("!");
     pipeline << QStringLiteral("avimux") << QStringLiteral("name=mux");
     if (sound)
-        pipeline << QStringLiteral("audiotestsrc") << QStringLiteral("num-buffers=%1").arg(frames / 4)
-                 << QStringLiteral("!") << QStringLiteral("audio/x-raw,rate=8000,channels=1")
-                 << QStringLiteral("!") << QStringLiteral("mux.");
+        pipeline << QStringLiteral("audiotestsrc")
+                 << QStringLiteral("num-buffers=%1").arg(frames / 4) << QStringLiteral("!")
+                 << QStringLiteral("audio/x-raw,rate=8000,channels=1") << QStringLiteral("!")
+                 << QStringLiteral("mux.");
     pipeline << QStringLiteral("mux.");
     if (!launchToFile(pipeline, scratch)) return {};
     QFile f(scratch);
@@ -80,7 +80,8 @@ inline QByteArray finishedClip(const QString& scratch, const QStringList& encode
     // An index of file offsets (rather than offsets from the frames' list) moves with them.
     const qsizetype moved = movi + info.size();
     const qsizetype idx = moved + 8 + le32At(bytes, moved + 4);
-    if (idx + 24 <= bytes.size() && bytes.mid(idx, 4) == "idx1" && le32At(bytes, idx + 16) > quint32(movi))
+    if (idx + 24 <= bytes.size() && bytes.mid(idx, 4) == "idx1" &&
+        le32At(bytes, idx + 16) > quint32(movi))
         for (qsizetype e = idx + 8; e + 16 <= idx + 8 + le32At(bytes, idx + 4); e += 16)
             putLe32(bytes, e + 8, le32At(bytes, e + 8) + quint32(info.size()));
     return bytes;
@@ -121,7 +122,8 @@ inline QByteArray killedAt(const QByteArray& finished, qsizetype cut) {
     if (movi > 0) putLe32(b, movi + 4, 4);
     const qsizetype avih = b.indexOf("avih");
     if (avih > 0 && avih + 8 + 20 <= b.size()) putLe32(b, avih + 8 + 16, 0);
-    for (qsizetype strh = b.indexOf("strh"); strh > 0 && strh < movi; strh = b.indexOf("strh", strh + 4))
+    for (qsizetype strh = b.indexOf("strh"); strh > 0 && strh < movi;
+         strh = b.indexOf("strh", strh + 4))
         if (strh + 8 + 36 <= b.size()) putLe32(b, strh + 8 + 32, 0);
     return b;
 }
