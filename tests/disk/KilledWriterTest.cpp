@@ -1,0 +1,171 @@
+// Writers killed in the middle of a clip, for real: the program ended by SIGKILL while it
+// records into a folder that is no longer the clip folder at the next start (a timed
+// clip's folder, a folder chosen in the save dialog), and while it converts pictures to
+// a video. The next start finds each clip wherever it lies, finishes it and says so once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "app/LanguageText.h"
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "core/Image24.h"
+#include "core/JpegFile.h"
+#include "platform/media/Media.h"
+#include "platform/system/UserEnvironment.h"
+#include "tests/support/KilledClips.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
+#include "tools/Img2VidDlg.h"
+
+namespace {
+
+using namespace ravo::test;
+
+// The program runs in its own process: these bounds only end a failing test.
+constexpr int kProgramStepMs = 120000;
+
+class KilledWriterTest : public WindowTest {
+protected:
+    KilledWriterTest() : WindowTest({.bridgeProduct = "none"}) {}
+
+    QStringList start() {
+        if (MainForm) ravo::app::destroyWindows();
+        script().reset();
+        script().enable(true);
+        ravo::app::createWindows();
+        LogoForm->LogoTimer->stop();
+        EXPECT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
+        MainForm->TntFormActivate();
+        return script().askedTexts();
+    }
+    QString data() const { return home.filePath("Microscope/RAVO"); }
+    void writeSettings(const QByteArray& extra) {
+        QDir().mkpath(data());
+        writeBytes(data() + "/UserSysInfo.ini",
+                   "[Initial]\r\nDefData.Init=1\r\n[Language]\r\nDefData.Language=English\r\n"
+                   "[Setting]\r\nDefData.AutoSave=1\r\n[User]\r\nDefData.User=" +
+                       ravo::sys::profileFolder().toUtf8() + "\r\n" + extra);
+    }
+    // After the start that finished `clip`: it plays, and the start after says nothing.
+    void expectFinishedOnce(const QString& clip, int minFrames, int maxFrames) {
+        const QStringList told = start();
+        ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+        const QString playable = ravo::lang::languageText("ClipsRepaired_MsgBox", "-");
+        EXPECT_TRUE(told[0].startsWith(playable)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(clip))) << told[0].toStdString();
+        ravo::media::MediaDetector det;
+        ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+        EXPECT_GE(det.frameCount(), minFrames);
+        EXPECT_LE(det.frameCount(), maxFrames);
+        EXPECT_GT(det.lengthSeconds(), 0.0);
+        EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+    }
+};
+
+QFileInfoList clipsIn(const QString& folder) {
+    return QDir(folder).entryInfoList({"*.avi"}, QDir::Files);
+}
+
+// The real program records into the clip folder of its settings and is killed; before the
+// next start that folder stops being the clip folder.
+TEST_F(KilledWriterTest, ARecordingOutsideTheClipFolderIsFinishedAtTheNextStart) {
+    const QString timed = home.filePath("Clips/TCavi_20260304-050607");
+    ASSERT_TRUE(QDir().mkpath(timed));
+    writeSettings("[ListPath]\r\nDefData.AviPath=" + timed.toUtf8() + "\r\n");
+    const QString pipe = home.filePath("control");
+
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("USERPROFILE", home.path());
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer.start(QCoreApplication::applicationDirPath() + "/ravo-viewer",
+                 {"--virtual-camera-control=" + pipe});
+    ASSERT_TRUE(viewer.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+        }
+    } stop{viewer};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+        },
+        kProgramStepMs));
+    {
+        QFile control(pipe);
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        control.write("connect\nrecord\n");
+    }
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QFileInfoList avi = clipsIn(timed);
+            return !avi.isEmpty() && QFileInfo(avi[0].filePath()).size() > 3000000;
+        },
+        kProgramStepMs));
+    ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGKILL), 0);
+    ASSERT_TRUE(viewer.waitForFinished(kProgramStepMs));
+    const QString clip = clipsIn(timed)[0].filePath();
+
+    writeSettings({});  // the clip folder is the default one again
+    expectFinishedOnce(clip, 3, 100000);
+}
+
+// The child's part of the next test: the real dialog converts pictures to a video, one
+// frame per tick, and the program is killed after four frames.
+TEST_F(KilledWriterTest, DISABLED_ConvertsPicturesUntilKilled) {
+    const QByteArray childHome = qgetenv("RAVO_KILLED_WRITER_HOME");
+    ASSERT_FALSE(childHome.isEmpty());
+    qputenv("USERPROFILE", childHome);
+    qputenv("HOME", childHome);
+    ravo::app::createWindows();
+    ASSERT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
+    TImg2VidDlg* d = Img2VidDlg;
+    d->I2V_SetSourceFolder(QString::fromUtf8(childHome) + "/pics");
+    d->I2V_SelectAll_BitBtnClick();
+    ASSERT_TRUE(d->I2V_Execute_BtnClick());
+    d->TickTimer->stop();
+    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+    ::raise(SIGKILL);
+}
+
+TEST_F(KilledWriterTest, APicturesToVideoConversionIsFinishedAtTheNextStart) {
+    const QString pics = home.filePath("pics");
+    ASSERT_TRUE(QDir().mkpath(pics));
+    for (int k = 0; k < 8; ++k) {
+        ravo::Image24 picture(320, 240);
+        picture.fill(ravo::makeColour(std::uint8_t(k * 30), 100, 200));
+        ASSERT_TRUE(
+            ravo::writeJpegFile(QString("%1/p%2.jpg").arg(pics).arg(k).toStdString(), picture, 90));
+    }
+    writeSettings({});
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_KILLED_WRITER_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KilledWriterTest.DISABLED_ConvertsPicturesUntilKilled",
+                 "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(kProgramStepMs));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was killed";
+    const QString output = data() + "/DATA/Video/I2Vvid";
+    ASSERT_EQ(clipsIn(output).size(), 1);
+    const QString clip = clipsIn(output)[0].filePath();
+
+    expectFinishedOnce(clip, 2, 4);
+}
+
+}  // namespace
