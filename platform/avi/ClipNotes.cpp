@@ -137,9 +137,12 @@ bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
     QByteArray bytes;
     for (const ClipNote& n : notes) bytes += lineOf(n);
     std::string why;
-    const bool ok = ravo::files::writeFileAtomically(QFile::encodeName(notesFile).toStdString(),
-                                                     bytes.constData(), std::size_t(bytes.size()),
-                                                     ravo::files::ExistingFile::Replace, &why);
+    // Replaced whole by a rename, so a kill leaves the old record or the new one. It is not
+    // flushed to the disk here: a kill leaves it in the system's cache, and writers call this
+    // on the user-interface thread, which must not wait for the disk.
+    const bool ok = ravo::files::writeFileAtomically(
+        QFile::encodeName(notesFile).toStdString(), bytes.constData(), std::size_t(bytes.size()),
+        ravo::files::ExistingFile::Replace, &why, nullptr, ravo::files::Durability::Deferred);
     if (!ok) ravo::log::append("Clip notes not written: " + why);
     return ok;
 }

@@ -264,4 +264,37 @@ TEST_F(ClipRepairTest, LeftoversOfWritesCutOffByAKillAreRemoved) {
     for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
+// The record of the clips being written, damaged (bytes of no text, a torn line, lines that
+// make no sense): the clip it still names, saved outside every clip folder, is found,
+// finished and told of once, and its note goes.
+TEST_F(ClipRepairTest, ADamagedRecordStillNamesTheClipBeingWritten) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const QByteArray deadPid = QByteArray::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc"}, 20, 64, 48);
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Desktop")));
+    const QString clip = home.filePath(QString::fromUtf8("Desktop/my clip \xC3\xA9.avi"));
+    const MoviChunk cut = indexedChunks(whole)[12];
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, cut.at + 8 + cut.size / 2)));
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    ASSERT_TRUE(writeBytes(record, QByteArray("\x00\xFF\xFE junk\n", 10) + "W\tx\t/a.avi\n" +
+                                       "W\t" + deadPid + "\t" +
+                                       clip.toUtf8().toPercentEncoding("/") + "\n" + "T\t1\t2\n" +
+                                       "W\t" + deadPid + "\t/half"));
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip)))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 12);
+    EXPECT_FALSE(fileBytes(record).contains(clip.toUtf8().toPercentEncoding("/")));
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
 }  // namespace
