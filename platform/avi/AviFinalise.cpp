@@ -133,7 +133,7 @@ Layout readLayout(int fd) {
         unsigned char h[12];
         if (!readAt(fd, at, h, 12)) break;
         const std::uint32_t size = get32(h + 4);
-        if (is(h, "LIST") && is(h + 8, "hdrl")) {
+        if (is(h, "LIST") && is(h + 8, "hdrl") && l.hdrlAt < 0) {  // the first, as readers take
             l.hdrlAt = at;
             l.hdrlSize = size;
         } else if (is(h, "LIST") && is(h + 8, "movi")) {
@@ -185,8 +185,9 @@ Layout readLayout(int fd) {
     l.end = end;
     // A file whose index follows its chunks, with the sizes to match, is finished.
     if (end == l.moviAt + 8 + std::int64_t(l.declared) && end + 8 <= l.fileSize) {
-        unsigned char h[4];
-        l.finished = readAt(fd, end, h, 4) && is(h, "idx1");
+        unsigned char h[8];
+        l.finished = readAt(fd, end, h, 8) && is(h, "idx1") &&
+                     8 + std::int64_t(get32(head + 4)) >= end + 8 + std::int64_t(get32(h + 4));
     }
     return l;
 }
