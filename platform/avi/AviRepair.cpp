@@ -244,6 +244,13 @@ ClipRepair repairRecording(const QString& path) {
         return result;
     }
     const FinaliseResult finished = finaliseInterruptedAvi(copy.fd);
+    if (finished.ok && finished.frames < survey.frames) {
+        // The disk filled up under the copy, whose index then took the room of frames: the
+        // copy goes, and the clip is finished where it lies, in the room the copy gave back.
+        ::unlink(temp.constData());
+        remove.keep = true;
+        return finishInPlace();
+    }
     if (!finished.ok) {
         result.error = finished.error;
         return result;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -122,7 +123,8 @@ std::vector<ClipNote> readClipNotes() {
 bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
                      const std::vector<ClipNote>& add) {
     std::lock_guard guard(notesMutex);
-    if (notesFile.isEmpty()) return false;
+    // No record without the user's data folder (gone, or never made).
+    if (notesFile.isEmpty() || !QFileInfo(notesFile).absoluteDir().exists()) return false;
     RecordLock lock(notesFile);
     const std::vector<ClipNote> before = readNotes(notesFile);
     std::vector<ClipNote> notes;
