@@ -15,10 +15,16 @@
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
+#include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
+#include "camera/SelectFilter.h"
+#include "camera/VideoCameraDS.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
+#include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
 #include "platform/system/UserEnvironment.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/KilledClips.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -166,6 +172,66 @@ TEST_F(KilledWriterTest, APicturesToVideoConversionIsFinishedAtTheNextStart) {
     const QString clip = clipsIn(output)[0].filePath();
 
     expectFinishedOnce(clip, 2, 4);
+}
+
+// An MPEG-4 recording of the program, as the disk holds it while the recording runs (what a
+// kill leaves): the next start finishes it with the encoder's key frames flagged as the
+// multiplexer flags them in the same recording finished normally, and a seek to 1 s shows
+// the picture the finished recording shows there.
+TEST_F(KilledWriterTest, AnMpeg4RecordingIsFinishedWithItsOwnKeyFrames) {
+    const ravo::media::ListedCompressor* mpeg4 = nullptr;
+    const auto listed = ravo::media::listedCompressors();
+    for (const auto& c : listed)
+        if (c.info.element == QLatin1String("avenc_mpeg4")) mpeg4 = &c;
+    if (!mpeg4) GTEST_SKIP() << "the MPEG-4 encoder is not installed";
+    connectCamera();
+    script().pushText(mpeg4->info.friendlyName);
+    MainForm->VideoCompressClick();
+    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString recording = MainForm->Camera().SaveDialog1FileName;
+    auto* graph = view()->FilterGraph;
+    // Enough on the disk for more than a second of frames.
+    ASSERT_TRUE(waitFor(
+        [&] { return graph->recordedFrames() >= 70 && QFileInfo(recording).size() > 150000; },
+        60000));
+    const QByteArray killed = fileBytes(recording);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 60000));
+    SelectedCompressorIndex = 0;
+    const QByteArray finished = fileBytes(recording);
+    const QString clip = QFileInfo(recording).path() + "/Avi_killed.avi";
+    ASSERT_TRUE(writeBytes(clip, killed));
+    ravo::app::destroyWindows();
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const std::vector<MoviChunk> truth = indexedChunks(finished);
+    const std::vector<MoviChunk> index = indexedChunks(fileBytes(clip));
+    ASSERT_GE(index.size(), 35u);
+    ASSERT_LE(index.size(), truth.size());
+    int keys = 0;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        EXPECT_EQ(index[i].flags & 0x10, truth[i].flags & 0x10) << "frame " << i;
+        keys += (index[i].flags & 0x10) ? 1 : 0;
+    }
+    EXPECT_LT(keys, int(index.size()) / 2) << "MPEG-4 has pictures between its key frames";
+    ravo::media::MediaDetector cut, whole;
+    ASSERT_TRUE(cut.open(clip)) << cut.errorText().toStdString();
+    ASSERT_TRUE(whole.open(recording)) << whole.errorText().toStdString();
+    ravo::Image24 want, got;
+    ASSERT_TRUE(whole.frameAt(1.0, want));
+    ASSERT_TRUE(cut.frameAt(1.0, got));
+    ASSERT_EQ(got.width(), want.width());
+    long long diff = 0, samples = 0;
+    for (int y = 0; y < want.height(); y += 4)
+        for (int x = 0; x < want.width(); x += 4, samples += 3) {
+            const auto a = want.pixel(x, y), b = got.pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                diff += std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF));
+        }
+    EXPECT_LT(diff / samples, 4) << "the picture at 1 s differs from the finished recording's";
 }
 
 }  // namespace
