@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include "app/LanguageText.h"
 #include "app/LogoForm.h"
@@ -18,6 +19,7 @@
 #include "core/Image24.h"
 #include "core/Log.h"
 #include "platform/avi/AviRepair.h"
+#include "platform/avi/ClipNotes.h"
 #include "platform/media/Media.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/KilledClips.h"
@@ -295,6 +297,37 @@ TEST_F(ClipRepairTest, ADamagedRecordStillNamesTheClipBeingWritten) {
     EXPECT_EQ(det.frameCount(), 12);
     EXPECT_FALSE(fileBytes(record).contains(clip.toUtf8().toPercentEncoding("/")));
     EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
+// The record stays small however many notes come: the oldest notes of clips already told
+// of go first, then the oldest others.
+TEST(ClipNotesTest, TheRecordKeepsTheNewestNotesUpToItsBound) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(folder.filePath("notes.txt"));
+    std::vector<ravo::avi::ClipNote> told, writing;
+    for (int i = 0; i < 150; ++i) {
+        ravo::avi::ClipNote t;
+        t.kind = ravo::avi::ClipNote::Kind::Told;
+        t.path = QString("/told/%1.avi").arg(i);
+        t.ino = std::uint64_t(i);
+        told.push_back(t);
+        ravo::avi::ClipNote w;
+        w.kind = ravo::avi::ClipNote::Kind::Writing;
+        w.path = QString("/writing/%1.avi").arg(i);
+        w.pid = 1000 + i;
+        writing.push_back(w);
+    }
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, told));
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, writing));
+    const std::vector<ravo::avi::ClipNote> kept = ravo::avi::readClipNotes();
+    ASSERT_EQ(int(kept.size()), ravo::avi::kMaxClipNotes);
+    int keptWriting = 0;
+    for (const auto& n : kept) keptWriting += n.kind == ravo::avi::ClipNote::Kind::Writing;
+    EXPECT_EQ(keptWriting, 150) << "the notes of files being written outlast those told of";
+    EXPECT_EQ(kept.front().path, "/told/100.avi");
+    ravo::avi::setClipNotesFile(previous);
 }
 
 }  // namespace
