@@ -393,6 +393,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
         const QFileInfoList clips = QDir(folder).entryInfoList(
             {QStringLiteral("*.avi"), QStringLiteral("*.AVI")}, QDir::Files, QDir::Name);
         for (const QFileInfo& clip : clips) {
+            if (clip.isSymLink()) continue;  // the file it names is looked at where it lies
             const QString path = clip.canonicalFilePath();
             if (handled.count(path)) continue;
             if (!busy.isEmpty() && path == QFileInfo(busy).canonicalFilePath()) continue;

@@ -3,7 +3,9 @@
 // clip's folder, a folder chosen in the save dialog), and while it converts pictures to
 // a video. The next start finds each clip wherever it lies, finishes it and says so once.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 #include <QCoreApplication>
@@ -232,6 +234,63 @@ TEST_F(KilledWriterTest, AnMpeg4RecordingIsFinishedWithItsOwnKeyFrames) {
                 diff += std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF));
         }
     EXPECT_LT(diff / samples, 4) << "the picture at 1 s differs from the finished recording's";
+}
+
+// The real program killed while it repairs a clip at its start (its hidden copy of the clip
+// half written): the start after removes that copy, finishes the clip and says so once.
+TEST_F(KilledWriterTest, AStartKilledDuringTheRepairLeavesNoCopyAfterTheNextStart) {
+    const QString video = data() + "/DATA/Video";
+    ASSERT_TRUE(QDir().mkpath(video));
+    writeSettings({});
+    // Large enough that copying it takes a while.
+    const QByteArray whole = finishedClip(home.filePath("made.avi"),
+                                          {"videoconvert", "!", "video/x-raw,format=BGR"}, 300);
+    ASSERT_FALSE(whole.isEmpty());
+    QFile::remove(home.filePath("made.avi"));
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const QString clip = video + "/Avi_20260304_00001.avi";
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, chunks[280].at + 100)));
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(video).constData(), IN_CREATE), 0);
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("USERPROFILE", home.path());
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    viewer.setProcessEnvironment(env);
+    viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer.start(QCoreApplication::applicationDirPath() + "/ravo-viewer", {});
+    ASSERT_TRUE(viewer.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        int fd;
+        ~Stop() {
+            ::close(fd);
+            if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+        }
+    } stop{viewer, watch};
+    // Killed the moment the repair's copy appears.
+    bool copying = false;
+    while (!copying) {
+        pollfd p{watch, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, kProgramStepMs), 1) << "no repair started";
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (e->len > 0 && QByteArray(e->name).contains(".repair-")) copying = true;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    }
+    ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGKILL), 0);
+    ASSERT_TRUE(viewer.waitForFinished(kProgramStepMs));
+    const QStringList hidden = QDir(video).entryList({".*.repair-*"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(hidden.size(), 1) << "the kill came while the copy was being made";
+
+    expectFinishedOnce(clip, 280, 280);
+    EXPECT_TRUE(QDir(video).entryList({".*.repair-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 }  // namespace
