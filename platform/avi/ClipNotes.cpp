@@ -16,8 +16,9 @@
 namespace ravo::avi {
 namespace {
 
-// A record larger than this is not ours (or damaged beyond use): only this much is read.
-constexpr std::size_t kMaxRecordBytes = 512 * 1024;
+// A record larger than this (kMaxClipNotes notes of the longest paths take less) is not
+// ours or damaged beyond use: it is not read, and the next note replaces it.
+constexpr std::size_t kMaxRecordBytes = 8 * 1024 * 1024;
 constexpr int kMaxPathBytes = 4096;
 
 std::mutex notesMutex;
