@@ -18,11 +18,13 @@ public:
     KeyFrameRule(const unsigned char* handler, const unsigned char* compression);
 
     // Whether the frame whose data begins with `head` (up to `size` bytes of it; a few
-    // hundred are enough) is a key frame. `first` is true for the stream's first frame.
+    // few hundred are enough for most codes) is a key frame. `first` is true for the stream's first
+    // frame.
     bool isKeyFrame(const std::uint8_t* head, std::size_t size, bool first) const;
 
-    // How many leading bytes of a frame isKeyFrame wants to see.
-    static constexpr std::size_t kHeadBytes = 512;
+    // How many leading bytes of a frame isKeyFrame wants to see (an H.264 picture may come
+    // after parameter sets and a long encoder message).
+    static constexpr std::size_t kHeadBytes = 4096;
 
     enum class Kind { IntraOnly, Mpeg4Part2, MsMpeg4, Wmv2, H263, H264, Mpeg12, Vp8, Unknown };
     Kind kind() const { return kind_; }
