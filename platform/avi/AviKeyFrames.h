@@ -17,9 +17,8 @@ public:
     // code (4 zero bytes for plain RGB). Either may be null.
     KeyFrameRule(const unsigned char* handler, const unsigned char* compression);
 
-    // Whether the frame whose data begins with `head` (up to `size` bytes of it; a few
-    // few hundred are enough for most codes) is a key frame. `first` is true for the stream's first
-    // frame.
+    // Whether the frame whose data begins with `head` (up to `size` bytes of it, at most
+    // kHeadBytes) is a key frame. `first` is true for the stream's first frame.
     bool isKeyFrame(const std::uint8_t* head, std::size_t size, bool first) const;
 
     // How many leading bytes of a frame isKeyFrame wants to see (an H.264 picture may come
