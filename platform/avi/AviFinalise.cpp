@@ -257,10 +257,14 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
     std::vector<std::uint32_t> flags(l.chunks.size(), kKeyFrame);
     {
         bool first = true;
-        std::vector<std::uint8_t> head(KeyFrameRule::kHeadBytes);
+        std::vector<std::uint8_t> head(rule.headBytes());
         for (std::size_t i = 0; i < l.chunks.size(); ++i) {
             const Chunk& c = l.chunks[i];
             if (!c.frame) continue;  // other streams' chunks (sound) stand on their own
+            if (c.size == 0) {       // a dropped frame repeats the one before
+                flags[i] = 0;
+                continue;
+            }
             const std::size_t n = std::min<std::size_t>(c.size, head.size());
             const bool read = n == 0 || readAt(fd, c.at + 8, head.data(), n);
             flags[i] = read && rule.isKeyFrame(head.data(), n, first) ? kKeyFrame : 0;

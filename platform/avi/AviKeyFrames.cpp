@@ -77,11 +77,32 @@ KeyFrameRule::KeyFrameRule(const unsigned char* handler, const unsigned char* co
     if (kind_ == Kind::Unknown) kind_ = kindOf(handler);
 }
 
-bool KeyFrameRule::isKeyFrame(const std::uint8_t* head, std::size_t size, bool first) const {
-    if (size == 0) return false;  // a dropped frame repeats the one before
+std::size_t KeyFrameRule::headBytes() const {
     switch (kind_) {
         case Kind::IntraOnly:
-            return true;
+        case Kind::Unknown:
+            return 0;
+        case Kind::MsMpeg4:
+        case Kind::Wmv2:
+        case Kind::Vp8:
+        case Kind::H263:
+            return 16;
+        case Kind::Mpeg4Part2:
+        case Kind::Mpeg12:
+            return 512;
+        case Kind::H264:
+            return kHeadBytes;
+    }
+    return kHeadBytes;
+}
+
+bool KeyFrameRule::isKeyFrame(const std::uint8_t* head, std::size_t size, bool first) const {
+    // Decided by the code alone: every frame a whole picture, or a code not understood
+    // here, whose first frame alone is flagged.
+    if (kind_ == Kind::IntraOnly) return true;
+    if (kind_ == Kind::Unknown) return first;
+    if (size == 0) return false;
+    switch (kind_) {
         case Kind::Mpeg4Part2: {
             // The first video object plane's coding type: 0 = intra.
             const std::size_t at = afterStartCode(head, size, 0xB6);
@@ -135,8 +156,9 @@ bool KeyFrameRule::isKeyFrame(const std::uint8_t* head, std::size_t size, bool f
         case Kind::Vp8:
             // The frame tag's lowest bit: 0 = key frame.
             return (head[0] & 1) == 0;
+        case Kind::IntraOnly:
         case Kind::Unknown:
-            return first;
+            break;
     }
     return first;
 }

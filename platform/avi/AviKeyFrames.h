@@ -21,8 +21,11 @@ public:
     // kHeadBytes) is a key frame. `first` is true for the stream's first frame.
     bool isKeyFrame(const std::uint8_t* head, std::size_t size, bool first) const;
 
-    // How many leading bytes of a frame isKeyFrame wants to see (an H.264 picture may come
-    // after parameter sets and a long encoder message).
+    // How many leading bytes of a frame isKeyFrame wants to see for this code: none when
+    // every frame (or only the first) is a key frame, a few for a picture header at the
+    // start, more where the picture may come after parameter sets and a long encoder
+    // message (H.264). Never more than kHeadBytes.
+    std::size_t headBytes() const;
     static constexpr std::size_t kHeadBytes = 4096;
 
     enum class Kind { IntraOnly, Mpeg4Part2, MsMpeg4, Wmv2, H263, H264, Mpeg12, Vp8, Unknown };
