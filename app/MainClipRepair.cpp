@@ -1,7 +1,9 @@
-// Clips left unfinished by a recording that was cut off (the program killed, a crash, a
-// power cut) are finished at start, off the user-interface thread, and the user is told
-// once which clips were finished or could not be.
+// Clips left unfinished by a recording or a conversion that was cut off (the program
+// killed, a crash, a power cut) are finished at start, off the user-interface thread, and
+// the user is told once which clips were finished or could not be. The leftovers of writes
+// cut off the same way (hidden copies and temporary files) are removed first.
 #include <QDir>
+#include <QFile>
 #include <memory>
 #include <vector>
 
@@ -11,24 +13,38 @@
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "platform/avi/AviRepair.h"
+#include "platform/avi/ClipNotes.h"
 
 void TMainForm::StartClipRepair() {
     if (ClipRepairThread) return;
-    // The clip folder in use and the default one (where automatic recordings go).
+    // Every AVI file the program starts writing from here on is noted in the user's folder.
+    ravo::avi::setClipNotesFile(UserDataDir + QStringLiteral("ClipsBeingWritten.txt"));
+    // The clip folder in use and the default one (where automatic recordings go); the clips
+    // noted as being written are found wherever they lie.
     const QStringList folders{ListPath[2], DefaultListPath[2]};
+    // Where the program replaces files of its own (settings, scale file, stills and tables).
+    QStringList ownFolders{UserDataDir, UserDataDir + QStringLiteral("DATA")};
+    for (int i = 0; i < 3; ++i) ownFolders << ListPath[i] << DefaultListPath[i];
+    ownFolders.removeDuplicates();
     auto results = std::make_shared<std::vector<ravo::avi::ClipRepair>>();
-    ClipRepairThread = QThread::create(
-        [folders, results] { *results = ravo::avi::repairUnfinishedRecordings(folders); });
+    ClipRepairThread = QThread::create([folders, ownFolders, results] {
+        for (const QString& folder : ownFolders)
+            ravo::files::removeStaleTemporaryFiles(QFile::encodeName(folder).toStdString());
+        *results = ravo::avi::repairUnfinishedRecordings(folders);
+    });
     ClipRepairThread->setObjectName(QStringLiteral("ClipRepair"));
     connect(ClipRepairThread, &QThread::finished, this, [this, results] {
         QStringList finished, failed;
         for (const ravo::avi::ClipRepair& r : *results) {
             ravo::log::append(
                 "Unfinished clip " + r.path.toStdString() + ": " +
-                (r.ok ? std::to_string(r.frames) + " frames kept" : r.error.toStdString()));
-            if (r.ok)
+                (r.ok ? std::to_string(r.frames) + " frames kept" + (r.inPlace ? " in place" : "")
+                      : r.error.toStdString()));
+            if (r.wasFinished) continue;
+            if (r.ok && r.frames > 0)
                 finished << QDir::toNativeSeparators(r.path);
             else
                 failed << QDir::toNativeSeparators(r.path) + QStringLiteral(": ") + r.error;

@@ -1,5 +1,6 @@
 #include "core/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <regex>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -384,6 +386,30 @@ QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return {};
     return keepCopyBeside(path, bytes);
+}
+
+int removeStaleTemporaryFiles(const std::string& folder) {
+    // Exactly the names temporaryName gives: "." + name + ".tmp<pid>-<serial>-<hex>".
+    static const std::regex ours(R"(^\..+\.tmp([0-9]{1,9})-[0-9]{1,10}-[0-9a-f]{1,6}$)");
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    int removed = 0;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        std::smatch m;
+        if (name.size() < 8 || name[0] != '.' || !std::regex_match(name, m, ours)) continue;
+        const long pid = std::strtol(m[1].str().c_str(), nullptr, 10);
+        // A writer still running (this program or another) may be about to rename it.
+        if (pid <= 0 || pid == long(getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st {};
+        const std::string path = base + name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 }  // namespace ravo::files

@@ -58,6 +58,11 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 // entries: the end of a batch written with Durability::Deferred.
 bool syncFolder(const std::string& folder, std::string* error = nullptr);
 
+// Removes from folder the temporary files of this helper that a writer ended by force
+// left behind (between their creation and their rename), when the process that made
+// them runs no more. Returns how many went.
+int removeStaleTemporaryFiles(const std::string& folder);
+
 // Reads a whole regular file into bytes. Fails (false, reason in error) for a missing or
 // unreadable file, a folder, or a file larger than maxBytes.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,

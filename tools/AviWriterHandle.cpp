@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/avi/ClipNotes.h"
 #include "platform/media/Compressors.h"
 #include "stills/core/PictureLoader.h"
 
@@ -66,9 +67,19 @@ std::string streamError(const AviWriterHandle* h) {
 
 AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs, const void*) {
     if (periodMs == 0) return nullptr;
+    // Noted before the file exists, so a video the program is killed in the middle of is
+    // found and finished at the next start.
+    const QString name = QString::fromStdString(path);
+    ravo::avi::noteClipWriting(name);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        const int error = errno;
+        ravo::avi::noteClipFinished(name);
+        errno = error;
+        return nullptr;
+    }
     auto* h = new AviWriterHandle;
+    h->Lock = std::make_unique<ravo::avi::RecordingLock>(name);
     h->Fd = fd;
     h->Path = path;
     h->FramePeriodMs = periodMs;
@@ -123,6 +134,8 @@ int AviWriter_Close(AviWriterHandle* h, std::string* error) {
     if (h->Fd >= 0) ::close(h->Fd);
     // No frame was ever written: leave no empty or frameless file behind.
     if (h->FrameCount == 0) std::remove(h->Path.c_str());
+    h->Lock.reset();
+    ravo::avi::noteClipFinished(QString::fromStdString(h->Path));
     if (error) *error = h->ErrorText;
     delete h;
     return result;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Image24.h"
+#include "platform/avi/AviRepair.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/media/EncoderAviWriter.h"
 
@@ -39,6 +40,8 @@ struct AviWriterHandle {
     std::unique_ptr<ravo::media::EncoderAviWriter> EncodedFile;  // through an encoder
     int Fd = -1;  // the file created by AviWriter_Open, until a writer takes it over
     std::string Path;
+    // Held while the file is written, so the repair of unfinished clips leaves it alone.
+    std::unique_ptr<ravo::avi::RecordingLock> Lock;
     std::uint32_t FramePeriodMs = 0;
     bool VideoStream = false;       // the stream's format is fixed (file written)
     bool CompressedStream = false;  // a compression was chosen

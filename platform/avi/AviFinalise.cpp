@@ -6,15 +6,17 @@
 
 #include <QFile>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#include "platform/avi/AviKeyFrames.h"
 
 namespace ravo::avi {
 namespace {
 
 constexpr std::uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
 constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
+constexpr std::uint32_t kMaxHeaderList = 1u << 20;
 
 std::uint32_t get32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -34,7 +36,16 @@ bool isStreamChunk(const unsigned char* p) {
 }
 
 bool readAt(int fd, std::int64_t at, void* out, std::size_t n) {
-    return ::pread(fd, out, n, at) == ssize_t(n);
+    auto* p = static_cast<char*>(out);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, p, n, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        p += got;
+        at += got;
+        n -= std::size_t(got);
+    }
+    return true;
 }
 bool writeAt(int fd, std::int64_t at, const void* data, std::size_t n) {
     const auto* p = static_cast<const char*>(data);
@@ -55,7 +66,142 @@ struct Chunk {
     unsigned char id[4];
     std::int64_t at;  // offset of the chunk header
     std::uint32_t size;
+    bool frame;  // a frame of the video stream
 };
+
+// The layout of a file up to where its chunks stop.
+struct Layout {
+    QString error;  // not an AVI file this code can finish
+    std::int64_t fileSize = 0;
+    std::int64_t hdrlAt = -1, moviAt = -1;
+    std::uint32_t hdrlSize = 0, declared = 0;
+    int videoStream = -1;
+    unsigned char handler[4] = {}, compression[4] = {};
+    std::vector<Chunk> chunks;
+    std::int64_t end = 0;      // just after the last whole chunk that was walked
+    bool finished = false;     // an index follows the chunks and the sizes match
+    bool nextSegment = false;  // a further RIFF segment follows the first
+};
+
+// The video stream of the header list: the first "strl" whose stream header says "vids"
+// and that has a format.
+void findVideoStream(const std::vector<unsigned char>& hdrl, Layout& l) {
+    int number = -1;
+    for (std::size_t p = 12; p + 8 <= hdrl.size();) {
+        const unsigned char* c = hdrl.data() + p;
+        const std::uint32_t size = get32(c + 4);
+        if (size > hdrl.size() - p - 8) break;
+        if (is(c, "LIST") && size >= 4 && is(c + 8, "strl")) {
+            ++number;
+            const unsigned char* strh = nullptr;
+            const unsigned char* strf = nullptr;
+            for (std::size_t q = 12; q + 8 <= 8 + std::size_t(size);) {
+                const unsigned char* s = c + q;
+                const std::uint32_t n = get32(s + 4);
+                if (n > 8 + std::size_t(size) - q - 8) break;
+                if (is(s, "strh") && n >= 36) strh = s + 8;
+                if (is(s, "strf") && n >= 20) strf = s + 8;
+                q += 8 + std::size_t(n) + (n & 1);
+            }
+            if (strh && strf && is(strh, "vids") && number <= 99) {
+                l.videoStream = number;
+                std::memcpy(l.handler, strh + 4, 4);
+                std::memcpy(l.compression, strf + 16, 4);
+                return;
+            }
+        }
+        p += 8 + std::size_t(size) + (size & 1);
+    }
+}
+
+Layout readLayout(int fd) {
+    Layout l;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        l.error = QString::fromLocal8Bit(std::strerror(errno));
+        return l;
+    }
+    l.fileSize = st.st_size;
+    // The headers: RIFF "AVI ", then the first-level chunks up to the "movi" list.
+    unsigned char head[12];
+    if (!readAt(fd, 0, head, 12) || !is(head, "RIFF") || !is(head + 8, "AVI ")) {
+        l.error = QStringLiteral("not an AVI file");
+        return l;
+    }
+    std::int64_t at = 12;
+    while (at + 12 <= l.fileSize) {
+        unsigned char h[12];
+        if (!readAt(fd, at, h, 12)) break;
+        const std::uint32_t size = get32(h + 4);
+        if (is(h, "LIST") && is(h + 8, "hdrl") && l.hdrlAt < 0) {  // the first, as readers take
+            l.hdrlAt = at;
+            l.hdrlSize = size;
+        } else if (is(h, "LIST") && is(h + 8, "movi")) {
+            l.moviAt = at;
+            l.declared = size;
+            break;
+        }
+        at += 8 + std::int64_t(size) + (size & 1);
+    }
+    if (l.hdrlAt < 0 || l.moviAt < 0 || l.hdrlSize < 4 || l.hdrlSize > kMaxHeaderList ||
+        l.hdrlAt + 8 + std::int64_t(l.hdrlSize) > l.moviAt) {
+        l.error = QStringLiteral("the AVI headers are incomplete");
+        return l;
+    }
+    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
+    if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) findVideoStream(hdrl, l);
+    const unsigned char tens = static_cast<unsigned char>('0' + l.videoStream / 10);
+    const unsigned char ones = static_cast<unsigned char>('0' + l.videoStream % 10);
+
+    // The chunks of the "movi" list, in file order. The declared size is a placeholder until
+    // the writer finishes, or was rewritten for data that never reached the disk: the chunks
+    // themselves are walked to the end of the file, and an "idx1" after them ends the walk.
+    const std::int64_t moviData = l.moviAt + 12;
+    std::int64_t end = moviData;
+    while (end + 8 <= l.fileSize) {
+        unsigned char h[8];
+        if (!readAt(fd, end, h, 8)) break;
+        const std::uint32_t size = get32(h + 4);
+        const std::int64_t next = end + 8 + std::int64_t(size) + (size & 1);
+        if (next > l.fileSize && !(next == l.fileSize + 1 && (size & 1))) break;  // cut short
+        if (is(h, "idx1")) break;
+        if (is(h, "RIFF")) {
+            l.nextSegment = true;
+            break;
+        }
+        if (isStreamChunk(h)) {
+            Chunk c;
+            std::memcpy(c.id, h, 4);
+            c.at = end;
+            c.size = size;
+            c.frame = l.videoStream >= 0 && h[0] == tens && h[1] == ones &&
+                      (h[2] == 'd' && (h[3] == 'c' || h[3] == 'b'));
+            l.chunks.push_back(c);
+        } else if (!is(h, "JUNK") && !is(h, "LIST") && !(h[0] == 'i' && h[1] == 'x')) {
+            break;  // not a chunk: the rest is what a failed write left
+        }
+        end = std::min(next, l.fileSize);
+    }
+    l.end = end;
+    // A file whose index follows its chunks, with the sizes to match, is finished.
+    if (end == l.moviAt + 8 + std::int64_t(l.declared) && end + 8 <= l.fileSize) {
+        unsigned char h[8];
+        l.finished = readAt(fd, end, h, 8) && is(h, "idx1") &&
+                     8 + std::int64_t(get32(head + 4)) >= end + 8 + std::int64_t(get32(h + 4));
+    }
+    return l;
+}
+
+int countFrames(const Layout& l, int* pictures = nullptr) {
+    int frames = 0, withData = 0;
+    for (const Chunk& c : l.chunks)
+        if (c.frame) {
+            ++frames;
+            if (c.size > 0) ++withData;
+        }
+    if (pictures) *pictures = withData;
+    return frames;
+}
 
 FinaliseResult fail(const QString& why) {
     FinaliseResult r;
@@ -65,132 +211,117 @@ FinaliseResult fail(const QString& why) {
 
 }  // namespace
 
+AviSurvey surveyAvi(int fd) {
+    AviSurvey s;
+    const Layout l = readLayout(fd);
+    if (!l.error.isEmpty()) return s;
+    s.avi = true;
+    s.videoStream = l.videoStream >= 0;
+    s.finished = l.finished;
+    s.frames = countFrames(l, &s.pictures);
+    s.indexBytes = 8 + 16 * std::uint64_t(l.chunks.size());
+    return s;
+}
+
 FinaliseResult finaliseInterruptedAvi(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    const std::int64_t fileSize = st.st_size;
+    FinaliseResult r = finaliseInterruptedAvi(fd);
+    ::close(fd);
+    return r;
+}
 
-    // The headers: RIFF "AVI ", then the first-level chunks up to the "movi" list.
-    unsigned char head[12];
-    if (!readAt(fd, 0, head, 12) || !is(head, "RIFF") || !is(head + 8, "AVI "))
-        return fail(QStringLiteral("not an AVI file"));
-    std::int64_t at = 12;
-    std::int64_t hdrlAt = -1, moviAt = -1;
-    std::uint32_t hdrlSize = 0;
-    while (at + 12 <= fileSize) {
-        unsigned char h[12];
-        if (!readAt(fd, at, h, 12)) break;
-        const std::uint32_t size = get32(h + 4);
-        if (is(h, "LIST") && is(h + 8, "hdrl")) {
-            hdrlAt = at;
-            hdrlSize = size;
-        } else if (is(h, "LIST") && is(h + 8, "movi")) {
-            moviAt = at;
-            break;
-        }
-        at += 8 + std::int64_t(size) + (size & 1);
+FinaliseResult finaliseInterruptedAvi(int fd) {
+    Layout l = readLayout(fd);
+    if (!l.error.isEmpty()) return fail(l.error);
+    if (l.finished) {
+        FinaliseResult done;
+        done.ok = true;
+        done.frames = countFrames(l);
+        return done;
     }
-    if (hdrlAt < 0 || moviAt < 0 || hdrlSize < 4 || hdrlSize > (1u << 20))
-        return fail(QStringLiteral("the AVI headers are incomplete"));
+    if (l.videoStream < 0) {
+        // No reader finds a video stream in it: nothing to index, and nothing is changed.
+        FinaliseResult r = fail(QStringLiteral("the clip has no video stream format"));
+        r.noPicture = true;
+        return r;
+    }
+    if (l.nextSegment) {
+        // The frames past the first segment would be cut off by an index written here.
+        return fail(QStringLiteral("the clip has more than one segment"));
+    }
 
-    // The frames: every whole stream chunk of the "movi" list, in file order.
-    std::vector<Chunk> chunks;
-    const std::int64_t moviData = moviAt + 12;
-    std::int64_t end = moviData;
-    std::uint32_t declared;
+    // Each frame's flags from its first bytes.
+    const KeyFrameRule rule(l.handler, l.compression);
+    std::vector<std::uint32_t> flags(l.chunks.size(), kKeyFrame);
     {
-        unsigned char h[8];
-        readAt(fd, moviAt, h, 8);
-        declared = get32(h + 4);
-    }
-    // The declared size is a placeholder until the writer finishes, or was rewritten for
-    // data that never reached the disk: the chunks themselves are walked to the end of
-    // the file, and an "idx1" after them ends the walk.
-    const std::int64_t moviLimit = fileSize;
-    while (end + 8 <= moviLimit) {
-        unsigned char h[8];
-        if (!readAt(fd, end, h, 8)) break;
-        const std::uint32_t size = get32(h + 4);
-        const std::int64_t next = end + 8 + std::int64_t(size) + (size & 1);
-        if (next > moviLimit && !(next == moviLimit + 1 && (size & 1))) break;  // cut short
-        if (is(h, "idx1")) break;
-        if (isStreamChunk(h)) {
-            Chunk c;
-            std::memcpy(c.id, h, 4);
-            c.at = end;
-            c.size = size;
-            chunks.push_back(c);
-        } else if (!is(h, "JUNK") && !is(h, "LIST") && !(h[0] == 'i' && h[1] == 'x')) {
-            break;  // not a chunk: the rest is what a failed write left
-        }
-        end = std::min(next, moviLimit);
-    }
-    // A file that already ends in its index is finished.
-    if (end == moviAt + 8 + std::int64_t(declared) && end + 8 <= fileSize) {
-        unsigned char h[4];
-        if (readAt(fd, end, h, 4) && is(h, "idx1")) {
-            FinaliseResult done;
-            done.ok = true;
-            done.frames = int(chunks.size());
-            return done;
+        bool first = true;
+        std::vector<std::uint8_t> head(rule.headBytes());
+        for (std::size_t i = 0; i < l.chunks.size(); ++i) {
+            const Chunk& c = l.chunks[i];
+            if (!c.frame) continue;  // other streams' chunks (sound) stand on their own
+            if (c.size == 0) {       // a dropped frame repeats the one before
+                flags[i] = 0;
+                continue;
+            }
+            const std::size_t n = std::min<std::size_t>(c.size, head.size());
+            const bool read = n == 0 || readAt(fd, c.at + 8, head.data(), n);
+            flags[i] = read && rule.isKeyFrame(head.data(), n, first) ? kKeyFrame : 0;
+            if (c.size > 0) first = false;
         }
     }
 
-    // Index after the last whole frame; when it does not fit, frames make room for it.
+    // Index after the last whole chunk; when it does not fit, chunks make room for it.
     for (;;) {
+        const Chunk* last = l.chunks.empty() ? nullptr : &l.chunks.back();
         const std::int64_t moviEnd =
-            chunks.empty() ? moviData
-                           : chunks.back().at + 8 + chunks.back().size + (chunks.back().size & 1);
+            last ? last->at + 8 + last->size + (last->size & 1) : l.moviAt + 12;
         if (::ftruncate(fd, moviEnd) != 0)
             return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        std::vector<unsigned char> idx(8 + 16 * chunks.size());
+        std::vector<unsigned char> idx(8 + 16 * l.chunks.size());
         std::memcpy(idx.data(), "idx1", 4);
-        put32(idx.data() + 4, std::uint32_t(16 * chunks.size()));
-        for (std::size_t i = 0; i < chunks.size(); ++i) {
+        put32(idx.data() + 4, std::uint32_t(16 * l.chunks.size()));
+        for (std::size_t i = 0; i < l.chunks.size(); ++i) {
             unsigned char* e = idx.data() + 8 + 16 * i;
-            std::memcpy(e, chunks[i].id, 4);
-            put32(e + 4, kKeyFrame);
-            put32(e + 8, std::uint32_t(chunks[i].at - (moviAt + 8)));
-            put32(e + 12, chunks[i].size);
+            std::memcpy(e, l.chunks[i].id, 4);
+            put32(e + 4, flags[i]);
+            put32(e + 8, std::uint32_t(l.chunks[i].at - (l.moviAt + 8)));
+            put32(e + 12, l.chunks[i].size);
         }
         if (writeAt(fd, moviEnd, idx.data(), idx.size()) && ::fsync(fd) == 0) {
+            const std::uint32_t videoFrames = std::uint32_t(countFrames(l));
             // Sizes and counts in the headers.
             const std::int64_t total = moviEnd + std::int64_t(idx.size());
             unsigned char v[4];
             put32(v, std::uint32_t(total - 8));
             writeAt(fd, 4, v, 4);
-            put32(v, std::uint32_t(moviEnd - (moviAt + 8)));
-            writeAt(fd, moviAt + 4, v, 4);
-            std::vector<unsigned char> hdrl(hdrlSize + 8);
-            if (readAt(fd, hdrlAt, hdrl.data(), hdrl.size())) {
-                std::uint32_t videoFrames = 0;
-                for (const Chunk& c : chunks)
-                    if (c.id[0] == '0' && c.id[1] == '0') ++videoFrames;
-                // Walk the header list: avih, each strl's strh (and its super index,
-                // which would point past the cut), odml's dmlh.
-                std::vector<std::pair<std::size_t, std::size_t>> lists{{12, hdrl.size()}};
-                int stream = -1;
+            put32(v, std::uint32_t(moviEnd - (l.moviAt + 8)));
+            writeAt(fd, l.moviAt + 4, v, 4);
+            std::vector<unsigned char> hdrl(l.hdrlSize + 8);
+            if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) {
+                // Walk the header list: avih, the video stream's strh (and every super
+                // index, which would point past the cut), odml's dmlh.
+                struct List {
+                    std::size_t at, stop;
+                    int stream;  // the "strl" it lies in, -1 outside
+                };
+                std::vector<List> lists{{12, hdrl.size(), -1}};
+                int streams = 0;
                 while (!lists.empty()) {
-                    auto [p, stop] = lists.back();
+                    auto [p, stop, stream] = lists.back();
                     lists.pop_back();
                     while (p + 8 <= stop) {
                         unsigned char* c = hdrl.data() + p;
                         const std::uint32_t size = get32(c + 4);
                         if (p + 8 + size > stop) break;
                         if (is(c, "LIST") && size >= 4) {
-                            if (is(c + 8, "strl")) ++stream;
-                            lists.push_back({p + 12, p + 8 + size});
+                            lists.push_back(
+                                {p + 12, p + 8 + size, is(c + 8, "strl") ? streams++ : stream});
                         } else if (is(c, "avih") && size >= 20) {
                             put32(c + 8 + 12, get32(c + 8 + 12) | kHasIndex);
                             put32(c + 8 + 16, videoFrames);
-                        } else if (is(c, "strh") && size >= 36 && is(c + 8, "vids")) {
+                        } else if (is(c, "strh") && size >= 36 && stream == l.videoStream) {
                             put32(c + 8 + 32, videoFrames);
                         } else if (is(c, "indx")) {
                             std::memcpy(c, "JUNK", 4);
@@ -200,16 +331,20 @@ FinaliseResult finaliseInterruptedAvi(const QString& path) {
                         p += 8 + size + (size & 1);
                     }
                 }
-                writeAt(fd, hdrlAt, hdrl.data(), hdrl.size());
+                writeAt(fd, l.hdrlAt, hdrl.data(), hdrl.size());
             }
             ::fsync(fd);
             FinaliseResult r;
             r.ok = true;
-            r.frames = int(chunks.size());
+            r.frames = int(videoFrames);
+            int pictures = 0;
+            countFrames(l, &pictures);
+            r.noPicture = pictures == 0;
             return r;
         }
-        if (chunks.empty()) return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        chunks.pop_back();
+        if (l.chunks.empty()) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        l.chunks.pop_back();
+        flags.pop_back();
     }
 }
 

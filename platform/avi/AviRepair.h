@@ -1,13 +1,19 @@
-// Recordings left unfinished: a clip whose recorder was killed (a crash, a power cut, the
-// process ended by force) keeps the header the multiplexer wrote at its start, with
-// placeholder sizes, no frame count and no index, so players see no length. At the next
-// start such clips of ours are finished, each in a copy that replaces the clip only once
-// it is complete on disk, and the user is told which.
+// Clips left unfinished: a clip whose writer was killed (a crash, a power cut, the process
+// ended by force) keeps the header written at its start, with placeholder sizes, no frame
+// count and no index, so players see no length. At the next start such clips of ours are
+// finished and the user is told once which.
 //
-// "Ours": the recorder names the program in the clip's software tag (an INFO "ISFT"
-// entry written with the header), and only clips carrying it are touched. A clip being
-// recorded is never touched: the recorder holds a shared lock on its file for the whole
-// recording (RecordingLock), and the repair takes the file only with an exclusive lock.
+// "Ours": every AVI file the program writes (a recording, a timed clip, a conversion's
+// video) is noted in the clip notes (ClipNotes.h) while it is written; besides, a clip in
+// the clip folders that carries the recorder's software tag (an INFO "ISFT" entry written
+// with the header) is ours. A clip being written is never touched: its writer holds a
+// shared lock on the file (RecordingLock), and the repair takes the file only with an
+// exclusive lock.
+//
+// A clip is finished in a copy that replaces it only once the copy is complete on disk and
+// the clip's path still names the file that was repaired; when the disk has no room for a
+// copy, the clip is finished in place (the index appended, the headers patched, the frames
+// left where they are). A clip without a single picture is left as it is and told of once.
 #pragma once
 
 #include <QString>
@@ -29,23 +35,30 @@ bool isUnfinishedRecording(const std::uint8_t* head, std::size_t size, std::uint
 struct ClipRepair {
     QString path;
     bool ok = false;
-    int frames = 0;     // frames in the finished clip
-    QString error;      // why it could not be finished (the clip is then left as it was)
-    bool busy = false;  // another program holds the clip: it is recording it
+    int frames = 0;            // frames in the finished clip
+    QString error;             // why it could not be finished (the clip is then left as it was)
+    bool busy = false;         // another program holds the clip: it is being written
+    bool noPicture = false;    // the clip holds no picture to keep; it was left as it is
+    bool inPlace = false;      // finished in place, for want of room for a copy
+    bool wasFinished = false;  // nothing was left to do
 };
 
-// Finishes one unfinished clip: the file is copied beside itself, the copy finished
-// (finaliseInterruptedAvi) and flushed to the disk, then renamed over the clip. Anything
-// that fails leaves the clip as it was.
+// Finishes one unfinished clip as described above. Anything that fails leaves the clip as
+// it was.
 ClipRepair repairRecording(const QString& path);
 
-// The unfinished clips of ours among the "*.avi" files of `folders`, finished one by one;
-// `busy` (the clip this program records now, if any) and clips another program records
-// are left alone.
+// The unfinished clips of ours (those noted as being written, and those among the "*.avi"
+// files of `folders`) finished one by one; clips being written are left alone. Each clip
+// that could not be finished is reported once: later calls pass it over until it changes.
+// Stale files of interrupted repairs are removed first.
 std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
                                                    const QString& busy = QString());
 
-// Held by the recorder while it writes a clip, so no repair takes it.
+// Removes from `folder` the hidden copies that repairs cut off by a kill left behind
+// (".<clip>.repair-XXXXXX" that no running repair holds). Returns how many went.
+int removeStaleRepairCopies(const QString& folder);
+
+// Held by a writer while it writes a clip, so no repair takes it.
 class RecordingLock {
 public:
     explicit RecordingLock(const QString& path);

@@ -18,6 +18,7 @@
 #include "core/Log.h"
 #include "platform/avi/AviFinalise.h"
 #include "platform/avi/AviRepair.h"
+#include "platform/avi/ClipNotes.h"
 #include "platform/media/CapturePipelineImpl.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/MediaSystem.h"
@@ -139,18 +140,23 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
                             c.reason));
         return false;
     }
+    // Noted before the file exists, so a kill at any later moment leaves it found at the
+    // next start should it be left unfinished.
+    ravo::avi::noteClipWriting(path);
     QString created, createError;
     const int fd = createClipFile(path, replaceExisting, created, createError);
     if (fd < 0) {
+        ravo::avi::noteClipFinished(path);
         for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
         gst_object_unref(gst_object_ref_sink(bin));
         fail(MediaError::Write, createError);
         return false;
     }
     // A start that fails after this leaves nothing behind: the file made is empty.
-    auto dropFile = [fd, created] {
+    auto dropFile = [fd, created, path] {
         ::close(fd);
         ::unlink(QFile::encodeName(created).constData());
+        ravo::avi::noteClipFinished(path);
     };
     g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
                  guint64(3 * GST_SECOND), nullptr);
@@ -295,8 +301,7 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
         d->recLock.reset();
         d->recSync.reset();
         d->recFd = -1;
-        ::close(fd);
-        ::unlink(QFile::encodeName(path).constData());
+        dropFile();
         fail(MediaError::Build, QStringLiteral("Could not attach the recording"));
         return false;
     }
@@ -468,6 +473,7 @@ bool CapturePipeline::completeFinishing() {
             QFile::remove(d->recPath))
             ravo::log::append("Record removed empty file " + d->recPath.toStdString());
     }
+    ravo::avi::noteClipFinished(d->recPath);
     // The clip is left to others (a repair at another program's start) only now that the
     // recorder's own finish is done.
     d->recLock.reset();

@@ -1,0 +1,337 @@
+// What the start-up repair writes into a clip a killed writer left: only real key frames
+// flagged, only the video stream's frames counted, a clip without a picture told of once
+// and kept as it is, a clip finished in place when the disk has no room for a copy, and
+// the leftovers of writes cut off by a kill removed.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/LanguageText.h"
+#include "app/LogoForm.h"
+#include "app/MainForm.h"
+#include "app/Startup.h"
+#include "app/core/DefaultData.h"
+#include "app/core/Globalvar.h"
+#include "core/Image24.h"
+#include "core/Log.h"
+#include "platform/avi/AviRepair.h"
+#include "platform/avi/ClipNotes.h"
+#include "platform/media/Media.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/KilledClips.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
+
+namespace {
+
+using namespace ravo::test;
+
+constexpr quint32 kKeyFrame = 0x10;
+
+bool isVideoFrame(const MoviChunk& c) {
+    return c.id == "00dc" || c.id == "00db";
+}
+
+class ClipRepairTest : public WindowTest {
+protected:
+    ClipRepairTest() : WindowTest({.bridgeProduct = "none"}) {}
+
+    // One start of the program: the windows built, the repair waited for, the window
+    // activated (where the user is told). Returns what the user was told.
+    QStringList start() {
+        if (MainForm) ravo::app::destroyWindows();
+        script().reset();
+        script().enable(true);
+        ravo::app::createWindows();
+        LogoForm->LogoTimer->stop();
+        EXPECT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
+        MainForm->TntFormActivate();
+        return script().askedTexts();
+    }
+    QString videoFolder() const { return home.filePath("Microscope/RAVO/DATA/Video"); }
+    QString scratch() const { return home.filePath("made.avi"); }
+};
+
+QString playable() {
+    return ravo::lang::languageText("ClipsRepaired_MsgBox", "-");
+}
+QString notFinished() {
+    return ravo::lang::languageText("ClipsNotRepaired_MsgBox", "-");
+}
+// The part of a message that lists the clips of one kind.
+QString section(const QString& told, const QString& heading) {
+    const qsizetype at = told.indexOf(heading);
+    if (at < 0) return {};
+    const qsizetype end = told.indexOf("\n\n", at);
+    return told.mid(at, end < 0 ? -1 : end - at);
+}
+
+struct KeyFrameCase {
+    const char* name;
+    QStringList encoder;
+    int width, height;
+};
+void PrintTo(const KeyFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyFrameTest : public ClipRepairTest, public ::testing::WithParamInterface<KeyFrameCase> {};
+
+// A clip cut in its last third: the repaired index flags exactly the frames the encoder
+// made as key frames (the multiplexer's own index of the whole clip says which), and a
+// seek to 1 s shows the picture the whole clip shows there.
+TEST_P(KeyFrameTest, OnlyTheEncodersKeyFramesAreFlagged) {
+    const KeyFrameCase& c = GetParam();
+    const QByteArray whole = finishedClip(scratch(), c.encoder, 60, c.width, c.height);
+    if (whole.isEmpty()) GTEST_SKIP() << c.name << " cannot be made here";
+    const std::vector<MoviChunk> truth = indexedChunks(whole);
+    ASSERT_EQ(truth.size(), 60u);
+    int keys = 0;
+    for (const MoviChunk& m : truth) keys += (m.flags & kKeyFrame) ? 1 : 0;
+    // Cut inside frame 50: 50 whole frames remain.
+    const MoviChunk& cutIn = truth[50];
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QString clip = videoFolder() + "/Avi_" + c.name + ".avi";
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, cutIn.at + 8 + cutIn.size / 2)));
+
+    const std::vector<ravo::avi::ClipRepair> repaired =
+        ravo::avi::repairUnfinishedRecordings({videoFolder()});
+    ASSERT_EQ(repaired.size(), 1u);
+    ASSERT_TRUE(repaired[0].ok) << repaired[0].error.toStdString();
+    EXPECT_EQ(repaired[0].frames, 50);
+    const std::vector<MoviChunk> index = indexedChunks(fileBytes(clip));
+    ASSERT_EQ(index.size(), 50u);
+    for (std::size_t i = 0; i < index.size(); ++i)
+        EXPECT_EQ(index[i].flags & kKeyFrame, truth[i].flags & kKeyFrame) << "frame " << i;
+    if (keys == 60) return;  // every frame a picture of its own: nothing more to see
+
+    ravo::media::MediaDetector cut, full;
+    if (!full.open(scratch())) return;  // no decoder of this code here: the flags are checked
+    ASSERT_TRUE(cut.open(clip)) << cut.errorText().toStdString();
+    EXPECT_EQ(cut.frameCount(), 50);
+    ravo::Image24 want, got;
+    ASSERT_TRUE(full.frameAt(1.0, want));
+    ASSERT_TRUE(cut.frameAt(1.0, got));
+    ASSERT_EQ(got.width(), want.width());
+    long long diff = 0;
+    for (int y = 0; y < want.height(); y += 4)
+        for (int x = 0; x < want.width(); x += 4) {
+            const auto a = want.pixel(x, y), b = got.pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                diff += std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF));
+        }
+    const long long samples = (want.width() / 4) * (want.height() / 4) * 3;
+    EXPECT_LT(diff / samples, 4) << "the picture at 1 s differs from the whole clip's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, KeyFrameTest,
+    ::testing::Values(
+        KeyFrameCase{"mpeg4", {"avenc_mpeg4", "gop-size=12"}, 320, 240},
+        KeyFrameCase{"vp8", {"vp8enc", "keyframe-max-dist=12", "deadline=1"}, 320, 240},
+        KeyFrameCase{"mjpg", {"jpegenc"}, 320, 240},
+        KeyFrameCase{"raw", {"videoconvert", "!", "video/x-raw,format=BGR"}, 64, 48},
+        KeyFrameCase{"h263", {"avenc_h263", "gop-size=12"}, 352, 288},
+        KeyFrameCase{"msmpeg4", {"avenc_msmpeg4", "gop-size=12"}, 320, 240},
+        KeyFrameCase{"wmv2", {"avenc_wmv2", "gop-size=12"}, 320, 240},
+        KeyFrameCase{"wmv1", {"avenc_wmv1", "gop-size=12"}, 320, 240},
+        KeyFrameCase{"h264",
+                     {"x264enc", "key-int-max=12", "!", "video/x-h264,stream-format=byte-stream"},
+                     320,
+                     240}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Three clips a kill cut short, over two starts: one with a sound stream, cut in its eighth
+// frame, is finished with its 7 frames (a sound chunk is no frame); one cut inside its first
+// frame and one whose header lost its video format hold no picture: they are told of once,
+// as clips that could not be finished, never as playable, and are left as they are.
+TEST_F(ClipRepairTest, OnlyWhatPlaysIsCountedAndAClipWithoutAPictureIsToldOnce) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray withSound = finishedClip(scratch(), {"jpegenc"}, 40, 64, 48, true);
+    const QByteArray plain = finishedClip(scratch(), {"jpegenc"}, 20, 64, 48);
+    ASSERT_FALSE(withSound.isEmpty());
+    ASSERT_FALSE(plain.isEmpty());
+
+    // Cut in the eighth video frame, with sound chunks before it.
+    const std::vector<MoviChunk> chunks = indexedChunks(withSound);
+    int videoSeen = 0, soundSeen = 0;
+    qsizetype cut = -1;
+    for (const MoviChunk& c : chunks) {
+        if (isVideoFrame(c) && ++videoSeen == 8) {
+            cut = c.at + 8 + c.size / 2;
+            break;
+        }
+        if (!isVideoFrame(c)) ++soundSeen;
+    }
+    ASSERT_GT(cut, 0);
+    ASSERT_GT(soundSeen, 0) << "the sound stream has chunks among the first frames";
+    const QString sound = videoFolder() + "/Avi_sound.avi";
+    ASSERT_TRUE(writeBytes(sound, killedAt(withSound, cut)));
+
+    const MoviChunk first = indexedChunks(plain).front();
+    const QString firstCut = videoFolder() + "/Avi_first.avi";
+    const QByteArray firstBytes = killedAt(plain, first.at + 8 + first.size / 2);
+    ASSERT_TRUE(writeBytes(firstCut, firstBytes));
+
+    // The video stream's format entry made padding, as a damaged header has it.
+    QByteArray noFormat = killedAt(plain, indexedChunks(plain)[10].at + 20);
+    const qsizetype strf = noFormat.indexOf("strf");
+    ASSERT_GT(strf, 0);
+    noFormat.replace(strf, 4, "JUNK");
+    const QString formatless = videoFolder() + "/Avi_noformat.avi";
+    ASSERT_TRUE(writeBytes(formatless, noFormat));
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const QString finished = section(told[0], playable());
+    const QString failed = section(told[0], notFinished());
+    EXPECT_TRUE(finished.contains(QDir::toNativeSeparators(sound))) << told[0].toStdString();
+    for (const QString& none : {firstCut, formatless}) {
+        EXPECT_TRUE(failed.contains(QDir::toNativeSeparators(none))) << told[0].toStdString();
+        EXPECT_FALSE(finished.contains(QDir::toNativeSeparators(none))) << told[0].toStdString();
+    }
+    EXPECT_EQ(fileBytes(firstCut), firstBytes);
+    EXPECT_EQ(fileBytes(formatless), noFormat);
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(sound)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 7);
+    EXPECT_TRUE(ravo::log::contains("Unfinished clip " + sound.toStdString() + ": 7 frames kept"));
+
+    // The next start tells nothing more and leaves the clips alone.
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+    EXPECT_EQ(fileBytes(firstCut), firstBytes);
+    EXPECT_EQ(fileBytes(formatless), noFormat);
+}
+
+// A killed recording on a disk without room for a copy of it: the clip is finished where it
+// lies (its index appended after the last whole frame, the frames not moved), and the user
+// is told once that it can be played.
+TEST_F(ClipRepairTest, WithoutRoomForACopyTheClipIsFinishedInPlace) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc", "quality=95"}, 40, 320, 240);
+    ASSERT_FALSE(whole.isEmpty());
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const MoviChunk& last = chunks[30];
+    const qsizetype kept = last.at;  // frames 0..29 whole, frame 30 cut near its end
+    const QByteArray killed = killedAt(whole, last.at + 8 + last.size - 64);
+    const QString clip = videoFolder() + "/Avi_full.avi";
+    ASSERT_TRUE(writeBytes(clip, killed));
+    ASSERT_GT(last.size, 30u * 16 + 8 + 1000) << "the cut frame is larger than the index";
+    QStringList told;
+    {
+        // The disk holds the 30 frames and their index, not a copy of the clip.
+        FileSizeLimit full(rlim_t(kept + 8 + 30 * 16 + 512));
+        told = start();
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip)))
+        << told[0].toStdString();
+    const QByteArray repaired = fileBytes(clip);
+    EXPECT_EQ(repaired.size(), kept + 8 + 30 * 16);
+    const qsizetype frames = moviListAt(killed) + 12;
+    EXPECT_EQ(repaired.mid(frames, kept - frames), killed.mid(frames, kept - frames))
+        << "the frames stay where they were";
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 30);
+    EXPECT_TRUE(QDir(videoFolder()).entryList({".*repair*"}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
+// What kills left behind in the middle of writes: a repair's hidden copy and the atomic
+// writer's temporary files of programs that run no more are removed at start; a temporary
+// file of a running program and files that only look alike are kept.
+TEST_F(ClipRepairTest, LeftoversOfWritesCutOffByAKillAreRemoved) {
+    QProcess gone;  // a process that has ended: its number names no running program
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QString data = home.filePath("Microscope/RAVO");
+    const QString jpg = home.filePath("Microscope/RAVO/DATA/Image/Jpg");
+    ASSERT_TRUE(QDir().mkpath(jpg));
+    const QStringList stale{videoFolder() + "/.Avi_0001.avi.repair-Ab12Cd",
+                            data + QString("/.UserSysInfo.ini.tmp%1-3-1a2b3c").arg(deadPid),
+                            jpg + QString("/.Jpg_0001.jpg.tmp%1-0-ff").arg(deadPid)};
+    const QStringList kept{
+        jpg + QString("/.Jpg_0002.jpg.tmp%1-0-ff").arg(::getpid()),  // a running writer's
+        videoFolder() + "/.notes.txt.repair-Ab12Cd",                 // not a clip's copy
+        data + QString("/.UserSysInfo.ini.tmp%1").arg(deadPid),      // not the writer's name
+        videoFolder() + "/Avi_0001.avi.repair-Ab12Cd"};              // not hidden
+    for (const QString& f : stale + kept) ASSERT_TRUE(writeBytes(f, "x")) << f.toStdString();
+
+    start();
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+// The record of the clips being written, damaged (bytes of no text, a torn line, lines that
+// make no sense): the clip it still names, saved outside every clip folder, is found,
+// finished and told of once, and its note goes.
+TEST_F(ClipRepairTest, ADamagedRecordStillNamesTheClipBeingWritten) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const QByteArray deadPid = QByteArray::number(gone.processId());
+    ASSERT_TRUE(gone.waitForFinished());
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc"}, 20, 64, 48);
+    ASSERT_FALSE(whole.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Desktop")));
+    const QString clip = home.filePath(QString::fromUtf8("Desktop/my clip \xC3\xA9.avi"));
+    const MoviChunk cut = indexedChunks(whole)[12];
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, cut.at + 8 + cut.size / 2)));
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    ASSERT_TRUE(writeBytes(record, QByteArray("\x00\xFF\xFE junk\n", 10) + "W\tx\t/a.avi\n" +
+                                       "W\t" + deadPid + "\t" +
+                                       clip.toUtf8().toPercentEncoding("/") + "\n" + "T\t1\t2\n" +
+                                       "W\t" + deadPid + "\t/half"));
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip)))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 12);
+    EXPECT_FALSE(fileBytes(record).contains(clip.toUtf8().toPercentEncoding("/")));
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
+// The record stays small however many notes come: the oldest notes of clips already told
+// of go first, then the oldest others.
+TEST(ClipNotesTest, TheRecordKeepsTheNewestNotesUpToItsBound) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(folder.filePath("notes.txt"));
+    std::vector<ravo::avi::ClipNote> told, writing;
+    for (int i = 0; i < 150; ++i) {
+        ravo::avi::ClipNote t;
+        t.kind = ravo::avi::ClipNote::Kind::Told;
+        t.path = QString("/told/%1.avi").arg(i);
+        t.ino = std::uint64_t(i);
+        told.push_back(t);
+        ravo::avi::ClipNote w;
+        w.kind = ravo::avi::ClipNote::Kind::Writing;
+        w.path = QString("/writing/%1.avi").arg(i);
+        w.pid = 1000 + i;
+        writing.push_back(w);
+    }
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, told));
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, writing));
+    const std::vector<ravo::avi::ClipNote> kept = ravo::avi::readClipNotes();
+    ASSERT_EQ(int(kept.size()), ravo::avi::kMaxClipNotes);
+    int keptWriting = 0;
+    for (const auto& n : kept) keptWriting += n.kind == ravo::avi::ClipNote::Kind::Writing;
+    EXPECT_EQ(keptWriting, 150) << "the notes of files being written outlast those told of";
+    EXPECT_EQ(kept.front().path, "/told/100.avi");
+    ravo::avi::setClipNotesFile(previous);
+}
+
+}  // namespace
