@@ -402,7 +402,7 @@ void StillsController::OpenFile1Click() {
     else
         OpenJpgFileCom(path);
     ui::listPopupBitmap() = ravo::Image24();
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
 }
 
 // After files were deleted from a still tab: the still is cleared when it shows one
@@ -411,7 +411,7 @@ void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
     const QString shown = fromUtf8(Still.file());
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
     if (!showsDeleted && StillModified()) return;
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();
