@@ -38,13 +38,13 @@ void StillEditor::EntryImageProcess() {
     v.ToolBar_ImageProcess->raise();
     v.ImaPro_ScrollBar->setEnabled(false);
     // The filters start from the picture as it stands now.
-    if (!seams.document().filterPending() && !v.ViewImage_RW->pixmap().isNull())
+    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
         ProcessSourceBitmap = st::ui::toImage24(StillPicture());
 }
 
 void StillEditor::ExitImageProcess() {
     if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
-    if (seams.document().filterPending()) {
+    if (seams.document().ImageProcessPending()) {
         const bool ask = seams.normalScreen() || seams.imageViewerOpen();
         bool keep = true;
         if (ask)

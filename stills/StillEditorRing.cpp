@@ -114,7 +114,7 @@ void StillEditor::RestartUndoRing(ravo::Image24* still) {
     UndoRedoRecrod();
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
-    if (!seams.document().filterPending() && !v.ViewImage_RW->pixmap().isNull())
+    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
         ProcessSourceBitmap = still ? std::move(*still) : st::ui::toImage24(CleanStillPicture());
 }
 

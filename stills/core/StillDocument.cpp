@@ -24,8 +24,8 @@ void StillDocument::showsNothingToSave() {
 }
 
 void StillDocument::filterResultKept() {
-    if (filterPending_) unsaved_ = true;
-    filterPending_ = false;
+    if (imageProcessPending_) unsaved_ = true;
+    imageProcessPending_ = false;
 }
 
 void StillDocument::keepFilterResult() {

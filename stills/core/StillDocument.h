@@ -46,7 +46,7 @@ public:
     const std::string& file() const { return file_; }
     // Changes on the still that its file does not hold (beyond the ring's steps).
     bool unsaved() const { return unsaved_; }
-    bool modified(int undoSteps) const { return unsaved_ || undoSteps > 1 || filterPending_; }
+    bool modified(int undoSteps) const { return unsaved_ || undoSteps > 1 || imageProcessPending_; }
 
     // The still shows path as it is on disk (opened, or just written).
     void showsFile(const std::string& path);
@@ -61,10 +61,10 @@ public:
 
     // ---- The filter result ----
     // A filter result is shown on the still and neither kept nor discarded yet.
-    bool filterPending() const { return filterPending_; }
-    void filterResultShown() { filterPending_ = true; }
+    bool ImageProcessPending() const { return imageProcessPending_; }
+    void filterResultShown() { imageProcessPending_ = true; }
     // Nothing pending any more: the result was discarded, or another picture replaced it.
-    void dropFilterResult() { filterPending_ = false; }
+    void dropFilterResult() { imageProcessPending_ = false; }
     // The editor kept the result: a change no file holds yet when one was pending.
     void filterResultKept();
     // Keeps a result shown on the still (through the editor, which holds its pixels).
@@ -95,7 +95,7 @@ private:
 
     std::string file_;
     bool unsaved_ = false;
-    bool filterPending_ = false;
+    bool imageProcessPending_ = false;
     bool textBoxOpen_ = false;
     OpenEdits* editor_ = nullptr;
 };

@@ -269,13 +269,13 @@ TEST_F(BareEditorTest, AFilterShowsOnTheStillAndReleasingItBringsTheSourceBack) 
     const QRgb grey = at(5, 5);
     EXPECT_EQ(qRed(grey), qGreen(grey));
     EXPECT_EQ(qGreen(grey), qBlue(grey));
-    EXPECT_TRUE(seams->still.filterPending());
+    EXPECT_TRUE(seams->still.ImageProcessPending());
     EXPECT_GE(seams->repaints, 1);
 
     ImaPro_GrayLevel_Btn->setChecked(false);
     editor->ImaPro_FilterBtnClick(ImaPro_GrayLevel_Btn, ravo::stills::GrayLevelFilter);
     EXPECT_EQ(at(5, 5), QColor(200, 40, 10).rgb() & 0xFFFFFF);
-    EXPECT_FALSE(seams->still.filterPending());
+    EXPECT_FALSE(seams->still.ImageProcessPending());
     EXPECT_EQ(editor->ImageProcessFilter, ravo::stills::NoFilter);
 }
 

@@ -526,7 +526,7 @@ TEST_F(DrawRulerTest, SaveWithScaleOverAModifiedStillAsksAndLeavesTheEditorConsi
     EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), scaled);
     EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), LiveImageWidth) << "the burnt-in copy";
     EXPECT_FALSE(MainForm->ImaPro_GrayLevel_Btn->Down());
-    EXPECT_FALSE(MainForm->Stills().Still.filterPending());
+    EXPECT_FALSE(MainForm->Stills().Still.ImageProcessPending());
     EXPECT_FALSE(MainForm->StillImageModified());
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->SaveImage_Btn->isHidden());
