@@ -452,7 +452,7 @@ void TMainForm::FormKeyDown(int& Key, bool keypad) {
     if (Key == Qt::Key_Space && Globals.CameraConnected) {
         // A still the user chose to save and that was not written is not replaced.
         if (!Globals.ImageEditMode ||
-            !(Globals.UndoStepCount > 2 || CommonData.ImageProcessPending) ||
+            !(Globals.UndoStepCount > 2 || Stills().Still.ImageProcessPending()) ||
             WhetherSaveImageMessage())
             CaptureImage_BtnClick();
     }

@@ -65,13 +65,6 @@ QImage StillsSeamsAdapter::cleanStillPicture() const {
     return f.CleanStillPicture();
 }
 
-void StillsSeamsAdapter::keepPendingFilterResult() {
-    f.Editor().KeepFilterResult();
-}
-void StillsSeamsAdapter::commitOpenTextBox() {
-    f.Editor().CommitOpenTextBox();
-}
-
 void StillsSeamsAdapter::restartUndoRing(ravo::Image24* still) {
     f.RestartUndoRing(still);
 }

@@ -22,8 +22,6 @@ public:
     void tickConnectBusy() override;
     void checkScreenSize() override;
     QImage cleanStillPicture() const override;
-    void keepPendingFilterResult() override;
-    void commitOpenTextBox() override;
     void restartUndoRing(ravo::Image24* still) override;
     void resetUndoRingFromStill() override;
     void forgetUndoSteps() override;

@@ -18,6 +18,7 @@
 #include "measure/MeasureController.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
+#include "platform/system/DeleteWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
@@ -695,17 +696,33 @@ void TMeasInfoForm::MI_FL_DeleteItemClick() {
 }
 
 void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
-    QString last;
+    QStringList tables;
     for (int i = 0; i < MI_FileListTable->topLevelItemCount(); ++i) {
         const QString path = MI_FileListTable->topLevelItem(i)->text(1);
-        if (path.isEmpty()) continue;
-        last = path;
-        if (!QFileInfo(path).isFile()) continue;
-        // One failure stops the run: the user hears of it once, and what is left stays listed.
-        if (!trashTableWithPicture(path)) break;
+        if (!path.isEmpty()) tables << path;
+    }
+    const QString folder = tables.isEmpty() ? QString() : QFileInfo(tables.last()).absolutePath();
+    // A folder of many tables takes seconds: they go to the trash off the UI thread, each
+    // with the picture beside it, while a progress window shows which is going. A table
+    // gone since the listing is skipped. One failure stops the run: the user hears of it
+    // once, and what is left stays listed.
+    const ravo::sys::DeleteAllResult run =
+        ravo::sys::deleteAllWithProgress(MI_FL_DeleteAllItem->text(), [tables] {
+            QStringList files;
+            for (const QString& table : tables) {
+                if (!QFileInfo(table).isFile()) continue;
+                files << table;
+                const QString picture = FindPairedImage(table);
+                if (!picture.isEmpty()) files << picture;
+            }
+            return files;
+        });
+    if (!run.failure.isEmpty()) {
+        ravo::log::append("Delete File Error: " + run.failure.toStdString());
+        ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);
     }
     MI_FileListTable->clear();
-    RefreshFileList(last.isEmpty() ? QString() : QFileInfo(last).absolutePath());
+    RefreshFileList(folder);
 }
 
 void TMeasInfoForm::ClearAfterFileOperation() {

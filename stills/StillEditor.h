@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "core/Image24.h"
+#include "stills/core/StillDocument.h"
 #include "stills/core/UndoRedoBuffer.h"
 
 class QMenu;
@@ -89,7 +90,9 @@ struct StillEditorSeams {
     virtual QWidget* dialogOwner() = 0;
 };
 
-class StillEditor {
+// The editor is the still document's OpenEdits: the document keeps a filter result and
+// burns in an open text box through it.
+class StillEditor final : public ravo::stills::StillDocument::OpenEdits {
 public:
     // EditToolMode values.
     enum : std::uint8_t {
@@ -117,6 +120,13 @@ public:
     };
 
     StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams);
+    ~StillEditor() override;
+    StillEditor(const StillEditor&) = delete;
+    StillEditor& operator=(const StillEditor&) = delete;
+
+    // The still document's calls.
+    void keepFilterResult() override { KeepFilterResult(); }
+    void commitTextBox() override { CommitOpenTextBox(); }
 
     // The still is gone: the undo ring holds nothing to undo.
     void ForgetUndoSteps();
@@ -223,6 +233,11 @@ public:
     // the still is saved, printed, copied or replaced.
     void CommitOpenTextBox();
     void OpenTextBox(int x1, int y1, int x2, int y2);  // after the frame was drawn
+    // The box lies open over the still (edit mode) with text typed in it.
+    bool TextBoxOpenWithText() const;
+    // Tells the still's document whether a box with text is open; every place that
+    // shows, hides, fills or empties the box calls it.
+    void TellTextBoxState();
 
     // ---- State ----
     std::uint8_t EditToolMode = 0;

@@ -79,6 +79,7 @@ void StillEditor::ImageEdit_UpdateActions() {
     }
     if (!v.ImgBar_Text->Down()) {
         if (v.RichEdit_TextOut && !v.RichEdit_TextOut->isHidden()) v.RichEdit_TextOut->hide();
+        TellTextBoxState();
         if (v.DragSpots[0] && !v.DragSpots[0]->isHidden()) {
             SetDragSpotPos();
             VisibleDragSpotPos(false);

@@ -3,7 +3,7 @@
 //
 // A filter never stacks on another: each run starts from ProcessSourceBitmap, the
 // picture as it stood when the mode began (or when a result was last kept). The
-// result waits on the still (CommonData.ImageProcessPending) until it is kept,
+// result waits on the still (the still's document counts it pending) until it is kept,
 // discarded, saved or replaced by another picture.
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
@@ -38,13 +38,13 @@ void StillEditor::EntryImageProcess() {
     v.ToolBar_ImageProcess->raise();
     v.ImaPro_ScrollBar->setEnabled(false);
     // The filters start from the picture as it stands now.
-    if (!CommonData.ImageProcessPending && !v.ViewImage_RW->pixmap().isNull())
+    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
         ProcessSourceBitmap = st::ui::toImage24(StillPicture());
 }
 
 void StillEditor::ExitImageProcess() {
     if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
-    if (CommonData.ImageProcessPending) {
+    if (seams.document().ImageProcessPending()) {
         const bool ask = seams.normalScreen() || seams.imageViewerOpen();
         bool keep = true;
         if (ask)
@@ -56,7 +56,7 @@ void StillEditor::ExitImageProcess() {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.
             ProcessSourceBitmap = st::ui::toImage24(StillPicture());
-            seams.document().markUnsaved();
+            seams.document().filterResultKept();
         } else {
             const QImage source = st::ui::toQImage(ProcessSourceBitmap);
             SetStillPicture(source);
@@ -103,10 +103,10 @@ void StillEditor::ImaPro_FilterBtnClick(TTntToolButton* button, int filter) {
         }
         v.ImaPro_ScrollBar->blockSignals(false);
         ImageProcess_Function();
-        CommonData.ImageProcessPending = true;
+        seams.document().filterResultShown();
     } else {
         ImageProcessFilter = st::NoFilter;
-        CommonData.ImageProcessPending = false;
+        seams.document().dropFilterResult();
         v.ImaPro_ScrollBar->setEnabled(false);
         ImaPro_Original_BtnClick();
     }
@@ -137,7 +137,7 @@ void StillEditor::KeepFilterResult() {
     if (!v.ViewImage_RW->pixmap().isNull()) {
         ProcessSourceBitmap = st::ui::toImage24(StillPicture());
         // A result kept is a change no file holds yet.
-        if (CommonData.ImageProcessPending) seams.document().markUnsaved();
+        seams.document().filterResultKept();
     }
     ImaProToolBtn_Reset();
 }
@@ -161,7 +161,7 @@ void StillEditor::ImaProToolBtn_Reset() {
         ImageProcessFilter = st::NoFilter;
     }
     v.ViewImage_RW->unsetCursor();
-    CommonData.ImageProcessPending = false;
+    seams.document().dropFilterResult();
 }
 
 void StillEditor::Imageprocess_CopyTemp() {

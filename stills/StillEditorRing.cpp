@@ -27,7 +27,14 @@ constexpr double kMinViewZoom = 0.1;
 }  // namespace
 
 StillEditor::StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams)
-    : v(view), ownSeams(std::move(seams)), seams(*ownSeams) {}
+    : v(view), ownSeams(std::move(seams)), seams(*ownSeams) {
+    // The still's document keeps filter results and burns in text boxes through us.
+    this->seams.document().attachEditor(this);
+}
+
+StillEditor::~StillEditor() {
+    seams.document().attachEditor(nullptr);
+}
 
 void StillEditor::ForgetUndoSteps() {
     DeleteImageMemory();
@@ -37,7 +44,7 @@ void StillEditor::ForgetUndoSteps() {
 
 bool StillEditor::StillModified() const {
     return v.ViewImage_RW && !v.ViewImage_RW->pixmap().isNull() &&
-           seams.document().modified(Globals.UndoStepCount, CommonData.ImageProcessPending);
+           seams.document().modified(Globals.UndoStepCount);
 }
 
 void StillEditor::carryStepsOver() {
@@ -107,7 +114,7 @@ void StillEditor::RestartUndoRing(ravo::Image24* still) {
     UndoRedoRecrod();
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
-    if (!CommonData.ImageProcessPending && !v.ViewImage_RW->pixmap().isNull())
+    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
         ProcessSourceBitmap = still ? std::move(*still) : st::ui::toImage24(CleanStillPicture());
 }
 
@@ -314,7 +321,7 @@ void StillEditor::ImgBar_NewFileClick() {
     // A blank picture is in no file and holds nothing to save.
     seams.document().showsNothingToSave();
     EditBackBitmap = blank;
-    CommonData.ImageProcessPending = false;
+    seams.document().dropFilterResult();
     Imageprocess_CopyTemp();
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);

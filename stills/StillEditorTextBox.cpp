@@ -88,6 +88,7 @@ void StillEditor::ImgBar_TextClick() {
         v.ViewImage_RW->setCursor(Qt::CrossCursor);
         VisibleDragSpotPos(false);
         v.RichEdit_TextOut->hide();
+        TellTextBoxState();
     }
     releaseToolsExcept(v.ImgBar_Text);
 }
@@ -136,6 +137,7 @@ void StillEditor::OpenTextBox(int x1, int y1, int x2, int y2) {
         SetDragSpotPos();
         VisibleDragSpotPos(true);
     }
+    TellTextBoxState();
 }
 
 namespace {
@@ -161,6 +163,7 @@ int lineWidthInBox(const TMemo* box, const QString& line) {
 }  // namespace
 
 void StillEditor::RichEdit_TextOutChange() {
+    TellTextBoxState();
     const int p = TextFontPixels;
     const QStringList lines = v.RichEdit_TextOut->toPlainText().split(QLatin1Char('\n'));
     for (const QString& line : lines) {
@@ -218,14 +221,22 @@ void StillEditor::CommitTextBox() {
     v.RichEdit_TextOut->hide();
     SetDragSpotPos();
     VisibleDragSpotPos(false);
+    TellTextBoxState();
     if (!EditBackBitmap.isNull()) SetStillPicture(EditBackBitmap);
     EditMousePhase = PhaseTextFrame;
 }
 
+bool StillEditor::TextBoxOpenWithText() const {
+    return Globals.ImageEditMode && v.RichEdit_TextOut && !v.RichEdit_TextOut->isHidden() &&
+           !v.RichEdit_TextOut->toPlainText().isEmpty();
+}
+
+void StillEditor::TellTextBoxState() {
+    seams.document().textBoxChanged(TextBoxOpenWithText());
+}
+
 void StillEditor::CommitOpenTextBox() {
-    if (!Globals.ImageEditMode || !v.RichEdit_TextOut || v.RichEdit_TextOut->isHidden() ||
-        v.RichEdit_TextOut->toPlainText().isEmpty())
-        return;
+    if (!TextBoxOpenWithText()) return;
     CommitTextBox();
     // No release of the mouse follows to record the step: it is recorded here.
     if (CommonData.TextCommitPending) {

@@ -57,6 +57,7 @@ void StillEditor::ExitImageEdit() {
     ImaProToolBtn_Reset();
     PolygonDrawing = 0;
     if (v.RichEdit_TextOut) v.RichEdit_TextOut->hide();
+    TellTextBoxState();
     VisibleDragSpotPos(false);
     v.ToolBar_ImageEdit1->hide();
     v.ToolBar_ImageEdit2->hide();
@@ -242,13 +243,13 @@ void StillEditor::ImgBar_PasteClick() {
 
 void StillEditor::VI_CopyClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
-    CommitOpenTextBox();
+    seams.document().commitTextBox();
     QGuiApplication::clipboard()->setImage(CleanStillPicture());
 }
 
 void StillEditor::VI_CutClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
-    CommitOpenTextBox();
+    seams.document().commitTextBox();
     QImage picture = paintable(CleanStillPicture());
     QGuiApplication::clipboard()->setImage(picture);
     picture.fill(Qt::white);

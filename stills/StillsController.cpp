@@ -276,15 +276,15 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
 
 void StillsController::SaveFileClick() {
     // The text the user is typing is part of the picture written.
-    seams_.commitOpenTextBox();
+    Still.commitTextBox();
     Save_ImageFile();
 }
 
 void StillsController::SaveImage_BtnClick() {
-    seams_.commitOpenTextBox();
+    Still.commitTextBox();
     // A pending filter result is kept before it is saved: it becomes the picture the
     // next filter starts from, and the still holds it unsaved until a file does.
-    seams_.keepPendingFilterResult();
+    Still.keepFilterResult();
     Save_ImageFile();
 }
 
@@ -303,7 +303,7 @@ void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
 // ---- Opening ---------------------------------------------------------------
 
 bool StillsController::StillModified() const {
-    return !StillEmpty() && Still.modified(Globals.UndoStepCount, ui::imageProcessPending());
+    return !StillEmpty() && Still.modified(Globals.UndoStepCount);
 }
 
 namespace {
@@ -312,10 +312,8 @@ class ReplaceQuestions final : public st::StillDocument::Questions {
 public:
     ReplaceQuestions(StillsController& stills, StillsSeams& seams)
         : stills_(stills), seams_(seams) {}
-    void settleOpenEdits() override { seams_.commitOpenTextBox(); }
     bool stillEmpty() const override { return stills_.StillEmpty(); }
     int undoSteps() const override { return Globals.UndoStepCount; }
-    bool filterPending() const override { return ui::imageProcessPending(); }
     bool askWhetherToSave() override {
         return TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
                                               ui::messageText("AttentionTitle_MsgBox"),
@@ -350,7 +348,7 @@ bool StillsController::loadStill(const QString& path, st::PictureFormat hint) {
     // The current file is set only once the picture is in.
     Still.showsFile(utf8(path));
     seams_.resetUndoRingFromStill();
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
     // The picture shows what could be decoded; the user learns it is damaged.
     if (damaged) {
         ravo::log::append("Open Image Damaged: " + utf8(path));
@@ -413,7 +411,7 @@ void StillsController::PrinterImage_BtnClick() {
 
 void StillsController::PrintImageCom() {
     // The text the user is typing is part of the picture printed.
-    seams_.commitOpenTextBox();
+    Still.commitTextBox();
     const QImage picture = seams_.cleanStillPicture();
     if (picture.isNull()) return;
     QPrinter scripted(QPrinter::HighResolution);
@@ -463,7 +461,7 @@ void StillsController::DeleteImage() {
         // A file removed behind the program's back: the still and the tabs still go.
         if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
     }
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();

@@ -66,10 +66,6 @@ struct StillsSeams {
     virtual void checkScreenSize() = 0;
     // The still editor.
     virtual QImage cleanStillPicture() const = 0;
-    // With the filter tool bar shown, a pending filter result is kept before a save.
-    virtual void keepPendingFilterResult() = 0;
-    // A text box the user is typing in is burnt into the picture.
-    virtual void commitOpenTextBox() = 0;
     virtual void restartUndoRing(ravo::Image24* still) = 0;
     virtual void resetUndoRingFromStill() = 0;
     // The still is gone: the undo ring holds nothing to undo.

@@ -21,9 +21,9 @@
 #include "app/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/ClipReader.h"
+#include "platform/system/DeleteWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
-#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsController.h"
@@ -402,7 +402,7 @@ void StillsController::OpenFile1Click() {
     else
         OpenJpgFileCom(path);
     ui::listPopupBitmap() = ravo::Image24();
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
 }
 
 // After files were deleted from a still tab: the still is cleared when it shows one
@@ -411,7 +411,7 @@ void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
     const QString shown = fromUtf8(Still.file());
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
     if (!showsDeleted && StillModified()) return;
-    ui::imageProcessPending() = false;
+    Still.dropFilterResult();
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();
@@ -455,41 +455,25 @@ void StillsController::DeleteAllFile1Click() {
     const QAction* item = view_.window
                               ? view_.window->findChild<QAction*>(QStringLiteral("DeleteAllFile1"))
                               : nullptr;
-    std::set<QString> deleted;
-    QString failure;            // the picture that could not go to the trash: the loop stops
-    QStringList tableFailures;  // tables beside pictures that stayed
-    ravo::sys::runWithProgress(
+    const ravo::sys::DeleteAllResult run = ravo::sys::deleteAllWithProgress(
         item ? item->text() : QStringLiteral("Delete All Files"),
-        [&](ravo::sys::WorkProgress& progress) {
-            const std::vector<std::string> files = st::collectTabFilesUncached(tab, folder);
-            const auto total = static_cast<qint64>(files.size());
-            for (qint64 i = 0; i < total; ++i) {
-                const QString path = fromUtf8(files[static_cast<std::size_t>(i)]);
-                progress.set(i, total);
-                progress.setText(QDir::toNativeSeparators(path));
-                // A file that went away since the listing is simply gone already.
-                const ravo::sys::DeleteResult r = ravo::sys::deleteFile(path, true);
-                if (!r.ok && !r.missing) {
-                    failure = r.error;
-                    break;
-                }
-                deleted.insert(path);
-                for (const QString& table : measureTablesBeside(path)) {
-                    const ravo::sys::DeleteResult t = ravo::sys::deleteFile(table, true);
-                    if (!t.ok && !t.missing) tableFailures << t.error;
-                }
-            }
-            progress.set(total, total);
-        });
-    for (const QString& error : tableFailures)
+        [tab, folder] {
+            QStringList files;
+            for (const std::string& path : st::collectTabFilesUncached(tab, folder))
+                files << fromUtf8(path);
+            return files;
+        },
+        measureTablesBeside);
+    for (const QString& error : run.companionFailures)
         ravo::log::append("Delete File Error: " + error.toStdString());
-    if (!failure.isEmpty()) {
-        ravo::log::append("Delete File Error: " + failure.toStdString());
-        ui::showError("DeleteFileFailed_MsgBox", failure);
+    if (!run.failure.isEmpty()) {
+        ravo::log::append("Delete File Error: " + run.failure.toStdString());
+        ui::showError("DeleteFileFailed_MsgBox", run.failure);
         ravo::log::append("Exception Error at DeleteAllFile1Click");
-    } else if (!tableFailures.isEmpty()) {
-        ui::showError("DeleteFileFailed_MsgBox", tableFailures.first());
+    } else if (!run.companionFailures.isEmpty()) {
+        ui::showError("DeleteFileFailed_MsgBox", run.companionFailures.first());
     }
+    const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
     if (tab != 2) seams_.refreshMeasureFileList(ui::listFolder(tab));

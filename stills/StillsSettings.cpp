@@ -98,9 +98,6 @@ PhotoCounters photoCounters() {
     return {DefData.TodayDate, DefData.BmpNumber, DefData.JpgNumber, DefData.AviNumber};
 }
 
-bool& imageProcessPending() {
-    return CommonData.ImageProcessPending;
-}
 QString& listPopupPath() {
     return CommonData.ListPopupPath;
 }

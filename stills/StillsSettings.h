@@ -35,9 +35,6 @@ struct PhotoCounters {
 };
 PhotoCounters photoCounters();
 
-// CommonData.ImageProcessPending: a filter result is shown and not yet kept.
-bool& imageProcessPending();
-
 // The list file last right-clicked (CommonData.ListPopupPath, ListPopupTab, ListPopupBitmap).
 QString& listPopupPath();
 std::int32_t& listPopupTab();

@@ -38,20 +38,19 @@ struct DefaultData {
 extern DefaultData DefData;
 
 // The shared record of the main window: the list file last right-clicked, the
-// pending text and filter states, and the language in use.
+// pending text state, and the language in use.
 struct TCommonData {
     QString ListPopupPath;
     std::int32_t ListPopupTab = 0;
     ravo::Image24 ListPopupBitmap;
     bool TextCommitPending = false;
-    bool ImageProcessPending = false;
     std::string CurrentLanguage;
 };
 extern TCommonData CommonData;
 
 // Per-user paths, set once by the main window's construction (setUserDataPaths).
-extern QString UserDataDir;                     // <profile>/Microscope/RAVO/ (trailing '/')
-extern QString TempImagePath;                   // UserDataDir + "Temp.bmp"
+extern QString UserDataDir;    // <profile>/Microscope/RAVO/ (trailing '/')
+extern QString TempImagePath;  // UserDataDir + "Temp.bmp"
 // The folder of the per-user tree that cannot be written and why ("<folder>\n<reason>"),
 // found at start; empty when the tree can be written. The user was told of it then.
 extern QString UserDataProblem;

@@ -23,9 +23,22 @@ void StillDocument::showsNothingToSave() {
     unsaved_ = false;
 }
 
+void StillDocument::filterResultKept() {
+    if (imageProcessPending_) unsaved_ = true;
+    imageProcessPending_ = false;
+}
+
+void StillDocument::keepFilterResult() {
+    if (editor_) editor_->keepFilterResult();
+}
+
+void StillDocument::commitTextBox() {
+    if (textBoxOpen_ && editor_) editor_->commitTextBox();
+}
+
 bool StillDocument::mayReplace(Questions& q) {
-    q.settleOpenEdits();
-    if (q.stillEmpty() || !modified(q.undoSteps(), q.filterPending())) return true;
+    commitTextBox();
+    if (q.stillEmpty() || !modified(q.undoSteps())) return true;
     if (!q.askWhetherToSave()) return true;  // the user lets the changes go
     // The user wants the picture kept: it is not replaced unless it was written.
     return q.save();

@@ -1,15 +1,18 @@
 // StillDocument: what the program knows of the still as a document: the file it was
-// loaded from or last written to, and whether it holds changes that file does not.
+// loaded from or last written to, whether it holds changes that file does not, whether
+// a filter result waits on it and whether a text box with text lies open over it.
 //
-// The picture itself, its undo ring and its filter result live in the editor; the
-// document keeps what outlives a ring restart: a picture that was never written (an
-// unsaved capture, a pasted picture), a kept filter result, edits carried over when the
-// ring starts again. A still counts as modified while the document says so, while the
-// ring holds more than its first step, or while a filter result waits on it.
+// The picture itself, its undo ring, the filter result's pixels and the text box live in
+// the editor; the document keeps what outlives a ring restart: a picture that was never
+// written (an unsaved capture, a pasted picture), a kept filter result, edits carried
+// over when the ring starts again. A still counts as modified while the document says
+// so, while the ring holds more than its first step, or while a filter result waits on
+// it. Keeping a filter result and burning in an open text box need the editor's
+// pixels: the document asks the editor through OpenEdits.
 //
-// Every path that replaces the still asks mayReplace() first: it settles what is still
-// open on the still (a text box being typed), asks whether to save a modified still and
-// keeps the still when the user chose to save and nothing was written.
+// Every path that replaces the still asks mayReplace() first: it burns in a text box
+// being typed, asks whether to save a modified still and keeps the still when the user
+// chose to save and nothing was written.
 #pragma once
 
 #include <functional>
@@ -22,22 +25,28 @@ public:
     // What mayReplace() needs of the window.
     struct Questions {
         virtual ~Questions() = default;
-        // Burns a text box the user is typing into the picture (one edit step).
-        virtual void settleOpenEdits() = 0;
         virtual bool stillEmpty() const = 0;
-        virtual int undoSteps() const = 0;       // steps of the editor's undo ring
-        virtual bool filterPending() const = 0;  // a filter result waits on the still
-        virtual bool askWhetherToSave() = 0;     // true: the user wants it saved
-        virtual bool save() = 0;                 // true: a file was written
+        virtual int undoSteps() const = 0;    // steps of the editor's undo ring
+        virtual bool askWhetherToSave() = 0;  // true: the user wants it saved
+        virtual bool save() = 0;              // true: a file was written
+    };
+
+    // The editor's side of what is open on the still.
+    struct OpenEdits {
+        virtual ~OpenEdits() = default;
+        // The filter result shown becomes the picture the next filter starts from; the
+        // editor then tells filterResultKept().
+        virtual void keepFilterResult() = 0;
+        // The open box's text is burnt into the picture as one edit step; the editor
+        // then tells textBoxChanged(false).
+        virtual void commitTextBox() = 0;
     };
 
     // The file the still shows (UTF-8 path); empty for a picture in no file.
     const std::string& file() const { return file_; }
     // Changes on the still that its file does not hold (beyond the ring's steps).
     bool unsaved() const { return unsaved_; }
-    bool modified(int undoSteps, bool filterPending) const {
-        return unsaved_ || undoSteps > 1 || filterPending;
-    }
+    bool modified(int undoSteps) const { return unsaved_ || undoSteps > 1 || imageProcessPending_; }
 
     // The still shows path as it is on disk (opened, or just written).
     void showsFile(const std::string& path);
@@ -50,9 +59,32 @@ public:
     // edits carried over a ring restart).
     void markUnsaved() { unsaved_ = true; }
 
-    // May the still be replaced (or let go)? Settles open edits, asks whether to save a
-    // modified still and saves on OK. False only when the user chose to save and nothing
-    // was written: the still then stays as it is, still modified.
+    // ---- The filter result ----
+    // A filter result is shown on the still and neither kept nor discarded yet.
+    bool ImageProcessPending() const { return imageProcessPending_; }
+    void filterResultShown() { imageProcessPending_ = true; }
+    // Nothing pending any more: the result was discarded, or another picture replaced it.
+    void dropFilterResult() { imageProcessPending_ = false; }
+    // The editor kept the result: a change no file holds yet when one was pending.
+    void filterResultKept();
+    // Keeps a result shown on the still (through the editor, which holds its pixels).
+    void keepFilterResult();
+
+    // ---- The text box ----
+    // A text box lies open over the still with text typed in it.
+    bool textBoxOpen() const { return textBoxOpen_; }
+    // Told by the editor whenever the box opens, closes or its text changes.
+    void textBoxChanged(bool openWithText) { textBoxOpen_ = openWithText; }
+    // Burns the open box's text into the picture (through the editor); nothing when no
+    // box with text is open. The still's save, print, copy and replace start with it.
+    void commitTextBox();
+
+    // The editor the document asks; null detaches it.
+    void attachEditor(OpenEdits* editor) { editor_ = editor; }
+
+    // May the still be replaced (or let go)? Burns in an open text box, asks whether to
+    // save a modified still and saves on OK. False only when the user chose to save and
+    // nothing was written: the still then stays as it is, still modified.
     bool mayReplace(Questions& q);
 
     // Told whenever the file changes (the window shows it as the still's hint).
@@ -63,6 +95,9 @@ private:
 
     std::string file_;
     bool unsaved_ = false;
+    bool imageProcessPending_ = false;
+    bool textBoxOpen_ = false;
+    OpenEdits* editor_ = nullptr;
 };
 
 }  // namespace ravo::stills

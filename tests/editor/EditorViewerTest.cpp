@@ -104,7 +104,7 @@ TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
         EXPECT_EQ(form->ToolBar_ImageProcess->parentWidget(), viewer->CoolBar1);
         form->ImaPro_Complement_Btn->setDown(true);
         emit form->ImaPro_Complement_Btn->clicked();
-        EXPECT_TRUE(CommonData.ImageProcessPending);
+        EXPECT_TRUE(form->Stills().Still.ImageProcessPending());
         // The viewer follows the filter result.
         const QImage shown =
             viewer->ImageViewMap->pixmap().toImage().convertToFormat(QImage::Format_RGB32);

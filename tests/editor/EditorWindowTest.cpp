@@ -553,7 +553,7 @@ TEST_F(FilterModeTest, SecondFilterStartsFromTheSourceNotTheFirstResult) {
     loadStill();
     enterProcess();
     press(form->ImaPro_Complement_Btn);
-    EXPECT_TRUE(CommonData.ImageProcessPending);
+    EXPECT_TRUE(form->Stills().Still.ImageProcessPending());
     EXPECT_EQ(form->ImaPro_ScrollBar->value(), 0);
     EXPECT_TRUE(form->ImaPro_ScrollBar->isEnabled());
     EXPECT_EQ(at(5, 5), (~original.pixel(5, 5)) & 0xFFFFFF);
@@ -572,7 +572,7 @@ TEST_F(FilterModeTest, SecondFilterStartsFromTheSourceNotTheFirstResult) {
         ravo::stills::applyImageFilter(ravo::stills::BinaryFilter, 0, ui::toImage24(original)));
     // Releasing the button shows the source again.
     press(form->ImaPro_Binary_Btn);
-    EXPECT_FALSE(CommonData.ImageProcessPending);
+    EXPECT_FALSE(form->Stills().Still.ImageProcessPending());
     EXPECT_EQ(still(), original);
 }
 

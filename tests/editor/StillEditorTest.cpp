@@ -44,7 +44,6 @@ class BareEditorTest : public ::testing::Test {
 protected:
     BareEditorTest() {
         resetGlobals();
-        CommonData.ImageProcessPending = false;
         host.resize(800, 600);
         Panel1 = make<TPanel>(&host, "Panel1");
         Panel1->setGeometry(0, 0, 400, 300);
@@ -270,13 +269,13 @@ TEST_F(BareEditorTest, AFilterShowsOnTheStillAndReleasingItBringsTheSourceBack) 
     const QRgb grey = at(5, 5);
     EXPECT_EQ(qRed(grey), qGreen(grey));
     EXPECT_EQ(qGreen(grey), qBlue(grey));
-    EXPECT_TRUE(CommonData.ImageProcessPending);
+    EXPECT_TRUE(seams->still.ImageProcessPending());
     EXPECT_GE(seams->repaints, 1);
 
     ImaPro_GrayLevel_Btn->setChecked(false);
     editor->ImaPro_FilterBtnClick(ImaPro_GrayLevel_Btn, ravo::stills::GrayLevelFilter);
     EXPECT_EQ(at(5, 5), QColor(200, 40, 10).rgb() & 0xFFFFFF);
-    EXPECT_FALSE(CommonData.ImageProcessPending);
+    EXPECT_FALSE(seams->still.ImageProcessPending());
     EXPECT_EQ(editor->ImageProcessFilter, ravo::stills::NoFilter);
 }
 

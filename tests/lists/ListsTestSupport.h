@@ -14,14 +14,14 @@
 #include "app/MessageBox.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
+#include "core/BmpFile.h"
 #include "core/Image24.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
-#include "core/BmpFile.h"
 #include "stills/core/ImageList.h"
-#include "core/JpegFile.h"
 #include "tests/lists/ListPictures.h"
 #include "tests/support/GlobalsAccess.h"
 
@@ -73,7 +73,6 @@ protected:
         form = std::make_unique<TMainForm>();
         form->ListImage_Timer->stop();  // ticks are driven by hand
         for (int t = 0; t < 3; ++t) ui::setListFolder(t, ui::defaultListFolder(t));
-        ui::imageProcessPending() = false;
     }
     void TearDown() override {
         form.reset();

@@ -205,7 +205,7 @@ TEST_F(ReplacingTheStillTest, AGrayResultWhoseSaveWasCancelledStaysModified) {
     openA();
     form->ImageProcess_BtnClick();
     form->ImaPro_GrayLevel_Btn->click();
-    ASSERT_TRUE(ui::imageProcessPending());
+    ASSERT_TRUE(form->Stills().Still.ImageProcessPending());
     const QImage gray = still();
     script().pushText(QString());  // Esc in the save dialog
     form->SaveImage_BtnClick();

@@ -52,8 +52,6 @@ struct RecordingSeams : StillsSeams {
     void tickConnectBusy() override {}
     void checkScreenSize() override {}
     QImage cleanStillPicture() const override { return still; }
-    void keepPendingFilterResult() override {}
-    void commitOpenTextBox() override {}
     void restartUndoRing(ravo::Image24*) override { calls.push_back("restartUndoRing"); }
     void resetUndoRingFromStill() override { calls.push_back("resetUndoRingFromStill"); }
     void forgetUndoSteps() override { undoSteps = 0; }

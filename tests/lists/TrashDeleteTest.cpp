@@ -17,6 +17,7 @@
 #include "ListsTestSupport.h"
 #include "platform/system/Trash.h"
 #include "platform/system/WorkWithProgress.h"
+#include "tests/support/UiTurns.h"
 
 using namespace lists_test;
 
@@ -29,25 +30,7 @@ bool sameDevice(const QString& a, const QString& b) {
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
-// Counts the turns the UI thread takes while `action` runs, and whether the progress window
-// was there at one of them.
-struct UiTurns {
-    int ticks = 0;
-    bool sawProgressWindow = false;
-    void during(const std::function<void()>& action) {
-        QTimer tick;
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            ++ticks;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String(ravo::sys::kProgressWindowName))
-                    sawProgressWindow = true;
-        });
-        tick.start();
-        action();
-        tick.stop();
-    }
-};
+using ravo::test::UiTurns;
 
 class TrashDeleteTest : public ListsTest {
 protected:

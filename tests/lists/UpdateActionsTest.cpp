@@ -5,6 +5,7 @@
 
 #include "ListsTestSupport.h"
 #include "measure/core/MeasureRecords.h"
+#include "stills/StillsController.h"
 #include "tests/support/GlobalsAccess.h"
 
 using namespace lists_test;
@@ -83,7 +84,7 @@ TEST_F(ListsTest, UpdateActionsDerivesTheControlsFromTheStateValues) {
         setGlobal(Globals.UndoStepCount, r.s.undoSteps);
         setGlobal(Globals.TimingCapStillRunning, true);
         setGlobal(Globals.TimingCapVideoRunning, true);
-        ui::imageProcessPending() = r.s.processPending;
+        if (r.s.processPending) form->Stills().Still.filterResultShown();
         form->VMR9Available = r.s.vmr9;
         if (r.s.still) {
             QPixmap p(8, 8);

@@ -27,6 +27,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/PictureLoader.h"
@@ -525,7 +526,7 @@ TEST_F(DrawRulerTest, SaveWithScaleOverAModifiedStillAsksAndLeavesTheEditorConsi
     EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), scaled);
     EXPECT_EQ(MainForm->ViewImage_RW->pixmap().width(), LiveImageWidth) << "the burnt-in copy";
     EXPECT_FALSE(MainForm->ImaPro_GrayLevel_Btn->Down());
-    EXPECT_FALSE(ravo::stills::ui::imageProcessPending());
+    EXPECT_FALSE(MainForm->Stills().Still.ImageProcessPending());
     EXPECT_FALSE(MainForm->StillImageModified());
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->SaveImage_Btn->isHidden());

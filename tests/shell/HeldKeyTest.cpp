@@ -17,6 +17,7 @@
 #include "camera/VideoCameraDS.h"
 #include "devices/HeadController.h"
 #include "platform/bridge/SimHeadModel.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/HeldKeys.h"
@@ -97,7 +98,7 @@ TEST_F(HeldKeyTest, SpaceHeldIntoTheSaveQuestionLeavesTheAnswerToTheUser) {
         picture.fill(Qt::gray);
         MainForm->ViewImage_RW->setPixmap(QPixmap::fromImage(picture));
         setGlobal(Globals.ImageEditMode, true);
-        CommonData.ImageProcessPending = true;
+        MainForm->Stills().Still.filterResultShown();
     };
     script().enable(false);
 

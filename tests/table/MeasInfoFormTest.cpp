@@ -37,6 +37,7 @@
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -627,4 +628,35 @@ TEST_F(MeasInfoFormTest, DeletesFromTheFileListThatFailAreTold) {
         for (const QString& f : files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
         EXPECT_EQ(win()->MI_FileListTable->topLevelItemCount(), 2);
     }
+}
+
+// Delete All over a folder of many tables, each with its picture: they go to the trash off
+// the window's thread while the progress window shows, and the list is empty once all are
+// done. A table gone since the list was filled is skipped, and the picture beside it stays.
+TEST_F(MeasInfoFormTest, DeleteAllRunsOffTheWindowsThreadAndSkipsATableGoneMeanwhile) {
+    openWindowsWithCamera();
+    const QDir dir(home.filePath(QStringLiteral("tables")));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral(".")));
+    const int count = 1000;
+    for (int i = 0; i < count; ++i)
+        for (const char* ext : {".txt", ".bmp"}) {
+            QFile file(dir.filePath(QString::asprintf("t_%04d", i) + QLatin1String(ext)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+    win()->setOutputFormat(0);
+    win()->RefreshFileList(dir.path());
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), count);
+    ASSERT_TRUE(QFile::remove(dir.filePath("t_0007.txt")));
+
+    script().reset();
+    ravo::test::UiTurns turns;
+    turns.during([&] { win()->MI_FL_DeleteAllItemClick(); });
+    EXPECT_GT(turns.ticks, 0) << "the window was held while the files were deleted";
+    EXPECT_TRUE(turns.sawProgressWindow);
+    EXPECT_TRUE(script().asked().empty()) << script().askedTexts().join('\n').toStdString();
+    EXPECT_EQ(dir.entryList(QDir::Files), QStringList{"t_0007.bmp"});
+    const QDir trash(home.filePath(QStringLiteral(".local/share/Trash/files")));
+    EXPECT_EQ(trash.entryList(QDir::Files).size(), 2 * count - 2);
+    EXPECT_EQ(win()->MI_FileListTable->topLevelItemCount(), 0);
 }
