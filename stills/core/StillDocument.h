@@ -46,7 +46,10 @@ public:
     const std::string& file() const { return file_; }
     // Changes on the still that its file does not hold (beyond the ring's steps).
     bool unsaved() const { return unsaved_; }
-    bool modified(int undoSteps) const { return unsaved_ || undoSteps > 1 || imageProcessPending_; }
+    // Text typed into a box still open is a change too: Save is offered for it.
+    bool modified(int undoSteps) const {
+        return unsaved_ || undoSteps > 1 || imageProcessPending_ || textBoxOpen_;
+    }
 
     // The still shows path as it is on disk (opened, or just written).
     void showsFile(const std::string& path);

@@ -277,6 +277,9 @@ TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInWhatIsSavedPrintedAndCopied) {
     const Way ways[] = {
         {"main Save",
          [&] {
+             // Typed text is a change: the main Save is there to write it, also over a
+             // picture opened from its file with nothing else changed.
+             EXPECT_TRUE(saveButtonShown());
              script().pushText(saved);
              form->SaveImage_BtnClick();
              return fileImage(saved);
