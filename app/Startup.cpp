@@ -21,6 +21,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
@@ -63,7 +64,8 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
-            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
+            if (a.startsWith(QLatin1String("--")))
+                throw std::invalid_argument("Unknown option: " + a.toStdString());
         }
     }
     if (options.virtualCamera) {
@@ -76,7 +78,9 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     return options;
 }
 
-const StartOptions& startOptions() { return options; }
+const StartOptions& startOptions() {
+    return options;
+}
 
 void createWindows() {
     new TLogoForm();
@@ -124,8 +128,13 @@ int runProgram(const QStringList& arguments) {
     // Which compressors make clips this program plays (a short clip through each, read
     // back) is found out while the program starts, so the compressor dialog's first
     // showing does not wait for it.
-    std::unique_ptr<QThread> compressorProbe(
-        QThread::create([] { (void)media::listedCompressors(); }));
+    // The start-up memory benchmark leaves the check out for its reference figure.
+    std::unique_ptr<QThread> compressorProbe(QThread::create([] {
+        if (qEnvironmentVariableIsSet("RAVO_BENCH_NO_COMPRESSOR_CHECK")) return;
+        (void)media::listedCompressors();
+        // The clips' encoders and decoders are gone; their heap goes back to the system.
+        sys::trimWorkingSet();
+    }));
     compressorProbe->start(QThread::LowPriority);
     try {
         applyCommandLine(arguments);
