@@ -64,8 +64,7 @@ StartOptions applyCommandLine(const QStringList& arguments) {
             if (!options.virtualCamera) options.virtualCamera = normaliseModel(QString());
         } else if (a.startsWith(QLatin1String("-platform")) || a.startsWith(QLatin1String("-"))) {
             // Qt's own options were taken by the application object already.
-            if (a.startsWith(QLatin1String("--")))
-                throw std::invalid_argument("Unknown option: " + a.toStdString());
+            if (a.startsWith(QLatin1String("--"))) throw std::invalid_argument("Unknown option: " + a.toStdString());
         }
     }
     if (options.virtualCamera) {
@@ -78,9 +77,7 @@ StartOptions applyCommandLine(const QStringList& arguments) {
     return options;
 }
 
-const StartOptions& startOptions() {
-    return options;
-}
+const StartOptions& startOptions() { return options; }
 
 void createWindows() {
     new TLogoForm();
