@@ -658,7 +658,7 @@ bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restar
 }
 
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error, int maxBands) {
+                      std::string* error, bool inBands) {
     JpegLayout l;
     const bool layoutKnown = data && size <= kMaxPictureFileBytes && findLayout(data, size, l) &&
                              pictureSizeAllowed(l.width, l.height);
@@ -668,10 +668,8 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     std::vector<std::size_t> starts;  // where each interval's entropy-coded data begins
     std::size_t scanEnd = 0;
     int intervalRows = 0;
-    const int mostBands =
-        maxBands > 0 ? std::min(maxBands, bandsFor(l.height)) : bandsFor(l.height);
-    if (layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
-        mostBands > 1) {
+    if (inBands && layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
+        bandsFor(l.height) > 1) {
         intervalRows = l.restartInterval / mcusPerRow * l.mcuHeight;
         starts.push_back(l.scan);
         for (std::size_t p = l.scan; p + 1 < size; ++p) {
@@ -703,7 +701,7 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
 
     // Each band: the headers with the band's height, its intervals with their restart
     // markers numbered from 0, the end marker.
-    const int bands = std::min(intervals, mostBands);
+    const int bands = std::min(intervals, bandsFor(l.height));
     const int perBand = (intervals + bands - 1) / bands;
     image.reshape(l.width, l.height);  // every row is decoded into
     std::vector<char> ok(static_cast<std::size_t>(bands), 0);

@@ -131,12 +131,11 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 
 // A whole frame of an MJPG video stream into image, decoded as decodeVideoFrameInto does.
 // A frame whose restart intervals are whole rows of blocks (as encodeJpeg writes them) is
-// decoded in bands on several cores (at most maxBands when that is above 0), giving the
-// very pixels of a one-pass decode. A frame decoded ahead of its use, which nobody waits
-// for yet, asks for few bands: decoders side by side on every core share the cores'
-// caches and memory and take more CPU in all than a few do.
+// decoded in bands on several cores, giving the very pixels of a one-pass decode, unless
+// inBands is false: a frame decoded ahead of its use, which nobody waits for yet, takes
+// one pass on the calling thread (the bands' hand-offs and extra decoders cost CPU).
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error = nullptr, int maxBands = 0);
+                      std::string* error = nullptr, bool inBands = true);
 
 // A frame of an MJPG video stream re-encoded at quality 1..100 (clamped) without going
 // through pixels: its quantised coefficients are carried from the frame's quantisation

@@ -66,12 +66,12 @@ GstClockTime positionOf(double seconds) {
 
 // Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
 // integer IDCT, plain chroma upsampling), in bands on several cores where the frame
-// allows it (at most maxBands when that is above 0). False when the bytes are not a
-// whole JPEG of the clip's size.
+// allows it and inBands asks for it. False when the bytes are not a whole JPEG of the
+// clip's size.
 bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out,
-                 int maxBands = 0) {
+                 bool inBands = true) {
     return !bytes.empty() &&
-           ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, maxBands) &&
+           ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, inBands) &&
            out.width() == width && out.height() == height;
 }
 
@@ -150,12 +150,11 @@ struct MediaDetector::Direct {
         avi::ChunkEntry where;
         if (!located(n, where)) return;
         try {
-            // In two bands: the step that asks for the frame comes a tick later, so bands
-            // on every core would buy little waiting and add their CPU; two still keep a
-            // step that follows at once from waiting long for it.
+            // In one pass on this thread: the step that asks for the frame comes a tick
+            // later, so the bands would buy no waiting and only add their CPU.
             ahead.done = std::async(std::launch::async, [this, where] {
                 return index.read(where, ahead.bytes) &&
-                       decodeFrame(ahead.bytes, width, height, ahead.picture, 2);
+                       decodeFrame(ahead.bytes, width, height, ahead.picture, false);
             });
             ahead.frame = n;
         } catch (const std::system_error&) {
