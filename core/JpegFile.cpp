@@ -658,7 +658,7 @@ bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restar
 }
 
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error, bool inBands) {
+                      std::string* error) {
     JpegLayout l;
     const bool layoutKnown = data && size <= kMaxPictureFileBytes && findLayout(data, size, l) &&
                              pictureSizeAllowed(l.width, l.height);
@@ -668,7 +668,7 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     std::vector<std::size_t> starts;  // where each interval's entropy-coded data begins
     std::size_t scanEnd = 0;
     int intervalRows = 0;
-    if (inBands && layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
+    if (layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
         bandsFor(l.height) > 1) {
         intervalRows = l.restartInterval / mcusPerRow * l.mcuHeight;
         starts.push_back(l.scan);

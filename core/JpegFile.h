@@ -131,11 +131,9 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 
 // A whole frame of an MJPG video stream into image, decoded as decodeVideoFrameInto does.
 // A frame whose restart intervals are whole rows of blocks (as encodeJpeg writes them) is
-// decoded in bands on several cores, giving the very pixels of a one-pass decode, unless
-// inBands is false: a frame decoded ahead of its use, which nobody waits for yet, takes
-// one pass on the calling thread (the bands' hand-offs and extra decoders cost CPU).
+// decoded in bands on several cores, giving the very pixels of a one-pass decode.
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error = nullptr, bool inBands = true);
+                      std::string* error = nullptr);
 
 // A frame of an MJPG video stream re-encoded at quality 1..100 (clamped) without going
 // through pixels: its quantised coefficients are carried from the frame's quantisation

@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "core/JpegFile.h"
 #include "core/PixelRows.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
+#include "core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -66,12 +66,9 @@ GstClockTime positionOf(double seconds) {
 
 // Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
 // integer IDCT, plain chroma upsampling), in bands on several cores where the frame
-// allows it and inBands asks for it. False when the bytes are not a whole JPEG of the
-// clip's size.
-bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out,
-                 bool inBands = true) {
-    return !bytes.empty() &&
-           ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, inBands) &&
+// allows it. False when the bytes are not a whole JPEG of the clip's size.
+bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out) {
+    return !bytes.empty() && ravo::decodeVideoFrame(bytes.data(), bytes.size(), out) &&
            out.width() == width && out.height() == height;
 }
 
@@ -150,11 +147,9 @@ struct MediaDetector::Direct {
         avi::ChunkEntry where;
         if (!located(n, where)) return;
         try {
-            // In one pass on this thread: the step that asks for the frame comes a tick
-            // later, so the bands would buy no waiting and only add their CPU.
             ahead.done = std::async(std::launch::async, [this, where] {
                 return index.read(where, ahead.bytes) &&
-                       decodeFrame(ahead.bytes, width, height, ahead.picture, false);
+                       decodeFrame(ahead.bytes, width, height, ahead.picture);
             });
             ahead.frame = n;
         } catch (const std::system_error&) {
