@@ -21,6 +21,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
 #include "tools/Img2VidDlg.h"
@@ -127,8 +128,13 @@ int runProgram(const QStringList& arguments) {
     // Which compressors make clips this program plays (a short clip through each, read
     // back) is found out while the program starts, so the compressor dialog's first
     // showing does not wait for it.
-    std::unique_ptr<QThread> compressorProbe(
-        QThread::create([] { (void)media::listedCompressors(); }));
+    // The start-up memory benchmark leaves the check out for its reference figure.
+    std::unique_ptr<QThread> compressorProbe(QThread::create([] {
+        if (qEnvironmentVariableIsSet("RAVO_BENCH_NO_COMPRESSOR_CHECK")) return;
+        (void)media::listedCompressors();
+        // The clips' encoders and decoders are gone; their heap goes back to the system.
+        sys::trimWorkingSet();
+    }));
     compressorProbe->start(QThread::LowPriority);
     // The handlers stay until the last thread has joined: a signal while the windows are
     // destroyed (a recording or a repair being finished) waits, instead of ending the

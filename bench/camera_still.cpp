@@ -1,5 +1,8 @@
-// Stills as the user takes them: the virtual camera's MJPG 1600 x 1200 with a textured
-// picture (a flat one encodes far too cheaply), connected in the main window.
+// Stills as the user takes them: the virtual camera's MJPG 1600 x 1200 connected in the
+// main window, twice: with a textured picture as a specimen gives it, then (in a second
+// run of this program, the lines named "-plain") with the virtual camera's own picture as
+// `ravo-viewer --virtual-camera` shows it, whose flat areas encode cheaply, so the
+// reference is cheap and the press's fixed costs weigh the most.
 //
 //   capture-button-whole-handler
 //                            the capture button's handler with Auto Save on: grab, show,
@@ -8,7 +11,9 @@
 //                            with the target is the next one, the file on disk)
 //   capture-to-jpeg-on-disk  the same press, timed until inotify reports the JPEG moved
 //                            into the list folder (the moment the picture is on disk);
-//                            what the handler does after that is not in this figure
+//                            what the handler does after that is not in this figure. Its
+//                            CPU is that of the whole press and of the still view's paint
+//                            of the new still, which the press asks for
 //   still-grab-and-write     the camera view's grab as the capture button takes it for a
 //                            JPEG saved automatically (the frame decoded and, band by
 //                            band as its rows arrive, encoded), and the durable write of
@@ -21,7 +26,7 @@
 // flush to disk, rename) of the bytes. The reference starts from pixels decoded
 // already; the program decodes the camera's JPEG frame inside its figure.
 //
-//   bench_camera_still [pairs]
+//   bench_camera_still [pairs [plain]]
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -36,6 +41,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -48,10 +54,10 @@
 
 #include "bench/support/BenchProgram.h"
 #include "camera/VideoCameraDS.h"
+#include "core/AtomicFile.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/Application.h"
 #include "stills/StillsSettings.h"
-#include "core/AtomicFile.h"
 
 namespace {
 
@@ -144,11 +150,13 @@ std::int64_t steadyNs() {
 
 int main(int argc, char** argv) {
     const int pairs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
+    const bool plain = argc > 2 && std::string(argv[2]) == "plain";
+    const std::string suffix = plain ? "-plain" : "";
     QTemporaryDir home;
     ravo::bench::privateProfile(home);
     ravo::vcl::TApplication app(argc, argv);
     VirtualCamera camera;
-    if (!ravo::bench::startProgram(camera, true)) return 1;
+    if (!ravo::bench::startProgram(camera, !plain)) return 1;
     if (!MainForm->AutoSave->isChecked()) MainForm->AutoSave->trigger();
     TVideoCameraDS* view = MainForm->MainCameraView;
 
@@ -165,8 +173,10 @@ int main(int argc, char** argv) {
 
         const std::int64_t arrived = arrivals.count();
         const std::int64_t pressed = steadyNs();
-        const ravo::bench::Timed ours =
-            ravo::bench::timeWork([] { MainForm->CaptureImage_BtnClick(); });
+        const ravo::bench::Timed ours = ravo::bench::timeWork([] {
+            MainForm->CaptureImage_BtnClick();
+            MainForm->ViewImage_RW->repaint();
+        });
         const std::int64_t landed = arrivals.ok() ? arrivals.waitFor(arrived + 1) : -1;
         const ravo::bench::Timed ref = ravo::bench::timeWork([&] { reference(*frame, refPath); });
         capture.add(ours, ref);
@@ -179,7 +189,7 @@ int main(int argc, char** argv) {
             ravo::EncodedJpeg jpeg;
             ok = view->VideoSnapShot(picture, 0, 90, jpeg) && !jpeg.bytes.empty() &&
                  ravo::files::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
-                                                   jpeg.bytes.size());
+                                                  jpeg.bytes.size());
         });
         if (!ok) return 1;
         still.add(grabAndWrite, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
@@ -187,9 +197,19 @@ int main(int argc, char** argv) {
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
     ravo::app::destroyWindows();
     std::printf("%d captures written into %s\n\n", written, qPrintable(folder));
-    capture.print("capture-button-whole-handler", "BGRx encode + durable write", 0,
-                  "the handler goes on after the file is on disk");
-    onDisk.print("capture-to-jpeg-on-disk", "BGRx encode + durable write", 1.5, nullptr, 2.5);
-    still.print("still-grab-and-write", "BGRx encode + durable write", 1.2);
-    return written == pairs ? 0 : 1;
+    capture.print(("capture-button-whole-handler" + suffix).c_str(), "BGRx encode + durable write",
+                  0, "the handler goes on after the file is on disk");
+    onDisk.print(("capture-to-jpeg-on-disk" + suffix).c_str(), "BGRx encode + durable write", 1.5,
+                 nullptr, 2.5);
+    still.print(("still-grab-and-write" + suffix).c_str(), "BGRx encode + durable write", 1.2);
+    if (written != pairs) return 1;
+    // The virtual camera's own picture, in a program of its own (the windows are made once
+    // a run).
+    if (!plain && argc <= 2) {
+        std::printf("\n");
+        std::fflush(stdout);
+        return QProcess::execute(QCoreApplication::applicationFilePath(),
+                                 {QString::number(pairs), QStringLiteral("plain")});
+    }
+    return 0;
 }

@@ -512,7 +512,10 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
     // Each row, while it is in the cache, also into the pixmap's picture.
     QImage picture;
     const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
-        if (!encoder) encoder.emplace(still, quality);
+        // Eight bands at most: the rows come from one decode, which a few encoders keep
+        // up with; more bands only add hand-offs and encoders to set up, fewer would leave
+        // a longer last band to wait for once the decode ends.
+        if (!encoder) encoder.emplace(still, quality, 8);
         encoder->rowReady(y);
         if (!shown) return;
         if (picture.isNull()) picture = QImage(still.width(), still.height(), QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include "core/Image24.h"
 
+#include <cstring>
+
 namespace ravo {
 
 void Image24::resize(int width, int height) {
@@ -16,15 +18,23 @@ void Image24::resize(int width, int height) {
 }
 
 void Image24::reshape(int width, int height) {
-    if (width > 0 && height > 0 &&
-        static_cast<std::size_t>(strideFor(width)) * static_cast<std::size_t>(height) ==
-            data_.size()) {
-        width_ = width;
-        height_ = height;
-        stride_ = strideFor(width);
+    if (width <= 0 || height <= 0) {
+        resize(width, height);
         return;
     }
-    resize(width, height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(strideFor(width)) * static_cast<std::size_t>(height);
+    if (bytes != data_.size()) {
+        data_.clear();
+        data_.shrink_to_fit();
+        data_.resize(bytes);  // not cleared: the caller writes every pixel
+    }
+    width_ = width;
+    height_ = height;
+    stride_ = strideFor(width);
+    const std::size_t used = static_cast<std::size_t>(width) * 3;
+    if (static_cast<std::size_t>(stride_) > used)
+        for (int y = 0; y < height_; ++y) std::memset(row(y) + used, 0, stride_ - used);
 }
 
 Colour Image24::pixel(int x, int y) const {

@@ -8,15 +8,43 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ravo {
 
+// Bytes that a vector's resize() leaves as they are rather than zeroing: memory a whole
+// picture is written into next is not written twice.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 using Colour = std::uint32_t;  // 0x00BBGGRR
 
-constexpr std::uint8_t colourRed(Colour c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t colourGreen(Colour c) { return static_cast<std::uint8_t>((c >> 8) & 0xFF); }
-constexpr std::uint8_t colourBlue(Colour c) { return static_cast<std::uint8_t>((c >> 16) & 0xFF); }
+constexpr std::uint8_t colourRed(Colour c) {
+    return static_cast<std::uint8_t>(c & 0xFF);
+}
+constexpr std::uint8_t colourGreen(Colour c) {
+    return static_cast<std::uint8_t>((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t colourBlue(Colour c) {
+    return static_cast<std::uint8_t>((c >> 16) & 0xFF);
+}
 constexpr Colour makeColour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     return static_cast<Colour>(r) | (static_cast<Colour>(g) << 8) | (static_cast<Colour>(b) << 16);
 }
@@ -32,7 +60,8 @@ public:
     void resize(int width, int height);
     void clear() { resize(0, 0); }
     // Gives the picture width x height for a caller that writes every pixel next: memory
-    // of the right byte size is kept as it is (no clearing), other sizes reallocate.
+    // of the right byte size is kept as it is, other sizes reallocate; neither is cleared
+    // (a row's padding after its pixels is zero all the same).
     void reshape(int width, int height);
 
     bool empty() const { return width_ <= 0 || height_ <= 0; }
@@ -44,7 +73,9 @@ public:
     std::uint8_t* bits() { return data_.data(); }
     const std::uint8_t* bits() const { return data_.data(); }
     std::uint8_t* row(int y) { return data_.data() + static_cast<std::size_t>(y) * stride_; }
-    const std::uint8_t* row(int y) const { return data_.data() + static_cast<std::size_t>(y) * stride_; }
+    const std::uint8_t* row(int y) const {
+        return data_.data() + static_cast<std::size_t>(y) * stride_;
+    }
 
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     // Reads and writes one pixel; outside the picture reads give 0 and writes do nothing.
@@ -60,7 +91,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int stride_ = 0;
-    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> data_;
 };
 
 }  // namespace ravo

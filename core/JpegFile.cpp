@@ -531,8 +531,16 @@ struct JpegBandEncoder::Impl {
     std::vector<char> started;
     TaskGroup group;
 
-    Impl(const Image24& p, int q) : picture(p), quality(q) {
-        const int bandMcuRows = bandMcuRowsFor(picture.width(), picture.height());
+    Impl(const Image24& p, int q, int maxBands) : picture(p), quality(q) {
+        int bandMcuRows = bandMcuRowsFor(picture.width(), picture.height());
+        if (bandMcuRows > 0 && maxBands > 0) {
+            const int mcuRows = (picture.height() + kMcuSide - 1) / kMcuSide;
+            const int mcusPerRow = (picture.width() + kMcuSide - 1) / kMcuSide;
+            const int taller = std::max(bandMcuRows, (mcuRows + maxBands - 1) / maxBands);
+            // A restart interval holds at most 65535 blocks; one band is one encode.
+            bandMcuRows =
+                taller >= mcuRows || std::int64_t(taller) * mcusPerRow > 65535 ? 0 : taller;
+        }
         bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height());
         bands = picture.empty() ? 0 : (picture.height() + bandRows - 1) / bandRows;
         const auto count = static_cast<std::size_t>(bands);
@@ -555,8 +563,8 @@ struct JpegBandEncoder::Impl {
     }
 };
 
-JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality)
-    : d_(std::make_unique<Impl>(picture, quality)) {}
+JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality, int maxBands)
+    : d_(std::make_unique<Impl>(picture, quality, maxBands)) {}
 
 JpegBandEncoder::~JpegBandEncoder() {
     d_->group.wait();

@@ -48,8 +48,11 @@ struct EncodedJpeg {
 class JpegBandEncoder {
 public:
     // picture has its final size already; it must outlive the encoder and each row must
-    // stay as it is once reported ready.
-    JpegBandEncoder(const Image24& picture, int quality);
+    // stay as it is once reported ready. maxBands > 0 caps the bands (fewer, taller ones:
+    // fewer hand-offs and encoders to set up; the restart interval follows), for pictures
+    // whose rows come in one by one from a single decode, which only so many cores can
+    // keep up with.
+    JpegBandEncoder(const Image24& picture, int quality, int maxBands = 0);
     ~JpegBandEncoder();
     JpegBandEncoder(const JpegBandEncoder&) = delete;
     JpegBandEncoder& operator=(const JpegBandEncoder&) = delete;

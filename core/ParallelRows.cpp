@@ -37,12 +37,13 @@ struct Bands {
 
 }  // namespace
 
-void parallelRows(int rows, const std::function<void(int, int)>& body) {
+void parallelRows(int rows, const std::function<void(int, int)>& body, int maxThreads) {
     constexpr int kMinRowsPerBand = 16;
     constexpr int kBandsPerThread = 4;
     if (rows <= 0) return;
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int threads = std::max(1, pool->maxThreadCount());
+    int threads = std::max(1, pool->maxThreadCount());
+    if (maxThreads > 0) threads = std::min(threads, maxThreads);
     const int count = std::clamp(rows / kMinRowsPerBand, 1, threads * kBandsPerThread);
     if (count <= 1 || threads <= 1) {
         body(0, rows);

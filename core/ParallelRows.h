@@ -15,8 +15,10 @@
 namespace ravo {
 
 // Calls body(firstRow, endRow) for consecutive bands that together cover 0..rows, each
-// band exactly once, possibly on several threads at the same time.
-void parallelRows(int rows, const std::function<void(int, int)>& body);
+// band exactly once, possibly on several threads at the same time. maxThreads > 0 caps
+// the threads (the calling one included): a pass bound by memory bandwidth gains nothing
+// from more cores than it takes to fill it, and each extra one only costs CPU.
+void parallelRows(int rows, const std::function<void(int, int)>& body, int maxThreads = 0);
 
 // Calls body(i) once for every i in 0..count-1, on the calling thread and the pool's
 // threads together, and returns when every call has returned.

@@ -135,7 +135,7 @@ private:
               upside(flipMode == 1 || flipMode == 2),
               rowReady(ready) {}
         bool begin(int w, int h) override {
-            if (out.width() != w || out.height() != h) out.resize(w, h);
+            out.reshape(w, h);  // every row is decoded into
             return !out.empty();
         }
         std::uint8_t* row(int y) override { return out.row(upside ? out.height() - 1 - y : y); }

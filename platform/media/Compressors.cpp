@@ -10,7 +10,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "platform/media/MediaSystem.h"
 
@@ -187,15 +186,17 @@ bool runToEnd(const QString& description) {
     return ended && (!needBuffers || buffers > 0);
 }
 
-// Records a few camera-sized frames through the encoder into a scratch AVI and plays
-// them back through decodebin, the way the player and the list thumbnails read a clip.
-// An encoder that needs hardware or fixed picture sizes, or whose stream no installed
-// decoder reads out of an AVI, fails here.
+// Records a few small frames through the encoder into a scratch AVI and plays them back
+// through decodebin, the way the player and the list thumbnails read a clip. An encoder
+// that needs hardware or fixed picture sizes (160 x 120 is none of the standard fixed
+// ones), or whose stream no installed decoder reads out of an AVI, fails here. Small
+// frames keep the encoder's and decoder's buffers small; whether the recording's own
+// size is taken is tried when a recording starts (checkEncoder).
 bool roundTripPlays(const QString& element, const QString& folder) {
     const QString clip = QDir(folder).filePath(element + QStringLiteral(".avi"));
     const QString record =
         QStringLiteral(
-            "videotestsrc num-buffers=3 ! video/x-raw,format=YUY2,width=640,height=480,"
+            "videotestsrc num-buffers=3 ! video/x-raw,format=YUY2,width=160,height=120,"
             "framerate=30/1 ! videoconvert ! %1 ! avimux ! filesink location=\"%2\"")
             .arg(element, clip);
     if (!runToEnd(record)) return false;
@@ -526,15 +527,14 @@ void checkPlayable(const std::vector<CompressorInfo>& compressors) {
             if (!playableKnown.count(c.element)) unknown.push_back(&c);
     }
     if (unknown.empty()) return;
+    // One clip at a time: side by side, every encoder's and decoder's threads and buffers
+    // were alive at once, and the heap kept that peak for the rest of the run.
     QTemporaryDir scratch;
-    std::vector<std::thread> probes;
     std::vector<char> results(unknown.size(), 0);
     for (std::size_t i = 0; i < unknown.size(); ++i) {
         if (!scratch.isValid() || !decoderRegistered(unknown[i]->outputCaps)) continue;
-        probes.emplace_back(
-            [&, i] { results[i] = roundTripPlays(unknown[i]->element, scratch.path()) ? 1 : 0; });
+        results[i] = roundTripPlays(unknown[i]->element, scratch.path()) ? 1 : 0;
     }
-    for (std::thread& t : probes) t.join();
     std::lock_guard lock(playableMutex);
     for (std::size_t i = 0; i < unknown.size(); ++i)
         playableKnown[unknown[i]->element] = results[i] != 0;

@@ -6,8 +6,6 @@
 // Caption and hint are the Qt text and tool tip; Down is the checked state.
 #pragma once
 
-#include <functional>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 
 namespace ravo::vcl {
 // Creates a child component with its component name set as object name.
@@ -155,11 +154,18 @@ public:
     explicit TPanel(QWidget* parent = nullptr) : QFrame(parent) {}
 };
 
-// Picture holder (not re-labelled).
+// Picture holder (not re-labelled). A stretched picture is drawn straight from its
+// pixmap into the part of the holder being painted, smoothed as it is drawn: a label
+// would first scale the whole picture to the holder's size with area averaging (for a
+// captured still, every pixel of the camera's frame on every core) whenever a new
+// picture or size comes.
 class TImage : public QLabel {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr) : QLabel(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
 };
 
 // Tool bar: a row of tool buttons placed by hand.

@@ -47,7 +47,7 @@ void mirrorRow(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
 // of the W x H source. A destination row is a source column, so the turn moves blocks of
 // 4 x 4 pixels: four 12-byte pieces of four source rows are read as whole words, their
 // pixels regrouped in registers and written as four 12-byte pieces of four destination
-// rows. Blocks go in tiles of 64 x 64 destination pixels, so a tile's source and
+// rows. Blocks go in tiles of 128 x 128 destination pixels, so a tile's source and
 // destination bytes stay in the cache while it is turned.
 template <bool Left>
 inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[4]) {
@@ -76,14 +76,14 @@ inline void turnBlock(const std::uint8_t* const src[4], std::uint8_t* const dst[
 
 // Destination rows [first, end) of a quarter turn of src into out, a whole band. Blocks
 // go in tiles of kTile x kTile destination pixels, so a tile's source and destination
-// bytes (12 KB each) stay in the first-level cache while it is turned, and the next
+// bytes (48 KB each) stay in the core's own caches while it is turned, and the next
 // tile's are fetched meanwhile; Block moves one 4 x 4 block
 // (its last argument says whether the 4 bytes after each source and destination piece
 // may be read and written over: they lie inside the same row and are written later).
 template <bool Left, class Block>
 __attribute__((always_inline)) inline void turnRows(const Image24& src, Image24& out, int first,
                                                     int end, Block&& block) {
-    constexpr int kTile = 64;
+    constexpr int kTile = 128;
     const int w = src.width(), h = src.height();
     const int outW = h;
     auto pixelFrom = [&](int dx, int dy) {
@@ -192,7 +192,9 @@ bool hasSsse3() {
 
 // The turned picture is built in the memory the last turn left behind (a turn back and
 // forth needs no new memory), then swapped in. Bands of four-row groups of the
-// destination go to the cores.
+// destination go to two cores: the turn waits on memory, so a second core still halves
+// the time, while further ones mostly wait for the same memory and add their CPU.
+constexpr int kTurnThreads = 2;
 template <bool Left>
 void turn(Image24& bitmap) {
     const int w = bitmap.width(), h = bitmap.height();
@@ -201,19 +203,21 @@ void turn(Image24& bitmap) {
     Image24& out = spare;
     out.reshape(outW, outH);
     const Image24& src = bitmap;
-    parallelRows((outH + 3) / 4, [&](int firstGroup, int endGroup) {
-        const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
+    parallelRows((outH + 3) / 4,
+                 [&](int firstGroup, int endGroup) {
+                     const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
 #if defined(__x86_64__) || defined(__i386__)
-        if (hasSsse3())
-            turnRowsSsse3<Left>(src, out, first, end);
-        else
+                     if (hasSsse3())
+                         turnRowsSsse3<Left>(src, out, first, end);
+                     else
 #endif
-            turnRowsPlain<Left>(src, out, first, end);
-        // Reused memory may hold old pixels where the rows now have their padding.
-        if (out.stride() > 3 * outW)
-            for (int dy = first; dy < end; ++dy)
-                std::memset(out.row(dy) + 3 * outW, 0, out.stride() - 3 * outW);
-    });
+                         turnRowsPlain<Left>(src, out, first, end);
+                     // Reused memory may hold old pixels where the rows now have their padding.
+                     if (out.stride() > 3 * outW)
+                         for (int dy = first; dy < end; ++dy)
+                             std::memset(out.row(dy) + 3 * outW, 0, out.stride() - 3 * outW);
+                 },
+                 kTurnThreads);
     std::swap(bitmap, out);
 }
 }  // namespace

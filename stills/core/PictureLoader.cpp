@@ -135,32 +135,37 @@ Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
     if (d <= 1) return stretchPicture(picture, width, height);
     // Each d x d block (partial at the right and bottom edges) to its average, as the
     // DCT reduction gives it. The block's rows are summed first, byte by byte along whole
-    // rows (in vector code), then each block's columns.
+    // rows (in vector code), then each block's columns. Two cores at most: the pass only
+    // streams the picture through once, and more cores wait on the same memory.
     Image24 reduced(jpegScaledSide(picture.width(), d), jpegScaledSide(picture.height(), d));
     const int w = picture.width(), h = picture.height();
     const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-    parallelRows(reduced.height(), [&](int first, int end) {
-        // At most 8 rows of 255: the column sums fit 16 bits.
-        std::vector<std::uint16_t> columns(rowBytes);
-        for (int by = first; by < end; ++by) {
-            const int y0 = by * d, y1 = std::min(h, y0 + d);
-            std::uint16_t* c = columns.data();
-            pixels::startByteSums(c, picture.row(y0), rowBytes);
-            for (int y = y0 + 1; y < y1; ++y) pixels::addByteSums(c, picture.row(y), rowBytes);
-            std::uint8_t* out = reduced.row(by);
-            const int whole = w / d;  // blocks of d columns; a partial one may follow
-            pixels::averagePixelGroups(c, out, whole, d, y1 - y0);
-            for (int bx = whole; bx < reduced.width(); ++bx) {
-                const int x0 = bx * d, x1 = std::min(w, x0 + d);
-                std::uint32_t sum[3] = {0, 0, 0};
-                for (int x = x0; x < x1; ++x)
-                    for (int k = 0; k < 3; ++k) sum[k] += c[static_cast<std::size_t>(x) * 3 + k];
-                const std::uint32_t n = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
-                for (int k = 0; k < 3; ++k)
-                    out[bx * 3 + k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+    parallelRows(
+        reduced.height(),
+        [&](int first, int end) {
+            // At most 8 rows of 255: the column sums fit 16 bits.
+            std::vector<std::uint16_t> columns(rowBytes);
+            for (int by = first; by < end; ++by) {
+                const int y0 = by * d, y1 = std::min(h, y0 + d);
+                std::uint16_t* c = columns.data();
+                pixels::startByteSums(c, picture.row(y0), rowBytes);
+                for (int y = y0 + 1; y < y1; ++y) pixels::addByteSums(c, picture.row(y), rowBytes);
+                std::uint8_t* out = reduced.row(by);
+                const int whole = w / d;  // blocks of d columns; a partial one may follow
+                pixels::averagePixelGroups(c, out, whole, d, y1 - y0);
+                for (int bx = whole; bx < reduced.width(); ++bx) {
+                    const int x0 = bx * d, x1 = std::min(w, x0 + d);
+                    std::uint32_t sum[3] = {0, 0, 0};
+                    for (int x = x0; x < x1; ++x)
+                        for (int k = 0; k < 3; ++k)
+                            sum[k] += c[static_cast<std::size_t>(x) * 3 + k];
+                    const std::uint32_t n = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
+                    for (int k = 0; k < 3; ++k)
+                        out[bx * 3 + k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
+                }
             }
-        }
-    });
+        },
+        2);
     return stretchPicture(reduced, width, height);
 }
 

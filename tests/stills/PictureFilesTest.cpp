@@ -143,6 +143,29 @@ TEST(BmpFile, RoundTripKeepsPixelsAndPadsRows) {
     }
 }
 
+// Picture memory given another size for a writer of every pixel (a frame decoded into the
+// memory of the last one): the rows' padding is zero all the same, so a BMP of it holds no
+// stray bytes.
+TEST(BmpFile, ReshapedPictureHasZeroRowPadding) {
+    QTemporaryDir dir;
+    Image24 img(8, 3);                                               // 24-byte rows: no padding
+    for (const auto& [w, h] : {std::pair{7, 3}, std::pair{5, 9}}) {  // same bytes; new memory
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        std::memset(img.bits(), 0xFF, img.byteSize());
+        img.reshape(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) img.setPixel(x, y, 0x123456);
+        const std::string path = tempPath(dir, "Reshaped.bmp");
+        ASSERT_TRUE(writeBmpFile(path, img));
+        const Bytes file = readBytes(path);
+        const std::size_t stride = (w * 3 + 3) & ~3;
+        ASSERT_EQ(file.size(), 54 + stride * h);
+        for (int y = 0; y < h; ++y)
+            for (std::size_t k = std::size_t(w) * 3; k < stride; ++k)
+                EXPECT_EQ(file[54 + y * stride + k], 0) << "row " << y << " byte " << k;
+    }
+}
+
 TEST(BmpFile, ReadsTheDepthsUsersHave) {
     const std::uint32_t red = 0x00FF0000, green = 0x0000FF00, blue = 0x000000FF;  // as B,G,R,0 LE
     struct Case {
@@ -271,6 +294,18 @@ TEST(JpegFile, BandedEncodeIsTheSingleEncodeWithRestarts) {
             Bytes fromRows;
             ASSERT_TRUE(early.finish(fromRows, &error)) << error;
             EXPECT_TRUE(fromRows == banded);
+        }
+        // Capped to fewer, taller bands (as a grabbed frame's encoder is): other restart
+        // intervals, the very same picture.
+        {
+            JpegBandEncoder capped(img, c.quality, 2);
+            for (int y = 0; y < c.h; ++y) capped.rowReady(y);
+            Bytes few;
+            ASSERT_TRUE(capped.finish(few, &error)) << error;
+            Image24 fromFew, fromBanded;
+            ASSERT_TRUE(decodeJpeg(few.data(), few.size(), fromFew, 1, &error)) << error;
+            ASSERT_TRUE(decodeJpeg(banded.data(), banded.size(), fromBanded, 1, &error)) << error;
+            EXPECT_EQ(fromFew, fromBanded);
         }
         Image24 back;
         bool damaged = true;
