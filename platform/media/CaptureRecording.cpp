@@ -419,6 +419,9 @@ bool CapturePipeline::waitForBranchEnd(int ms) {
 bool CapturePipeline::completeFinishing() {
     GstElement* bin = d->recBin;
     QString error = d->finishError;
+    // A finish cut short tells how many frames recorded are not in the clip; the count is
+    // taken from the finished file below, which is what the user will play.
+    std::uint64_t recordedWhenCut = 0;
     if (d->finishAwaitsEos) {
         std::lock_guard lock(d->recMutex);
         if (!d->recError.isEmpty())
@@ -427,6 +430,7 @@ bool CapturePipeline::completeFinishing() {
             // Told with what it cost: the frames recorded that never reached the clip.
             const std::uint64_t recorded = d->recFrames.load();
             const std::uint64_t encoded = std::min(d->recEncoded.load(), recorded);
+            recordedWhenCut = recorded;
             error = QStringLiteral(
                         "The recording could not be finalised in time: %1 of the %2 "
                         "frames recorded were still waiting for the compressor and "
@@ -465,6 +469,14 @@ bool CapturePipeline::completeFinishing() {
         ravo::log::append(
             "Record finalise " + d->recPath.toStdString() + ": " +
             (kept.ok ? std::to_string(kept.frames) + " frames kept" : kept.error.toStdString()));
+        if (recordedWhenCut > 0 && kept.ok) {
+            const std::uint64_t inClip =
+                std::min<std::uint64_t>(std::uint64_t(kept.frames), recordedWhenCut);
+            error = QStringLiteral("The recording could not be finalised in time: %1 of the %2 "
+                                   "frames recorded are not in the clip")
+                        .arg(recordedWhenCut - inClip)
+                        .arg(recordedWhenCut);
+        }
         // A file that never got a frame (the disk was full from the start) holds nothing
         // of the user's: the file opened for this recording is removed rather than left
         // as an empty clip the list cannot play.
