@@ -77,6 +77,19 @@ void tellError(const QString& text) {
     TMessageBoxDlg::ShowMessageDlg(text, MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
 }
 
+// What a failed write of the scale file at `path` left on disk: its earlier records, or no
+// scale file at all when there was none yet; with the system's reason.
+QString saveFailureText(const QString& path, const QString& error) {
+    const bool kept = QFileInfo(path).isFile();
+    return (kept ? ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
+                                            "The ruler scales could not be saved. The "
+                                            "scale file keeps its earlier content:")
+                 : ravo::lang::languageText("ScaleFileNotCreated_MsgBox",
+                                            "The ruler scales could not be saved. No "
+                                            "scale file was created:")) +
+           QStringLiteral("\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
+}
+
 QPixmap linkPicture() {
     QPixmap p(16, 40);
     p.fill(Qt::transparent);
@@ -254,18 +267,7 @@ bool TSetRulerDlg::SaveScaleFile(bool tell) {
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
-    // A failed write leaves the file as it was: its earlier records, or no file at all when
-    // there was none yet.
-    const bool kept = QFileInfo(ScaleFilePath).isFile();
-    if (tell)
-        tellError((kept ? ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
-                                                   "The ruler scales could not be saved. The "
-                                                   "scale file keeps its earlier content:")
-                        : ravo::lang::languageText("ScaleFileNotCreated_MsgBox",
-                                                   "The ruler scales could not be saved. No "
-                                                   "scale file was created:")) +
-                  QStringLiteral("\n") + QDir::toNativeSeparators(ScaleFilePath) +
-                  QStringLiteral("\n") + error);
+    if (tell) tellError(saveFailureText(ScaleFilePath, error));
     return false;
 }
 
@@ -302,7 +304,11 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     const int kept = ScaleData_Memo.appendRecovered(lines);
     refillList(0);
     // What could be rebuilt is saved before the user is told, so nothing waits on the answer.
-    SaveScaleFile();
+    // A save that fails too (a folder in the file's place) is told in the same message; a
+    // profile folder found unwritable at start was told already.
+    QString saveError;
+    const bool saved = writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &saveError);
+    if (!saved) ravo::log::append("Exception Error at SaveScaleFile");
     QString text = scaleMessage("ScaleFileDamaged_MsgBox",
                                 "The ruler-scale file could not be read whole:\n%1\nThe "
                                 "built-in scales were restored, with %2 of your own scales.",
@@ -311,6 +317,8 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
         text += QStringLiteral("\n") + scaleMessage("ScaleFileCopyKept_MsgBox",
                                                     "A copy of the damaged file was kept:\n%1",
                                                     QDir::toNativeSeparators(copy));
+    if (!saved && UserDataProblem.isEmpty())
+        text += QStringLiteral("\n") + saveFailureText(ScaleFilePath, saveError);
     tellError(text);
     return false;
 }
