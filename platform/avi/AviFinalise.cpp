@@ -187,8 +187,8 @@ Layout readLayout(int fd) {
         unsigned char head[kSegmentHead];
         const bool joinable = l.headerFrames == 0 && l.moviAt + 8 + std::int64_t(l.declared) <= end;
         if (is(h, "RIFF")) {
-            if (joinable && end + kSegmentHead <= l.fileSize &&
-                readAt(fd, end, head, sizeof head) && isSegmentHead(head)) {
+            if (end + kSegmentHead > l.fileSize) break;  // the next segment's head, cut short
+            if (joinable && readAt(fd, end, head, sizeof head) && isSegmentHead(head)) {
                 l.joins.push_back({end, true});
                 end += kSegmentHead;
                 continue;
