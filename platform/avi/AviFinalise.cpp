@@ -78,10 +78,25 @@ struct Layout {
     int videoStream = -1;
     unsigned char handler[4] = {}, compression[4] = {};
     std::vector<Chunk> chunks;
-    std::int64_t end = 0;      // just after the last whole chunk that was walked
-    bool finished = false;     // an index follows the chunks and the sizes match
-    bool nextSegment = false;  // a further RIFF segment follows the first
+    std::int64_t end = 0;            // just after the last whole chunk that was walked
+    bool finished = false;           // an index follows the chunks and the sizes match
+    bool nextSegment = false;        // a further RIFF segment follows the first
+    std::uint32_t headerFrames = 0;  // the main header's frame count: 0 until the writer ends
+    // Where an unfinished file of several RIFF segments joins them: the first segment's
+    // index, and each "RIFF AVIX" + "LIST movi" head. Finishing turns them into JUNK, so the
+    // frames of every segment lie in the one "movi" list.
+    struct Join {
+        std::int64_t at;
+        bool segmentHead;  // 24 bytes of segment heads; else an "idx1" chunk
+    };
+    std::vector<Join> joins;
 };
+
+// "RIFF" <size> "AVIX" "LIST" <size> "movi": the head of a further segment of a big file.
+constexpr std::int64_t kSegmentHead = 24;
+bool isSegmentHead(const unsigned char* h) {
+    return is(h, "RIFF") && is(h + 8, "AVIX") && is(h + 12, "LIST") && is(h + 20, "movi");
+}
 
 // The video stream of the header list: the first "strl" whose stream header says "vids"
 // and that has a format.
@@ -149,7 +164,11 @@ Layout readLayout(int fd) {
         return l;
     }
     std::vector<unsigned char> hdrl(l.hdrlSize + 8);
-    if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) findVideoStream(hdrl, l);
+    if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) {
+        findVideoStream(hdrl, l);
+        if (hdrl.size() >= 12 + 8 + 20 && is(hdrl.data() + 12, "avih"))
+            l.headerFrames = get32(hdrl.data() + 12 + 8 + 16);
+    }
     const unsigned char tens = static_cast<unsigned char>('0' + l.videoStream / 10);
     const unsigned char ones = static_cast<unsigned char>('0' + l.videoStream % 10);
 
@@ -163,10 +182,28 @@ Layout readLayout(int fd) {
         if (!readAt(fd, end, h, 8)) break;
         const std::uint32_t size = get32(h + 4);
         const std::int64_t next = end + 8 + std::int64_t(size) + (size & 1);
-        if (next > l.fileSize && !(next == l.fileSize + 1 && (size & 1))) break;  // cut short
-        if (is(h, "idx1")) break;
+        // A writer cut off past its first segment never wrote the frame count into the
+        // main header; its later segments' frames are part of the clip.
+        unsigned char head[kSegmentHead];
+        const bool joinable = l.headerFrames == 0 && l.moviAt + 8 + std::int64_t(l.declared) <= end;
         if (is(h, "RIFF")) {
+            if (end + kSegmentHead > l.fileSize) break;  // the next segment's head, cut short
+            if (joinable && readAt(fd, end, head, sizeof head) && isSegmentHead(head)) {
+                l.joins.push_back({end, true});
+                end += kSegmentHead;
+                continue;
+            }
             l.nextSegment = true;
+            break;
+        }
+        if (next > l.fileSize && !(next == l.fileSize + 1 && (size & 1))) break;  // cut short
+        if (is(h, "idx1")) {
+            if (joinable && next + kSegmentHead <= l.fileSize &&
+                readAt(fd, next, head, sizeof head) && isSegmentHead(head)) {
+                l.joins.push_back({end, false});
+                end = next;
+                continue;
+            }
             break;
         }
         if (isStreamChunk(h)) {
@@ -270,6 +307,23 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
             flags[i] = read && rule.isKeyFrame(head.data(), n, first) ? kKeyFrame : 0;
             if (c.size > 0) first = false;
         }
+    }
+
+    // The index reaches its chunks with 32-bit offsets, and the file's size is 32 bits.
+    if (!l.chunks.empty()) {
+        const Chunk& last = l.chunks.back();
+        const std::int64_t total =
+            last.at + 8 + last.size + (last.size & 1) + 8 + 16 * std::int64_t(l.chunks.size());
+        if (total > std::int64_t(0xFFFFFFFFu))
+            return fail(QStringLiteral("the clip is too long to be finished"));
+    }
+    // The segments of a big file are joined into the first one's "movi" list.
+    for (const Layout::Join& j : l.joins) {
+        unsigned char junk[8];
+        std::memcpy(junk, "JUNK", 4);
+        put32(junk + 4, std::uint32_t(kSegmentHead - 8));
+        if (!writeAt(fd, j.at, junk, j.segmentHead ? 8 : 4))
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
 
     // Index after the last whole chunk; when it does not fit, chunks make room for it.

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,8 +131,8 @@ TEST_F(KilledWriterTest, ARecordingOutsideTheClipFolderIsFinishedAtTheNextStart)
     expectFinishedOnce(clip, 3, 100000);
 }
 
-// The child's part of the next test: the real dialog converts pictures to a video, one
-// frame per tick, and the program is killed after four frames.
+// The child's part of the next tests: the real dialog converts pictures to a video, one
+// frame per tick, and the program is killed after four frames (or as many as asked).
 TEST_F(KilledWriterTest, DISABLED_ConvertsPicturesUntilKilled) {
     const QByteArray childHome = qgetenv("RAVO_KILLED_WRITER_HOME");
     ASSERT_FALSE(childHome.isEmpty());
@@ -144,36 +145,57 @@ TEST_F(KilledWriterTest, DISABLED_ConvertsPicturesUntilKilled) {
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
     d->TickTimer->stop();
-    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+    const int frames = qEnvironmentVariableIsSet("RAVO_KILLED_WRITER_FRAMES")
+                           ? qEnvironmentVariableIntValue("RAVO_KILLED_WRITER_FRAMES")
+                           : 4;
+    for (int i = 0; i < frames; ++i) d->I2V_TimerStep();
     ::raise(SIGKILL);
 }
 
 TEST_F(KilledWriterTest, APicturesToVideoConversionIsFinishedAtTheNextStart) {
-    const QString pics = home.filePath("pics");
-    ASSERT_TRUE(QDir().mkpath(pics));
-    for (int k = 0; k < 8; ++k) {
-        ravo::Image24 picture(320, 240);
-        picture.fill(ravo::makeColour(std::uint8_t(k * 30), 100, 200));
-        ASSERT_TRUE(
-            ravo::writeJpegFile(QString("%1/p%2.jpg").arg(pics).arg(k).toStdString(), picture, 90));
-    }
-    writeSettings({});
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RAVO_KILLED_WRITER_HOME", home.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KilledWriterTest.DISABLED_ConvertsPicturesUntilKilled",
-                 "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(child.waitForFinished(kProgramStepMs));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was killed";
-    const QString output = data() + "/DATA/Video/I2Vvid";
-    ASSERT_EQ(clipsIn(output).size(), 1);
-    const QString clip = clipsIn(output)[0].filePath();
+    // A few small pictures; then big ones whose video passes the 1 GiB of its first RIFF
+    // segment before the kill: the frames of the later segment are kept as well.
+    const struct {
+        int width, height, pictures, killedAfter, minFrames, maxFrames;
+    } cases[] = {{320, 240, 8, 4, 2, 4}, {1600, 1200, 192, 192, 190, 192}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const QString pics = home.filePath("pics");
+        QDir(pics).removeRecursively();
+        QDir(data() + "/DATA/Video/I2Vvid").removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pics));
+        for (int k = 0; k < c.pictures; ++k) {
+            const QString name = QString("%1/p%2.jpg").arg(pics).arg(k, 3, 10, QChar('0'));
+            if (k >= 8) {  // the same picture again, as a second name of the file
+                ASSERT_EQ(::link(QFile::encodeName(pics + "/p000.jpg").constData(),
+                                 QFile::encodeName(name).constData()),
+                          0);
+                continue;
+            }
+            ravo::Image24 picture(c.width, c.height);
+            picture.fill(ravo::makeColour(std::uint8_t(k * 30), 100, 200));
+            ASSERT_TRUE(ravo::writeJpegFile(name.toStdString(), picture, 90));
+        }
+        writeSettings({});
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("RAVO_KILLED_WRITER_HOME", home.path());
+        env.insert("RAVO_KILLED_WRITER_FRAMES", QString::number(c.killedAfter));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=KilledWriterTest.DISABLED_ConvertsPicturesUntilKilled",
+                     "--gtest_also_run_disabled_tests"});
+        ASSERT_TRUE(child.waitForFinished(kProgramStepMs));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was killed";
+        const QString output = data() + "/DATA/Video/I2Vvid";
+        ASSERT_EQ(clipsIn(output).size(), 1);
+        const QString clip = clipsIn(output)[0].filePath();
 
-    expectFinishedOnce(clip, 2, 4);
+        expectFinishedOnce(clip, c.minFrames, c.maxFrames);
+        QFile::remove(clip);
+    }
 }
 
 // An MPEG-4 recording of the program, as the disk holds it while the recording runs (what a
