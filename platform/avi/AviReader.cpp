@@ -114,7 +114,9 @@ bool AviFrameIndex::open(const std::string& path) {
                 const std::uint32_t n = get32(s + 4);
                 if (n > 8 + std::size_t(size) - q - 8) break;
                 if (is(s, "strh") && n >= 36) strh = s + 8;
-                if (is(s, "strf")) {
+                // A format too short to hold a picture's size is passed over, as the
+                // start-up repair passes it over, so the two find the same stream.
+                if (is(s, "strf") && n >= 20) {
                     strf = s + 8;
                     strfSize = n;
                 }
