@@ -71,21 +71,29 @@ void CameraController::WireCameraSignals() {
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
                     if (!seams_.tellTimedCaptureFailure()) return;
-                    // What was recorded before the disk filled up is kept as a finished clip;
-                    // a clip that never got a frame is not kept at all.
+                    // A recording that ran and then failed (the disk filled up, the
+                    // compressor failed or could not catch up) keeps what it recorded as a
+                    // finished clip, and the message names it; a clip that never got a
+                    // frame is not kept at all.
+                    const bool kept = QFileInfo::exists(path);
                     const QString text =
-                        !diskFull
-                            ? messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error
-                        : QFileInfo::exists(path)
+                        !diskFull && kept
                             ? ravo::lang::languageText(
-                                  "RecordDiskFull_MsgBox",
-                                  "The recording stopped because the disk is full. What "
-                                  "was recorded until then is kept in:") +
-                                  QStringLiteral("\n") + path
-                            : ravo::lang::languageText("RecordDiskFullEmpty_MsgBox",
-                                                       "The recording could not be made because "
-                                                       "the disk is full. No file was kept:") +
-                                  QStringLiteral("\n") + path;
+                                  "RecordStopped_MsgBox",
+                                  "The recording stopped because of an error. What was "
+                                  "recorded until then is kept in:") +
+                                  QStringLiteral("\n") + path + QStringLiteral("\n") + error
+                        : !diskFull
+                            ? messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") + error
+                        : kept ? ravo::lang::languageText(
+                                     "RecordDiskFull_MsgBox",
+                                     "The recording stopped because the disk is full. What "
+                                     "was recorded until then is kept in:") +
+                                     QStringLiteral("\n") + path
+                               : ravo::lang::languageText("RecordDiskFullEmpty_MsgBox",
+                                                          "The recording could not be made because "
+                                                          "the disk is full. No file was kept:") +
+                                     QStringLiteral("\n") + path;
                     TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                                    MsgIconError);
                 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
@@ -127,9 +128,13 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
     const std::uint64_t kept = avi.stream().length;
     if (kept == frames) return;
     const QString lost = QStringLiteral("%1 of the %2 frames").arg(frames - kept).arg(frames);
+    // Told as a recording that stopped and kept its clip, never as one that never started.
+    const QString stopped =
+        ravo::lang::languageText("RecordStopped_MsgBox", "") + QStringLiteral("\n") + clip;
     bool told = false;
     for (const auto& q : script().asked())
-        told = told || (q.kind == QStringLiteral("message") && q.text.contains(lost));
+        told = told || (q.kind == QStringLiteral("message") && q.text.startsWith(stopped) &&
+                        q.text.contains(lost));
     EXPECT_TRUE(told) << kept << " of " << frames << " frames kept, and the loss not told";
 }
 
