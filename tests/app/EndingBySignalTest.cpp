@@ -18,6 +18,7 @@
 
 namespace {
 
+using ravo::test::isNamedPipe;
 using ravo::test::waitFor;
 
 struct SignalCase {
@@ -65,12 +66,7 @@ TEST_P(EndingBySignalTest, FinishesTheRecordingAndWritesTheSettings) {
             if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
         }
     } stop{viewer};
-    ASSERT_TRUE(waitFor(
-        [&] {
-            struct stat st {};
-            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-        },
-        kProgramStepMs));
+    ASSERT_TRUE(waitFor([&] { return isNamedPipe(pipe); }, kProgramStepMs));
     {
         QFile control(pipe);
         ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -128,12 +124,7 @@ TEST(EndingBySignalDuringShutDownTest, ASecondSignalWaitsForTheEndUnderWay) {
             if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
         }
     } stop{viewer};
-    ASSERT_TRUE(waitFor(
-        [&] {
-            struct stat st {};
-            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-        },
-        kProgramStepMs));
+    ASSERT_TRUE(waitFor([&] { return isNamedPipe(pipe); }, kProgramStepMs));
     const pid_t pid = pid_t(viewer.processId());
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     // Further requests, every few milliseconds, for as long as the program takes to end.

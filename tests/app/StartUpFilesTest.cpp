@@ -23,6 +23,7 @@
 
 namespace {
 
+using ravo::test::isNamedPipe;
 using ravo::test::waitFor;
 
 // Bounds a start that does not come up or a quit that does not end the program; a sound
@@ -64,8 +65,7 @@ ProgramRun runProgram(const QString& profile, const QString& pipe,
         [&] {
             r.log += QString::fromLocal8Bit(viewer.readAllStandardError());
             if (ready) return ready(r.log);
-            struct stat st {};
-            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+            return isNamedPipe(pipe);
         },
         kProgramStepMs);
     if (r.ready) {

@@ -42,16 +42,7 @@ protected:
 
     // One start of the program: the windows built, the repair waited for, the window
     // activated (where the user is told). Returns what the user was told.
-    QStringList start() {
-        if (MainForm) ravo::app::destroyWindows();
-        script().reset();
-        script().enable(true);
-        ravo::app::createWindows();
-        LogoForm->LogoTimer->stop();
-        EXPECT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
-        MainForm->TntFormActivate();
-        return script().askedTexts();
-    }
+    QStringList start() { return startAndAwaitClipRepair(); }
     QString videoFolder() const { return home.filePath("Microscope/RAVO/DATA/Video"); }
     QString scratch() const { return home.filePath("made.avi"); }
 };

@@ -44,16 +44,7 @@ class KilledWriterTest : public WindowTest {
 protected:
     KilledWriterTest() : WindowTest({.bridgeProduct = "none"}) {}
 
-    QStringList start() {
-        if (MainForm) ravo::app::destroyWindows();
-        script().reset();
-        script().enable(true);
-        ravo::app::createWindows();
-        LogoForm->LogoTimer->stop();
-        EXPECT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
-        MainForm->TntFormActivate();
-        return script().askedTexts();
-    }
+    QStringList start() { return startAndAwaitClipRepair(); }
     QString data() const { return home.filePath("Microscope/RAVO"); }
     void writeSettings(const QByteArray& extra) {
         QDir().mkpath(data());
@@ -106,12 +97,7 @@ TEST_F(KilledWriterTest, ARecordingOutsideTheClipFolderIsFinishedAtTheNextStart)
             if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
         }
     } stop{viewer};
-    ASSERT_TRUE(waitFor(
-        [&] {
-            struct stat st {};
-            return ::stat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
-        },
-        kProgramStepMs));
+    ASSERT_TRUE(waitFor([&] { return isNamedPipe(pipe); }, kProgramStepMs));
     {
         QFile control(pipe);
         ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -2,9 +2,13 @@
 // never a fixed sleep. The timeout only bounds a failing test.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QString>
 #include <QThread>
 #include <functional>
 
@@ -20,6 +24,12 @@ inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 15000) {
         QThread::msleep(5);
     }
     return true;
+}
+
+// True once a named pipe is at path: the program made its control pipe and reads it.
+inline bool isNamedPipe(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 }  // namespace ravo::test

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMouseEvent>
 
+#include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
@@ -81,6 +82,17 @@ void WindowTest::click(int x, int y) {
     mouse(QEvent::MouseMove, x, y, Qt::NoButton);
     mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+}
+
+QStringList WindowTest::startAndAwaitClipRepair() {
+    if (MainForm) ravo::app::destroyWindows();
+    script().reset();
+    script().enable(true);
+    ravo::app::createWindows();
+    LogoForm->LogoTimer->stop();
+    EXPECT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
+    MainForm->TntFormActivate();
+    return script().askedTexts();
 }
 
 }  // namespace ravo::test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QEvent>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -42,6 +43,10 @@ protected:
     void connectAndWaitForFrames();
     // openWindowsWithCamera, then connectAndWaitForFrames.
     void connectCamera();
+    // One start of the program: the windows built (again), the start-up repair of clips
+    // waited for and the window activated (where the user is told of it). Returns what the
+    // user was told.
+    QStringList startAndAwaitClipRepair();
 
     // A mouse event at (x, y) of the camera view; the button is held only on a press.
     static void mouse(QEvent::Type type, int x, int y, Qt::MouseButton button,
