@@ -43,8 +43,9 @@ public:
     void saveSettings() override { f_.SysInfoUserSet(); }
     // ---- stills ----
     bool saveStill() override { return f_.Save_ImageFile(); }
-    bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg) override {
-        return f_.Save_ImageFile(std::move(picture), jpeg);
+    bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
+                   const ravo::ReducedPicture* thumbnailBase) override {
+        return f_.Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
     }
     QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {

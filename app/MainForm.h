@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BlockAverage.h"
 #include "core/JpegFile.h"
 #include "devices/HeadController.h"
 #include "measure/MeasureController.h"
@@ -225,7 +226,8 @@ public:
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
     // already: a JPEG file is written from it, and the picture, taken over, becomes the one
     // the filters start from.
-    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr);
+    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr,
+                        const ravo::ReducedPicture* thumbnailBase = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();

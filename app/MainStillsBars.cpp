@@ -154,8 +154,9 @@ bool TMainForm::Save_ImageFile() {
 bool TMainForm::Save_ImageFile(const QImage& graphic) {
     return stills_->Save_ImageFile(graphic);
 }
-bool TMainForm::Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg) {
-    return stills_->Save_ImageFile(std::move(picture), jpeg);
+bool TMainForm::Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
+                               const ravo::ReducedPicture* thumbnailBase) {
+    return stills_->Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
 }
 void TMainForm::SaveFileClick() {
     stills_->SaveFileClick();

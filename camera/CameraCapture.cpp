@@ -22,6 +22,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
+#include "stills/core/PictureLoader.h"
 #include "tools/ToolWidgets.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -113,11 +114,18 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
         const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
                                        !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
         GrabbedStillJpeg = {};
+        GrabbedStillThumbnail = {};
         QImage shown;
+        // The grab also makes, from the same rows, the still reduced for the list's
+        // thumbnail.
+        const ravo::media::VideoFormat format = ui.MainCameraView->FilterGraph->format();
+        GrabbedStillThumbnail.factor = ravo::stills::thumbnailReduction(
+            format.width, format.height, ravo::stills::kThumbnailWidth,
+            ravo::stills::kThumbnailHeight);
         const bool grabbed =
             savedAsJpegAsItIs
                 ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
-                                                   GrabbedStillJpeg, &shown)
+                                                   GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
         if (!grabbed || still.empty()) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
@@ -146,6 +154,8 @@ void CameraController::CaptureImageCom() {
     GrabbedStill = ravo::Image24();
     ravo::EncodedJpeg grabbedJpeg = std::move(GrabbedStillJpeg);
     GrabbedStillJpeg = {};
+    const ravo::ReducedPicture grabbedThumbnail = std::move(GrabbedStillThumbnail);
+    GrabbedStillThumbnail = {};
     // A written still shows its file and has restarted the undo ring from itself already.
     bool saved = false;
     if (automatic) {
@@ -156,7 +166,7 @@ void CameraController::CaptureImageCom() {
         else if (grabbed.empty())
             saved = seams_.saveStill();
         else
-            saved = seams_.saveStill(std::move(grabbed), &grabbedJpeg);
+            saved = seams_.saveStill(std::move(grabbed), &grabbedJpeg, &grabbedThumbnail);
     }
     // A written still shows the file it was written to, so Delete removes that file. A
     // still not written (no automatic save, or one that failed) is in no file and counts

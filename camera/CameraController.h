@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/BlockAverage.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 
@@ -98,8 +99,10 @@ struct CameraSeams {
     virtual void saveSettings() = 0;  // the settings file (the counters)
     // ---- stills ----
     virtual bool saveStill() = 0;  // the still as shown
-    // A grabbed picture with its JPEG, taken over (it becomes the filters' source).
-    virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg) = 0;
+    // A grabbed picture with its JPEG and its copy reduced for the list's thumbnail, taken
+    // over (it becomes the filters' source).
+    virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
+                           const ravo::ReducedPicture* thumbnailBase) = 0;
     virtual QString photoNumber(int kind) = 0;
     virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
     virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt
@@ -237,6 +240,8 @@ public:
     ravo::Image24 GrabbedStill;
     // Its JPEG, when the grab encoded it at once (no bytes otherwise).
     ravo::EncodedJpeg GrabbedStillJpeg;
+    // And its copy reduced for the list's thumbnail, made from the same rows.
+    ravo::ReducedPicture GrabbedStillThumbnail;
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
     // The user's stop left that recording's clip being finished; its end is awaited.

@@ -11,6 +11,7 @@
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
+#include "core/BlockAverage.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"
@@ -502,34 +503,89 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source) {
 }
 
 bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
-                                   ravo::EncodedJpeg& jpeg, QImage* shown) {
+                                   ravo::EncodedJpeg& jpeg, QImage* shown,
+                                   ravo::ReducedPicture* reduced) {
     jpeg = {};
     if (shown) *shown = QImage();
+    if (reduced) reduced->picture.clear();
     if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
     if (!Connected || !FilterGraph->isOpen()) return false;
+    if (reduced && !ravo::isBlockFactor(reduced->factor)) reduced = nullptr;
     Image24 still;
     std::optional<ravo::JpegBandEncoder> encoder;
-    // Each row, while it is in the cache, also into the pixmap's picture.
     QImage picture;
+    std::uint8_t* pictureBits = nullptr;
+    qsizetype pictureStride = 0;
+    // Each band of rows, once it is encoded and while it is in that core's cache, also into
+    // the pixmap's picture and the reduced copy: off the decoding thread, and without
+    // reading the whole picture from memory again.
+    const auto alongside = [&](int first, int end) {
+        if (pictureBits)
+            for (int y = first; y < end; ++y)
+                ravo::pixels::bgrToBgrx(
+                    still.row(y), reinterpret_cast<std::uint32_t*>(pictureBits + y * pictureStride),
+                    still.width());
+        if (reduced) ravo::averageBlocks(still, reduced->factor, first, end, reduced->picture);
+    };
     const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
-        // Eight bands at most: the rows come from one decode, which a few encoders keep
-        // up with; more bands only add hand-offs and encoders to set up, fewer would leave
-        // a longer last band to wait for once the decode ends.
-        if (!encoder) encoder.emplace(still, quality, 8);
+        if (!encoder) {
+            if (shown) {
+                picture = TakeShownBuffer(still.width(), still.height());
+                if (!picture.isNull()) {
+                    pictureBits = picture.bits();  // detached once, before the bands share it
+                    pictureStride = picture.bytesPerLine();
+                }
+            }
+            if (reduced)
+                reduced->picture.resize(ravo::reducedSide(still.width(), reduced->factor),
+                                        ravo::reducedSide(still.height(), reduced->factor));
+            // Eight bands at most: the rows come from one decode, which a few encoders
+            // keep up with; more bands only add hand-offs and encoders to set up, fewer
+            // would leave a longer last band to wait for once the decode ends.
+            encoder.emplace(still, quality, 8, alongside);
+        }
         encoder->rowReady(y);
-        if (!shown) return;
-        if (picture.isNull()) picture = QImage(still.width(), still.height(), QImage::Format_RGB32);
-        if (!picture.isNull())
-            ravo::pixels::bgrToBgrx(
-                still.row(y), reinterpret_cast<std::uint32_t*>(picture.scanLine(y)), still.width());
     });
-    if (!grabbed || still.empty()) return false;
+    if (!grabbed || still.empty()) {
+        encoder.reset();  // waits for the bands begun
+        if (reduced) reduced->picture.clear();
+        return false;
+    }
     jpeg.quality = quality;
     if (!encoder || !encoder->finish(jpeg.bytes)) jpeg.bytes.clear();
     encoder.reset();
-    if (shown && !jpeg.bytes.empty()) *shown = std::move(picture);
+    if (jpeg.bytes.empty()) {
+        if (reduced) reduced->picture.clear();
+    } else if (shown) {
+        KeepShownBuffer(picture);
+        *shown = std::move(picture);
+    }
     bitmap = std::move(still);
     return true;
+}
+
+QImage TVideoCameraDS::TakeShownBuffer(int width, int height) {
+    for (QImage& spare : ShownBuffers)
+        if (!spare.isNull() && spare.isDetached() && spare.width() == width &&
+            spare.height() == height)
+            return std::exchange(spare, QImage());
+    return QImage(width, height, QImage::Format_RGB32);
+}
+
+void TVideoCameraDS::KeepShownBuffer(const QImage& picture) {
+    if (picture.isNull()) return;
+    // Into a free slot, else over a picture nothing else holds, else over the older one.
+    for (QImage& spare : ShownBuffers)
+        if (spare.isNull()) {
+            spare = picture;
+            return;
+        }
+    for (QImage& spare : ShownBuffers)
+        if (spare.isDetached()) {
+            spare = picture;
+            return;
+        }
+    ShownBuffers[0] = std::exchange(ShownBuffers[1], picture);
 }
 
 bool TVideoCameraDS::ComposeOverlay(Image24& bitmap) const {

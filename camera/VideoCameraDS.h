@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/BlockAverage.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
@@ -176,9 +177,11 @@ public:
     // is decoded. Where the still is not a camera frame as it is (an overlay laid over it,
     // recording or playing), jpeg stays without bytes and the still alone is taken. shown,
     // when given, gets the still as a pixmap's picture (RGB32), its rows converted as they
-    // are decoded; it stays null where jpeg has no bytes.
+    // are decoded; it stays null where jpeg has no bytes. reduced, when given with a
+    // factor of 2 to 8, gets the still averaged over blocks of that factor, made from the
+    // same rows (left empty where jpeg has no bytes).
     bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality, ravo::EncodedJpeg& jpeg,
-                       QImage* shown = nullptr);
+                       QImage* shown = nullptr, ravo::ReducedPicture* reduced = nullptr);
     bool GetStreamImage(ravo::Image24& bitmap);
     // Lays the overlay bitmap over a picture of the view as the view shows it (the
     // renderer's picture with its mixer bitmap: blend, strip or figures).
@@ -284,6 +287,12 @@ protected:
 private:
     bool openPipeline(const std::optional<ravo::media::VideoFormat>& format, bool restart);
     void takeCaptureSize();
+    // The memory of the last two stills' pixmap pictures: a capture writes into one that
+    // nothing holds any more (the still view shows a newer one) rather than into fresh
+    // pages, which the system would first have to map and clear.
+    QImage TakeShownBuffer(int width, int height);
+    void KeepShownBuffer(const QImage& picture);
+    std::array<QImage, 2> ShownBuffers;
 
     QImage overlay_;  // ARGB32, key colour already transparent
     std::optional<ravo::media::VideoFormat> restartFormat_;

@@ -529,9 +529,11 @@ struct JpegBandEncoder::Impl {
     std::vector<std::string> errors;
     std::vector<char> ok;
     std::vector<char> started;
+    std::function<void(int, int)> alongside;
     TaskGroup group;
 
-    Impl(const Image24& p, int q, int maxBands) : picture(p), quality(q) {
+    Impl(const Image24& p, int q, int maxBands, std::function<void(int, int)> also)
+        : picture(p), quality(q), alongside(std::move(also)) {
         int bandMcuRows = bandMcuRowsFor(picture.width(), picture.height());
         if (bandMcuRows > 0 && maxBands > 0) {
             const int mcuRows = (picture.height() + kMcuSide - 1) / kMcuSide;
@@ -559,12 +561,14 @@ struct JpegBandEncoder::Impl {
         group.run([this, band, b] {
             ok[b] = encodeRows(picture, band * bandRows, rowsOf(band), quality, 0, encoded[b],
                                &errors[b]);
+            if (alongside) alongside(band * bandRows, band * bandRows + rowsOf(band));
         });
     }
 };
 
-JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality, int maxBands)
-    : d_(std::make_unique<Impl>(picture, quality, maxBands)) {}
+JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality, int maxBands,
+                                 std::function<void(int, int)> alongside)
+    : d_(std::make_unique<Impl>(picture, quality, maxBands, std::move(alongside))) {}
 
 JpegBandEncoder::~JpegBandEncoder() {
     d_->group.wait();

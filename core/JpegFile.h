@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,11 @@ public:
     // fewer hand-offs and encoders to set up; the restart interval follows), for pictures
     // whose rows come in one by one from a single decode, which only so many cores can
     // keep up with.
-    JpegBandEncoder(const Image24& picture, int quality, int maxBands = 0);
+    // alongside, when given, runs on each band's thread once the band is encoded, with the
+    // band's rows [first, end): more work on those rows while they are in that core's
+    // cache. Band edges fall on multiples of 16 rows.
+    JpegBandEncoder(const Image24& picture, int quality, int maxBands = 0,
+                    std::function<void(int first, int end)> alongside = {});
     ~JpegBandEncoder();
     JpegBandEncoder(const JpegBandEncoder&) = delete;
     JpegBandEncoder& operator=(const JpegBandEncoder&) = delete;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/BlockAverage.h"
 #include "core/Image24.h"
 
 class QToolButton;
@@ -52,6 +53,7 @@ private:
 // A file just written from picture (tab 0 BMP, 1 JPEG): its list thumbnail is made from the
 // picture in memory instead of being read back from the file. It stands for the file as
 // long as the file keeps the identity and time stamps it has now.
-void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture);
+void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture,
+                       const ravo::ReducedPicture* reduced = nullptr);
 
 }  // namespace ravo::stills::ui

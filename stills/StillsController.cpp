@@ -105,8 +105,9 @@ bool StillsController::Save_ImageFile(const QImage& graphic) {
     return Save_ImageFile(ui::toImage24(graphic));
 }
 
-bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJpeg* jpeg) {
-    return savePicture(std::move(picture), jpeg, true);
+bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJpeg* jpeg,
+                                      const ravo::ReducedPicture* thumbnailBase) {
+    return savePicture(std::move(picture), jpeg, true, thumbnailBase);
 }
 
 bool StillsController::SaveStillPart(const QImage& part) {
@@ -118,7 +119,7 @@ bool StillsController::SaveStillPart(const QImage& part) {
 // (or what takes its place), which then shows the file written and counts as saved;
 // otherwise it is a part of the still, written as a file of its own.
 bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg* jpeg,
-                                   bool ofTheStill) {
+                                   bool ofTheStill, const ravo::ReducedPicture* thumbnailBase) {
     if (picture.empty()) return false;
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
@@ -253,7 +254,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         // and the undo ring starts again from it; a part written leaves the still as it
         // was, with its own file and its changes.
         const int tab = target.listTab;
-        ui::rememberThumbnail(tab, target.path, picture);
+        ui::rememberThumbnail(tab, target.path, picture, thumbnailBase);
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
         view_.tabs->blockSignals(true);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "core/BlockAverage.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -126,8 +127,10 @@ public:
     // The same for a picture the program holds as Image24 (a grabbed frame): written as
     // it is, without a round trip through the still's pixmap.
     // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
-    // already: a JPEG file is written from it.
-    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr);
+    // already: a JPEG file is written from it. thumbnailBase, when it is the picture
+    // reduced by the thumbnail's factor, makes the list's thumbnail.
+    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr,
+                        const ravo::ReducedPicture* thumbnailBase = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);
@@ -205,7 +208,8 @@ private:
     void showTab(int tab);
     void pageTab(int tab, bool next);
     bool loadStill(const QString& path, ravo::stills::PictureFormat hint);
-    bool savePicture(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg, bool ofTheStill);
+    bool savePicture(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg, bool ofTheStill,
+                     const ravo::ReducedPicture* thumbnailBase = nullptr);
     void clearStillAfterDelete(const std::set<QString>& deleted);
     void chooseListFolder(int tab);
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);

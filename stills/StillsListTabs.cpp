@@ -154,11 +154,14 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
 
 }  // namespace
 
-void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture) {
+void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture,
+                           const ravo::ReducedPicture* reduced) {
     ThumbnailCache::Key key;
     if ((tab != 0 && tab != 1) || picture.empty() || !ThumbnailCache::keyOf(path, key)) return;
     const st::Image24 thumb =
-        st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
+        reduced ? st::thumbnailOfPicture(picture, reduced->picture, reduced->factor,
+                                         st::kThumbnailWidth, st::kThumbnailHeight)
+                : st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
     if (!thumb.empty()) thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
 }
 

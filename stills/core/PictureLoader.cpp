@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/BlockAverage.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/ParallelRows.h"
 #include "core/PictureLimits.h"
-#include "core/PixelRows.h"
 
 namespace ravo::stills {
 
@@ -131,42 +131,31 @@ bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int h
 
 Image24 thumbnailOfPicture(const Image24& picture, int width, int height) {
     if (picture.empty() || width <= 0 || height <= 0) return {};
-    const int d = jpegScaleDenominatorFor(picture.width(), picture.height(), width, height);
+    const int d = thumbnailReduction(picture.width(), picture.height(), width, height);
     if (d <= 1) return stretchPicture(picture, width, height);
     // Each d x d block (partial at the right and bottom edges) to its average, as the
-    // DCT reduction gives it. The block's rows are summed first, byte by byte along whole
-    // rows (in vector code), then each block's columns. Two cores at most: the pass only
-    // streams the picture through once, and more cores wait on the same memory.
-    Image24 reduced(jpegScaledSide(picture.width(), d), jpegScaledSide(picture.height(), d));
-    const int w = picture.width(), h = picture.height();
-    const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+    // DCT reduction gives it. Two cores at most: the pass only streams the picture through
+    // once, and more cores wait on the same memory.
+    Image24 reduced(reducedSide(picture.width(), d), reducedSide(picture.height(), d));
     parallelRows(
         reduced.height(),
-        [&](int first, int end) {
-            // At most 8 rows of 255: the column sums fit 16 bits.
-            std::vector<std::uint16_t> columns(rowBytes);
-            for (int by = first; by < end; ++by) {
-                const int y0 = by * d, y1 = std::min(h, y0 + d);
-                std::uint16_t* c = columns.data();
-                pixels::startByteSums(c, picture.row(y0), rowBytes);
-                for (int y = y0 + 1; y < y1; ++y) pixels::addByteSums(c, picture.row(y), rowBytes);
-                std::uint8_t* out = reduced.row(by);
-                const int whole = w / d;  // blocks of d columns; a partial one may follow
-                pixels::averagePixelGroups(c, out, whole, d, y1 - y0);
-                for (int bx = whole; bx < reduced.width(); ++bx) {
-                    const int x0 = bx * d, x1 = std::min(w, x0 + d);
-                    std::uint32_t sum[3] = {0, 0, 0};
-                    for (int x = x0; x < x1; ++x)
-                        for (int k = 0; k < 3; ++k)
-                            sum[k] += c[static_cast<std::size_t>(x) * 3 + k];
-                    const std::uint32_t n = static_cast<std::uint32_t>((x1 - x0) * (y1 - y0));
-                    for (int k = 0; k < 3; ++k)
-                        out[bx * 3 + k] = static_cast<std::uint8_t>((sum[k] + n / 2) / n);
-                }
-            }
-        },
-        2);
+        [&](int first, int end) { averageBlocks(picture, d, first * d, end * d, reduced); }, 2);
     return stretchPicture(reduced, width, height);
+}
+
+int thumbnailReduction(int pictureWidth, int pictureHeight, int width, int height) {
+    return jpegScaleDenominatorFor(pictureWidth, pictureHeight, width, height);
+}
+
+Image24 thumbnailOfPicture(const Image24& picture, const Image24& reduced, int factor, int width,
+                           int height) {
+    const bool fits =
+        !reduced.empty() && factor > 1 &&
+        factor == thumbnailReduction(picture.width(), picture.height(), width, height) &&
+        reduced.width() == reducedSide(picture.width(), factor) &&
+        reduced.height() == reducedSide(picture.height(), factor);
+    return fits ? stretchPicture(reduced, width, height)
+                : thumbnailOfPicture(picture, width, height);
 }
 
 Image24 stretchPicture(const Image24& source, int width, int height) {

@@ -51,7 +51,9 @@ struct RecordingSeams final : CameraSeams {
     void showCaptureOutsideNormalSize() override {}
     void saveSettings() override {}
     bool saveStill() override { return false; }
-    bool saveStill(ravo::Image24, const ravo::EncodedJpeg*) override { return false; }
+    bool saveStill(ravo::Image24, const ravo::EncodedJpeg*, const ravo::ReducedPicture*) override {
+        return false;
+    }
     QString photoNumber(int) override { return QStringLiteral("0001"); }
     void markVideoSaved(const QString& path) override {
         calls.push_back("markVideoSaved " + path.toStdString());

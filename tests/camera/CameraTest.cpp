@@ -348,6 +348,15 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
             EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
             // The filters start from the very picture shown.
             EXPECT_TRUE(MainForm->Editor().ProcessSourceBitmap == still);
+            // The list shows the new file with the thumbnail of that picture (made from the
+            // grab's rows while they were encoded).
+            const TImage* listed = nullptr;
+            for (const TImage* image : MainForm->findChildren<TImage*>())
+                if (image->toolTip().endsWith(after[0])) listed = image;
+            ASSERT_NE(listed, nullptr);
+            EXPECT_TRUE(ravo::stills::ui::toImage24(listed->pixmap().toImage()) ==
+                        ravo::stills::thumbnailOfPicture(still, ravo::stills::kThumbnailWidth,
+                                                         ravo::stills::kThumbnailHeight));
         }
         MainForm->Connect_BtnClick();  // disconnect before the next format
         ASSERT_FALSE(Globals.CameraConnected);

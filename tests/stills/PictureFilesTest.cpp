@@ -23,6 +23,7 @@
 #include <jpeglib.h>
 
 #include "core/AtomicFile.h"
+#include "core/BlockAverage.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "stills/core/PictureLoader.h"
@@ -645,6 +646,17 @@ TEST(PictureLoader, ThumbnailOfAPictureAveragesEachBlock) {
         const Image24 thumb = thumbnailOfPicture(picture, 128, 96);
         ASSERT_EQ(thumb.width(), 128);
         ASSERT_EQ(thumb.height(), 96);
+        // The same from the blocks averaged band by band, as a capture makes them beside
+        // its encode: bands of 16 rows, done in any order. A reduction by another factor
+        // is passed over for the picture itself.
+        ASSERT_EQ(thumbnailReduction(w, h, 128, 96), 8);
+        Image24 reduced(reducedSide(w, 8), reducedSide(h, 8));
+        for (int first = (h - 1) / 16 * 16; first >= 0; first -= 16)
+            averageBlocks(picture, 8, first, first + 16, reduced);
+        EXPECT_TRUE(thumbnailOfPicture(picture, reduced, 8, 128, 96) == thumb);
+        Image24 byFour(reducedSide(w, 4), reducedSide(h, 4));
+        averageBlocks(picture, 4, 0, h, byFour);
+        EXPECT_TRUE(thumbnailOfPicture(picture, byFour, 4, 128, 96) == thumb);
         int wrong = 0;
         for (int by = 0; by < 96; ++by)
             for (int bx = 0; bx < 128; ++bx)
