@@ -47,6 +47,10 @@ public:
                    const ravo::ReducedPicture* thumbnailBase) override {
         return f_.Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
     }
+    bool saveShownStill(const ravo::EncodedJpeg* jpeg,
+                        const ravo::ReducedPicture* thumbnailBase) override {
+        return f_.Stills().SaveShownStill(jpeg, thumbnailBase);
+    }
     QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {
         f_.Stills().MarkSaved(CaptureAvi, path.toStdString());

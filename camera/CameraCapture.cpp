@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QThread>
+#include <utility>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -31,13 +32,12 @@ using ravo::camera::messageText;
 
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.
-// shown, when not null, is the picture converted for the pixmap already.
-void showStill(TPanel* panel, TImage* view, const ravo::Image24& picture, QImage shown = {}) {
-    view->setPixmap(QPixmap::fromImage(shown.isNull() ? ravo::stills::ui::toPixmapImage(picture)
-                                                      : std::move(shown)));
+// picture is in the pixmap's format (RGB32) already.
+void showStill(TPanel* panel, TImage* view, QImage picture) {
+    QSize fit = picture.size();
+    view->setPixmap(QPixmap::fromImage(std::move(picture)));
     view->setScaledContents(true);
     const QRect room = panel->contentsRect();
-    QSize fit(picture.width(), picture.height());
     fit.scale(room.size(), Qt::KeepAspectRatio);
     view->setGeometry(room.x() + (room.width() - fit.width()) / 2,
                       room.y() + (room.height() - fit.height()) / 2, fit.width(), fit.height());
@@ -127,13 +127,17 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
                 ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
                                                    GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
                 : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
-        if (!grabbed || still.empty()) {
+        if (!grabbed || (still.empty() && shown.isNull())) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
             return;
         }
-        showStill(ui.Panel1, ui.ViewImage_RW, still, std::move(shown));
+        // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit
+        // copy is made unless a filter or another write asks for one.
+        GrabbedStillShown = still.empty();
+        showStill(ui.Panel1, ui.ViewImage_RW,
+                  shown.isNull() ? ravo::stills::ui::toPixmapImage(still) : std::move(shown));
         GrabbedStill = std::move(still);
     }
     CaptureImageCom();
@@ -142,7 +146,8 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
 bool CameraController::GrabStillButtonFrame() {
     ravo::Image24 still;
     if (!ui.MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
-    showStill(ui.Panel1, ui.ViewImage_RW, still);
+    showStill(ui.Panel1, ui.ViewImage_RW, ravo::stills::ui::toPixmapImage(still));
+    GrabbedStillShown = false;
     GrabbedStill = std::move(still);
     return true;
 }
@@ -156,6 +161,7 @@ void CameraController::CaptureImageCom() {
     GrabbedStillJpeg = {};
     const ravo::ReducedPicture grabbedThumbnail = std::move(GrabbedStillThumbnail);
     GrabbedStillThumbnail = {};
+    const bool grabbedShown = std::exchange(GrabbedStillShown, false);
     // A written still shows its file and has restarted the undo ring from itself already.
     bool saved = false;
     if (automatic) {
@@ -163,6 +169,8 @@ void CameraController::CaptureImageCom() {
         // then written with the ruler and the figures burnt in and the scale in its name.
         if (ravo::tools::TimingCapWork.SaveScale)
             saved = seams_.saveStillWithScale();
+        else if (grabbedShown && !grabbedJpeg.bytes.empty())
+            saved = seams_.saveShownStill(&grabbedJpeg, &grabbedThumbnail);
         else if (grabbed.empty())
             saved = seams_.saveStill();
         else

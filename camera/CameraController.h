@@ -103,6 +103,9 @@ struct CameraSeams {
     // over (it becomes the filters' source).
     virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
                            const ravo::ReducedPicture* thumbnailBase) = 0;
+    // The still as shown, grabbed with its JPEG and its thumbnail's reduced copy.
+    virtual bool saveShownStill(const ravo::EncodedJpeg* jpeg,
+                                const ravo::ReducedPicture* thumbnailBase) = 0;
     virtual QString photoNumber(int kind) = 0;
     virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
     virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt
@@ -242,6 +245,8 @@ public:
     ravo::EncodedJpeg GrabbedStillJpeg;
     // And its copy reduced for the list's thumbnail, made from the same rows.
     ravo::ReducedPicture GrabbedStillThumbnail;
+    // The grab put the frame on the still's pixmap alone (GrabbedStill stays empty).
+    bool GrabbedStillShown = false;
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
     // The user's stop left that recording's clip being finished; its end is awaited.

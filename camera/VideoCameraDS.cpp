@@ -511,56 +511,64 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
     if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
     if (!Connected || !FilterGraph->isOpen()) return false;
     if (reduced && !ravo::isBlockFactor(reduced->factor)) reduced = nullptr;
+
+    // The frame is decoded into the still's memory (the pixmap's RGB32 picture when one is
+    // asked for, else a 24-bit picture), and each band of its rows, once complete, goes to
+    // another core to be encoded and, while the rows are in that core's cache, averaged
+    // into the reduced copy.
     Image24 still;
-    std::optional<ravo::JpegBandEncoder> encoder;
     QImage picture;
-    std::uint8_t* pictureBits = nullptr;
-    qsizetype pictureStride = 0;
-    // Each band of rows, once it is encoded and while it is in that core's cache, also into
-    // the pixmap's picture and the reduced copy: off the decoding thread, and without
-    // reading the whole picture from memory again.
+    ravo::PictureRows rows;
+    std::optional<ravo::JpegBandEncoder> encoder;
     const auto alongside = [&](int first, int end) {
-        if (pictureBits)
-            for (int y = first; y < end; ++y)
-                ravo::pixels::bgrToBgrx(
-                    still.row(y), reinterpret_cast<std::uint32_t*>(pictureBits + y * pictureStride),
-                    still.width());
-        if (reduced) ravo::averageBlocks(still, reduced->factor, first, end, reduced->picture);
+        if (reduced) ravo::averageBlocks(rows, reduced->factor, first, end, reduced->picture);
     };
-    const bool grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
-        if (!encoder) {
-            if (shown) {
-                picture = TakeShownBuffer(still.width(), still.height());
-                if (!picture.isNull()) {
-                    pictureBits = picture.bits();  // detached once, before the bands share it
-                    pictureStride = picture.bytesPerLine();
-                }
-            }
-            if (reduced)
-                reduced->picture.resize(ravo::reducedSide(still.width(), reduced->factor),
-                                        ravo::reducedSide(still.height(), reduced->factor));
-            // Eight bands at most: the rows come from one decode, which a few encoders
-            // keep up with; more bands only add hand-offs and encoders to set up, fewer
-            // would leave a longer last band to wait for once the decode ends.
-            encoder.emplace(still, quality, 8, alongside);
-        }
-        encoder->rowReady(y);
-    });
-    if (!grabbed || still.empty()) {
+    const auto begin = [&](const ravo::PictureRows& at) {
+        rows = at;
+        if (reduced)
+            reduced->picture.resize(ravo::reducedSide(at.width, reduced->factor),
+                                    ravo::reducedSide(at.height, reduced->factor));
+        // Eight bands at most: the rows come from one decode, which a few encoders keep up
+        // with; more bands only add hand-offs and encoders to set up, fewer would leave a
+        // longer last band to wait for once the decode ends.
+        encoder.emplace(rows, quality, 8, alongside);
+    };
+    bool grabbed = false;
+    if (shown) {
+        const ravo::media::BgrxMemoryFor memoryFor = [&](int w, int h,
+                                                         std::ptrdiff_t& stride) -> std::uint8_t* {
+            picture = TakeShownBuffer(w, h);
+            if (picture.isNull()) return nullptr;
+            std::uint8_t* bits = picture.bits();  // detached once, before the bands share it
+            stride = picture.bytesPerLine();
+            begin(ravo::PictureRows(bits, stride, w, h, 4));
+            return bits;
+        };
+        grabbed = FilterGraph->grabBgrx(FlipMode, memoryFor, [&](int y) {
+            if (encoder) encoder->rowReady(y);
+        });
+    } else {
+        grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
+            if (!encoder) begin(still);
+            encoder->rowReady(y);
+        });
+        grabbed = grabbed && !still.empty();
+    }
+    if (!grabbed || !encoder) {
         encoder.reset();  // waits for the bands begun
         if (reduced) reduced->picture.clear();
         return false;
     }
     jpeg.quality = quality;
-    if (!encoder || !encoder->finish(jpeg.bytes)) jpeg.bytes.clear();
+    if (!encoder->finish(jpeg.bytes)) jpeg.bytes.clear();
     encoder.reset();
-    if (jpeg.bytes.empty()) {
-        if (reduced) reduced->picture.clear();
-    } else if (shown) {
+    if (jpeg.bytes.empty() && reduced) reduced->picture.clear();
+    if (shown) {
         KeepShownBuffer(picture);
         *shown = std::move(picture);
+    } else {
+        bitmap = std::move(still);
     }
-    bitmap = std::move(still);
     return true;
 }
 

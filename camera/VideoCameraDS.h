@@ -175,11 +175,11 @@ public:
     bool VideoSnapShot(ravo::Image24& bitmap, int source);
     // The same, and the still's JPEG at quality into jpeg, encoded while the camera's frame
     // is decoded. Where the still is not a camera frame as it is (an overlay laid over it,
-    // recording or playing), jpeg stays without bytes and the still alone is taken. shown,
-    // when given, gets the still as a pixmap's picture (RGB32), its rows converted as they
-    // are decoded; it stays null where jpeg has no bytes. reduced, when given with a
-    // factor of 2 to 8, gets the still averaged over blocks of that factor, made from the
-    // same rows (left empty where jpeg has no bytes).
+    // recording or playing), jpeg stays without bytes and the still alone is taken into
+    // bitmap. shown, when given, gets the camera frame's still instead of bitmap, decoded
+    // straight into a pixmap's picture (RGB32); bitmap is then left empty. reduced, when
+    // given with a factor of 2 to 8, gets the still averaged over blocks of that factor,
+    // made from the same rows (left empty where jpeg has no bytes).
     bool VideoSnapShot(ravo::Image24& bitmap, int source, int quality, ravo::EncodedJpeg& jpeg,
                        QImage* shown = nullptr, ravo::ReducedPicture* reduced = nullptr);
     bool GetStreamImage(ravo::Image24& bitmap);

@@ -27,9 +27,11 @@ inline bool isBlockFactor(int factor) {
     return factor >= 2 && factor <= 8;
 }
 
-// Rows [firstRow, endRow) of picture into their rows of reduced, which has the reduced size
-// already. firstRow is a multiple of factor, and endRow too unless it is the picture's
-// height. Bands of rows that do not overlap may be made on several threads at once.
-void averageBlocks(const Image24& picture, int factor, int firstRow, int endRow, Image24& reduced);
+// Rows [firstRow, endRow) of picture (BGR or BGRX rows) into their rows of reduced, which
+// has the reduced size already. firstRow is a multiple of factor, and endRow too unless it
+// is the picture's height. Bands of rows that do not overlap may be made on several
+// threads at once.
+void averageBlocks(const PictureRows& picture, int factor, int firstRow, int endRow,
+                   Image24& reduced);
 
 }  // namespace ravo

@@ -94,4 +94,24 @@ private:
     std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> data_;
 };
 
+// Rows of a picture held elsewhere: B G R (3 bytes a pixel, as an Image24) or B G R X
+// (4 bytes, the X byte unused, as a toolkit's RGB32 picture).
+struct PictureRows {
+    const std::uint8_t* first = nullptr;  // row 0
+    std::ptrdiff_t stride = 0;
+    int width = 0, height = 0;
+    int bytesPerPixel = 3;
+
+    PictureRows() = default;
+    PictureRows(const std::uint8_t* rows, std::ptrdiff_t rowStride, int w, int h, int bpp)
+        : first(rows), stride(rowStride), width(w), height(h), bytesPerPixel(bpp) {}
+    PictureRows(const Image24& picture)  // NOLINT: an Image24 is such rows
+        : first(picture.bits()),
+          stride(picture.stride()),
+          width(picture.width()),
+          height(picture.height()) {}
+    bool empty() const { return !first || width <= 0 || height <= 0; }
+    const std::uint8_t* row(int y) const { return first + std::ptrdiff_t(y) * stride; }
+};
+
 }  // namespace ravo

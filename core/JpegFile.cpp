@@ -330,15 +330,14 @@ namespace {
 // Encodes rows [firstRow, firstRow + rows) of image as a JPEG of their own, at the
 // program's settings (4:2:0, standard Huffman tables): a band of a larger picture,
 // or the whole picture.
-bool encodeRows(const Image24& image, int firstRow, int rows, int quality,
+bool encodeRows(const PictureRows& image, int firstRow, int rows, int quality,
                 std::uint16_t restartMcus, std::vector<std::uint8_t>& out, std::string* error) {
     Encoder e;
     e.quality = std::clamp(quality, 1, 100);
     e.cinfo.err = &e.em.pub;
     installErrorManager(e.em);
     // Room for a well-compressed band up front, so the output is rarely moved while it grows.
-    e.bufferSize =
-        static_cast<unsigned long>(std::size_t(image.width()) * std::size_t(rows)) + 4096;
+    e.bufferSize = static_cast<unsigned long>(std::size_t(image.width) * std::size_t(rows)) + 4096;
     e.buffer = static_cast<unsigned char*>(std::malloc(e.bufferSize));
     if (!e.buffer) e.bufferSize = 0;
     // libjpeg moves the output into memory of its own when it outgrows this buffer, and
@@ -352,10 +351,10 @@ bool encodeRows(const Image24& image, int firstRow, int rows, int quality,
     }
     jpeg_create_compress(&e.cinfo);
     jpeg_mem_dest(&e.cinfo, &e.buffer, &e.bufferSize);
-    e.cinfo.image_width = static_cast<JDIMENSION>(image.width());
+    e.cinfo.image_width = static_cast<JDIMENSION>(image.width);
     e.cinfo.image_height = static_cast<JDIMENSION>(rows);
-    e.cinfo.input_components = 3;
-    e.cinfo.in_color_space = JCS_EXT_BGR;
+    e.cinfo.input_components = image.bytesPerPixel == 4 ? 4 : 3;
+    e.cinfo.in_color_space = image.bytesPerPixel == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
     jpeg_set_defaults(&e.cinfo);
     jpeg_set_quality(&e.cinfo, e.quality, TRUE);
     e.cinfo.restart_interval = restartMcus;
@@ -520,7 +519,7 @@ void requantiseBlock(JCOEF* __restrict coef, const float* __restrict scale,
 }  // namespace
 
 struct JpegBandEncoder::Impl {
-    const Image24& picture;
+    PictureRows picture;
     int quality;
     int bandRows;  // rows of a band; the whole picture when it is encoded in one piece
     int bands;
@@ -532,19 +531,19 @@ struct JpegBandEncoder::Impl {
     std::function<void(int, int)> alongside;
     TaskGroup group;
 
-    Impl(const Image24& p, int q, int maxBands, std::function<void(int, int)> also)
+    Impl(const PictureRows& p, int q, int maxBands, std::function<void(int, int)> also)
         : picture(p), quality(q), alongside(std::move(also)) {
-        int bandMcuRows = bandMcuRowsFor(picture.width(), picture.height());
+        int bandMcuRows = bandMcuRowsFor(picture.width, picture.height);
         if (bandMcuRows > 0 && maxBands > 0) {
-            const int mcuRows = (picture.height() + kMcuSide - 1) / kMcuSide;
-            const int mcusPerRow = (picture.width() + kMcuSide - 1) / kMcuSide;
+            const int mcuRows = (picture.height + kMcuSide - 1) / kMcuSide;
+            const int mcusPerRow = (picture.width + kMcuSide - 1) / kMcuSide;
             const int taller = std::max(bandMcuRows, (mcuRows + maxBands - 1) / maxBands);
             // A restart interval holds at most 65535 blocks; one band is one encode.
             bandMcuRows =
                 taller >= mcuRows || std::int64_t(taller) * mcusPerRow > 65535 ? 0 : taller;
         }
-        bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height());
-        bands = picture.empty() ? 0 : (picture.height() + bandRows - 1) / bandRows;
+        bandRows = bandMcuRows > 0 ? bandMcuRows * kMcuSide : std::max(1, picture.height);
+        bands = picture.empty() ? 0 : (picture.height + bandRows - 1) / bandRows;
         const auto count = static_cast<std::size_t>(bands);
         missing.resize(count);
         for (int b = 0; b < bands; ++b) missing[std::size_t(b)] = rowsOf(b);
@@ -553,7 +552,7 @@ struct JpegBandEncoder::Impl {
         ok.assign(count, 0);
         started.assign(count, 0);
     }
-    int rowsOf(int band) const { return std::min(bandRows, picture.height() - band * bandRows); }
+    int rowsOf(int band) const { return std::min(bandRows, picture.height - band * bandRows); }
     void start(int band) {
         const auto b = std::size_t(band);
         if (started[b]) return;
@@ -566,7 +565,7 @@ struct JpegBandEncoder::Impl {
     }
 };
 
-JpegBandEncoder::JpegBandEncoder(const Image24& picture, int quality, int maxBands,
+JpegBandEncoder::JpegBandEncoder(const PictureRows& picture, int quality, int maxBands,
                                  std::function<void(int, int)> alongside)
     : d_(std::make_unique<Impl>(picture, quality, maxBands, std::move(alongside))) {}
 
@@ -575,19 +574,19 @@ JpegBandEncoder::~JpegBandEncoder() {
 }
 
 void JpegBandEncoder::rowReady(int y) {
-    if (y < 0 || y >= d_->picture.height()) return;
+    if (y < 0 || y >= d_->picture.height) return;
     const int band = y / d_->bandRows;
     if (--d_->missing[std::size_t(band)] == 0) d_->start(band);
 }
 
 bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error) {
     out.clear();
-    const Image24& image = d_->picture;
+    const PictureRows& image = d_->picture;
     if (image.empty()) {
         setError(error, "empty picture");
         return false;
     }
-    if (image.width() > 65500 || image.height() > 65500) {
+    if (image.width > 65500 || image.height > 65500) {
         setError(error, "picture too large for JPEG");
         return false;
     }
@@ -622,9 +621,9 @@ bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error)
     out.reserve(total);
     out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(h.sos));
     // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
-    out[h.sof + 5] = std::uint8_t(image.height() >> 8);
-    out[h.sof + 6] = std::uint8_t(image.height() & 0xFF);
-    const int interval = (d_->bandRows / kMcuSide) * ((image.width() + kMcuSide - 1) / kMcuSide);
+    out[h.sof + 5] = std::uint8_t(image.height >> 8);
+    out[h.sof + 6] = std::uint8_t(image.height & 0xFF);
+    const int interval = (d_->bandRows / kMcuSide) * ((image.width + kMcuSide - 1) / kMcuSide);
     const std::uint8_t dri[] = {
         0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8), std::uint8_t(interval & 0xFF)};
     out.insert(out.end(), std::begin(dri), std::end(dri));

@@ -56,7 +56,7 @@ public:
     // alongside, when given, runs on each band's thread once the band is encoded, with the
     // band's rows [first, end): more work on those rows while they are in that core's
     // cache. Band edges fall on multiples of 16 rows.
-    JpegBandEncoder(const Image24& picture, int quality, int maxBands = 0,
+    JpegBandEncoder(const PictureRows& picture, int quality, int maxBands = 0,
                     std::function<void(int first, int end)> alongside = {});
     ~JpegBandEncoder();
     JpegBandEncoder(const JpegBandEncoder&) = delete;

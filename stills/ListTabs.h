@@ -53,7 +53,10 @@ private:
 // A file just written from picture (tab 0 BMP, 1 JPEG): its list thumbnail is made from the
 // picture in memory instead of being read back from the file. It stands for the file as
 // long as the file keeps the identity and time stamps it has now.
-void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture,
-                       const ravo::ReducedPicture* reduced = nullptr);
+void rememberThumbnail(int tab, const std::string& path, const ravo::Image24& picture);
+// The same from the width x height picture's copy reduced by the thumbnail's factor (made
+// while it was grabbed); false, and nothing kept, for a copy of another factor or size.
+bool rememberThumbnail(int tab, const std::string& path, int width, int height,
+                       const ravo::ReducedPicture& reduced);
 
 }  // namespace ravo::stills::ui

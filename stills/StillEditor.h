@@ -263,7 +263,12 @@ public:
     QRect EditPanBounds;       // left/top ranges of the still while panning
     QPoint EditLastPoint;      // sketch: last point drawn
     QPoint PastePos;           // top-left of the paste being placed, picture pixels
+    // The picture the filters start from. A still put on the view as its pixmap's picture
+    // alone (a capture) is held as that picture and converted when a filter first needs it.
     ravo::Image24 ProcessSourceBitmap;
+    QImage ProcessSourcePicture;
+    const ravo::Image24& FilterSource();
+    void SetFilterSource(ravo::Image24 picture);
     ravo::Image24 ProcessResultBitmap;     // the last filter result; its memory serves the next run
     std::uint32_t TextColor = 0;           // 0x00BBGGRR
     std::uint32_t TextBgColor = 0xFFFFFF;  // 0x00BBGGRR

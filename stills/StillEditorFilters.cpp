@@ -39,7 +39,7 @@ void StillEditor::EntryImageProcess() {
     v.ImaPro_ScrollBar->setEnabled(false);
     // The filters start from the picture as it stands now.
     if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
-        ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+        SetFilterSource(st::ui::toImage24(StillPicture()));
 }
 
 void StillEditor::ExitImageProcess() {
@@ -55,10 +55,10 @@ void StillEditor::ExitImageProcess() {
         if (keep) {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.
-            ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+            SetFilterSource(st::ui::toImage24(StillPicture()));
             seams.document().filterResultKept();
         } else {
-            const QImage source = st::ui::toQImage(ProcessSourceBitmap);
+            const QImage source = st::ui::toQImage(FilterSource());
             SetStillPicture(source);
             EditBackBitmap = source.convertToFormat(QImage::Format_RGB32);
         }
@@ -77,7 +77,7 @@ void StillEditor::ImaPro_Exit_BtnClick() {
 // ---- Filters ---------------------------------------------------------------------
 
 void StillEditor::ImageProcess_Function() {
-    st::applyImageFilter(ImageProcessFilter, v.ImaPro_ScrollBar->value(), ProcessSourceBitmap,
+    st::applyImageFilter(ImageProcessFilter, v.ImaPro_ScrollBar->value(), FilterSource(),
                          ProcessResultBitmap);
     if (ProcessResultBitmap.empty()) return;
     // Straight into the pixmap's own format: shown and kept without another conversion.
@@ -91,7 +91,7 @@ void StillEditor::ImageProcess_Function() {
 void StillEditor::ImaPro_FilterBtnClick(TTntToolButton* button, int filter) {
     if (button->Down()) {
         ImageProcessFilter = static_cast<std::uint8_t>(filter);
-        if (!ProcessSourceBitmap.empty()) SetStillPicture(st::ui::toQImage(ProcessSourceBitmap));
+        if (!FilterSource().empty()) SetStillPicture(st::ui::toQImage(FilterSource()));
         // The level bar: Complement from 0, Binary from 127, the others without a level.
         v.ImaPro_ScrollBar->blockSignals(true);
         if (filter == st::ComplementFilter || filter == st::BinaryFilter) {
@@ -123,8 +123,8 @@ void StillEditor::ImaPro_ScrollBarChange() {
 
 void StillEditor::ImaPro_Original_BtnClick() {
     v.ImaPro_ScrollBar->setEnabled(false);
-    if (!ProcessSourceBitmap.empty()) {
-        const QImage source = st::ui::toQImage(ProcessSourceBitmap);
+    if (!FilterSource().empty()) {
+        const QImage source = st::ui::toQImage(FilterSource());
         SetStillPicture(source);
         EditBackBitmap = source.convertToFormat(QImage::Format_RGB32);
     }
@@ -135,7 +135,7 @@ void StillEditor::ImaPro_Original_BtnClick() {
 void StillEditor::KeepFilterResult() {
     if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
     if (!v.ViewImage_RW->pixmap().isNull()) {
-        ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+        SetFilterSource(st::ui::toImage24(StillPicture()));
         // A result kept is a change no file holds yet.
         seams.document().filterResultKept();
     }
@@ -168,7 +168,7 @@ void StillEditor::Imageprocess_CopyTemp() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
     // Any unkept filter result disappears: the still shows the last completed edit.
     if (!EditBackBitmap.isNull()) SetStillPicture(EditBackBitmap);
-    ProcessSourceBitmap = st::ui::toImage24(StillPicture());
+    SetFilterSource(st::ui::toImage24(StillPicture()));
 }
 
 void StillEditor::ReloadImageViewForm() {

@@ -114,8 +114,27 @@ void StillEditor::RestartUndoRing(ravo::Image24* still) {
     UndoRedoRecrod();
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
-    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
-        ProcessSourceBitmap = still ? std::move(*still) : st::ui::toImage24(CleanStillPicture());
+    if (seams.document().ImageProcessPending() || v.ViewImage_RW->pixmap().isNull()) return;
+    if (still) {
+        SetFilterSource(std::move(*still));
+    } else {
+        // Held as the picture (shared with the view, not copied) until a filter needs it.
+        ProcessSourceBitmap = ravo::Image24();
+        ProcessSourcePicture = CleanStillPicture();
+    }
+}
+
+const ravo::Image24& StillEditor::FilterSource() {
+    if (!ProcessSourcePicture.isNull()) {
+        ProcessSourceBitmap = st::ui::toImage24(ProcessSourcePicture);
+        ProcessSourcePicture = QImage();
+    }
+    return ProcessSourceBitmap;
+}
+
+void StillEditor::SetFilterSource(ravo::Image24 picture) {
+    ProcessSourceBitmap = std::move(picture);
+    ProcessSourcePicture = QImage();
 }
 
 // One step back or forward in the undo ring: the still of the slot it lands on is shown

@@ -110,6 +110,13 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
     return savePicture(std::move(picture), jpeg, true, thumbnailBase);
 }
 
+bool StillsController::SaveShownStill(const ravo::EncodedJpeg* jpeg,
+                                      const ravo::ReducedPicture* thumbnailBase) {
+    const QImage shown = seams_.cleanStillPicture();
+    if (shown.isNull()) return false;
+    return savePicture(st::Image24(), jpeg, true, thumbnailBase, shown);
+}
+
 bool StillsController::SaveStillPart(const QImage& part) {
     if (part.isNull()) return false;
     return savePicture(ui::toImage24(part), nullptr, false);
@@ -119,8 +126,15 @@ bool StillsController::SaveStillPart(const QImage& part) {
 // (or what takes its place), which then shows the file written and counts as saved;
 // otherwise it is a part of the still, written as a file of its own.
 bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg* jpeg,
-                                   bool ofTheStill, const ravo::ReducedPicture* thumbnailBase) {
-    if (picture.empty()) return false;
+                                   bool ofTheStill, const ravo::ReducedPicture* thumbnailBase,
+                                   const QImage& shown) {
+    // A still given as the pixmap's picture only is converted where a write needs its
+    // pixels (a BMP, a JPEG of another quality, a thumbnail not made yet).
+    if (picture.empty() && shown.isNull()) return false;
+    const auto pixels = [&]() -> const st::Image24& {
+        if (picture.empty()) picture = ui::toImage24(shown);
+        return picture;
+    };
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
     SettingsWriteAfterPicture settingsWrite(seams_);
@@ -232,11 +246,11 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
         const bool written =
             target.format == st::PictureFormat::Bmp
-                ? ravo::writeBmpFile(target.path, picture, existing, &error)
+                ? ravo::writeBmpFile(target.path, pixels(), existing, &error)
             : encodedAlready
                 ? ravo::files::writeFileAtomically(target.path, jpeg->bytes.data(),
                                                    jpeg->bytes.size(), existing, &error)
-                : ravo::writeJpegFile(target.path, picture, Globals.JpegQuality, existing, &error);
+                : ravo::writeJpegFile(target.path, pixels(), Globals.JpegQuality, existing, &error);
         settingsWrite.release();
         if (!written) {
             // The still stays as it was (and modified); the user learns why.
@@ -254,7 +268,12 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         // and the undo ring starts again from it; a part written leaves the still as it
         // was, with its own file and its changes.
         const int tab = target.listTab;
-        ui::rememberThumbnail(tab, target.path, picture, thumbnailBase);
+        const bool thumbnailMade =
+            thumbnailBase &&
+            ui::rememberThumbnail(
+                tab, target.path, picture.empty() ? shown.width() : picture.width(),
+                picture.empty() ? shown.height() : picture.height(), *thumbnailBase);
+        if (!thumbnailMade) ui::rememberThumbnail(tab, target.path, pixels());
         st::markSaved(ListDate[tab], target.path);
         Globals.ActiveListTab = tab;
         view_.tabs->blockSignals(true);
@@ -264,7 +283,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         if (ofTheStill) {
             Still.showsFile(target.path);
             // A grabbed still (handed over with its encoding) is the picture shown.
-            seams_.restartUndoRing(jpeg ? &picture : nullptr);
+            seams_.restartUndoRing(jpeg && !picture.empty() ? &picture : nullptr);
         }
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.

@@ -6,6 +6,7 @@
 // through StillsSeams.
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -131,6 +132,9 @@ public:
     // reduced by the thumbnail's factor, makes the list's thumbnail.
     bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr,
                         const ravo::ReducedPicture* thumbnailBase = nullptr);
+    // The still as shown (its pixmap's picture) with its JPEG and its thumbnail's reduced
+    // copy, both made when it was grabbed: written without converting its pixels.
+    bool SaveShownStill(const ravo::EncodedJpeg* jpeg, const ravo::ReducedPicture* thumbnailBase);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);
@@ -209,7 +213,8 @@ private:
     void pageTab(int tab, bool next);
     bool loadStill(const QString& path, ravo::stills::PictureFormat hint);
     bool savePicture(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg, bool ofTheStill,
-                     const ravo::ReducedPicture* thumbnailBase = nullptr);
+                     const ravo::ReducedPicture* thumbnailBase = nullptr,
+                     const QImage& shown = QImage());
     void clearStillAfterDelete(const std::set<QString>& deleted);
     void chooseListFolder(int tab);
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);

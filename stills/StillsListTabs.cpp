@@ -154,15 +154,23 @@ QPixmap thumbnailOf(int tab, const std::string& path) {
 
 }  // namespace
 
-void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture,
-                           const ravo::ReducedPicture* reduced) {
+void ui::rememberThumbnail(int tab, const std::string& path, const st::Image24& picture) {
     ThumbnailCache::Key key;
     if ((tab != 0 && tab != 1) || picture.empty() || !ThumbnailCache::keyOf(path, key)) return;
     const st::Image24 thumb =
-        reduced ? st::thumbnailOfPicture(picture, reduced->picture, reduced->factor,
-                                         st::kThumbnailWidth, st::kThumbnailHeight)
-                : st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
+        st::thumbnailOfPicture(picture, st::kThumbnailWidth, st::kThumbnailHeight);
     if (!thumb.empty()) thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
+}
+
+bool ui::rememberThumbnail(int tab, const std::string& path, int width, int height,
+                           const ravo::ReducedPicture& reduced) {
+    const st::Image24 thumb = st::thumbnailOfReduced(width, height, reduced.picture, reduced.factor,
+                                                     st::kThumbnailWidth, st::kThumbnailHeight);
+    ThumbnailCache::Key key;
+    if (thumb.empty()) return false;
+    if ((tab == 0 || tab == 1) && ThumbnailCache::keyOf(path, key))
+        thumbnails().store(tab, path, key, QPixmap::fromImage(ui::toQImage(thumb)));
+    return true;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,6 +92,15 @@ public:
                                           sink);
     }
 
+    // The same into B G R X rows (X 0xFF) at memory the caller gives once the size is
+    // known (memoryFor sets the stride; null gives up).
+    bool decodeIntoBgrx(int flipMode, const BgrxMemoryFor& memoryFor,
+                        const std::function<void(int)>& rowReady) const {
+        BgrxSink sink(flipMode, memoryFor, rowReady);
+        return ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgrx,
+                                          sink);
+    }
+
 private:
     // A full-size decode of another frame's bytes (the bytes stay shared through the sample).
     struct FullDecode {};
@@ -155,6 +165,37 @@ private:
         Image24& out;
         bool mirror, upside;
         const std::function<void(int)>* rowReady;
+    };
+
+    // B G R X rows into the caller's memory, flipped as StillSink flips.
+    struct BgrxSink final : ravo::JpegRowSink {
+        BgrxSink(int flipMode, const BgrxMemoryFor& m, const std::function<void(int)>& ready)
+            : mirror(flipMode == 0 || flipMode == 1),
+              upside(flipMode == 1 || flipMode == 2),
+              memoryFor(m),
+              rowReady(ready) {}
+        bool begin(int w, int h) override {
+            height = h;
+            width = w;
+            base = memoryFor(w, h, stride);
+            return base != nullptr;
+        }
+        std::uint8_t* row(int y) override {
+            return base + std::ptrdiff_t(upside ? height - 1 - y : y) * stride;
+        }
+        void rowDone(int y) override {
+            if (mirror) {
+                auto* r = reinterpret_cast<std::uint32_t*>(row(y));
+                std::reverse(r, r + width);
+            }
+            if (rowReady) rowReady(upside ? height - 1 - y : y);
+        }
+        bool mirror, upside;
+        const BgrxMemoryFor& memoryFor;
+        const std::function<void(int)>& rowReady;
+        std::uint8_t* base = nullptr;
+        std::ptrdiff_t stride = 0;
+        int width = 0, height = 0;
     };
 
     GstSample* sample_ = nullptr;

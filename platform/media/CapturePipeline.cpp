@@ -237,6 +237,31 @@ bool CapturePipeline::grab(Image24& out, int flipMode,
     return grabFrame(previewFrame(), out, flipMode, &rowReady);
 }
 
+bool CapturePipeline::grabBgrx(int flipMode, const BgrxMemoryFor& memoryFor,
+                               const std::function<void(int)>& rowReady) const {
+    const FramePtr f = previewFrame();
+    if (!f || f->width() <= 0) return false;
+    if (const auto* jf = dynamic_cast<const JpegFrame*>(f.get()); jf && !jf->isFullSize())
+        return jf->decodeIntoBgrx(flipMode, memoryFor, rowReady);
+    // A frame held as pixels already (an uncompressed format, or decoded at full size):
+    // its rows copied with the flip.
+    const int w = f->width(), h = f->height();
+    std::ptrdiff_t stride = 0;
+    std::uint8_t* out = memoryFor(w, h, stride);
+    if (!out || !f->bgrx()) return false;
+    const bool mirror = flipMode == 0 || flipMode == 1;
+    const bool upside = flipMode == 1 || flipMode == 2;
+    for (int y = 0; y < h; ++y) {
+        const auto* src =
+            reinterpret_cast<const std::uint32_t*>(f->bgrx() + std::ptrdiff_t(y) * f->stride());
+        const int to = upside ? h - 1 - y : y;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out + std::ptrdiff_t(to) * stride);
+        for (int x = 0; x < w; ++x) dst[mirror ? w - 1 - x : x] = src[x] | 0xFF000000u;
+        if (rowReady) rowReady(to);
+    }
+    return true;
+}
+
 bool CapturePipeline::grabFrame(const FramePtr& f, Image24& out, int flipMode,
                                 const std::function<void(int)>* rowReady) {
     if (!f || f->width() <= 0) return false;

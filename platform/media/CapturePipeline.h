@@ -109,6 +109,12 @@ public:
     // (out is sized before the first call), so work on the picture can begin while the
     // frame is still being decoded. On failure out may hold a part of the picture.
     bool grab(Image24& out, int flipMode, const std::function<void(int)>& rowReady) const;
+    // The latest frame as B G R X rows (X 0xFF: a toolkit's RGB32 picture) with the
+    // software flip, into memory memoryFor gives once the size is known, telling
+    // rowReady(y) as each row holds its final pixels. On failure the memory may hold a
+    // part of the picture.
+    bool grabBgrx(int flipMode, const BgrxMemoryFor& memoryFor,
+                  const std::function<void(int)>& rowReady) const;
 
     // --- still button (the flag: any thread) ---
     // Set when the camera's still button was pressed; the frame of that moment is kept.

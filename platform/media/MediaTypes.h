@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -141,6 +143,10 @@ protected:
     std::int64_t latencyNs_ = -1;
 };
 using FramePtr = std::shared_ptr<const Frame>;
+
+// Memory for a width x height picture of B G R X rows, given by its user once the size is
+// known: row 0, with the stride set; null to give up.
+using BgrxMemoryFor = std::function<std::uint8_t*(int width, int height, std::ptrdiff_t& stride)>;
 
 // A frame that owns its bytes (used by the virtual camera and by tests).
 class OwnedFrame final : public Frame {

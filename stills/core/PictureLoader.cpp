@@ -147,15 +147,13 @@ int thumbnailReduction(int pictureWidth, int pictureHeight, int width, int heigh
     return jpegScaleDenominatorFor(pictureWidth, pictureHeight, width, height);
 }
 
-Image24 thumbnailOfPicture(const Image24& picture, const Image24& reduced, int factor, int width,
-                           int height) {
-    const bool fits =
-        !reduced.empty() && factor > 1 &&
-        factor == thumbnailReduction(picture.width(), picture.height(), width, height) &&
-        reduced.width() == reducedSide(picture.width(), factor) &&
-        reduced.height() == reducedSide(picture.height(), factor);
-    return fits ? stretchPicture(reduced, width, height)
-                : thumbnailOfPicture(picture, width, height);
+Image24 thumbnailOfReduced(int pictureWidth, int pictureHeight, const Image24& reduced, int factor,
+                           int width, int height) {
+    const bool fits = !reduced.empty() && factor > 1 &&
+                      factor == thumbnailReduction(pictureWidth, pictureHeight, width, height) &&
+                      reduced.width() == reducedSide(pictureWidth, factor) &&
+                      reduced.height() == reducedSide(pictureHeight, factor);
+    return fits ? stretchPicture(reduced, width, height) : Image24();
 }
 
 Image24 stretchPicture(const Image24& source, int width, int height) {

@@ -45,11 +45,11 @@ bool loadThumbnail(const std::string& path, PictureFormat hint, int width, int h
 Image24 thumbnailOfPicture(const Image24& picture, int width, int height);
 // The reduction factor (1, 2, 4 or 8) those blocks have for a picture of this size.
 int thumbnailReduction(int pictureWidth, int pictureHeight, int width, int height);
-// The same thumbnail from the picture reduced by that factor already (a BlockAverager's
-// result, made while the picture was decoded); a reduction of another factor or size is
-// passed over and the picture itself is used.
-Image24 thumbnailOfPicture(const Image24& picture, const Image24& reduced, int factor, int width,
-                           int height);
+// The same thumbnail of a pictureWidth x pictureHeight picture from its copy reduced by
+// that factor already (made while the picture was decoded); empty for a copy of another
+// factor or size.
+Image24 thumbnailOfReduced(int pictureWidth, int pictureHeight, const Image24& reduced, int factor,
+                           int width, int height);
 
 // Resamples source to exactly width x height: area average when shrinking,
 // bilinear when enlarging. An empty source or size gives an empty picture.

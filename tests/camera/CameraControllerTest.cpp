@@ -54,6 +54,9 @@ struct RecordingSeams final : CameraSeams {
     bool saveStill(ravo::Image24, const ravo::EncodedJpeg*, const ravo::ReducedPicture*) override {
         return false;
     }
+    bool saveShownStill(const ravo::EncodedJpeg*, const ravo::ReducedPicture*) override {
+        return false;
+    }
     QString photoNumber(int) override { return QStringLiteral("0001"); }
     void markVideoSaved(const QString& path) override {
         calls.push_back("markVideoSaved " + path.toStdString());

@@ -347,7 +347,7 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
                     diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
             EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
             // The filters start from the very picture shown.
-            EXPECT_TRUE(MainForm->Editor().ProcessSourceBitmap == still);
+            EXPECT_TRUE(MainForm->Editor().FilterSource() == still);
             // The list shows the new file with the thumbnail of that picture (made from the
             // grab's rows while they were encoded).
             const TImage* listed = nullptr;

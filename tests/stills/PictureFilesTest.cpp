@@ -647,16 +647,28 @@ TEST(PictureLoader, ThumbnailOfAPictureAveragesEachBlock) {
         ASSERT_EQ(thumb.width(), 128);
         ASSERT_EQ(thumb.height(), 96);
         // The same from the blocks averaged band by band, as a capture makes them beside
-        // its encode: bands of 16 rows, done in any order. A reduction by another factor
-        // is passed over for the picture itself.
+        // its encode: bands of 16 rows, done in any order, from BGR rows or from the BGRX
+        // rows of a pixmap's picture. A reduction by another factor gives none.
         ASSERT_EQ(thumbnailReduction(w, h, 128, 96), 8);
         Image24 reduced(reducedSide(w, 8), reducedSide(h, 8));
         for (int first = (h - 1) / 16 * 16; first >= 0; first -= 16)
             averageBlocks(picture, 8, first, first + 16, reduced);
-        EXPECT_TRUE(thumbnailOfPicture(picture, reduced, 8, 128, 96) == thumb);
+        std::vector<std::uint32_t> bgrx(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = picture.row(y) + x * 3;
+                bgrx[std::size_t(y) * w + x] = 0xFF000000u | p[2] << 16 | p[1] << 8 | p[0];
+            }
+        Image24 fromBgrx(reducedSide(w, 8), reducedSide(h, 8));
+        for (int first = 0; first < h; first += 16)
+            averageBlocks(
+                PictureRows(reinterpret_cast<const std::uint8_t*>(bgrx.data()), w * 4, w, h, 4), 8,
+                first, first + 16, fromBgrx);
+        EXPECT_TRUE(fromBgrx == reduced);
+        EXPECT_TRUE(thumbnailOfReduced(w, h, reduced, 8, 128, 96) == thumb);
         Image24 byFour(reducedSide(w, 4), reducedSide(h, 4));
         averageBlocks(picture, 4, 0, h, byFour);
-        EXPECT_TRUE(thumbnailOfPicture(picture, byFour, 4, 128, 96) == thumb);
+        EXPECT_TRUE(thumbnailOfReduced(w, h, byFour, 4, 128, 96).empty());
         int wrong = 0;
         for (int by = 0; by < 96; ++by)
             for (int bx = 0; bx < 128; ++bx)
