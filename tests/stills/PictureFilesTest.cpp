@@ -539,6 +539,29 @@ TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
     }
 }
 
+// A frame in restart intervals of whole block rows (as encodeJpeg writes a large picture)
+// is re-encoded an interval at a time: the bytes are those of the same coefficients
+// re-encoded whole (the picture written without restart markers goes that way), above, at
+// and below the frame's quality, for sizes on and off the 16-pixel blocks.
+TEST(JpegFile, VideoFrameReencodedByIntervalsGivesTheWholeFramesBytes) {
+    for (const auto& [w, h] : {std::pair{1600, 1200}, {642, 487}}) {
+        const Image24 picture = pattern(w, h);
+        Bytes inIntervals, inOnePiece;
+        ASSERT_TRUE(encodeJpeg(picture, 85, inIntervals));
+        ASSERT_GT(jpegRestartIntervalFor(picture), 0);
+        ASSERT_TRUE(encodeJpegWithRestartInterval(picture, 85, 0, inOnePiece));
+        for (const int quality : {97, 85, 60, 8}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at quality " +
+                         std::to_string(quality));
+            Bytes byIntervals, whole;
+            ASSERT_TRUE(
+                transcodeVideoFrame(inIntervals.data(), inIntervals.size(), quality, byIntervals));
+            ASSERT_TRUE(transcodeVideoFrame(inOnePiece.data(), inOnePiece.size(), quality, whole));
+            EXPECT_EQ(byIntervals, whole);
+        }
+    }
+}
+
 // Pictures encoded at once from every thread of the pool the bands run on: each encode
 // ends (none waits for bands queued behind the others) with the bytes of a lone encode.
 TEST(JpegFile, EncodesFromEveryPoolThreadAtOnce) {
