@@ -91,26 +91,24 @@ bool findIntervals(const std::uint8_t* data, std::size_t size, FrameIntervals& f
 
 // Intervals i0..i1-1 of the frame as a JPEG of their own: the frame's headers with the
 // intervals' height, their data with the restart markers between them numbered from 0,
-// the end marker. A single interval goes without the restart interval in its headers:
-// libjpeg decodes any scan that has one with its slower Huffman decoder throughout.
+// the end marker. A single interval has its restart interval set to none (the last DRI
+// segment before the scan is the one that counts): libjpeg decodes any scan that has one
+// with its slower Huffman decoder throughout.
 void intervalsAsJpeg(const std::uint8_t* data, const FrameIntervals& f, int i0, int i1,
                      std::vector<std::uint8_t>& piece) {
     const JpegLayout& l = f.layout;
     piece.clear();
     piece.reserve(l.scan + (f.end(i1 - 1) - f.starts[std::size_t(i0)]) + 2);
-    std::size_t sof = l.sof;
+    piece.insert(piece.end(), data, data + l.scan);
     if (i1 - i0 == 1 && l.dri != 0) {
-        constexpr std::size_t kDriBytes = 6;  // FF DD, length 4, the interval
-        piece.insert(piece.end(), data, data + l.dri);
-        piece.insert(piece.end(), data + l.dri + kDriBytes, data + l.scan);
-        if (sof > l.dri) sof -= kDriBytes;
-    } else {
-        piece.insert(piece.end(), data, data + l.scan);
+        // DRI: FF DD, length (2), the interval (2)
+        piece[l.dri + 4] = 0;
+        piece[l.dri + 5] = 0;
     }
     const int rows = f.endRow(i1 - 1) - f.firstRow(i0);
     // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
-    piece[sof + 5] = static_cast<std::uint8_t>(rows >> 8);
-    piece[sof + 6] = static_cast<std::uint8_t>(rows);
+    piece[l.sof + 5] = static_cast<std::uint8_t>(rows >> 8);
+    piece[l.sof + 6] = static_cast<std::uint8_t>(rows);
     for (int i = i0; i < i1; ++i) {
         if (i > i0) {
             piece.push_back(0xFF);

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -460,6 +461,20 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     if (onePassOk) {
         EXPECT_EQ(img, asOnePass);
     }
+    // Two restart interval segments, the last one counting: cut at the last one's
+    // intervals, the one-pass pixels still.
+    Bytes twoIntervals;
+    ASSERT_TRUE(encodeJpeg(pattern(640, 480), 85, twoIntervals));
+    const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04};
+    const auto at =
+        std::search(twoIntervals.begin(), twoIntervals.end(), std::begin(dri), std::end(dri));
+    ASSERT_NE(at, twoIntervals.end());
+    const std::uint8_t earlier[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    twoIntervals.insert(at, std::begin(earlier), std::end(earlier));
+    Image24 expected;
+    ASSERT_TRUE(onePass(twoIntervals, expected));
+    ASSERT_TRUE(decodeVideoFrame(twoIntervals.data(), twoIntervals.size(), img));
+    EXPECT_EQ(img, expected);
 }
 
 // A 4:4:4 JPEG of img (not the program's layout), written with libjpeg directly.
