@@ -12,22 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/JpegParts.h"
 #include "core/ParallelRows.h"
 #include "core/PictureLimits.h"
 #include "core/PixelRows.h"
 
 namespace ravo {
 
-namespace {
-
-// Error manager that returns control to the caller instead of exiting.
-struct ErrorManager {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool readingRows;  // set while scanlines are read
-    bool damaged;      // libjpeg warned of corrupt data; the picture may show with faults
-};
+namespace jpegparts {
 
 [[noreturn]] void onError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
@@ -88,8 +80,6 @@ void setError(std::string* error, const char* text) {
     if (error) *error = text;
 }
 
-constexpr long kMaxDecoderMemory = 1L << 30;
-
 bool isJpegScale(int d) {
     return d == 1 || d == 2 || d == 4 || d == 8;
 }
@@ -118,14 +108,10 @@ struct Decoder {
     std::vector<std::uint8_t> cmykRow;
 };
 
-// Sets the decoder's scale once the header has told the full size.
-using ScaleChooser = int (*)(int fullWidth, int fullHeight, int a, int b);
-
-// The one decode loop: header, scale (in eighths, 1..16), rows straight into the sink
-// in the sink's layout. CMYK pictures go through one converted row.
+// CMYK pictures go through one converted row.
 bool decodeCore(const std::uint8_t* data, std::size_t size, ScaleChooser choose, int a, int b,
-                JpegPixelLayout layout, JpegRowSink& sink, std::string* error,
-                bool cameraFrame = false, bool* damaged = nullptr) {
+                JpegPixelLayout layout, JpegRowSink& sink, std::string* error, bool cameraFrame,
+                bool* damaged) {
     if (damaged) *damaged = false;
     if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8) {
         setError(error, "not a JPEG file");
@@ -257,7 +243,9 @@ struct Encoder {
     int quality = 75;
 };
 
-}  // namespace
+}  // namespace jpegparts
+
+using namespace jpegparts;
 
 int jpegEighthsFor(int width, int height, int targetWidth, int targetHeight) {
     if (targetWidth <= 0 && targetHeight <= 0) return 8;
@@ -325,7 +313,7 @@ bool decodeJpegToFit(const std::uint8_t* data, std::size_t size, int targetWidth
     return decodeImpl(data, size, 1, targetWidth, targetHeight, image, error, damaged);
 }
 
-namespace {
+namespace jpegparts {
 
 // Encodes rows [firstRow, firstRow + rows) of image as a JPEG of their own, at the
 // program's settings (4:2:0, standard Huffman tables): a band of a larger picture,
@@ -373,25 +361,10 @@ bool encodeRows(const PictureRows& image, int firstRow, int rows, int quality,
     return true;
 }
 
-// Where the parts of a baseline JPEG lie: the frame header (SOF), the restart interval
-// (DRI, if any) and the first byte of the scan's entropy-coded data.
-struct JpegLayout {
-    std::size_t sof = 0, sofLength = 0;
-    std::size_t sos = 0;
-    std::size_t dri = 0;
-    std::size_t scan = 0;
-    int width = 0, height = 0;
-    int mcuWidth = 8, mcuHeight = 8;
-    int components = 0;
-    int restartInterval = 0;
-};
-
 int be16(const std::uint8_t* p) {
     return p[0] << 8 | p[1];
 }
 
-// False for anything but a baseline (or extended sequential) picture whose first scan
-// holds every component, after well-formed markers.
 bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
     if (n < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
     std::size_t p = 2;
@@ -439,25 +412,9 @@ bool findLayout(const std::uint8_t* d, std::size_t n, JpegLayout& l) {
     return false;
 }
 
-// How many bands a picture of rows rows is cut into: each at least 128 rows high, one
-// per core at most.
 int bandsFor(int rows) {
     return std::clamp(rows / 128, 1, std::min(8, std::max(1, QThread::idealThreadCount())));
 }
-
-// Rows into an Image24 that holds the whole picture, from row first on: one band of it.
-class BandSink final : public JpegRowSink {
-public:
-    BandSink(Image24& image, int first, int rows) : image_(image), first_(first), rows_(rows) {}
-    bool begin(int width, int height) override {
-        return width == image_.width() && height == rows_;
-    }
-    std::uint8_t* row(int y) override { return image_.row(first_ + y); }
-
-private:
-    Image24& image_;
-    int first_, rows_;
-};
 
 // Where the parts of an encoded band's bytes lie: its headers up to the start-of-scan
 // marker, the start-of-scan segment, and the entropy-coded data (up to the end marker).
@@ -484,7 +441,6 @@ bool findBandLayout(const std::vector<std::uint8_t>& b, BandLayout& layout) {
 // with restart markers: the bytes are those of a single encode with that restart
 // interval, made several times faster on a multi-core machine. Pictures too small to
 // gain, or too wide for a band's MCU count to fit the restart interval, take one encode.
-constexpr int kMcuSide = 16;
 constexpr int kMinBandMcuRows = 4;
 constexpr int kMinParallelPixels = 512 * 384;
 
@@ -503,20 +459,41 @@ int bandMcuRowsFor(int width, int height) {
     return bandRows;
 }
 
-// One block's coefficients times each step's scale, rounded half away from zero and kept
-// within limit (the same arithmetic for every coefficient, zero included, so the loop
-// becomes vector code).
-RAVO_VECTOR_CLONES
-void requantiseBlock(JCOEF* __restrict coef, const float* __restrict scale,
-                     const float* __restrict limit) {
-    for (int k = 0; k < DCTSIZE2; ++k) {
-        const float v = float(coef[k]) * scale[k];
-        const float r = v + (v < 0.f ? -0.5f : 0.5f);
-        const float l = limit[k];
-        coef[k] = static_cast<JCOEF>(static_cast<int>(r < -l ? -l : r > l ? l : r));
+bool joinBands(const std::vector<std::vector<std::uint8_t>>& bands, int height, int restartMcus,
+               std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (bands.empty()) return false;
+    std::vector<BandLayout> layouts(bands.size());
+    for (std::size_t b = 0; b < bands.size(); ++b)
+        if (!findBandLayout(bands[b], layouts[b])) return false;
+    const std::vector<std::uint8_t>& head = bands[0];
+    const BandLayout& h = layouts[0];
+    std::size_t total = head.size() + 6;
+    for (std::size_t b = 1; b < bands.size(); ++b)
+        total += layouts[b].dataEnd - layouts[b].data + 2;
+    out.reserve(total);
+    out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(h.sos));
+    // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
+    out[h.sof + 5] = std::uint8_t(height >> 8);
+    out[h.sof + 6] = std::uint8_t(height & 0xFF);
+    const std::uint8_t dri[] = {
+        0xFF, 0xDD, 0x00, 0x04, std::uint8_t(restartMcus >> 8), std::uint8_t(restartMcus & 0xFF)};
+    out.insert(out.end(), std::begin(dri), std::end(dri));
+    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos),
+               head.begin() + std::ptrdiff_t(h.dataEnd));
+    for (std::size_t b = 1; b < bands.size(); ++b) {
+        out.push_back(0xFF);
+        out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
+        const std::vector<std::uint8_t>& band = bands[b];
+        out.insert(out.end(), band.begin() + std::ptrdiff_t(layouts[b].data),
+                   band.begin() + std::ptrdiff_t(layouts[b].dataEnd));
     }
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return true;
 }
-}  // namespace
+
+}  // namespace jpegparts
 
 struct JpegBandEncoder::Impl {
     PictureRows picture;
@@ -603,42 +580,11 @@ bool JpegBandEncoder::finish(std::vector<std::uint8_t>& out, std::string* error)
         out = std::move(d_->encoded[0]);
         return true;
     }
-    std::vector<BandLayout> layouts(static_cast<std::size_t>(bands));
-    for (int b = 0; b < bands; ++b) {
-        if (!findBandLayout(d_->encoded[std::size_t(b)], layouts[std::size_t(b)])) {
-            setError(error, "JPEG encoding failed");
-            return false;
-        }
-    }
-
-    // The first band's headers with the whole picture's height, a restart interval of one
-    // band before the scan, then each band's data followed by the next restart marker.
-    const std::vector<std::uint8_t>& head = d_->encoded[0];
-    const BandLayout& h = layouts[0];
-    std::size_t total = head.size() + 6;
-    for (int b = 1; b < bands; ++b)
-        total += layouts[std::size_t(b)].dataEnd - layouts[std::size_t(b)].data + 2;
-    out.reserve(total);
-    out.insert(out.end(), head.begin(), head.begin() + std::ptrdiff_t(h.sos));
-    // SOF0: FF C0, length (2), precision (1), height (2), width (2), ...
-    out[h.sof + 5] = std::uint8_t(image.height >> 8);
-    out[h.sof + 6] = std::uint8_t(image.height & 0xFF);
     const int interval = (d_->bandRows / kMcuSide) * ((image.width + kMcuSide - 1) / kMcuSide);
-    const std::uint8_t dri[] = {
-        0xFF, 0xDD, 0x00, 0x04, std::uint8_t(interval >> 8), std::uint8_t(interval & 0xFF)};
-    out.insert(out.end(), std::begin(dri), std::end(dri));
-    out.insert(out.end(), head.begin() + std::ptrdiff_t(h.sos),
-               head.begin() + std::ptrdiff_t(h.dataEnd));
-    for (int b = 1; b < bands; ++b) {
-        out.push_back(0xFF);
-        out.push_back(std::uint8_t(0xD0 + (b - 1) % 8));
-        const std::vector<std::uint8_t>& band = d_->encoded[std::size_t(b)];
-        const BandLayout& l = layouts[std::size_t(b)];
-        out.insert(out.end(), band.begin() + std::ptrdiff_t(l.data),
-                   band.begin() + std::ptrdiff_t(l.dataEnd));
+    if (!joinBands(d_->encoded, image.height, interval, out)) {
+        setError(error, "JPEG encoding failed");
+        return false;
     }
-    out.push_back(0xFF);
-    out.push_back(0xD9);
     return true;
 }
 
@@ -658,179 +604,6 @@ bool encodeJpegWithRestartInterval(const Image24& image, int quality, int restar
     out.clear();
     if (image.empty()) return false;
     return encodeRows(image, 0, image.height(), quality, std::uint16_t(restartMcus), out, error);
-}
-
-bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error) {
-    JpegLayout l;
-    const bool layoutKnown = data && size <= kMaxPictureFileBytes && findLayout(data, size, l) &&
-                             pictureSizeAllowed(l.width, l.height);
-    const int mcusPerRow = layoutKnown ? (l.width + l.mcuWidth - 1) / l.mcuWidth : 0;
-    const int mcuRows = layoutKnown ? (l.height + l.mcuHeight - 1) / l.mcuHeight : 0;
-    // Restart intervals of whole MCU rows, one band of rows each.
-    std::vector<std::size_t> starts;  // where each interval's entropy-coded data begins
-    std::size_t scanEnd = 0;
-    int intervalRows = 0;
-    if (layoutKnown && l.restartInterval > 0 && l.restartInterval % mcusPerRow == 0 &&
-        bandsFor(l.height) > 1) {
-        intervalRows = l.restartInterval / mcusPerRow * l.mcuHeight;
-        starts.push_back(l.scan);
-        for (std::size_t p = l.scan; p + 1 < size; ++p) {
-            if (data[p] != 0xFF) continue;
-            const std::uint8_t m = data[p + 1];
-            if (m == 0x00 || m == 0xFF) continue;
-            if (m >= 0xD0 && m <= 0xD7 && ((m - 0xD0) & 7) == int((starts.size() - 1) & 7)) {
-                starts.push_back(p + 2);
-                ++p;
-                continue;
-            }
-            scanEnd = p;  // the end marker, or a marker that ends the scan
-            break;
-        }
-    }
-    const int intervals = static_cast<int>(starts.size());
-    auto onePass = [&] {
-        image.clear();
-        JpegImageSink sink(image);
-        const bool ok =
-            decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink, error, true);
-        if (!ok) image.clear();
-        return ok;
-    };
-    if (scanEnd == 0 || intervals < 2 ||
-        intervals !=
-            (mcuRows + l.restartInterval / mcusPerRow - 1) / (l.restartInterval / mcusPerRow))
-        return onePass();
-
-    // Each band: the headers with the band's height, its intervals with their restart
-    // markers numbered from 0, the end marker.
-    const int bands = std::min(intervals, bandsFor(l.height));
-    const int perBand = (intervals + bands - 1) / bands;
-    image.reshape(l.width, l.height);  // every row is decoded into
-    std::vector<char> ok(static_cast<std::size_t>(bands), 0);
-    parallelFor(bands, [&](int b) {
-        const int i0 = b * perBand, i1 = std::min(intervals, i0 + perBand);
-        if (i0 >= i1) {
-            ok[std::size_t(b)] = 1;
-            return;
-        }
-        const int y0 = i0 * intervalRows, y1 = std::min(l.height, i1 * intervalRows);
-        std::vector<std::uint8_t> band(data, data + l.scan);
-        band[l.sof + 5] = static_cast<std::uint8_t>((y1 - y0) >> 8);
-        band[l.sof + 6] = static_cast<std::uint8_t>(y1 - y0);
-        for (int i = i0; i < i1; ++i) {
-            if (i > i0) {
-                band.push_back(0xFF);
-                band.push_back(static_cast<std::uint8_t>(0xD0 + ((i - 1 - i0) & 7)));
-            }
-            const std::size_t from = starts[std::size_t(i)];
-            const std::size_t to = i + 1 < intervals ? starts[std::size_t(i) + 1] - 2 : scanEnd;
-            band.insert(band.end(), data + from, data + to);
-        }
-        band.push_back(0xFF);
-        band.push_back(0xD9);
-        BandSink sink(image, y0, y1 - y0);
-        ok[std::size_t(b)] = decodeCore(band.data(), band.size(), fineEighthsToFit, 0, 0,
-                                        JpegPixelLayout::Bgr, sink, nullptr, true);
-    });
-    // A band its decoder refused: the frame as one pass decodes it (or fails to).
-    for (std::size_t b = 0; b < ok.size(); ++b)
-        if (!ok[b]) return onePass();
-    return true;
-}
-
-bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality,
-                         std::vector<std::uint8_t>& out, std::string* error) {
-    out.clear();
-    if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8 || size > kMaxPictureFileBytes) {
-        setError(error, "not a JPEG file");
-        return false;
-    }
-    // One error manager for both sides: a failure on either ends the whole call.
-    ErrorManager em{};
-    jpeg_decompress_struct in{};
-    jpeg_compress_struct enc{};
-    in.err = &em.pub;
-    installErrorManager(em);
-    enc.err = &em.pub;
-    // What the error path needs, kept in memory libjpeg is given the address of.
-    struct Output {
-        unsigned char* buffer = nullptr;
-        unsigned long size = 0;
-        bool encoderMade = false;
-    } o;
-    if (setjmp(em.jump)) {
-        if (o.encoderMade) jpeg_destroy_compress(&enc);
-        jpeg_destroy_decompress(&in);
-        std::free(o.buffer);
-        if (error) *error = em.message[0] ? em.message : "corrupt JPEG data";
-        out.clear();
-        return false;
-    }
-    jpeg_create_decompress(&in);
-    in.mem->max_memory_to_use = kMaxDecoderMemory;
-    jpeg_mem_src(&in, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&in, TRUE);
-    // Only the program's own layout: 8-bit baseline YCbCr at 4:2:0 (the layout encodeJpeg
-    // writes), so the coefficients carry over as they are. Anything else is the caller's
-    // to decode and encode.
-    const jpeg_component_info* c = in.comp_info;
-    const bool layout = in.jpeg_color_space == JCS_YCbCr && in.num_components == 3 &&
-                        in.data_precision == 8 && !in.progressive_mode && !in.arith_code &&
-                        c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2 &&
-                        c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 &&
-                        c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
-    const int width = static_cast<int>(in.image_width), height = static_cast<int>(in.image_height);
-    if (!layout || !pictureSizeAllowed(width, height)) {
-        jpeg_destroy_decompress(&in);
-        setError(error, "not a frame of the program's JPEG layout");
-        return false;
-    }
-    jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
-
-    jpeg_create_compress(&enc);
-    o.encoderMade = true;
-    jpeg_copy_critical_parameters(&in, &enc);
-    jpeg_set_quality(&enc, std::clamp(quality, 1, 100), TRUE);
-    enc.comp_info[0].quant_tbl_no = 0;
-    enc.comp_info[1].quant_tbl_no = 1;
-    enc.comp_info[2].quant_tbl_no = 1;
-    enc.optimize_coding = FALSE;
-    const int bandMcuRows = bandMcuRowsFor(width, height);
-    enc.restart_interval = static_cast<unsigned>(bandMcuRows * ((width + kMcuSide - 1) / kMcuSide));
-    // Each coefficient from the frame's quantisation step to the new one, rounded to the
-    // nearest, within the range a baseline coefficient may take.
-    for (int ci = 0; ci < 3; ++ci) {
-        const jpeg_component_info& comp = in.comp_info[ci];
-        const JQUANT_TBL* from = comp.quant_table;
-        const JQUANT_TBL* to = enc.quant_tbl_ptrs[enc.comp_info[ci].quant_tbl_no];
-        if (!from || !to) ERREXIT(&in, JERR_NO_QUANT_TABLE);
-        float scale[DCTSIZE2], limit[DCTSIZE2];
-        bool same = true;
-        for (int k = 0; k < DCTSIZE2; ++k) {
-            scale[k] = float(from->quantval[k]) / float(to->quantval[k]);
-            limit[k] = k == 0 ? 2047.f : 1023.f;
-            same = same && from->quantval[k] == to->quantval[k];
-        }
-        if (same) continue;
-        for (JDIMENSION row = 0; row < comp.height_in_blocks; ++row) {
-            JBLOCKARRAY blocks = (*in.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&in),
-                                                               coefficients[ci], row, 1, TRUE);
-            JCOEFPTR coef = blocks[0][0];
-            for (JDIMENSION b = 0; b < comp.width_in_blocks; ++b, coef += DCTSIZE2) {
-                requantiseBlock(coef, scale, limit);
-            }
-        }
-    }
-    jpeg_mem_dest(&enc, &o.buffer, &o.size);
-    jpeg_write_coefficients(&enc, coefficients);
-    jpeg_finish_compress(&enc);
-    out.assign(o.buffer, o.buffer + o.size);
-    jpeg_destroy_compress(&enc);
-    jpeg_abort_decompress(&in);
-    jpeg_destroy_decompress(&in);
-    std::free(o.buffer);
-    return true;
 }
 
 bool writeJpegFile(const std::string& path, const Image24& image, int quality,

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -461,6 +462,20 @@ TEST(JpegFile, VideoFrameBandsDecodeToTheOnePassPixels) {
     if (onePassOk) {
         EXPECT_EQ(img, asOnePass);
     }
+    // Two restart interval segments, the last one counting: cut at the last one's
+    // intervals, the one-pass pixels still.
+    Bytes twoIntervals;
+    ASSERT_TRUE(encodeJpeg(pattern(640, 480), 85, twoIntervals));
+    const std::uint8_t dri[] = {0xFF, 0xDD, 0x00, 0x04};
+    const auto at =
+        std::search(twoIntervals.begin(), twoIntervals.end(), std::begin(dri), std::end(dri));
+    ASSERT_NE(at, twoIntervals.end());
+    const std::uint8_t earlier[] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01};
+    twoIntervals.insert(at, std::begin(earlier), std::end(earlier));
+    Image24 expected;
+    ASSERT_TRUE(onePass(twoIntervals, expected));
+    ASSERT_TRUE(decodeVideoFrame(twoIntervals.data(), twoIntervals.size(), img));
+    EXPECT_EQ(img, expected);
 }
 
 // A 4:4:4 JPEG of img (not the program's layout), written with libjpeg directly.
@@ -537,6 +552,29 @@ TEST(JpegFile, VideoFrameReencodedWithoutDecoding) {
     for (const std::size_t cut : {std::size_t(1), std::size_t(3), std::size_t(40)}) {
         EXPECT_FALSE(transcodeVideoFrame(frame.data(), cut, 75, out)) << cut;
         EXPECT_TRUE(out.empty());
+    }
+}
+
+// A frame in restart intervals of whole block rows (as encodeJpeg writes a large picture)
+// is re-encoded an interval at a time: the bytes are those of the same coefficients
+// re-encoded whole (the picture written without restart markers goes that way), above, at
+// and below the frame's quality, for sizes on and off the 16-pixel blocks.
+TEST(JpegFile, VideoFrameReencodedByIntervalsGivesTheWholeFramesBytes) {
+    for (const auto& [w, h] : {std::pair{1600, 1200}, {642, 487}}) {
+        const Image24 picture = pattern(w, h);
+        Bytes inIntervals, inOnePiece;
+        ASSERT_TRUE(encodeJpeg(picture, 85, inIntervals));
+        ASSERT_GT(jpegRestartIntervalFor(picture), 0);
+        ASSERT_TRUE(encodeJpegWithRestartInterval(picture, 85, 0, inOnePiece));
+        for (const int quality : {97, 85, 60, 8}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " at quality " +
+                         std::to_string(quality));
+            Bytes byIntervals, whole;
+            ASSERT_TRUE(
+                transcodeVideoFrame(inIntervals.data(), inIntervals.size(), quality, byIntervals));
+            ASSERT_TRUE(transcodeVideoFrame(inOnePiece.data(), inOnePiece.size(), quality, whole));
+            EXPECT_EQ(byIntervals, whole);
+        }
     }
 }
 
