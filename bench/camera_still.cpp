@@ -14,10 +14,10 @@
 //                            what the handler does after that is not in this figure. Its
 //                            CPU is that of the whole press and of the still view's paint
 //                            of the new still, which the press asks for
-//   still-grab-and-write     the camera view's grab as the capture button takes it for a
-//                            JPEG saved automatically (the frame decoded and, band by
-//                            band as its rows arrive, encoded), and the durable write of
-//                            those bytes
+//   still-grab-and-write     the camera view's grab of a 24-bit still with its JPEG (the
+//                            frame decoded and, band by band as its rows arrive, encoded),
+//                            and the durable write of those bytes; the capture button's
+//                            own grab decodes into the still's pixmap picture instead
 //
 // The CPU ratio beside each (the calling thread plus the thread pool, against the
 // reference's one thread) is the cost of the work; capture-to-jpeg-on-disk carries the
