@@ -136,9 +136,11 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 
 // A whole frame of an MJPG video stream into image, decoded as decodeVideoFrameInto does.
 // A frame whose restart intervals are whole rows of blocks (as encodeJpeg writes them) is
-// decoded in bands on several cores, giving the very pixels of a one-pass decode.
+// decoded in bands, giving the very pixels of a one-pass decode: on two cores, or on the
+// calling thread alone when oneCore (a decode made ahead, in the background, whose wait
+// matters less than its CPU time).
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error = nullptr);
+                      std::string* error = nullptr, bool oneCore = false);
 
 // A frame of an MJPG video stream re-encoded at quality 1..100 (clamped) without going
 // through pixels: its quantised coefficients are carried from the frame's quantisation

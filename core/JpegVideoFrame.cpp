@@ -245,7 +245,7 @@ bool requantise(const std::uint8_t* data, std::size_t size, int quality, int res
 }  // namespace
 
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error) {
+                      std::string* error, bool oneCore) {
     auto onePass = [&] {
         image.clear();
         JpegImageSink sink(image);
@@ -262,7 +262,7 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     // piece's decoder costs its set-up).
     constexpr int kMostPieces = 32;
     const int intervals = f.count();
-    const int threads = std::min({intervals, bandsFor(f.layout.height), kFrameCores});
+    const int threads = oneCore ? 1 : std::min({intervals, bandsFor(f.layout.height), kFrameCores});
     const int perPiece = (intervals + kMostPieces - 1) / kMostPieces;
     const int pieces = (intervals + perPiece - 1) / perPiece;
     image.reshape(f.layout.width, f.layout.height);  // every row is decoded into

@@ -13,10 +13,10 @@
 #include <system_error>
 #include <vector>
 
+#include "core/JpegFile.h"
 #include "core/PixelRows.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/MediaSystem.h"
-#include "core/JpegFile.h"
 
 namespace ravo::media {
 
@@ -65,10 +65,14 @@ GstClockTime positionOf(double seconds) {
 }
 
 // Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
-// integer IDCT, plain chroma upsampling), in bands on several cores where the frame
-// allows it. False when the bytes are not a whole JPEG of the clip's size.
-bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out) {
-    return !bytes.empty() && ravo::decodeVideoFrame(bytes.data(), bytes.size(), out) &&
+// integer IDCT, plain chroma upsampling), in bands where the frame allows it: on two
+// cores for a frame asked for now, on its own thread alone for one read ahead (made while
+// the caller writes the last picture, its CPU time counts more than its wait). False
+// when the bytes are not a whole JPEG of the clip's size.
+bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out,
+                 bool ahead = false) {
+    return !bytes.empty() &&
+           ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, ahead) &&
            out.width() == width && out.height() == height;
 }
 
@@ -149,7 +153,7 @@ struct MediaDetector::Direct {
         try {
             ahead.done = std::async(std::launch::async, [this, where] {
                 return index.read(where, ahead.bytes) &&
-                       decodeFrame(ahead.bytes, width, height, ahead.picture);
+                       decodeFrame(ahead.bytes, width, height, ahead.picture, true);
             });
             ahead.frame = n;
         } catch (const std::system_error&) {
