@@ -4,11 +4,13 @@
 // camera's control pipe.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <ostream>
 
 #include "app/LogoForm.h"
@@ -21,12 +23,15 @@
 
 namespace {
 
-// Counts the main window being shown.
-class ShowCounter : public QObject {
+// Watches every event of the program: counts the main window being shown, and hands each
+// event to a check, so the test acts on the event itself rather than on a timer's poll.
+class EventWatch : public QObject {
 public:
     int shown = 0;
+    std::function<void(QObject*, QEvent*)> onEvent;
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show && o->objectName() == QLatin1String("MainForm")) ++shown;
+        if (onEvent) onEvent(o, e);
         return false;
     }
 };
@@ -65,8 +70,7 @@ TEST_P(StartupCloseTest, AQuitDuringStartUpEndsTheProgramWithoutShowingTheWindow
     }
     const QString pipe = home.filePath("control");
 
-    ShowCounter counter;
-    qApp->installEventFilter(&counter);
+    EventWatch counter;
     bool quitSent = false, closedSeen = false, timedOut = false;
     int shownAtClose = -1;
     // Bounds a program that does not end; it is never reached when start-up honours the close.
@@ -84,28 +88,33 @@ TEST_P(StartupCloseTest, AQuitDuringStartUpEndsTheProgramWithoutShowingTheWindow
         quitSent = true;
         watchdog.start(15000);  // the program ends well within this after the close
     };
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+    // The quit goes out when the start-up message or the splash has been shown; the close is
+    // seen at the first event after the main window's shut-down has run (its close handler
+    // posts one of its own), so no moment between the two is missed however busy the
+    // machine is.
+    counter.onEvent = [&](QObject* o, QEvent* e) {
         if (!quitSent) {
-            const bool ready = c.when == When::SplashShown ? LogoForm && LogoForm->isVisible()
-                                                           : box && box->isVisible();
+            const bool ready =
+                e->type() == QEvent::Show &&
+                (c.when == When::SplashShown ? o == LogoForm
+                                             : qobject_cast<TMessageBoxDlg*>(o) != nullptr);
             if (ready) sendQuit();
             return;
         }
         if (MainForm && MainForm->MainFormClosed && !closedSeen) {
             closedSeen = true;
             shownAtClose = counter.shown;
-            if (c.when == When::MessageThenOk && box) box->OKBtn->click();
+            auto* box = qobject_cast<TMessageBoxDlg*>(QApplication::activeModalWidget());
+            if (c.when == When::MessageThenOk && box)
+                QMetaObject::invokeMethod(box->OKBtn, &QAbstractButton::click,
+                                          Qt::QueuedConnection);
         }
-    });
-    poll.start();
+    };
+    qApp->installEventFilter(&counter);
 
     const int status = ravo::app::runProgram(
         {QStringLiteral("ravo-viewer"), QStringLiteral("--virtual-camera-control=") + pipe});
 
-    poll.stop();
     watchdog.stop();
     qApp->removeEventFilter(&counter);
     ravo::media::VirtualCamera::unplugAll();

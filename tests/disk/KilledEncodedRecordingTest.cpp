@@ -5,8 +5,10 @@
 // The recording runs in a second process, this test program started again on its
 // recording case, which picks the compressor in the real dialog and presses Record the
 // way a person does; this process kills it with SIGKILL.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <cstdio>
 
 #include "app/LogoForm.h"
@@ -25,8 +26,10 @@
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "platform/avi/AviFinalise.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
+#include "platform/media/VirtualCamera.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -105,7 +108,18 @@ TEST_F(KilledEncodedRecordingTest, KilledWhileRecordingThroughACompressor) {
             },
             120000));
         ASSERT_FALSE(clip.isEmpty()) << said.toStdString();
-        QThread::sleep(kSecondsBeforeKill);
+        // The kill comes once the clip holds that many seconds of the camera's frames on the
+        // disk, however long the recording process took to get there.
+        const int framesBeforeKill = kSecondsBeforeKill * ravo::media::VirtualCamera::frameRate;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const int fd = ::open(QFile::encodeName(clip).constData(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) return false;
+                const int frames = ravo::avi::surveyAvi(fd).frames;
+                ::close(fd);
+                return frames >= framesBeforeKill || recorder.state() == QProcess::NotRunning;
+            },
+            120000));
         ASSERT_EQ(::kill(pid_t(recorder.processId()), SIGKILL), 0);
         ASSERT_TRUE(recorder.waitForFinished(30000));
         // The recording process's own folders are left behind by the kill.

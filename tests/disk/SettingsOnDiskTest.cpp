@@ -151,13 +151,21 @@ TEST_F(SettingsOnDiskTest, CopiesOfADamagedFileAreBoundedAndTheOldestMakesRoom) 
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("copy ") + QByteArray::number(n));
     }
-    // Copy 7 was kept longest ago.
-    ::usleep(20000);
+    // Copy 7 was kept longest ago: every other copy is changed after it, its change time
+    // (which is what tells the copies' ages) later than copy 7's on the file system's clock.
+    auto changeTime = [&](int n) {
+        struct stat st {};
+        ::stat(QFile::encodeName(copyPath(n)).constData(), &st);
+        return std::pair(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    };
     for (int n = 1; n <= copies; ++n)
         if (n != 7) {
             QFile f(copyPath(n));
             ASSERT_TRUE(f.open(QIODevice::Append));
             f.write("!");
+            f.close();
+            while (changeTime(n) <= changeTime(7))
+                ASSERT_TRUE(f.setPermissions(f.permissions()));  // a new change time
         }
     QStringEncoder enc(QStringEncoder::Utf16LE);
     QByteArray bytes = QByteArray("\xFF\xFE", 2) + QByteArray(enc(settingsText({})));

@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimerEvent>
 #include <deque>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
@@ -667,9 +668,15 @@ TEST_F(HeadsTest, AnUnplugInTheHeadBarModeResetsTheHeadAndStopsThePoll) {
     // Neither the poll nor the light key asks the bus that is gone for anything more (the
     // poll may have run between the unplug and its notice).
     const int before = bridge->unpluggedAccesses();
-    QElapsedTimer quiet;
-    quiet.start();
-    while (quiet.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Whatever the unplug left queued runs now, and every timer still running in the window
+    // has its tick at once: none of them reaches the bus that is gone.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (QTimer* t : MainForm->findChildren<QTimer*>())
+        if (t->isActive() && (!LogoForm || t != LogoForm->LogoTimer)) {
+            QTimerEvent tick(t->timerId());
+            QCoreApplication::sendEvent(t, &tick);
+        }
     int key = Qt::Key_Right;
     f().FormKeyDown(key);
     key = Qt::Key_Right;
