@@ -354,7 +354,7 @@ TEST_F(EditorTest, NewBlankPictureAsksForAModifiedStill) {
     enterEditor();
     chooseTool(3);
     drag({2, 2}, {40, 40});
-    script().push(2);
+    script().push(MsgBoxDontSave);
     form->ImgBar_NewFileClick();
     EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(form->StillPicture().size(), QSize(640, 480));
