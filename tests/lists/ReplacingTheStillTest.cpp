@@ -339,7 +339,12 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
             EXPECT_EQ(stillFile(), path.fileAfter);
             EXPECT_EQ(form->ViewImage_RW->toolTip(), path.fileAfter) << "the hint shows the file";
             EXPECT_FALSE(carriesText(still()));
-            if (path.capture) EXPECT_NE(still().size(), fileImage(pathA).size());
+            if (path.capture) {
+                EXPECT_NE(still().size(), fileImage(pathA).size());
+                // A capture as it was taken gives way to the next one without a question.
+                path.replace();
+                EXPECT_EQ(saveQuestions(), path.questions);
+            }
             EXPECT_EQ(form->StillImageModified(), path.modifiedAfter);
             EXPECT_EQ(files(0).size(), 2);
             goBackToNormal();
