@@ -200,7 +200,7 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
         int questions = 1;         // save questions on the way
         bool endsProgram = false;  // the action closes the main window
         bool capture = false;      // a camera frame takes the still's place
-        bool overTyping = true;    // Space types into an open box instead
+        bool overTyping = true;    // false: typing takes the key (Space types into the box)
     };
     const QImage pasted = ui::toQImage(lists_test::pattern(30, 20, 9));
     const auto thenB = [&] { form->ListImageDblClick(0, 2); };
