@@ -9,6 +9,7 @@
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "measure/CalibrateWindow.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/RulerScale.h"
@@ -43,6 +44,17 @@ public:
     void saveSettings() override { f_.SysInfoUserSet(); }
     // ---- stills ----
     bool saveStill() override { return f_.Save_ImageFile(); }
+    bool mayReplaceStillByCapture() override {
+        return f_.Stills().MayReplaceStill(ravo::stills::StillDocument::Replacement::Capture);
+    }
+    bool stillEditedForCapture() override {
+        return f_.Stills().StillModified(ravo::stills::StillDocument::Replacement::Capture);
+    }
+    bool saveCaptureAside(ravo::Image24 picture, const QImage& shown, const ravo::EncodedJpeg* jpeg,
+                          const ravo::ReducedPicture* thumbnailBase) override {
+        return f_.Stills().SaveCaptureAside(std::move(picture), shown, jpeg, thumbnailBase);
+    }
+    bool saveStillWithScaleAside() override { return f_.Measure().Save_ImageFileWithScale(false); }
     bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
                    const ravo::ReducedPicture* thumbnailBase) override {
         return f_.Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
@@ -65,7 +77,7 @@ public:
     // ---- still editor ----
     void restartUndoRing() override { f_.RestartUndoRing(); }
     void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
-    void stillInNoFile() override { f_.Stills().Still.showsUnsavedPicture(); }
+    void stillInNoFile() override { f_.Stills().Still.showsUnsavedCapture(); }
     // ---- tools ----
     bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
     // ---- measurement ----

@@ -119,7 +119,7 @@ void TMainForm::DisconnectCom() {
     Camera().DisconnectCom();
 }
 void TMainForm::CaptureImage_BtnClick() {
-    Camera().SnapShotCom(false);
+    Camera().CaptureImage_BtnClick();
 }
 void TMainForm::SnapShotCom(bool alreadyGrabbed) {
     Camera().SnapShotCom(alreadyGrabbed);

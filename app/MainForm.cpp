@@ -373,10 +373,15 @@ void TMainForm::Exit_BtnClick() {
 }
 
 bool TMainForm::WhetherSaveImageMessage() {
-    bool mayGo = true;
-    if (NNormal_Screen->isChecked() || ImageViewerOpen) mayGo = MayReplaceStill();
+    // Whatever the display size, the still's edits are the user's work: the question comes
+    // in every size, not only where the still is on screen.
+    const bool mayGo = MayReplaceStill();
     if (ImageViewerOpen) ExitAllImageProcess();
     return mayGo;
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+    CanClose = WhetherSaveImageMessage();
 }
 
 void TMainForm::ExitAllImageProcess() {
@@ -384,6 +389,17 @@ void TMainForm::ExitAllImageProcess() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The window system's close (the close box) is the user's way out and asks as Exit
+    // does; a close the program makes itself (Exit after its questions, a termination
+    // signal at log-out) asks nothing.
+    if (!closeHandled_ && event->spontaneous()) {
+        bool canClose = true;
+        FormCloseQuery(canClose);
+        if (!canClose) {
+            event->ignore();
+            return;
+        }
+    }
     if (!closeHandled_) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });

@@ -96,11 +96,13 @@ public:
     void TntFormActivate();
     void TntFormPaint();
     void FormClose();
+    // The close box: a modified still is offered for saving first; CanClose is false when
+    // the user stopped (Esc) or chose to save and nothing was written.
+    void FormCloseQuery(bool& CanClose);
     void ExitClick();
     void Exit_BtnClick();
-    // Offers to save a modified still before the still is left (in the Normal size or
-    // with the image viewer open); false when the user chose to save and nothing was
-    // written.
+    // Offers to save a modified still before the still is left (in every display size);
+    // false when the user stopped or chose to save and nothing was written.
     bool WhetherSaveImageMessage();
     void ExitAllImageProcess();
     void RestoreVideoDisplay();

@@ -448,14 +448,8 @@ void TMainForm::FormKeyDown(int& Key, bool keypad) {
     // 1. The text box types every key; a held key acts once.
     if (textBoxVisible(*this) || Globals.HotKeyLatch) return;
 
-    // 2. Space: a still.
-    if (Key == Qt::Key_Space && Globals.CameraConnected) {
-        // A still the user chose to save and that was not written is not replaced.
-        if (!Globals.ImageEditMode ||
-            !(Globals.UndoStepCount > 2 || Stills().Still.ImageProcessPending()) ||
-            WhetherSaveImageMessage())
-            CaptureImage_BtnClick();
-    }
+    // 2. Space: a still, as the capture button takes it (an edited still asked about first).
+    if (Key == Qt::Key_Space && Globals.CameraConnected) CaptureImage_BtnClick();
     // 3. V: start or stop recording.
     if (Key == Qt::Key_V && Globals.CameraConnected) RecordVideo_BtnClick();
     // 4. C: the head's remote mode on or off.

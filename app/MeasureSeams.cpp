@@ -126,6 +126,10 @@ bool MainMeasureSeams::saveStill(const QImage& picture) {
     return f_.Save_ImageFile(picture);
 }
 
+bool MainMeasureSeams::saveStillAside(const QImage& picture) {
+    return f_.Stills().SaveStillPart(picture);
+}
+
 void MainMeasureSeams::showInStillView(const QImage& picture) {
     TImage* view = f_.ViewImage_RW;
     view->setPixmap(QPixmap::fromImage(picture));

@@ -35,6 +35,7 @@ public:
     QString currentListPath() override;
     bool mayReplaceStill() override;
     bool saveStill(const QImage& picture) override;
+    bool saveStillAside(const QImage& picture) override;
     void showInStillView(const QImage& picture) override;
     void captureImageCom() override;
     bool openJpgFile(const QString& path) override;

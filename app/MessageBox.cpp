@@ -153,7 +153,9 @@ TMessageBoxDlg::TMessageBoxDlg(QWidget* parent) : QDialog(parent) {
     CancelBtn = make<TTntButton>(this, "CancelBtn");
     CancelBtn->setGeometry(119, kButtonTop, kButtonWidth, kButtonHeight);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    // Cancel answers 2, as Escape and the close box do; Don't Save has an answer of its own.
+    connect(CancelBtn, &QPushButton::clicked, this,
+            [this] { done(buttons_ == MsgBoxSaveDontSave ? MsgBoxDontSave : 2); });
 
     TntFormCreate();
 }
@@ -192,9 +194,17 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
         if (b.button->text().isEmpty())
             b.button->setText(b.text.isEmpty() ? ravo::lang::languageText(b.key, b.english)
                                                : b.text);
+    // A save question names its answers by what they do; the buttons grow to their texts.
+    if (buttons == MsgBoxSaveDontSave) {
+        OKBtn->setText(ravo::lang::languageText("SaveBtn_Dlg", "Save"));
+        CancelBtn->setText(ravo::lang::languageText("DontSaveBtn_Dlg", "Don't Save"));
+    }
+    for (TTntButton* b : {OKBtn, CancelBtn})
+        b->resize(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + 24),
+                  kButtonHeight);
     TntMessage_Text->setText(text);
     setWindowTitle(caption);
-    CancelBtn->setVisible(buttons == MsgBoxOKCancel);
+    CancelBtn->setVisible(buttons != MsgBoxOK);
 
     // 5-6. The label holds its text plus 20 pixels; the form holds the label and at
     // least both buttons. The form, frame included, never grows past the screen: at most
@@ -250,7 +260,7 @@ int TMessageBoxDlg::FormWidthFor(int labelWidth, int okWidth, int cancelWidth) {
 
 std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int cancelWidth,
                                                 int buttons) {
-    if (buttons != MsgBoxOKCancel) return {formWidth / 2 - okWidth / 2, 119};
+    if (buttons == MsgBoxOK) return {formWidth / 2 - okWidth / 2, 119};
     const int third = formWidth / 3;
     const int half = okWidth / 2 + cancelWidth / 2 + 20;
     const int shift = half > third ? (half - third) / 2 : 0;
@@ -267,6 +277,7 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& capt
         if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);
         script.record({QStringLiteral("message"), text, caption, buttons, icon});
         const int answer = script.take(buttons == MsgBoxOK ? 1 : 2);
+        if (buttons == MsgBoxSaveDontSave && answer == MsgBoxDontSave) return MsgBoxDontSave;
         return answer == 1 ? 1 : 2;
     }
     if (open_ && buttons == MsgBoxOK) {
@@ -304,7 +315,7 @@ int TMessageBoxDlg::run(const QString& text, const QString& caption, int buttons
         Prepare(foldedText(), caption_, buttons_, icon_);
         code = exec();
     }
-    const int result = code == 1 ? 1 : 2;
+    const int result = code == 1 || code == MsgBoxDontSave ? code : 2;
     open_ = below;
     folded_.clear();
     // Messages that waited for this box come right after it, once no box is open.

@@ -1,8 +1,10 @@
 // The program-wide message box: every question and error in the user's language
 // goes through TMessageBoxDlg::ShowMessageDlg. The box widens itself to its text,
 // centres itself on the screen at every call and answers 1 (OK) or 2 (Cancel,
-// Escape, close box). It is shown over the window its caller names, else over the window
-// the user is at, so no part of the program needs the main window to show a message.
+// Escape, close box); a save question answers 1 (Save), 3 (Don't Save) or 2 (Escape,
+// close box: the user stops what would have let the changes go). It is shown over the window its
+// caller names, else over the window the user is at, so no part of the program needs the main
+// window to show a message.
 #pragma once
 
 #include <QDialog>
@@ -12,9 +14,11 @@
 
 #include "platform/vcl/Components.h"
 
-// MsgBoxButtons: 0 OK, 1 OK and Cancel. MsgBoxIcon: 0 question, 1 attention, 2 error, 3
-// information.
-enum MsgBoxButtons : int { MsgBoxOK = 0, MsgBoxOKCancel = 1 };
+// MsgBoxButtons: 0 OK, 1 OK and Cancel, 2 Save and Don't Save. MsgBoxIcon: 0 question, 1
+// attention, 2 error, 3 information.
+enum MsgBoxButtons : int { MsgBoxOK = 0, MsgBoxOKCancel = 1, MsgBoxSaveDontSave = 2 };
+// The answer of the Don't Save button (Save answers 1, Escape and the close box 2).
+constexpr int MsgBoxDontSave = 3;
 enum MsgBoxIcon : int {
     MsgIconQuestion = 0,
     MsgIconAttention = 1,
@@ -28,9 +32,10 @@ public:
     explicit TMessageBoxDlg(QWidget* parent = nullptr);
     ~TMessageBoxDlg() override;
 
-    // Shows text with caption, waits for the user and returns 1 for OK, 2 for Cancel,
-    // Escape or the close box. Uses the program's instance when it exists. While test
-    // answers are scripted, the box is laid out but not shown and the next answer is taken.
+    // Shows text with caption, waits for the user and returns 1 for OK (Save), 2 for
+    // Cancel, Escape or the close box, 3 for Don't Save. Uses the program's instance when it
+    // exists. While test answers are scripted, the box is laid out but not shown and the next
+    // answer is taken.
     //
     // One box at a time: a message (OK only) that comes while a message box is open is
     // folded into it (a repeat of the same message counts up, another message is added

@@ -5,6 +5,7 @@
 
 #include "app/MainForm.h"
 #include "app/core/Globalvar.h"
+#include "camera/CameraController.h"
 #include "measure/MeasInfoForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -116,9 +117,6 @@ void StillsSeamsAdapter::playClip(const QString& path) {
 void StillsSeamsAdapter::exitMediaPlayer() {
     f.ExitMediaPlayer();
 }
-bool StillsSeamsAdapter::grabStillButtonFrame() {
-    return f.GrabStillButtonFrame();
-}
-void StillsSeamsAdapter::snapShot(bool alreadyGrabbed) {
-    f.SnapShotCom(alreadyGrabbed);
+void StillsSeamsAdapter::stillButtonCapture() {
+    f.Camera().StillButtonCapture();
 }

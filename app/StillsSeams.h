@@ -38,8 +38,7 @@ public:
     void clearNewFilesFlags() override;
     void playClip(const QString& path) override;
     void exitMediaPlayer() override;
-    bool grabStillButtonFrame() override;
-    void snapShot(bool alreadyGrabbed) override;
+    void stillButtonCapture() override;
 
 private:
     TMainForm& f;

@@ -103,7 +103,24 @@ void CameraController::WireCameraSignals() {
 
 // ---- Snapshots ----
 
+void CameraController::CaptureImage_BtnClick() {
+    // An edited still is offered for saving first; Esc, or a save that wrote nothing,
+    // keeps it and takes no still.
+    if (!seams_.mayReplaceStillByCapture()) return;
+    SnapShotCom(false);
+}
+
+void CameraController::StillButtonCapture() {
+    if (!seams_.mayReplaceStillByCapture()) return;
+    if (GrabStillButtonFrame()) SnapShotCom(true);
+}
+
 void CameraController::SnapShotCom(bool alreadyGrabbed) {
+    // A timed still never waits on a question: over a still with the user's edits it is
+    // written to its file all the same, without taking the still's place, so the edits
+    // stay on screen until the user saves or lets them go.
+    const bool aside =
+        !alreadyGrabbed && Globals.TimingCapStillRunning && seams_.stillEditedForCapture();
     if (!alreadyGrabbed) {
         ravo::Image24 still;
         // A still saved automatically as JPEG, as it is, is encoded while its frame is
@@ -131,6 +148,15 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
+            return;
+        }
+        if (aside) {
+            ravo::EncodedJpeg jpeg = std::exchange(GrabbedStillJpeg, {});
+            const ravo::ReducedPicture thumbnail = std::exchange(GrabbedStillThumbnail, {});
+            if (ravo::tools::TimingCapWork.SaveScale)
+                seams_.saveStillWithScaleAside();
+            else
+                seams_.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
             return;
         }
         // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit

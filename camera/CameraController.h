@@ -99,6 +99,17 @@ struct CameraSeams {
     virtual void saveSettings() = 0;  // the settings file (the counters)
     // ---- stills ----
     virtual bool saveStill() = 0;  // the still as shown
+    // Before a capture the user starts takes the still's place: the still's one question
+    // (an edited still offered for saving); false: the still stays, nothing is captured.
+    virtual bool mayReplaceStillByCapture() = 0;
+    // The still holds edits a capture taking its place would lose.
+    virtual bool stillEditedForCapture() = 0;
+    // A grabbed picture (or the pixmap's picture shown) written as a file of its own,
+    // the still left as it is; with the scale burnt in when the schedule says so.
+    virtual bool saveCaptureAside(ravo::Image24 picture, const QImage& shown,
+                                  const ravo::EncodedJpeg* jpeg,
+                                  const ravo::ReducedPicture* thumbnailBase) = 0;
+    virtual bool saveStillWithScaleAside() = 0;
     // A grabbed picture with its JPEG and its copy reduced for the list's thumbnail, taken
     // over (it becomes the filters' source).
     virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
@@ -176,6 +187,11 @@ public:
     void DisconnectCom();
 
     // ---- Snapshots, recording, the Setting menu's video items (camera/CameraCapture.cpp) ----
+    // The capture button and Space: a still, once the still's question let it be replaced.
+    void CaptureImage_BtnClick();
+    // The camera's still button: the frame it took, once the still's question let it be
+    // replaced.
+    void StillButtonCapture();
     void SnapShotCom(bool alreadyGrabbed);
     bool GrabStillButtonFrame();
     void CaptureImageCom();

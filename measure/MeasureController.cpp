@@ -173,7 +173,7 @@ void MeasureController::DrawRulerTB_LoadImageClick() {
 
 // ---- Save and copy ----
 
-bool MeasureController::Save_ImageFileWithScale() {
+bool MeasureController::Save_ImageFileWithScale(bool takesStillsPlace) {
     if (!MainMeasure) return false;
     DrawObjectData& d = MainMeasure->engine().drawObject();
     d.OutputSaved = false;
@@ -181,8 +181,9 @@ bool MeasureController::Save_ImageFileWithScale() {
     if (!MainMeasure->SaveDrawImage(output)) return false;
     const QImage copy = ravo::measure::imageView(output).copy();
     d.DrawToOutputImage = true;  // the save sees a picture with the scale burnt in
-    const bool saved = seams_.saveStill(copy);
+    const bool saved = takesStillsPlace ? seams_.saveStill(copy) : seams_.saveStillAside(copy);
     d.DrawToOutputImage = false;
+    if (!takesStillsPlace) return saved;
     // Only a written copy takes the still's place (named by the save, the ring starting
     // from it); a cancelled or failed save leaves the still, unsaved capture included.
     if (saved) {

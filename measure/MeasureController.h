@@ -69,6 +69,8 @@ struct MeasureSeams {
     // written: the still must stay.
     virtual bool mayReplaceStill() = 0;
     virtual bool saveStill(const QImage& picture) = 0;
+    // The picture written as a file of its own: the still keeps its file and its changes.
+    virtual bool saveStillAside(const QImage& picture) = 0;
     // The picture in the still view, fitted to the panel as a capture is.
     virtual void showInStillView(const QImage& picture) = 0;
     virtual void captureImageCom() = 0;
@@ -129,7 +131,10 @@ public:
     void DrawRuler_ResumeLive();
     void DrawRuler_RefreshScale();
     void DrawRuler_UpdateButtons();  // Undo and Redo follow the figure history
-    bool Save_ImageFileWithScale();
+    // Writes the camera's picture with the ruler and the figures burnt in. takesStillsPlace:
+    // the written copy becomes the still; otherwise it is a file of its own and the still
+    // stays as it is (a timed still over a still the user is editing).
+    bool Save_ImageFileWithScale(bool takesStillsPlace = true);
     void DrawRuler_CameraConnected();
     void DrawRuler_CameraDisconnected();
     void DrawRuler_ApplyLanguageTexts();

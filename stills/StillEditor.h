@@ -230,8 +230,11 @@ public:
     void VisibleDragSpotPos(bool visible);
     void CommitTextBox();  // the text tool's press on the still
     // The text typed in an open box is burnt into the picture as one edit step, before
-    // the still is saved, printed, copied or replaced.
+    // the still is saved, printed, copied or replaced, and before anything hides the box.
     void CommitOpenTextBox();
+    // Hides the box with its text emptied: a hidden box never holds text that a later
+    // press of the text tool could burn into another picture.
+    void DiscardTextBox();
     void OpenTextBox(int x1, int y1, int x2, int y2);  // after the frame was drawn
     // The box lies open over the still (edit mode) with text typed in it.
     bool TextBoxOpenWithText() const;

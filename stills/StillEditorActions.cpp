@@ -78,12 +78,8 @@ void StillEditor::ImageEdit_UpdateActions() {
         enable(v.ImgBar_Paste, false);
     }
     if (!v.ImgBar_Text->Down()) {
-        if (v.RichEdit_TextOut && !v.RichEdit_TextOut->isHidden()) v.RichEdit_TextOut->hide();
-        TellTextBoxState();
-        if (v.DragSpots[0] && !v.DragSpots[0]->isHidden()) {
-            SetDragSpotPos();
-            VisibleDragSpotPos(false);
-        }
+        // Whatever released the tool burnt the box in first; what is left goes empty.
+        DiscardTextBox();
         enable(v.ImgBar_ComboBox_TextSize, false);
         enable(v.ImgBar_TextColor, false);
         enable(v.ImgBar_TextBgColor, false);

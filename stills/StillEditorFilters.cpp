@@ -21,6 +21,8 @@ namespace st = ravo::stills;
 
 void StillEditor::ImageProcess_BtnClick() {
     if (!Globals.ImageProcessMode) {
+        // The filters start from the picture with the text typed into an open box in it.
+        CommitOpenTextBox();
         Globals.ImageProcessMode = true;
         EntryImageProcess();
         ExitImageEdit();

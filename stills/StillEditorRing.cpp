@@ -243,6 +243,8 @@ void StillEditor::applyZoom(bool acted) {
 }
 
 void StillEditor::ImgBar_ZoomInClick() {
+    // A box lies over the picture at its place on screen: its text goes in first.
+    CommitOpenTextBox();
     EraseSelectionOutline();
     const QSize own = v.ViewImage_RW->pixmap().size();
     const bool larger =
@@ -272,6 +274,8 @@ void StillEditor::ImgBar_ZoomInClick() {
 }
 
 void StillEditor::ImgBar_ZoomOutClick() {
+    // A box lies over the picture at its place on screen: its text goes in first.
+    CommitOpenTextBox();
     EraseSelectionOutline();
     const bool acted = v.ViewImage_RW->width() > v.Panel1->width() ||
                        v.ViewImage_RW->height() > v.Panel1->height();
@@ -280,6 +284,8 @@ void StillEditor::ImgBar_ZoomOutClick() {
 }
 
 void StillEditor::ImgBar_ZoomFitClick() {
+    // A box lies over the picture at its place on screen: its text goes in first.
+    CommitOpenTextBox();
     EraseSelectionOutline();
     Initial_ViewImageParameter();
     UndoRedoBuffer.UndoViewTop = 0;
@@ -288,6 +294,8 @@ void StillEditor::ImgBar_ZoomFitClick() {
 }
 
 void StillEditor::ImgBar_OriginalFitClick() {
+    // A box lies over the picture at its place on screen: its text goes in first.
+    CommitOpenTextBox();
     EraseSelectionOutline();
     const QSize own = v.ViewImage_RW->pixmap().size();
     v.ViewImage_RW->setGeometry((v.Panel1->width() - own.width()) / 2,
@@ -311,6 +319,7 @@ void StillEditor::restartRingKeepingCount() {
 
 void StillEditor::turnStill(void (*turn)(ravo::Image24&)) {
     if (v.ViewImage_RW->pixmap().isNull()) return;
+    CommitOpenTextBox();
     EraseSelectionOutline();
     ravo::Image24 picture = st::ui::toImage24(StillPicture());
     turn(picture);

@@ -84,11 +84,11 @@ void StillEditor::ImgBar_TextClick() {
         v.ViewImage_RW->setCursor(Qt::CrossCursor);
         EditToolMode = ToolText;
     } else {
+        // Releasing the tool keeps what was typed: it is burnt in before the box goes.
+        CommitOpenTextBox();
         EditToolMode = ToolNone;
         v.ViewImage_RW->setCursor(Qt::CrossCursor);
-        VisibleDragSpotPos(false);
-        v.RichEdit_TextOut->hide();
-        TellTextBoxState();
+        DiscardTextBox();
     }
     releaseToolsExcept(v.ImgBar_Text);
 }
@@ -190,7 +190,9 @@ void StillEditor::CommitTextBox() {
     v.ImgBar_Copy->setEnabled(false);
     v.ImgBar_Cut->setEnabled(false);
     CommonData.TextCommitPending = false;
-    const QString text = v.RichEdit_TextOut->toPlainText();
+    // Only a box on screen holds text of this picture.
+    const QString text =
+        v.RichEdit_TextOut->isHidden() ? QString() : v.RichEdit_TextOut->toPlainText();
     if (!text.isEmpty() && !EditBackBitmap.isNull()) {
         QImage picture = EditBackBitmap.copy();
         const int left = v.RichEdit_TextOut->x() - v.ViewImage_RW->x();
@@ -233,6 +235,21 @@ bool StillEditor::TextBoxOpenWithText() const {
 
 void StillEditor::TellTextBoxState() {
     seams.document().textBoxChanged(TextBoxOpenWithText());
+}
+
+void StillEditor::DiscardTextBox() {
+    if (!v.RichEdit_TextOut) return;
+    if (!v.RichEdit_TextOut->toPlainText().isEmpty()) {
+        v.RichEdit_TextOut->blockSignals(true);
+        v.RichEdit_TextOut->clear();
+        v.RichEdit_TextOut->blockSignals(false);
+    }
+    if (!v.RichEdit_TextOut->isHidden()) v.RichEdit_TextOut->hide();
+    if (v.DragSpots[0] && !v.DragSpots[0]->isHidden()) {
+        SetDragSpotPos();
+        VisibleDragSpotPos(false);
+    }
+    TellTextBoxState();
 }
 
 void StillEditor::CommitOpenTextBox() {

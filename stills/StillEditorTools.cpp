@@ -50,15 +50,15 @@ void StillEditor::ExitImageEdit() {
     if (!v.ToolBar_ImageEdit1 || v.ToolBar_ImageEdit1->isHidden() ||
         v.ToolBar_ImageEdit2->isHidden())
         return;
+    // The text typed into an open box is one more edit that stays on the still.
+    CommitOpenTextBox();
     seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
     v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImage_Btn"));
     Imageprocess_CopyTemp();
     Globals.ImageEditMode = false;
     ImaProToolBtn_Reset();
     PolygonDrawing = 0;
-    if (v.RichEdit_TextOut) v.RichEdit_TextOut->hide();
-    TellTextBoxState();
-    VisibleDragSpotPos(false);
+    DiscardTextBox();
     v.ToolBar_ImageEdit1->hide();
     v.ToolBar_ImageEdit2->hide();
     // The edits stay on the still: a still that was modified stays modified, so the next
@@ -95,6 +95,8 @@ void StillEditor::EraseSelectionOutline() {
 }
 
 void StillEditor::releaseToolsExcept(const TTntToolButton* keep) {
+    // Another tool taken: the text typed into an open box stays, burnt in.
+    if (keep != v.ImgBar_Text) CommitOpenTextBox();
     for (TTntToolButton* tool : {v.ImgBar_SelectRang, v.ImgBar_Move, v.ImgBar_Text})
         if (tool != keep) tool->setDown(false);
 }

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <exception>
+#include <filesystem>
 
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
@@ -115,6 +116,12 @@ bool StillsController::SaveShownStill(const ravo::EncodedJpeg* jpeg,
     const QImage shown = seams_.cleanStillPicture();
     if (shown.isNull()) return false;
     return savePicture(st::Image24(), jpeg, true, thumbnailBase, shown);
+}
+
+bool StillsController::SaveCaptureAside(st::Image24 picture, const QImage& shown,
+                                        const ravo::EncodedJpeg* jpeg,
+                                        const ravo::ReducedPicture* thumbnailBase) {
+    return savePicture(std::move(picture), jpeg, false, thumbnailBase, shown);
 }
 
 bool StillsController::SaveStillPart(const QImage& part) {
@@ -284,6 +291,11 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             Still.showsFile(target.path);
             // A grabbed still (handed over with its encoding) is the picture shown.
             seams_.restartUndoRing(jpeg && !picture.empty() ? &picture : nullptr);
+        } else if (!Still.file().empty()) {
+            // A part written over the still's own file: that file no longer holds the
+            // still, which therefore has changes no file holds.
+            std::error_code ec;
+            if (std::filesystem::equivalent(target.path, Still.file(), ec)) Still.markUnsaved();
         }
         result = true;
         // A save with the scale burnt in writes the measurement table beside the picture.
@@ -322,8 +334,8 @@ void StillsController::SavePictureDialog1TypeChange(int filterIndex) {
 
 // ---- Opening ---------------------------------------------------------------
 
-bool StillsController::StillModified() const {
-    return !StillEmpty() && Still.modified(Globals.UndoStepCount);
+bool StillsController::StillModified(st::StillDocument::Replacement by) const {
+    return !StillEmpty() && Still.modified(Globals.UndoStepCount, by);
 }
 
 namespace {
@@ -334,10 +346,13 @@ public:
         : stills_(stills), seams_(seams) {}
     bool stillEmpty() const override { return stills_.StillEmpty(); }
     int undoSteps() const override { return Globals.UndoStepCount; }
-    bool askWhetherToSave() override {
-        return TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherSaveImage_MsgBox"),
-                                              ui::messageText("AttentionTitle_MsgBox"),
-                                              MsgBoxOKCancel, MsgIconQuestion) == 1;
+    st::StillDocument::Answer askWhetherToSave() override {
+        const int answer = TMessageBoxDlg::ShowMessageDlg(
+            ui::messageText("WhetherSaveImage_MsgBox"), ui::messageText("AttentionTitle_MsgBox"),
+            MsgBoxSaveDontSave, MsgIconQuestion);
+        return answer == 1                ? st::StillDocument::Answer::Save
+               : answer == MsgBoxDontSave ? st::StillDocument::Answer::DontSave
+                                          : st::StillDocument::Answer::Stop;
     }
     bool save() override { return stills_.Save_ImageFile(); }
 
@@ -347,9 +362,9 @@ private:
 };
 }  // namespace
 
-bool StillsController::MayReplaceStill() {
+bool StillsController::MayReplaceStill(st::StillDocument::Replacement by) {
     ReplaceQuestions questions(*this, seams_);
-    return Still.mayReplace(questions);
+    return Still.mayReplace(questions, by);
 }
 
 // Loads path into the still; the decoder follows the file's content, the hint

@@ -90,8 +90,9 @@ struct StillsSeams {
     // Camera.
     virtual void playClip(const QString& path) = 0;
     virtual void exitMediaPlayer() = 0;
-    virtual bool grabStillButtonFrame() = 0;
-    virtual void snapShot(bool alreadyGrabbed) = 0;
+    // The camera's still button was pressed: its frame becomes the still (after the
+    // still's question).
+    virtual void stillButtonCapture() = 0;
 };
 
 class StillsController {
@@ -135,17 +136,24 @@ public:
     // The still as shown (its pixmap's picture) with its JPEG and its thumbnail's reduced
     // copy, both made when it was grabbed: written without converting its pixels.
     bool SaveShownStill(const ravo::EncodedJpeg* jpeg, const ravo::ReducedPicture* thumbnailBase);
+    // A grabbed picture (or, when picture is empty, the pixmap's picture shown) written as
+    // a file of its own under an automatic name: the still keeps its file and its changes.
+    bool SaveCaptureAside(ravo::Image24 picture, const QImage& shown, const ravo::EncodedJpeg* jpeg,
+                          const ravo::ReducedPicture* thumbnailBase);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void SavePictureDialog1TypeChange(int filterIndex);
     // Every path that replaces or lets go of the still asks this first: an open text box
-    // is burnt in, a modified still is offered for saving; false when the user chose to
-    // save it and nothing was written (the dialog cancelled, the write failed): the
-    // still then stays as it is.
-    bool MayReplaceStill();
+    // is burnt in, a modified still is offered for saving (Save, Don't Save); false when
+    // the user stopped (Esc, the question's close box) or chose to save it and nothing was
+    // written (the dialog cancelled, the write failed): the still then stays as it is.
+    bool MayReplaceStill(ravo::stills::StillDocument::Replacement by =
+                             ravo::stills::StillDocument::Replacement::AnotherPicture);
     // The still holds changes no file has (edits, a kept or pending filter result, a
-    // picture never written).
-    bool StillModified() const;
+    // picture never written); for a capture taking its place, a capture as it was taken
+    // does not count.
+    bool StillModified(ravo::stills::StillDocument::Replacement by =
+                           ravo::stills::StillDocument::Replacement::AnotherPicture) const;
     void OpenFileClick();
     bool OpenBmpFileCom(const QString& path);
     bool OpenJpgFileCom(const QString& path);
@@ -222,4 +230,5 @@ private:
     StillsSeams& seams_;
     StillsView view_;
     QString currentListPath_;
+    bool stillButtonTaking_ = false;  // a still button's still is being taken
 };

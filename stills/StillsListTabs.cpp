@@ -562,8 +562,12 @@ void StillsController::UpdateListStatus() {
         if (view_.pageLabels[tab]->text() != label) view_.pageLabels[tab]->setText(label);
     }
     seams_.checkScreenSize();
-    if (Globals.StillTriggerPending) {
-        if (seams_.grabStillButtonFrame()) seams_.snapShot(true);
+    // The press stays pending while its still is taken, so presses meanwhile (and ticks
+    // while the still's question is open) add nothing.
+    if (Globals.StillTriggerPending && !stillButtonTaking_) {
+        stillButtonTaking_ = true;
+        seams_.stillButtonCapture();
+        stillButtonTaking_ = false;
         Globals.StillTriggerPending = false;
     }
 }

@@ -11,20 +11,29 @@ void StillDocument::setFile(const std::string& path) {
 void StillDocument::showsFile(const std::string& path) {
     setFile(path);
     unsaved_ = false;
+    captureAsTaken_ = false;
 }
 
 void StillDocument::showsUnsavedPicture() {
     setFile(std::string());
     unsaved_ = true;
+    captureAsTaken_ = false;
+}
+
+void StillDocument::showsUnsavedCapture() {
+    setFile(std::string());
+    unsaved_ = true;
+    captureAsTaken_ = true;
 }
 
 void StillDocument::showsNothingToSave() {
     setFile(std::string());
     unsaved_ = false;
+    captureAsTaken_ = false;
 }
 
 void StillDocument::filterResultKept() {
-    if (imageProcessPending_) unsaved_ = true;
+    if (imageProcessPending_) markUnsaved();
     imageProcessPending_ = false;
 }
 
@@ -36,10 +45,17 @@ void StillDocument::commitTextBox() {
     if (textBoxOpen_ && editor_) editor_->commitTextBox();
 }
 
-bool StillDocument::mayReplace(Questions& q) {
+bool StillDocument::mayReplace(Questions& q, Replacement by) {
     commitTextBox();
-    if (q.stillEmpty() || !modified(q.undoSteps())) return true;
-    if (!q.askWhetherToSave()) return true;  // the user lets the changes go
+    if (q.stillEmpty() || !modified(q.undoSteps(), by)) return true;
+    switch (q.askWhetherToSave()) {
+        case Answer::DontSave:
+            return true;  // the user lets the changes go
+        case Answer::Stop:
+            return false;
+        case Answer::Save:
+            break;
+    }
     // The user wants the picture kept: it is not replaced unless it was written.
     return q.save();
 }

@@ -10,9 +10,10 @@
 // it. Keeping a filter result and burning in an open text box need the editor's
 // pixels: the document asks the editor through OpenEdits.
 //
-// Every path that replaces the still asks mayReplace() first: it burns in a text box
-// being typed, asks whether to save a modified still and keeps the still when the user
-// chose to save and nothing was written.
+// Every path that replaces the still or lets it go asks mayReplace() first: it burns in a
+// text box being typed, asks whether to save a modified still (Save, Don't Save, or stop
+// with Esc or the box's close box) and keeps the still when the user stopped or chose to
+// save and nothing was written.
 #pragma once
 
 #include <functional>
@@ -22,13 +23,20 @@ namespace ravo::stills {
 
 class StillDocument {
 public:
+    // The user's answer to the save question.
+    enum class Answer { Save, DontSave, Stop };
+    // What takes the still's place. A capture as it was taken, in no file and never
+    // edited, is replaced by the next capture without a question: that one is the same
+    // kind of picture.
+    enum class Replacement { AnotherPicture, Capture };
+
     // What mayReplace() needs of the window.
     struct Questions {
         virtual ~Questions() = default;
         virtual bool stillEmpty() const = 0;
-        virtual int undoSteps() const = 0;    // steps of the editor's undo ring
-        virtual bool askWhetherToSave() = 0;  // true: the user wants it saved
-        virtual bool save() = 0;              // true: a file was written
+        virtual int undoSteps() const = 0;      // steps of the editor's undo ring
+        virtual Answer askWhetherToSave() = 0;  // the save question
+        virtual bool save() = 0;                // true: a file was written
     };
 
     // The editor's side of what is open on the still.
@@ -50,17 +58,29 @@ public:
     bool modified(int undoSteps) const {
         return unsaved_ || undoSteps > 1 || imageProcessPending_ || textBoxOpen_;
     }
+    // Modified in a way the replacement would lose: a capture as it was taken is not
+    // lost when the next capture takes its place.
+    bool modified(int undoSteps, Replacement by) const {
+        if (by == Replacement::Capture && captureAsTaken_)
+            return undoSteps > 1 || imageProcessPending_ || textBoxOpen_;
+        return modified(undoSteps);
+    }
 
     // The still shows path as it is on disk (opened, or just written).
     void showsFile(const std::string& path);
     // The still shows a picture that is in no file and not saved (a capture not
     // written, a pasted picture).
     void showsUnsavedPicture();
+    // The still shows a capture as it was taken, not written to any file.
+    void showsUnsavedCapture();
     // The still shows a picture in no file with nothing to save (empty, or a new blank).
     void showsNothingToSave();
     // The picture changed in a way the undo ring no longer counts (a kept filter result,
     // edits carried over a ring restart).
-    void markUnsaved() { unsaved_ = true; }
+    void markUnsaved() {
+        unsaved_ = true;
+        captureAsTaken_ = false;
+    }
 
     // ---- The filter result ----
     // A filter result is shown on the still and neither kept nor discarded yet.
@@ -86,9 +106,9 @@ public:
     void attachEditor(OpenEdits* editor) { editor_ = editor; }
 
     // May the still be replaced (or let go)? Burns in an open text box, asks whether to
-    // save a modified still and saves on OK. False only when the user chose to save and
-    // nothing was written: the still then stays as it is, still modified.
-    bool mayReplace(Questions& q);
+    // save a modified still and saves on Save. False when the user stopped, or chose to
+    // save and nothing was written: the still then stays as it is, still modified.
+    bool mayReplace(Questions& q, Replacement by = Replacement::AnotherPicture);
 
     // Told whenever the file changes (the window shows it as the still's hint).
     std::function<void(const std::string&)> fileChanged;
@@ -100,6 +120,7 @@ private:
     bool unsaved_ = false;
     bool imageProcessPending_ = false;
     bool textBoxOpen_ = false;
+    bool captureAsTaken_ = false;
     OpenEdits* editor_ = nullptr;
 };
 

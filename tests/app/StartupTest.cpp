@@ -8,10 +8,12 @@
 #include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <stdexcept>
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "core/ParallelRows.h"
@@ -118,7 +120,8 @@ TEST_F(StartupTest, ExitWithCancelKeepsRunningAndWithOkShutsDownInOrder) {
     EXPECT_TRUE(Globals.AppClosing);
     EXPECT_TRUE(MainForm->MainFormClosed);
     EXPECT_EQ(MainForm->Head().Channel(), nullptr);
-    for (QTimer* t : MainForm->findChildren<QTimer*>()) EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
+    for (QTimer* t : MainForm->findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString();
     ASSERT_FALSE(bridge->trace().empty());
     EXPECT_EQ(bridge->trace().back().op, "Close");  // the lone close at the end
 }
@@ -129,8 +132,8 @@ TEST_F(StartupTest, ExitWithModifiedStillAsksToSaveFirst) {
     still.fill(Qt::red);
     MainForm->ViewImage_RW->setPixmap(still);
     setGlobal(Globals.UndoStepCount, 2);
-    script().push(2);  // do not save
-    script().push(2);  // do not exit
+    script().push(MsgBoxDontSave);  // do not save
+    script().push(2);               // do not exit
     MainForm->Exit_BtnClick();
     ASSERT_EQ(script().asked().size(), 2u);
     EXPECT_EQ(script().asked()[0].icon, 0);  // the save question
@@ -138,9 +141,10 @@ TEST_F(StartupTest, ExitWithModifiedStillAsksToSaveFirst) {
     EXPECT_TRUE(MainForm->isVisible());
 }
 
-// Closing by the title bar with a modified still in the still view asks nothing and saves
-// no picture, but writes the settings file and ends the program at the next splash tick.
-TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksNothingAndWritesTheSettings) {
+// Closing by the title bar with a modified still in the still view asks the save question
+// as Exit does; Don't Save saves no picture, writes the settings file and ends the program
+// at the next splash tick.
+TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksAndWritesTheSettings) {
     for (int i = 0; i < 4; ++i) LogoForm->LogoTimerTimer();
     QPixmap still(40, 30);
     still.fill(Qt::red);
@@ -157,9 +161,11 @@ TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksNothingAndWritesTh
     };
     const QStringList before = stillFiles();
 
-    QCloseEvent e;  // what the title bar's close box sends
-    QApplication::sendEvent(MainForm, &e);
-    EXPECT_TRUE(script().asked().empty());
+    script().push(MsgBoxDontSave);
+    QCloseEvent e;  // what the window system sends for the title bar's close box
+    QApplication::sendEvent(MainForm->windowHandle(), &e);
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].buttons, MsgBoxSaveDontSave);
     EXPECT_TRUE(MainForm->MainFormClosed);
     EXPECT_TRUE(Globals.AppClosing);
     EXPECT_TRUE(QFile::exists(settings));

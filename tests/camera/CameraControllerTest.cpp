@@ -57,6 +57,13 @@ struct RecordingSeams final : CameraSeams {
     bool saveShownStill(const ravo::EncodedJpeg*, const ravo::ReducedPicture*) override {
         return false;
     }
+    bool mayReplaceStillByCapture() override { return true; }
+    bool stillEditedForCapture() override { return false; }
+    bool saveCaptureAside(ravo::Image24, const QImage&, const ravo::EncodedJpeg*,
+                          const ravo::ReducedPicture*) override {
+        return false;
+    }
+    bool saveStillWithScaleAside() override { return false; }
     QString photoNumber(int) override { return QStringLiteral("0001"); }
     void markVideoSaved(const QString& path) override {
         calls.push_back("markVideoSaved " + path.toStdString());

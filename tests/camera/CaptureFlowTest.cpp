@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
 #include "app/core/Globalvar.h"
@@ -171,6 +172,66 @@ TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills
     }
     // The figure stays for the next capture: it is not consumed by saving.
     EXPECT_EQ(measure()->tableRows().size(), 1u);
+}
+
+// A timed still never waits on a question: over a still the user has edited it is written
+// to the schedule's folder as a file of its own, with the scale burnt in when the schedule
+// says so, and the edited still stays on screen, still unsaved. An unedited capture is
+// replaced by the timed still as before.
+TEST_F(CaptureFlowTest, ATimedStillOverAnEditedStillIsWrittenWithoutTakingItsPlace) {
+    connectCamera();
+    openDrawBar();
+    drawGreenLine(220, 380, 250);
+    for (const bool saveScale : {false, true}) {
+        SCOPED_TRACE(saveScale);
+        script().reset();
+        MainForm->CaptureImage_BtnClick();
+        MainForm->ImgBar_RotateLeftClick();  // one edit
+        ASSERT_TRUE(MainForm->StillImageModified());
+        const Image24 edited = stillShown();
+
+        TTimingCapDlg* d = TimingCapDlg;
+        d->TC_StartTime_LE->setText("0");
+        d->TC_IntervalTime_LE->setText("1");
+        d->TC_FilesNumber_LE->setText("2");
+        d->TC_FileType_RG.setItemIndex(0);
+        d->TC_FileType_RGClick();
+        d->TC_SaveScale_CB->setChecked(saveScale);
+        d->TC_Execute_BtnClick();
+        ASSERT_EQ(TimingCapWork.Running, 1);
+        const QString folder = QString::fromStdString(TimingCapSettings.SavePath);
+        const QStringList before = filesIn(folder, QStringLiteral("*.bmp"));
+        const auto added = [&] {
+            QStringList now = filesIn(folder, QStringLiteral("*.bmp"));
+            for (const QString& f : before) now.removeAll(f);
+            return now;
+        };
+        MainForm->TimingCaptureCom(true);
+        MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
+        MainForm->TimingCapture_TimerTimer();
+
+        const QStringList timed = added();
+        ASSERT_EQ(timed.size(), 1) << timed.join(',').toStdString();
+        const Image24 written = loadBmp(QDir(folder).filePath(timed[0]));
+        EXPECT_EQ(written.width(), 640) << "the camera's frame, not the turned still";
+        EXPECT_EQ(carriesTheLine(written), saveScale);
+        EXPECT_TRUE(script().asked().empty()) << "nothing asked";
+        EXPECT_TRUE(stillShown() == edited) << "the edited still stays";
+        EXPECT_TRUE(MainForm->StillImageModified());
+        EXPECT_TRUE(MainForm->ViewImage_RW->toolTip().isEmpty());
+
+        // The still let go (Don't Save, through a new picture in its place): the next
+        // timed still takes its place again.
+        script().push(MsgBoxDontSave);
+        MainForm->ImgBar_NewFileClick();
+        ASSERT_FALSE(MainForm->StillImageModified());
+        MainForm->TimingCapture_TimerTimer();
+        const QStringList both = added();
+        ASSERT_EQ(both.size(), 2);
+        EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), QDir(folder).filePath(both[1]));
+        MainForm->TimingCapture_TimerTimer();  // the schedule ends
+        ASSERT_FALSE(Globals.TimingCapStillRunning);
+    }
 }
 
 // Delete after an automatic capture removes the file the capture wrote: to the trash,

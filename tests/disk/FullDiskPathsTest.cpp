@@ -141,9 +141,9 @@ TEST_F(FullDiskPathsTest, AnAutoSavedCaptureThatCouldNotBeWrittenStaysUnsaved) {
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->SaveImage_Btn->isHidden()) << "the Save button offers the still";
 
-    // Open asks first (answered Cancel), then the file dialog is cancelled.
+    // Open asks first (answered Don't Save), then the file dialog is cancelled.
     script().reset();
-    script().push(2);
+    script().push(MsgBoxDontSave);
     script().pushText(QString());
     MainForm->OpenFileClick();
     ASSERT_FALSE(messages().isEmpty());

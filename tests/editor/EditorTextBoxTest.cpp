@@ -116,7 +116,7 @@ TEST_F(TextBoxTest, TwentyCharactersWidenTheBox) {
 TEST_F(TextBoxTest, TypedTextStaysInSightAndBurnsInsideItsBackground) {
     // Wide letters in the smallest size: the box must take the width the font in use
     // really needs, not a guess per letter.
-    form->show();                  // the box lays out its text as on screen
+    form->show();                           // the box lays out its text as on screen
     form->Editor().TextBgColor = 0x00FFFF;  // yellow (0x00BBGGRR)
     frame({10, 10}, {40, 40});
     ASSERT_TRUE(box()->isVisible());

@@ -111,8 +111,8 @@ TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
         EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0xF537E1u);
         form->UpdateActions();
         EXPECT_FALSE(viewer->Image_Process->isEnabled()) << "the filter bar is shown already";
-        script().push(2);  // do not save
-        script().push(2);  // discard the filter result
+        script().push(MsgBoxDontSave);  // do not save
+        script().push(2);               // discard the filter result
         if (escape) {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(viewer.get(), &esc);

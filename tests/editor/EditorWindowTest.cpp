@@ -98,12 +98,12 @@ TEST_F(EditorTest, AnUnsavedCaptureStaysModifiedAcrossTheEditor) {
     EXPECT_TRUE(form->StillImageModified()) << "entering the editor keeps the unsaved state";
     idle();
     EXPECT_FALSE(form->ImgBar_Undo->isEnabled()) << "nothing earlier to go back to";
-    script().push(2);  // leaving: do not save now
+    script().push(MsgBoxDontSave);  // leaving: do not save now
     form->EditorImage_BtnClick();
     EXPECT_EQ(saveQuestions(), 1);
     EXPECT_TRUE(form->StillImageModified()) << "leaving the editor keeps the unsaved state";
     // And the next open of a file still offers to save it.
-    script().push(2);
+    script().push(MsgBoxDontSave);
     script().pushText(QString());
     form->OpenFileClick();
     EXPECT_EQ(saveQuestions(), 2);
@@ -115,7 +115,7 @@ TEST_F(EditorTest, EditsLeftUnsavedStayModifiedAfterLeaving) {
     chooseTool(3);  // line
     drag({5, 5}, {40, 30});
     EXPECT_EQ(Globals.UndoStepCount, 2);
-    script().push(2);
+    script().push(MsgBoxDontSave);
     form->ImgBar_ExitToolBarClick();
     EXPECT_FALSE(Globals.ImageEditMode);
     EXPECT_TRUE(form->StillImageModified());
@@ -354,7 +354,7 @@ TEST_F(EditorTest, NewBlankPictureAsksForAModifiedStill) {
     enterEditor();
     chooseTool(3);
     drag({2, 2}, {40, 40});
-    script().push(2);
+    script().push(MsgBoxDontSave);
     form->ImgBar_NewFileClick();
     EXPECT_EQ(saveQuestions(), 1);
     EXPECT_EQ(form->StillPicture().size(), QSize(640, 480));
@@ -411,7 +411,7 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         EXPECT_EQ(still(), now);
         idle();
         EXPECT_FALSE(form->ImgBar_Undo->isEnabled());
-        script().push(2);
+        script().push(MsgBoxDontSave);
         form->EditorImage_BtnClick();
     }
 }

@@ -290,6 +290,10 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherExitQZ],
                            MessgeBoxData[MsgBox::AttentionTitle], 3, 1);
     lookAtDialog(MessageBoxDlg, "message box");
+    MessageBoxDlg->Prepare(MessgeBoxData[MsgBox::WhetherSaveImage],
+                           MessgeBoxData[MsgBox::AttentionTitle], MsgBoxSaveDontSave,
+                           MsgIconQuestion);
+    lookAtDialog(MessageBoxDlg, "save question");
     lookAtDialog(TimingCapDlg, "timed capture");
     lookAtDialog(Vid2ImgDlg, "video to images");
     lookAtDialog(Img2VidDlg, "images to video");

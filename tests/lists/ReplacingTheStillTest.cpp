@@ -1,27 +1,37 @@
 // The still's unsaved changes are never dropped without a question, and a file written
-// holds what the screen shows: every path that replaces the still asks first, a save the
-// user chose that wrote nothing keeps the still, a kept filter result and an open text
-// box count as changes, and a selection saved on its own leaves the still its own file.
-// Driven through the handlers a user triggers, with real files and scripted answers.
+// holds what the screen shows: every path that replaces the still or ends the program
+// asks first (Save, Don't Save, or Esc to stop), a save the user chose that wrote nothing
+// keeps the still, a kept filter result and an open text box count as changes, whatever
+// hides a text box burns its text in first, and a selection saved on its own leaves the
+// still its own file. Driven through the handlers a user triggers, with real files, the
+// virtual camera and scripted answers.
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWindow>
 #include <functional>
 
+#include "camera/VideoCameraDS.h"
+#include "platform/media/CapturePipeline.h"
+#include "platform/media/Media.h"
 #include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
+#include "tests/support/Wait.h"
 
 namespace {
 
 using lists_test::ListsTest;
 namespace ui = ravo::stills::ui;
 
-constexpr int kOk = 1, kCancel = 2;
+// Answers: OK (or Save), Cancel (or Esc and the close box), Don't Save.
+constexpr int kOk = 1, kCancel = 2, kDontSave = 3;
+constexpr int kSave = kOk, kStop = kCancel;
 const QRgb kWhite = 0xFFFFFF, kBlack = 0x000000;
 
 class ReplacingTheStillTest : public ListsTest {
@@ -38,9 +48,14 @@ protected:
         ASSERT_EQ(form->ListImage[0][1]->toolTip(), pathB);
     }
 
+    void TearDown() override {
+        ravo::media::VirtualCamera::unplugAll();
+        ListsTest::TearDown();
+    }
+
     // Opens a.bmp by a double-click on its thumbnail; a still left from before is let go.
     void openA() {
-        script().push(kCancel);
+        script().push(kDontSave);
         form->ListImageDblClick(0, 1);
         ASSERT_EQ(stillFile(), pathA);
         ASSERT_FALSE(form->StillImageModified());
@@ -118,6 +133,50 @@ protected:
         return white && black;
     }
 
+    // The window shown with the virtual camera connected and its frames flowing.
+    void connectCamera() {
+        form->show();
+        if (ravo::media::VirtualCamera::plugged().empty()) ravo::media::VirtualCamera::plug();
+        setGlobal(Globals.DevicePresent, form->ReSerachDevice());
+        form->Connect_BtnClick();
+        ASSERT_TRUE(Globals.CameraConnected);
+        const auto first = form->MainCameraView->FilterGraph->frameNumber();
+        ASSERT_TRUE(ravo::test::waitFor(
+            [&] { return form->MainCameraView->FilterGraph->frameNumber() > first + 1; }));
+    }
+    // The program started again after a way out the user took.
+    void startAgain() {
+        form.reset();
+        resetGlobals();
+        form = std::make_unique<TMainForm>();
+        form->ListImage_Timer->stop();
+        form->PageControl1->setCurrentIndex(0);
+        form->FileList(0);
+        connectCamera();
+    }
+    // The camera's still button pressed, and the list timer's tick that takes its still.
+    void pressStillButton() {
+        ravo::media::VirtualCamera::plugged().front().pressStillButton();
+        ASSERT_TRUE(ravo::test::waitFor([] { return Globals.StillTriggerPending.load(); }));
+        form->UpdateListStatus();
+    }
+    void pressSpace() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(form.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(form.get(), &release);
+    }
+    // The window system's close request, as the close box sends it to the window.
+    void closeBox() {
+        QCloseEvent close;
+        QApplication::sendEvent(form->windowHandle(), &close);
+    }
+    bool saveDialogAsked() const {
+        for (const auto& q : script().asked())
+            if (q.kind != QLatin1String("message")) return true;
+        return false;
+    }
+
     QString pathA, pathB;
 
 public:
@@ -125,20 +184,28 @@ public:
     void typeTextEdit() { typeText(); }
 };
 
-// Every path that puts another picture in the still's place, over a still edited either
-// way (a line drawn, text typed into a box still open): the one question first; OK with
-// the save dialog cancelled keeps the still and its changes; Cancel lets them go.
+// Every way the still is replaced or let go (another picture, a capture, the program's
+// end, and the actions that hide an open text box on the way), over a still edited either
+// way (a line drawn, text typed into a box still open): the one question first; Save with
+// the save dialog cancelled, or Esc, keeps the still and its changes (and the program);
+// Don't Save lets them go and the action goes on.
 TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNothing) {
+    connectCamera();
     struct Path {
         const char* name;
         std::function<void()> replace;
         std::function<void()> answersToReplace;  // what the user answers after the question
         QString fileAfter;                       // the still's file once replaced
         bool modifiedAfter;
+        int questions = 1;         // save questions on the way
+        bool endsProgram = false;  // the action closes the main window
+        bool capture = false;      // a camera frame takes the still's place
+        bool overTyping = true;    // false: typing takes the key (Space types into the box)
     };
     const QImage pasted = ui::toQImage(lists_test::pattern(30, 20, 9));
+    const auto thenB = [&] { form->ListImageDblClick(0, 2); };
     const std::vector<Path> paths = {
-        {"thumbnail double-click", [&] { form->ListImageDblClick(0, 2); }, [] {}, pathB, false},
+        {"thumbnail double-click", thenB, [] {}, pathB, false},
         {"list pop-up Open File",
          [&] {
              form->ListImageContextPopup(0, 2);
@@ -154,6 +221,48 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
              form->VI_PasteClick();
          },
          [] {}, QString(), true},
+        // An unsaved capture counts as a change when another picture is opened.
+        {"capture button", [&] { form->CaptureImage_Btn->click(); }, [] {}, QString(), true, 1,
+         false, true},
+        {"Space", [&] { pressSpace(); }, [] {}, QString(), true, 1, false, true, false},
+        {"camera's still button", [&] { pressStillButton(); }, [] {}, QString(), true, 1, false,
+         true},
+        // Whatever hides an open text box burns its text in first; the still is then asked
+        // about as any edited still.
+        {"image-process button, then a thumbnail",
+         [&] {
+             form->ImageProcess_BtnClick();
+             thenB();
+         },
+         [] {}, pathB, false},
+        {"Zoom fit, then a thumbnail",
+         [&] {
+             form->ImgBar_ZoomFitClick();
+             thenB();
+         },
+         [] {}, pathB, false},
+        {"text tool released, then a thumbnail",
+         [&] {
+             form->ImgBar_Text->setDown(false);
+             form->ImgBar_TextClick();
+             thenB();
+         },
+         [] {}, pathB, false},
+        // Leaving the editor asks too (and leaves whatever the answer).
+        {"editor left, then a thumbnail",
+         [&] {
+             form->EditorImage_BtnClick();
+             thenB();
+         },
+         [] {}, pathB, false, 2},
+        {"close box", [&] { closeBox(); }, [] {}, QString(), false, 1, true},
+        {"Exit in the 800 x 600 size",
+         [&] {
+             form->N800_600_ScreenClick();
+             ASSERT_FALSE(form->NNormal_Screen->isChecked());
+             form->Exit_BtnClick();
+         },
+         [] { script().push(kOk); }, QString(), false, 1, true},
     };
     struct Edit {
         const char* name;
@@ -161,40 +270,84 @@ TEST_F(ReplacingTheStillTest, EveryReplacePathAsksAndKeepsAStillWhoseSaveWroteNo
     };
     const Edit edits[] = {{"line drawn", &ReplacingTheStillTest::drawLineEdit},
                           {"text in an open box", &ReplacingTheStillTest::typeTextEdit}};
+    const auto goBackToNormal = [&] {
+        if (!form->NNormal_Screen->isChecked()) form->NNormal_ScreenClick();
+        if (Globals.ImageEditMode) form->EditorImage_BtnClick();  // fallback answer: Esc
+    };
 
     for (const Path& path : paths)
         for (const Edit& edit : edits) {
             SCOPED_TRACE(std::string(path.name) + ", " + edit.name);
-            // OK, then Esc in the save dialog: nothing written, nothing replaced.
+            const bool typed = edit.make == &ReplacingTheStillTest::typeTextEdit;
+            if (typed && !path.overTyping) continue;
+            const auto keptAsItWas = [&] {
+                EXPECT_EQ(saveQuestions(), path.questions);
+                EXPECT_FALSE(form->MainFormClosed);
+                EXPECT_EQ(stillFile(), pathA);
+                EXPECT_NE(still(), fileImage(pathA)) << "the edits stay on the still";
+                if (typed) {
+                    EXPECT_TRUE(carriesText(still())) << "the open box was burnt in first";
+                    EXPECT_TRUE(form->RichEdit_TextOut->isHidden());
+                }
+                EXPECT_TRUE(form->StillImageModified());
+                // (The Save button is on screen in the Normal size.)
+                EXPECT_TRUE(!form->NNormal_Screen->isChecked() || saveButtonShown());
+                EXPECT_EQ(files(0).size(), 2) << "nothing was written";
+            };
+            // The leave question of the editor, where it comes, is let go.
+            const auto leaveAnswer = [&] {
+                if (path.questions == 2) script().push(kDontSave);
+            };
+
+            // Save, then Esc in the save dialog: nothing written, nothing replaced.
             openA();
             (this->*edit.make)();
-            script().push(kOk);
+            leaveAnswer();
+            script().push(kSave);
             script().pushText(QString());
             path.replace();
-            EXPECT_EQ(saveQuestions(), 1);
-            EXPECT_EQ(stillFile(), pathA);
-            EXPECT_NE(still(), fileImage(pathA)) << "the edits stay on the still";
-            if (edit.make == &ReplacingTheStillTest::typeTextEdit) {
-                EXPECT_TRUE(carriesText(still())) << "the open box was burnt in first";
-                EXPECT_TRUE(form->RichEdit_TextOut->isHidden());
-            }
-            EXPECT_TRUE(form->StillImageModified());
-            EXPECT_TRUE(saveButtonShown());
-            EXPECT_EQ(files(0).size(), 2) << "nothing was written";
+            keptAsItWas();
+            goBackToNormal();
+            script().reset();
 
-            // Cancel: the changes go and the other picture takes the still's place.
+            // Esc (or the question's close box): the user stopped; no save dialog either.
             openA();
             (this->*edit.make)();
-            script().push(kCancel);
+            leaveAnswer();
+            script().push(kStop);
+            path.replace();
+            keptAsItWas();
+            EXPECT_FALSE(saveDialogAsked());
+            goBackToNormal();
+            script().reset();
+
+            // Don't Save: the changes go and the action goes on.
+            openA();
+            (this->*edit.make)();
+            leaveAnswer();
+            script().push(kDontSave);
             path.answersToReplace();
             path.replace();
-            EXPECT_EQ(saveQuestions(), 1);
+            EXPECT_EQ(saveQuestions(), path.questions);
+            if (path.endsProgram) {
+                EXPECT_TRUE(form->MainFormClosed);
+                EXPECT_EQ(files(0).size(), 2);
+                script().reset();
+                startAgain();
+                continue;
+            }
             EXPECT_EQ(stillFile(), path.fileAfter);
             EXPECT_EQ(form->ViewImage_RW->toolTip(), path.fileAfter) << "the hint shows the file";
             EXPECT_FALSE(carriesText(still()));
+            if (path.capture) {
+                EXPECT_NE(still().size(), fileImage(pathA).size());
+                // A capture as it was taken gives way to the next one without a question.
+                path.replace();
+                EXPECT_EQ(saveQuestions(), path.questions);
+            }
             EXPECT_EQ(form->StillImageModified(), path.modifiedAfter);
             EXPECT_EQ(files(0).size(), 2);
-            if (Globals.ImageEditMode) form->EditorImage_BtnClick();  // fallback answer: Cancel
+            goBackToNormal();
             script().reset();
         }
 }
@@ -264,6 +417,70 @@ TEST_F(ReplacingTheStillTest, ASelectionSavedKeepsTheStillItsFileAndItsChanges) 
     EXPECT_TRUE(QFileInfo::exists(partFile)) << "the selection's file stays";
     EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull());
     EXPECT_FALSE(form->StillImageModified());
+}
+
+// A selection written over the still's own file: that file no longer holds the still,
+// so the still is unsaved and opening another picture asks.
+TEST_F(ReplacingTheStillTest, ASelectionSavedOverTheStillsOwnFileLeavesTheStillUnsaved) {
+    openA();
+    const QImage whole = still();
+    enterEditor();
+    form->ImgBar_SelectRang->setDown(true);
+    form->ImgBar_SelectRangClick();
+    drag({10, 10}, {40, 30});
+    script().pushText(pathA);
+    script().push(kOk);  // replace the file there
+    form->Editor().ImgBar_SelectSaveClick();
+    ASSERT_EQ(fileImage(pathA), whole.copy(10, 10, 30, 20));
+    EXPECT_TRUE(form->StillImageModified());
+    EXPECT_TRUE(saveButtonShown());
+
+    script().reset();
+    script().push(kStop);
+    form->ListImageDblClick(0, 2);
+    EXPECT_EQ(saveQuestions(), 1);
+    EXPECT_EQ(stillFile(), pathA);
+    EXPECT_EQ(still(), whole);
+}
+
+// Text typed into a box and hidden by another action is burnt into its own picture; none
+// of it reaches the next picture when the text tool is pressed there.
+TEST_F(ReplacingTheStillTest, TypedTextNeverReachesAnotherPicture) {
+    const std::pair<const char*, std::function<void()>> hides[] = {
+        {"image-process button", [&] { form->ImageProcess_BtnClick(); }},
+        {"Zoom fit", [&] { form->ImgBar_ZoomFitClick(); }},
+        {"text tool released",
+         [&] {
+             form->ImgBar_Text->setDown(false);
+             form->ImgBar_TextClick();
+         }},
+        {"editor left", [&] { form->EditorImage_BtnClick(); }},
+    };
+    for (const auto& [name, hide] : hides) {
+        SCOPED_TRACE(name);
+        openA();
+        typeText();
+        script().push(kDontSave);  // the leave question, where it comes
+        hide();
+        EXPECT_TRUE(carriesText(still())) << "the text went into its own picture";
+        EXPECT_TRUE(form->StillImageModified());
+
+        script().reset();
+        script().push(kDontSave);
+        form->ListImageDblClick(0, 2);
+        ASSERT_EQ(stillFile(), pathB);
+        enterEditor();
+        form->ImgBar_Text->setDown(true);
+        form->ImgBar_TextClick();
+        mouse(QEvent::MouseButtonPress, {30, 20});
+        mouse(QEvent::MouseButtonRelease, {30, 20});
+        EXPECT_EQ(still(), fileImage(pathB));
+        EXPECT_FALSE(carriesText(still()));
+        EXPECT_FALSE(form->StillImageModified());
+        if (Globals.ImageEditMode) form->EditorImage_BtnClick();
+        if (Globals.ImageProcessMode) form->ImageProcess_BtnClick();
+        script().reset();
+    }
 }
 
 // Text typed into a box that is still open is part of what is saved, printed or copied: the box

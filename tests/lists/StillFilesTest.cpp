@@ -238,7 +238,7 @@ TEST_F(ListsTest, OpenAsksToSaveAModifiedStillFirst) {
     const QString file = folder(1) + "/a.jpg";
     writeJpeg(file, 1);
     showStill(64, 48, 2);
-    script().push(2);  // do not save
+    script().push(MsgBoxDontSave);  // do not save
     script().pushText(file);
     form->OpenFileClick();
     ASSERT_EQ(script().asked().size(), 2u);

@@ -68,8 +68,7 @@ struct RecordingSeams : StillsSeams {
     void clearNewFilesFlags() override { calls.push_back("clearNewFilesFlags"); }
     void playClip(const QString&) override {}
     void exitMediaPlayer() override {}
-    bool grabStillButtonFrame() override { return false; }
-    void snapShot(bool) override {}
+    void stillButtonCapture() override {}
 };
 
 class StillsControllerTest : public ::testing::Test {

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
@@ -437,7 +438,7 @@ TEST_F(DrawRulerTest, SaveImageWritesTheTypeChosenAndACancelKeepsTheCapture) {
 
     // The unsaved capture is offered for saving first and let go; then Escape in the
     // save dialog: nothing written, the unsaved capture stays as it was.
-    script().push(2);
+    script().push(MsgBoxDontSave);
     MainForm->DrawRulerTB_SaveImage->click();
     ASSERT_EQ(script().asked().size(), 2u);
     EXPECT_EQ(script().asked()[0].text, ravo::stills::ui::messageText("WhetherSaveImage_MsgBox"));
@@ -448,7 +449,8 @@ TEST_F(DrawRulerTest, SaveImageWritesTheTypeChosenAndACancelKeepsTheCapture) {
     EXPECT_TRUE(QDir(home.filePath(QStringLiteral("Jpg"))).isEmpty());
 
     // A name typed without extension and the JPEG type: a JPEG of that name, which the
-    // still then shows as its saved file.
+    // still then shows as its saved file (the capture, asked about again, let go).
+    script().push(MsgBoxDontSave);
     script().pushFile(QStringLiteral("measured"), 2);
     MainForm->DrawRulerTB_SaveImage->click();
     const QString jpg = home.filePath(QStringLiteral("Jpg/measured.jpg"));
@@ -482,7 +484,7 @@ TEST_F(DrawRulerTest, CopyImageReplacesAModifiedStillOnlyOnceItIsSavedOrLetGo) {
     EXPECT_TRUE(MainForm->StillImageModified());
 
     script().reset();
-    script().push(2);  // do not save: the changes go
+    script().push(MsgBoxDontSave);  // do not save: the changes go
     MainForm->DrawRulerTB_CopyImage->click();
     EXPECT_NE(MainForm->ViewImage_RW->pixmap().toImage(), capture) << "the burnt-in copy";
 }
@@ -518,7 +520,7 @@ TEST_F(DrawRulerTest, SaveWithScaleOverAModifiedStillAsksAndLeavesTheEditorConsi
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
 
     script().reset();
-    script().push(2);  // do not save: the changes go
+    script().push(MsgBoxDontSave);  // do not save: the changes go
     const QString scaled = QDir(folder).filePath(QStringLiteral("scaled.bmp"));
     script().pushText(scaled);
     MainForm->DrawRulerTB_SaveImage->click();

@@ -49,6 +49,10 @@ struct FakeMeasureSeams : MeasureSeams {
         savedStills.push_back(picture);
         return saveAnswer;
     }
+    bool saveStillAside(const QImage& picture) override {
+        savedStills.push_back(picture);
+        return saveAnswer;
+    }
     void showInStillView(const QImage&) override {}
     void captureImageCom() override {}
     bool openJpgFile(const QString&) override { return false; }

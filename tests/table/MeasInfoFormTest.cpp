@@ -251,9 +251,9 @@ TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCaptu
     ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
     const QString question = ravo::stills::ui::messageText("WhetherSaveImage_MsgBox");
 
-    // Cancel: the capture is let go, the table's picture comes in.
-    // OK: the capture is saved first (here as a bitmap named by the user).
-    for (const int answer : {2, 1}) {
+    // Don't Save: the capture is let go, the table's picture comes in.
+    // Save: the capture is saved first (here as a bitmap named by the user).
+    for (const int answer : {MsgBoxDontSave, 1}) {
         SCOPED_TRACE(answer);
         click(10, 10);
         MainForm->CaptureImage_BtnClick();
