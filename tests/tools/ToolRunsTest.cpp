@@ -174,6 +174,8 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     MainForm->VideoCompressClick();
     EXPECT_EQ(CompressorFilterDlg->ComboBox1->currentIndex(), 0)
         << CompressorFilterDlg->ComboBox1->currentText().toStdString();
+    EXPECT_EQ(CompressorFilterDlg->CompressOptionInfo_Lab->text(),
+              "Choose the compressor for recordings:");
     EXPECT_EQ(SelectedCompressorIndex, 0);
     EXPECT_EQ(MainForm->MainCameraView->CompressorIndex, 0);
     EXPECT_EQ(recordClip(), before) << "the recording's codec is unchanged";
@@ -185,6 +187,8 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     script().enable(true);
     EXPECT_FALSE(d->I2V_Execute_BtnClick()) << "no answer: the choice is cancelled";
     EXPECT_EQ(CompressorFilterDlg->ComboBox1->currentText(), chosen.info.friendlyName);
+    EXPECT_EQ(CompressorFilterDlg->CompressOptionInfo_Lab->text(),
+              "Choose the compressor for the video made from pictures:");
     d->hide();
 }
 
