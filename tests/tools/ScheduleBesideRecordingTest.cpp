@@ -94,3 +94,35 @@ TEST_F(ToolsWindowTest, RecordBetweenTimedClipsStaysTheUsers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A timed clip that cannot start (its folder became a file) is told once per run and
+// counted as not made, and the schedule goes on to its end.
+TEST_F(ToolsWindowTest, TimedClipsThatCannotStartAreToldOnceAndCountedNotMade) {
+    TTimingCapDlg* d = timedClipsDialog("2", "1", "1");
+    ASSERT_TRUE(Globals.CameraConnected);
+    d->TC_Execute_Btn->click();
+    const QString schedule = QString::fromStdString(TimingCapSettings.SavePath);
+    ASSERT_TRUE(QDir(schedule).removeRecursively());
+    QFile blocker(schedule);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    MainForm->TimingCaptureCom(true);
+    MainForm->Tools().TimingCapture_Timer->stop();
+    script().reset();
+    for (int tick = 1; tick <= 5 && Globals.TimingCapVideoRunning; ++tick) {
+        MainForm->TimingCapture_TimerTimer();
+        EXPECT_FALSE(Globals.VideoRecording) << "tick " << tick;
+    }
+    EXPECT_FALSE(Globals.TimingCapVideoRunning);
+    EXPECT_EQ(MainForm->Tools().ScheduleClipsMade, 0);
+    EXPECT_EQ(MainForm->Tools().ScheduleClipsNotMade, 2);
+    EXPECT_EQ(script().asked().size(), 1u) << script().askedTexts().join('\n').toStdString();
+    EXPECT_TRUE(asked(ravo::stills::ui::messageText("CannotRecordVideo_MsgBox")));
+    QFile left(schedule);
+    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+    EXPECT_EQ(left.size(), 0) << "the file in the folder's place is left as it was";
+}
+
+}  // namespace
