@@ -232,13 +232,14 @@ void ToolsController::startScheduledClip() {
     // A clip that ended by itself (a format change, a write error, the user's stop) is
     // the schedule's no longer.
     if (!scheduleClipRecording()) ScheduleClip.clear();
-    if (!seams_.recordingBusy() && seams_.startScheduledClip()) {
+    const bool usersRecording = seams_.recordingBusy();
+    if (!usersRecording && seams_.startScheduledClip()) {
         ScheduleClip = seams_.recordingClip();
         ++ScheduleClipsMade;
         return;
     }
     ++ScheduleClipsNotMade;
-    if (!seams_.recordingBusy()) return;  // the camera told why the start failed
+    if (!usersRecording) return;  // the camera told why the start failed
     // The user's recording runs: it is left alone, and this clip is not made.
     ravo::log::append("Timed clip not made: a recording of the user's runs");
     if (!TellTimedCaptureFailure()) return;

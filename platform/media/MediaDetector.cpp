@@ -442,6 +442,8 @@ bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
         return frameDamaged(seconds);
     }
     if (!sample && ownFramesOnly_ && !cancelled()) {
+        // No picture at the time (a clip cut short in its frame): none of another time
+        // stands in for it.
         delete d;  // a pipeline in error is not reused
         d = nullptr;
         return frameDamaged(seconds);
