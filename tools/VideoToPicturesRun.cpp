@@ -271,8 +271,8 @@ void VideoToPicturesRun::finishRelease() {
         TMessageBoxDlg::ShowMessageDlg(
             ravo::lang::languageText("FramesNotReadable_MsgBox",
                                      "These pictures were not written: their frames of the "
-                                     "video cannot be read (the video may be cut short "
-                                     "there).") +
+                                     "video cannot be read (the video is damaged or cut "
+                                     "short there).") +
                 QStringLiteral("\n") + SkippedPictures.join(QLatin1Char('\n')),
             toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
     }

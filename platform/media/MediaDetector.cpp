@@ -397,8 +397,9 @@ bool MediaDetector::startPipeline() {
 }
 
 namespace {
-// Whether the sample's frame is the one shown at seconds: its time span holds the time.
-// A frame without a span (no stamps) counts as holding it.
+// Whether the sample's frame is the one shown at seconds: its time span holds the time
+// (a start a container rounded up to the millisecond still counts). A frame without a
+// span (no stamps) counts as holding it.
 bool holdsTime(GstSample* sample, double seconds) {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     const GstSegment* segment = gst_sample_get_segment(sample);
@@ -410,7 +411,7 @@ bool holdsTime(GstSample* sample, double seconds) {
         if (stream != GST_CLOCK_TIME_NONE) start = stream;
     }
     const GstClockTime at = positionOf(seconds);
-    return start <= at && at < start + GST_BUFFER_DURATION(buffer);
+    return start <= at + GST_MSECOND && at < start + GST_BUFFER_DURATION(buffer);
 }
 }  // namespace
 

@@ -115,8 +115,8 @@ struct V2ICase {
     int fileType;
     QStringList expected;
     ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib;
-    // The clip ends inside its last frame (a recording cut off while it wrote it): the
-    // pictures named here are those the run leaves out and names.
+    // A frame of the clip that cannot be read: its picture is left out and named.
+    enum class Damage { None, LastFrameCut, Frame83Overwritten } damage = Damage::None;
     QStringList skipped = {};
 };
 // A case prints as its name (in test listings and failure messages).
@@ -131,11 +131,20 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     ravo::app::createWindows();
     TVid2ImgDlg* d = Vid2ImgDlg;
     const QString clip = makeVideo("clip.avi", 250, 40, c.codec);
-    if (!c.skipped.isEmpty()) {
+    if (c.damage != V2ICase::Damage::None) {
+        // The clip ends inside its last frame (a recording cut off while writing it), or
+        // half a frame's data is overwritten.
+        const bool cut = c.damage == V2ICase::Damage::LastFrameCut;
         ravo::avi::AviFrameIndex index;
-        ravo::avi::ChunkEntry last;
-        ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(249, last));
-        ASSERT_TRUE(QFile::resize(clip, qint64(last.dataOffset + last.size / 2)));
+        ravo::avi::ChunkEntry frame;
+        ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(cut ? 249 : 83, frame));
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (cut)
+            ASSERT_TRUE(file.resize(qint64(frame.dataOffset + frame.size / 2)));
+        else
+            ASSERT_TRUE(file.seek(qint64(frame.dataOffset + frame.size / 3)) &&
+                        file.write(QByteArray(int(frame.size / 2), '\xff')) > 0);
     }
     d->V2I_OpenVideo(clip);
     EXPECT_EQ(d->Info.TotalFrames, 250);
@@ -159,13 +168,14 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(),
               QString("Finished 100%(%1/%2)").arg(written).arg(written + c.skipped.size()));
     for (const QString& name : c.skipped) EXPECT_TRUE(asked(name)) << name.toStdString();
-    // Every picture is its own frame: frame k is coloured by k.
+    // Every picture is its own frame, numbered by its place (frame k is coloured by k).
     for (int i = 0; !c.skipped.isEmpty() && i < written; ++i) {
         ravo::Image24 img;
         const std::string path = (folder + "/" + c.expected[i]).toStdString();
         ASSERT_TRUE(c.fileType == 1 ? ravo::readJpegFile(path, img) : ravo::readBmpFile(path, img));
-        const int frame = int(std::lround(i * d->Info.IntervalSeconds * 25));
-        EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), frame % 12 * 20, 4) << i;
+        const int number = QString(c.expected[i]).section('_', 1).section('.', 0, 0).toInt();
+        const int frame = int(std::lround(number * d->Info.IntervalSeconds * 25));
+        EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), frame % 12 * 20, 4) << path;
     }
 }
 
@@ -190,6 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               {"clip_0.bmp", "clip_1.bmp", "clip_2.bmp"},
                               ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::LastFrameCut,
                               {"clip_3.bmp"}},
                       V2ICase{"MjpgClipCutInItsLastFrameAsJpeg",
                               "83",
@@ -197,6 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                               1,
                               {"clip_0.jpg", "clip_1.jpg", "clip_2.jpg"},
                               ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::LastFrameCut,
                               {"clip_3.jpg"}},
                       V2ICase{"DibClipCutInItsLastFrame",
                               "83",
@@ -204,7 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                               0,
                               {"clip_0.bmp", "clip_1.bmp", "clip_2.bmp"},
                               ravo::avi::VideoCodec::Dib,
-                              {"clip_3.bmp"}}),
+                              V2ICase::Damage::LastFrameCut,
+                              {"clip_3.bmp"}},
+                      V2ICase{"MjpgClipWithADamagedFrame",
+                              "83",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_2.bmp", "clip_3.bmp"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::Frame83Overwritten,
+                              {"clip_1.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both kinds of clip: DIB frames through the pipeline, MJPG frames read straight from the
