@@ -31,7 +31,7 @@ struct ToolsSeams {
     // Camera: a still now (saved by the capture tail); a timed clip started in the
     // schedule's folder (false when it could not start; the camera told why); whether a
     // recording runs or the user is starting one; the clip recorded now (empty for none);
-    // the recording ended; the recording's compressor choice (the menu's command);
+    // the recording stopped; the recording's compressor choice (the menu's command);
     // askCompressor shows the compressor list for a conversion, starting at index: false
     // when cancelled, else the chosen index (0 for none) in index. The recording's choice
     // stays as it is.
