@@ -105,6 +105,9 @@ void createWindows() {
     Vid2ImgDlg = new TVid2ImgDlg(MainForm->Tools(), MainForm);
     Img2VidDlg = new TImg2VidDlg(MainForm->Tools(), MainForm);
     ToolInfoDlg = new TToolInfoDlg(MainForm->Tools(), MainForm);
+    // The status window floats over the main window: the program's Exit short-cut works
+    // while it has the keyboard too.
+    if (MainForm->Exit) ToolInfoDlg->addAction(MainForm->Exit);
     MeasInfoForm = new TMeasInfoForm(MainForm, MainForm->Measure());
     if (MainForm->MeasurementInfo_Tool)
         QObject::connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, MeasInfoForm, [] {

@@ -1,6 +1,7 @@
 #include "app/ToolsSeams.h"
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "stills/StillsController.h"
 #include "tools/ToolsController.h"
@@ -12,7 +13,9 @@ public:
     explicit WindowToolsSeams(TMainForm& window) : w_(window) {}
 
     void snapShot() override { w_.SnapShotCom(false); }
-    void toggleRecording() override { w_.RecordVideoCom(); }
+    bool startScheduledClip() override { return w_.Camera().StartRecordVideo(true); }
+    bool recordingBusy() override { return w_.Camera().RecordingOrStarting(); }
+    QString recordingClip() override { return w_.Camera().RecordingClip(); }
     void stopRecording() override { w_.StopRecordVideo(); }
     void chooseVideoCompressor() override { w_.VideoCompressClick(); }
     bool askCompressor(int& index) override {

@@ -226,36 +226,80 @@ void CameraController::RecordVideoCom() {
     }
 }
 
-void CameraController::StartRecordVideo() {
-    // A timed capture records into the folder its schedule chose, whatever folder the
-    // list shows by now (a conversion or the user may have moved it elsewhere).
-    const std::string scheduled =
-        Globals.TimingCapVideoRunning ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
-    const QString folder = scheduled.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
-                                             : QString::fromStdString(scheduled);
+namespace {
+std::function<void(const QString&)>& clipNameChosenHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+}  // namespace
+
+void CameraController::setClipNameChosenHookForTests(std::function<void(const QString&)> hook) {
+    clipNameChosenHook() = std::move(hook);
+}
+
+bool CameraController::RecordingOrStarting() const {
+    return Globals.VideoRecording || recordStarting_;
+}
+
+QString CameraController::RecordingClip() const {
+    return Globals.VideoRecording ? SaveDialog1FileName : QString();
+}
+
+bool CameraController::StartRecordVideo(bool scheduled) {
+    // One start at a time: a timer's start while the user's dialog is open waits its turn.
+    if (RecordingOrStarting()) return false;
+    recordStarting_ = true;
+    struct Started {
+        bool& flag;
+        ~Started() { flag = false; }
+    } started{recordStarting_};
+    // A timed clip records into the folder its schedule chose, whatever folder the list
+    // shows by now (a conversion or the user may have moved it elsewhere). The user's own
+    // clip goes where the user says, also while a schedule runs.
+    const std::string scheduleFolder =
+        scheduled ? ravo::tools::scheduleSaveFolder(CaptureAvi) : std::string();
+    const QString folder = scheduleFolder.empty() ? ravo::stills::ui::listFolder(CaptureAvi)
+                                                  : QString::fromStdString(scheduleFolder);
+    // A timed clip that cannot be made is told once per run; later ones go to the log.
+    auto tellFailure = [&](const QString& text) {
+        if (scheduled && !seams_.tellTimedCaptureFailure()) return;
+        TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconError);
+    };
     const QString number = seams_.photoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
     const std::uint64_t connection = ui.MainCameraView->ConnectionNumber();
     const bool wasConnected = ui.MainCameraView->StillConnected(connection);
+    const bool automatic = Globals.AutoSaveEnabled || scheduled;
     QString path;
     bool replace = false;
-    if (Globals.AutoSaveEnabled || Globals.TimingCapVideoRunning) {
+    bool recording = false;
+    if (automatic) {
         // An automatic name never replaces a file that is there already: the counter
-        // moves on to the first free name.
+        // moves on to the first free name, also past a name another program (a second
+        // instance recording at the same moment) takes between the look and the start.
         QDir().mkpath(folder);
         auto counters = ravo::stills::ui::photoCounters();
         const std::int32_t issued = counters.AviNumber;
-        const auto free =
-            ravo::stills::chooseFreeVideoName(folder.toStdString(), ravo::stills::ui::now(),
-                                              counters.AviNumber, ravo::stills::pathExists);
-        if (number.isEmpty() || !free) {
-            TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox"),
-                                           messageText("ErrorTitle_MsgBox"), MsgBoxOK,
-                                           MsgIconError);
-            return;
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const auto free =
+                ravo::stills::chooseFreeVideoName(folder.toStdString(), ravo::stills::ui::now(),
+                                                  counters.AviNumber, ravo::stills::pathExists);
+            if (number.isEmpty() || !free) {
+                ravo::log::append("Record Error: no free clip name in " + folder.toStdString());
+                tellFailure(messageText("CannotRecordVideo_MsgBox"));
+                return false;
+            }
+            path = QString::fromStdString(*free);
+            if (const auto& hook = clipNameChosenHook()) hook(path);
+            recording = ui.MainCameraView->StillConnected(connection) &&
+                        ui.MainCameraView->VideoCaptureAvi(path, false, false);
+            // A failed start leaves no file: one there now was made by someone else.
+            if (recording || !ravo::stills::pathExists(path.toStdString())) break;
+            ravo::log::append("Record: " + path.toStdString() + " was taken meanwhile");
+            if (counters.AviNumber < INT32_MAX) ++counters.AviNumber;
         }
         if (counters.AviNumber != issued) seams_.saveSettings();
-        path = QString::fromStdString(*free);
     } else {
         ravo::stills::ui::FileDialogRequest dialog;
         dialog.save = true;
@@ -265,19 +309,20 @@ void CameraController::StartRecordVideo() {
         dialog.filterIndex = 1;
         dialog.defaultSuffix = QStringLiteral("avi");
         path = ravo::stills::ui::askFileName(seams_.dialogParent(), dialog);
-        if (path.isEmpty()) return;  // cancelled
+        if (path.isEmpty()) return false;  // cancelled
         // The save dialog asked before it let a file that is there be chosen.
         replace = QFileInfo::exists(path);
+        recording = ui.MainCameraView->StillConnected(connection) &&
+                    ui.MainCameraView->VideoCaptureAvi(path, replace, true);
     }
-    // The camera may have gone while the file dialog was open: nothing is recorded then.
+    // The camera may have gone while a dialog was open: nothing is recorded then.
     const bool cameraGone = wasConnected && !ui.MainCameraView->StillConnected(connection);
-    if (cameraGone || !ui.MainCameraView->VideoCaptureAvi(path, replace)) {
+    if (cameraGone || !recording) {
         const QString why =
             cameraGone ? TVideoCameraDS::CameraGoneText() : ui.MainCameraView->RecordFailureText;
-        TMessageBoxDlg::ShowMessageDlg(messageText("CannotRecordVideo_MsgBox") +
-                                           (why.isEmpty() ? QString() : QStringLiteral("\n") + why),
-                                       messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
-        return;
+        tellFailure(messageText("CannotRecordVideo_MsgBox") +
+                    (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+        return false;
     }
     SaveDialog1FileName = path;
     seams_.markVideoSaved(path);
@@ -285,6 +330,7 @@ void CameraController::StartRecordVideo() {
     Globals.VideoRecording = true;
     seams_.setButtonGlyph(ui.RecordVideo_Btn, "stopvideo.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
+    return true;
 }
 
 bool CameraController::ClipFinishing() const {

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "core/BlockAverage.h"
 #include "core/Image24.h"
@@ -195,10 +196,21 @@ public:
     void SnapShotCom(bool alreadyGrabbed);
     bool GrabStillButtonFrame();
     void CaptureImageCom();
+    // The Record button's command: the user's own clip (the save dialog unless saving is
+    // automatic), or the end of the clip being recorded.
     void RecordVideoCom();
-    void StartRecordVideo();
+    // scheduled: a clip of a running timed capture, named automatically in the schedule's
+    // folder without a dialog; its failure is told once per run. True when it records.
+    bool StartRecordVideo(bool scheduled = false);
+    // A recording runs, or the user's start of one is under way (its dialogs are open).
+    bool RecordingOrStarting() const;
+    // The clip being recorded now; empty when none is.
+    QString RecordingClip() const;
     // mayFinishLater: the user's stop, which does not wait for a compressor that is behind.
     void StopRecordVideo(bool mayFinishLater = false);
+    // Test seam: runs between the choice of an automatic clip name and the making of its
+    // file, with the path chosen (another program taking the name meanwhile). Empty for none.
+    static void setClipNameChosenHookForTests(std::function<void(const QString&)> hook);
     // The last clip is still being finished (Record stays unavailable until it is).
     bool ClipFinishing() const;
     void VideoFormatClick();
@@ -282,6 +294,7 @@ private:
     // automatic recording (auto save, timed capture) does not wait for that try at its start.
     void warmCompressorCheck();
     QThread* compressorCheck_ = nullptr;
+    bool recordStarting_ = false;  // StartRecordVideo is under way (its dialogs may be open)
     void showSourcePressed();
     void releaseModeButtons();
     void releaseSource(TTntToolButton* source);

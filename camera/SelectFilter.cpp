@@ -68,6 +68,11 @@ void TCompressorFilterDlg::showEvent(QShowEvent* event) {
 
 void TCompressorFilterDlg::FormShow() {
     if (!Relabel || !Relabel()) applyTexts();
+    // Opened for a conversion, the dialog says so: its choice is not the recordings'.
+    if (choice_ != &SelectedCompressorIndex)
+        CompressOptionInfo_Lab->setText(
+            ravo::camera::languageText("CompressOptionConvert_Dlg",
+                                       "Choose the compressor for the video made from pictures:"));
     FillCompressorList();
     ravo::vcl::fitTexts(this);
 }

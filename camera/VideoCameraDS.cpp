@@ -635,7 +635,7 @@ bool TVideoCameraDS::FindCompressFilters() {
     return CompressorChosen;
 }
 
-bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting) {
+bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting, bool askSettings) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
     // A clip still being finished from the last stop is completed before the next starts.
@@ -649,8 +649,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting) 
                                 : QString();
     // A manual recording through a compressor first offers the compressor's own settings,
     // tried at the camera's picture size when OK is pressed.
-    if (!Globals.AutoSaveEnabled && !Globals.TimingCapVideoRunning && !element.isEmpty() &&
-        ravo::media::encoderHasSettings(element)) {
+    if (askSettings && !element.isEmpty() && ravo::media::encoderHasSettings(element)) {
         const std::uint64_t connection = connection_;
         const VideoFormat format = FilterGraph->format();
         TCompressorConfigDlg config(element, OwnerHandle ? OwnerHandle : this, format.width,

@@ -189,8 +189,11 @@ public:
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
     // replaceExisting: the user chose to replace the file at path (otherwise a path that
-    // names a file fails).
-    bool VideoCaptureAvi(const QString& path, bool replaceExisting = false);
+    // names a file fails). askSettings: the user's own start, which first offers the
+    // chosen compressor's settings; an automatic start (auto save, a timed clip) records
+    // with them as they are.
+    bool VideoCaptureAvi(const QString& path, bool replaceExisting = false,
+                         bool askSettings = false);
     // Why the last VideoCaptureAvi failed, in the user's language (empty: no reason known).
     QString RecordFailureText;
     // Stops the recording. mayFinishLater (the user's stop): a clip whose compressor is

@@ -1,6 +1,7 @@
 #include "tools/ToolInfoDlg.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QProgressBar>
 
 #include "app/core/Globalvar.h"
@@ -130,6 +131,18 @@ void TToolInfoDlg::showEvent(QShowEvent* e) {
 void TToolInfoDlg::closeEvent(QCloseEvent* e) {
     InfoShown = 0;
     e->accept();  // a close only hides the window
+}
+
+void TToolInfoDlg::keyPressEvent(QKeyEvent* e) {
+    // A focused button takes Return itself. Anywhere else the window would click the
+    // default button it chose (Close or a tool's Enable, whichever came first): a Return
+    // meant for another window (a question the main window's short-cut opened) would hide
+    // this one or toggle a tool. Here it does nothing.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TToolInfoDlg::reject() {

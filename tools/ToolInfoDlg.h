@@ -63,6 +63,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Return and Enter act on the focused button only: the window has no default button.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     ToolsController& tools_;

@@ -14,6 +14,7 @@
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "app/core/LangRecords.h"
+#include "core/Log.h"
 #include "platform/vcl/FitTexts.h"
 #include "stills/StillsSettings.h"
 #include "tools/Img2VidDlg.h"
@@ -116,6 +117,8 @@ void ToolsController::TimingCaptureCom(bool start) {
     Globals.TimingCapWorkRunning = start;
     if (start) {
         TimedCaptureFailureShown = false;
+        ScheduleClipsMade = ScheduleClipsNotMade = 0;
+        ScheduleClip.clear();
         if (TimingCapture_Timer) TimingCapture_Timer->start();
         if (TimingCapWork.FileType == 2)
             Globals.TimingCapVideoRunning = true;
@@ -126,8 +129,12 @@ void ToolsController::TimingCaptureCom(bool start) {
         TC_LoadCountdown(0);
         TC_ResetState();
         if (TimingCapWork.FileType == 2) {
+            // Only the schedule's own clip ends with it; a recording of the user's runs on.
+            endScheduledClip();
+            if (Globals.TimingCapVideoRunning)
+                ravo::log::append("Timed clips: " + std::to_string(ScheduleClipsMade) + " made, " +
+                                  std::to_string(ScheduleClipsNotMade) + " not made");
             Globals.TimingCapVideoRunning = false;
-            if (Globals.VideoRecording) seams_.stopRecording();
         } else {
             Globals.TimingCapStillRunning = false;
         }
@@ -140,8 +147,20 @@ void ToolsController::TimingCaptureCom(bool start) {
     TimingCapSettings.EnableGuard = false;
 }
 
+bool ToolsController::ScheduleMayStart(int fileType) {
+    if (fileType != 2 || !seams_.recordingBusy()) return true;
+    ravo::log::append("Timed clips not started: a recording runs");
+    TMessageBoxDlg::ShowMessageDlg(
+        ravo::lang::languageText("TimedClipsWhileRecording_MsgBox",
+                                 "A recording is running. Stop it before you start timed "
+                                 "clips: the timed capture never takes over your recording."),
+        toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+    return false;
+}
+
 bool ToolsController::ReadyTimedCaptureRun() {
     const int type = std::clamp(TimingCapSettings.FileType, 0, 2);
+    if (!ScheduleMayStart(type)) return false;
     const QString toolFolder = joinPath(ravo::stills::ui::defaultListFolder(type),
                                         QString::fromLatin1(TimingCapFolderPrefix[type]));
     // Never a run into a folder that is gone, where every capture would fail. A refused
@@ -184,11 +203,11 @@ void ToolsController::TimingCapture_TimerTimer() {
         if (k >= 0 && k <= 2) {
             seams_.showListTab(k);
             if (k == 2) {
-                // The schedule says whether a clip starts (recording state) or ends; a
-                // clip that already ended by itself (a format change, a write error) is
-                // not started again by what should end it.
-                const bool clipStarts = Clock.ScheduleState == 3;
-                if (clipStarts != Globals.VideoRecording) seams_.toggleRecording();
+                // The schedule says whether a clip starts (recording state) or ends.
+                if (Clock.ScheduleState == 3)
+                    startScheduledClip();
+                else
+                    endScheduledClip();
             } else {
                 // The still is of the schedule's type and goes into its folder, whatever
                 // tab the list is held on.
@@ -203,6 +222,38 @@ void ToolsController::TimingCapture_TimerTimer() {
         TimingCapSettings.Running = 0;
     }
     if (TimingCapWork.Running == 0) TimingCaptureCom(false);
+}
+
+bool ToolsController::scheduleClipRecording() {
+    return !ScheduleClip.isEmpty() && seams_.recordingClip() == ScheduleClip;
+}
+
+void ToolsController::startScheduledClip() {
+    // A clip that ended by itself (a format change, a write error, the user's stop) is
+    // the schedule's no longer.
+    if (!scheduleClipRecording()) ScheduleClip.clear();
+    const bool usersRecording = seams_.recordingBusy();
+    if (!usersRecording && seams_.startScheduledClip()) {
+        ScheduleClip = seams_.recordingClip();
+        ++ScheduleClipsMade;
+        return;
+    }
+    ++ScheduleClipsNotMade;
+    if (!usersRecording) return;  // the camera told why the start failed
+    // The user's recording runs: it is left alone, and this clip is not made.
+    ravo::log::append("Timed clip not made: a recording of the user's runs");
+    if (!TellTimedCaptureFailure()) return;
+    TMessageBoxDlg::ShowMessageDlg(
+        ravo::lang::languageText("TimedClipNotMade_MsgBox",
+                                 "A timed clip was not recorded because your own recording "
+                                 "was running. The timed capture goes on and counts it as "
+                                 "not made."),
+        toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+}
+
+void ToolsController::endScheduledClip() {
+    if (scheduleClipRecording()) seams_.stopRecording();
+    ScheduleClip.clear();
 }
 
 // ---- The conversions' progress ----

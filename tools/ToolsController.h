@@ -28,12 +28,17 @@ class TTntMenuItem;
 // The calls the capture tools make into the other subsystems and the window.
 struct ToolsSeams {
     virtual ~ToolsSeams() = default;
-    // Camera: a still now (saved by the capture tail), start or end a clip, end a clip,
-    // the recording's compressor choice (the menu's command); askCompressor shows the
-    // compressor list for a conversion, starting at index: false when cancelled, else the
-    // chosen index (0 for none) in index. The recording's choice stays as it is.
+    // Camera: a still now (saved by the capture tail); a timed clip started in the
+    // schedule's folder (false when it could not start; the camera told why); whether a
+    // recording runs or the user is starting one; the clip recorded now (empty for none);
+    // the recording stopped; the recording's compressor choice (the menu's command);
+    // askCompressor shows the compressor list for a conversion, starting at index: false
+    // when cancelled, else the chosen index (0 for none) in index. The recording's choice
+    // stays as it is.
     virtual void snapShot() = 0;
-    virtual void toggleRecording() = 0;
+    virtual bool startScheduledClip() = 0;
+    virtual bool recordingBusy() = 0;
+    virtual QString recordingClip() = 0;
     virtual void stopRecording() = 0;
     virtual void chooseVideoCompressor() = 0;
     virtual bool askCompressor(int& index) = 0;
@@ -90,6 +95,9 @@ public:
     // loaded to run. False, the user told which folder, when no folder can be made: no
     // run is started then.
     bool ReadyTimedCaptureRun();
+    // A schedule of clips starts only while no recording runs: the user's recording is
+    // never taken over. False, the user told why, when one runs (fileType 2 only).
+    bool ScheduleMayStart(int fileType);
     // The status window's Enable/Disable: stops a running schedule, or starts it again
     // from its start delay once its folder is ready. A press while the last one is still
     // being handled does nothing.
@@ -100,6 +108,13 @@ public:
     // per run; the schedule keeps counting and later failures only go to the log, so a
     // full disk does not bring a box on every tick. True when this failure is to be told.
     bool TellTimedCaptureFailure();
+    // The clips of this run: those recorded, and those that could not be (a recording of
+    // the user's ran at their start, or the start failed).
+    int ScheduleClipsMade = 0;
+    int ScheduleClipsNotMade = 0;
+    // The clip this schedule started and records now; empty when it records none. The
+    // schedule ends only this clip, never one of the user's.
+    QString ScheduleClip;
     void TC_ResetState() { ravo::tools::TC_ResetState(Clock); }
     int TC_TimerTick() { return ravo::tools::TC_TimerTick(Clock); }
     ravo::tools::TimingClock Clock;  // ScheduleState and the countdown clock
@@ -171,4 +186,7 @@ private:
     std::unique_ptr<VideoToPicturesRun> videoToPictures_;
     std::unique_ptr<PicturesToVideoRun> picturesToVideo_;
     void showStatusLine(Conversion c);
+    bool scheduleClipRecording();
+    void startScheduledClip();
+    void endScheduledClip();
 };

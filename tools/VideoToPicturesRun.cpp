@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/LanguageText.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
 #include "core/BmpFile.h"
@@ -51,6 +52,7 @@ void VideoToPicturesRun::Reset() {
 void VideoToPicturesRun::Start() {
     // The status is this run's from the start, not what the last run came to.
     CurrentFile = 0;
+    SkippedPictures.clear();
     PercentText = QStringLiteral("0%");
     tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, 0);
     showStatus("TCOM_Ready");
@@ -105,9 +107,11 @@ bool VideoToPicturesRun::writePicture(const std::string& folder, const std::stri
 }
 
 void VideoToPicturesRun::showStatus(const char* wordKey) {
-    tools_.SetConversionStatus(
-        ToolsController::Conversion::VideoToPictures, wordKey,
-        QStringLiteral("%1(%2/%3)").arg(PercentText).arg(CurrentFile).arg(Info.TotalFiles));
+    tools_.SetConversionStatus(ToolsController::Conversion::VideoToPictures, wordKey,
+                               QStringLiteral("%1(%2/%3)")
+                                   .arg(PercentText)
+                                   .arg(CurrentFile - SkippedPictures.size())
+                                   .arg(Info.TotalFiles));
 }
 
 int VideoToPicturesRun::Step() {
@@ -134,6 +138,9 @@ int VideoToPicturesRun::Step() {
             MediaDetector.reset();
         }
         auto d = std::make_unique<ravo::media::MediaDetector>();
+        // Each picture is named after its frame: a frame that cannot be read is skipped,
+        // never replaced by its neighbour.
+        d->setOwnFramesOnly(true);
         if (!d->open(Info.VideoPath) || d->width() <= 0 || d->height() <= 0) {
             logLine("VFW_E_INVALIDMEDIATYPE");
             return 0;
@@ -172,13 +179,23 @@ int VideoToPicturesRun::Step() {
         }
         ravo::Image24 frame;
         if (!ReencodeFrames) {
-            if (!MediaDetector->frameAt(at, frame)) {
+            bool read = MediaDetector->frameAt(at, frame);
+            if (!read && MediaDetector->error() != ravo::media::MediaError::FrameDamaged) {
                 logLine("WriteBitmapBits1 error");
-                if (!MediaDetector->frameAt(at, frame)) {
+                read = MediaDetector->frameAt(at, frame);
+                if (!read && MediaDetector->error() != ravo::media::MediaError::FrameDamaged) {
                     logLine("WriteBitmapBits2 error");
                     StepState = 0;  // the next tick opens the video again
                     return 0;
                 }
+            }
+            if (!read) {
+                // This frame cannot be read as itself: its picture is left out, named at
+                // the end, and no other frame is written under its name.
+                logLine("V2I Frame unreadable: " + MediaDetector->errorText().toStdString());
+                SkippedPictures << QString::fromStdString(name) +
+                                       QLatin1String(Info.FileType == 1 ? ".jpg" : ".bmp");
+                return nextPicture();
             }
             // The next picture's frame is read in the background while this one is written.
             if (CurrentFile + 1 < Info.TotalFiles)
@@ -199,15 +216,7 @@ int VideoToPicturesRun::Step() {
                 toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
             return 0;
         }
-        CurrentTime += Info.IntervalSeconds;
-        ++CurrentFile;
-        Info.FailCount = 0;
-        tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, CurrentFile);
-        PercentText =
-            QString::number(progressPercent(CurrentFile, Info.TotalFiles)) + QStringLiteral("%");
-        showStatus("TCOM_Processing");
-        logLine("V2I File Count" + std::to_string(CurrentFile));
-        return 1;
+        return nextPicture();
     }
     // Release.
     logLine("V2I Release");
@@ -232,6 +241,18 @@ int VideoToPicturesRun::Step() {
     return 1;
 }
 
+int VideoToPicturesRun::nextPicture() {
+    CurrentTime += Info.IntervalSeconds;
+    ++CurrentFile;
+    Info.FailCount = 0;
+    tools_.SetConversionPosition(ToolsController::Conversion::VideoToPictures, CurrentFile);
+    PercentText =
+        QString::number(progressPercent(CurrentFile, Info.TotalFiles)) + QStringLiteral("%");
+    showStatus("TCOM_Processing");
+    logLine("V2I File Count" + std::to_string(CurrentFile));
+    return 1;
+}
+
 void VideoToPicturesRun::finishRelease() {
     Finishing = 0;
     showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
@@ -246,6 +267,15 @@ void VideoToPicturesRun::finishRelease() {
     tools_.NoteVid2ImgNewFiles();
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     tools_.Seams().trimProcessMemory();
+    if (!SkippedPictures.isEmpty()) {
+        TMessageBoxDlg::ShowMessageDlg(
+            ravo::lang::languageText("FramesNotReadable_MsgBox",
+                                     "These pictures were not written: their frames of the "
+                                     "video cannot be read (the video is damaged or cut "
+                                     "short there).") +
+                QStringLiteral("\n") + SkippedPictures.join(QLatin1Char('\n')),
+            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+    }
 }
 
 void VideoToPicturesRun::StopTicks() {

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // without a decode (cleared for the rest of a conversion when a frame cannot be).
     bool ReencodeFrames = false;
     std::uint8_t Failed = 0;  // the conversion ended on an error, not by the user's stop
+    // Pictures of this run not written because their frame cannot be read (a clip cut
+    // short in it): their names stay free, and the user is told them at the end.
+    QStringList SkippedPictures;
     // The pictures written are being flushed to the disk off the UI thread; the conversion
     // ends when that is done.
     std::uint8_t Finishing = 0;
@@ -84,6 +88,8 @@ private:
     ToolsController& tools_;
     // The end of the release step, once the pictures are on the disk.
     void finishRelease();
+    // The step past the picture just written (or skipped): the next time, the progress.
+    int nextPicture();
     void showStatus(const char* wordKey);
     // Writes one picture under its own name, or under the next free name when a file of
     // that name is there already: a conversion never replaces a picture. jpeg: the JPG

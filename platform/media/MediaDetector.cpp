@@ -329,6 +329,13 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
     return pipelineFrame(seconds, out);
 }
 
+bool MediaDetector::frameDamaged(double seconds) {
+    error_ = MediaError::FrameDamaged;
+    const int n = frameRate_ > 0 ? int(std::floor(seconds * frameRate_ + 1e-6)) : 0;
+    errorText_ = QStringLiteral("Frame %1 of %2 cannot be read").arg(n + 1).arg(path_);
+    return false;
+}
+
 bool MediaDetector::frameBytesAt(double seconds, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     if (!open_ || !direct_) return false;
@@ -389,6 +396,25 @@ bool MediaDetector::startPipeline() {
     return false;
 }
 
+namespace {
+// Whether the sample's frame is the one shown at seconds: its time span holds the time
+// (a start a container rounded up to the millisecond still counts). A frame without a
+// span (no stamps) counts as holding it.
+bool holdsTime(GstSample* sample, double seconds) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer))
+        return true;
+    GstClockTime start = GST_BUFFER_PTS(buffer);
+    if (segment && segment->format == GST_FORMAT_TIME) {
+        const guint64 stream = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, start);
+        if (stream != GST_CLOCK_TIME_NONE) start = stream;
+    }
+    const GstClockTime at = positionOf(seconds);
+    return start <= at + GST_MSECOND && at < start + GST_BUFFER_DURATION(buffer);
+}
+}  // namespace
+
 bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
     const double frame = frameRate_ > 0 ? 1.0 / frameRate_ : 0.0;
     if (!d && !startPipeline()) return false;
@@ -405,9 +431,24 @@ bool MediaDetector::pipelineFrame(double seconds, Image24& out) {
         return nullptr;
     };
     GstSample* sample = pull(seconds);
-    // A file whose last frames are damaged: step back a frame at a time, a few times.
-    for (int back = 1; !sample && back <= 3 && seconds - back * frame >= 0 && !cancelled(); ++back)
+    // A file whose last frames are damaged: step back a frame at a time, a few times,
+    // unless only the frame at the time will do.
+    for (int back = 1;
+         !sample && !ownFramesOnly_ && back <= 3 && seconds - back * frame >= 0 && !cancelled();
+         ++back)
         sample = pull(seconds - back * frame);
+    if (sample && ownFramesOnly_ && !holdsTime(sample, seconds)) {
+        // The seek landed on another frame: the one at the time could not be decoded.
+        gst_sample_unref(sample);
+        return frameDamaged(seconds);
+    }
+    if (!sample && ownFramesOnly_ && !cancelled()) {
+        // No picture at the time (a clip cut short in its frame): none of another time
+        // stands in for it.
+        delete d;  // a pipeline in error is not reused
+        d = nullptr;
+        return frameDamaged(seconds);
+    }
     if (!sample && cancelled()) {
         delete d;
         d = nullptr;

@@ -43,6 +43,12 @@ public:
     // The picture shown at seconds (accurate seek). A time at or past the end gives the
     // last frame; a negative time the first.
     bool frameAt(double seconds, Image24& out);
+    // With own frames only, frameAt gives the frame a time falls on or fails with
+    // MediaError::FrameDamaged when that frame cannot be read (a clip cut short in it, a
+    // damaged picture): never a neighbouring frame in its place, which a reader that
+    // numbers its pictures by frame would write under the wrong number. Off by default:
+    // a picture of a clip may then come from the last readable frame before the time.
+    void setOwnFramesOnly(bool on) { ownFramesOnly_ = on; }
     // The picture of frame n (0-based): n is capped at the frame count, so a number at or
     // past the end gives the last frame.
     bool frameNumbered(int n, Image24& out);
@@ -86,10 +92,12 @@ private:
     double clampedTime(double seconds) const;
     bool startPipeline();
     bool pipelineFrame(double seconds, Image24& out);
+    bool frameDamaged(double seconds);
     bool cancelled();
     Impl* d = nullptr;
     std::unique_ptr<Direct> direct_;
     bool directAllowed_ = true;
+    bool ownFramesOnly_ = false;
     int framesReadAhead_ = 0;
     bool open_ = false;
     QString path_;

@@ -107,6 +107,7 @@ enum class MediaError {
     DiskFull,        // the output file could not be written: the disk is full
     Compressor,      // the chosen compressor could not be created or linked
     File,            // a media file is missing, corrupt or has no video
+    FrameDamaged,    // one frame of a media file cannot be read as itself (cut short, damaged)
     Cancelled,       // the work was called off before it was done
 };
 

@@ -7,6 +7,12 @@
 #include "app/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
 
+// Qt's own entry for a key press from the window system: the short-cut override to the
+// focus object, then the short-cut map (what QTest uses for its key clicks).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
+
 namespace {
 
 // One key pressed and let go, as the window system delivers it. repeat: one of the release
@@ -264,6 +270,30 @@ TEST_F(ToolsWindowTest, TheStatusWindowTakesOnePressAndHidesOnEsc) {
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled()) << "the window can be shown again";
     MainForm->InfoStatus_Tool->trigger();
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+}
+
+// The status window has the keyboard: Ctrl+E asks the exit question as in the main
+// window, and a Return that reaches no button leaves the window open and toggles nothing.
+TEST_F(ToolsWindowTest, TheStatusWindowTakesExitAndIgnoresAStrayReturn) {
+    ravo::app::createWindows();
+    MainForm->show();
+    ToolInfoDlg->ShowInfoForm();
+    ToolInfoDlg->activateWindow();
+    ASSERT_TRUE(waitFor([] { return ToolInfoDlg->isActiveWindow(); }));
+    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
+    ToolInfoDlg->TITC_FileNum_LE->setFocus();
+    typeKey(ToolInfoDlg->TITC_FileNum_LE, Qt::Key_Return);
+    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_EQ(ToolInfoDlg->InfoShown, 1);
+    EXPECT_TRUE(opened.isEmpty()) << "no folder opened";
+    script().push(2);  // Cancel at the exit question
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : ToolInfoDlg;
+    ASSERT_TRUE(qt_sendShortcutOverrideEvent(focus, 5000, Qt::Key_E, Qt::ControlModifier, QString(),
+                                             false, 1));
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].buttons, 1) << "the exit question, OK and Cancel";
+    EXPECT_TRUE(MainForm->isVisible());
     EXPECT_TRUE(ToolInfoDlg->isVisible());
 }
 

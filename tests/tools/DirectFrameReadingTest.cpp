@@ -112,14 +112,13 @@ TEST_P(DirectFrames, GiveThePipelinesFrameForEveryTime) {
     expectSameFrames(QString::fromStdString(path), c.frames, double(c.rate) / c.scale, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, DirectFrames,
-    ::testing::Values(Clip{"Thirty", 1, 30, 40, kDefaultRiffLimit},
-                      Clip{"ThirtyThreeMs", 33, 1000, 40, kDefaultRiffLimit},
-                      Clip{"Ntsc", 1001, 30000, 40, kDefaultRiffLimit},
-                      Clip{"TwentyFive", 40, 1000, 37, kDefaultRiffLimit},
-                      Clip{"SegmentsOfAFewFrames", 1, 30, 40, 8000}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, DirectFrames,
+                         ::testing::Values(Clip{"Thirty", 1, 30, 40, kDefaultRiffLimit},
+                                           Clip{"ThirtyThreeMs", 33, 1000, 40, kDefaultRiffLimit},
+                                           Clip{"Ntsc", 1001, 30000, 40, kDefaultRiffLimit},
+                                           Clip{"TwentyFive", 40, 1000, 37, kDefaultRiffLimit},
+                                           Clip{"SegmentsOfAFewFrames", 1, 30, 40, 8000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A clip of the media framework's own AVI writer (its index, its padding chunks): a
 // moving ball, so a frame off shows as a large difference.
@@ -127,18 +126,18 @@ TEST(DirectFramesOfOtherWriters, GiveThePipelinesFrame) {
     ASSERT_TRUE(ravo::media::initialize());
     QTemporaryDir dir;
     const QString path = dir.filePath("ball.avi");
-    const QString launch =
-        QStringLiteral("videotestsrc num-buffers=45 pattern=ball ! "
-                       "video/x-raw,width=64,height=48,framerate=15/1 ! jpegenc ! avimux ! "
-                       "filesink location=\"%1\"")
-            .arg(path);
+    const QString launch = QStringLiteral(
+                               "videotestsrc num-buffers=45 pattern=ball ! "
+                               "video/x-raw,width=64,height=48,framerate=15/1 ! jpegenc ! avimux ! "
+                               "filesink location=\"%1\"")
+                               .arg(path);
     GError* err = nullptr;
     GstElement* p = gst_parse_launch(launch.toUtf8().constData(), &err);
     ASSERT_TRUE(p) << (err ? err->message : "");
     gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(p);
-    GstMessage* m = gst_bus_timed_pop_filtered(
-        bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool done = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
     if (m) gst_message_unref(m);
     gst_object_unref(bus);

@@ -10,6 +10,7 @@
 #include "camera/SelectFilter.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
+#include "tests/support/FitCheck.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/tools/ToolsFixture.h"
 
@@ -174,6 +175,8 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     MainForm->VideoCompressClick();
     EXPECT_EQ(CompressorFilterDlg->ComboBox1->currentIndex(), 0)
         << CompressorFilterDlg->ComboBox1->currentText().toStdString();
+    EXPECT_EQ(CompressorFilterDlg->CompressOptionInfo_Lab->text(),
+              "Choose the compressor for recordings:");
     EXPECT_EQ(SelectedCompressorIndex, 0);
     EXPECT_EQ(MainForm->MainCameraView->CompressorIndex, 0);
     EXPECT_EQ(recordClip(), before) << "the recording's codec is unchanged";
@@ -185,6 +188,8 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     script().enable(true);
     EXPECT_FALSE(d->I2V_Execute_BtnClick()) << "no answer: the choice is cancelled";
     EXPECT_EQ(CompressorFilterDlg->ComboBox1->currentText(), chosen.info.friendlyName);
+    EXPECT_EQ(CompressorFilterDlg->CompressOptionInfo_Lab->text(),
+              "Choose the compressor for the video made from pictures:");
     d->hide();
 }
 
@@ -334,8 +339,27 @@ TEST_F(ToolsWindowTest, ToolStatusTakesItsWordsFromTheLanguageInUse) {
     EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(), "3 [ 3 " + toolText("TCOM_Files") + "]");
     EXPECT_EQ(ToolInfoDlg->TITC_StartTime_LE->text(), "4 [ 5 " + toolText("TCOM_SS") + "]");
     EXPECT_EQ(ToolInfoDlg->TITC_IntervalTime_LE->text(), "1 [ 1 " + toolText("TCOM_SS") + "]");
+    // Its size follows the new words, on every tab, from a language with longer or with
+    // shorter words.
+    auto everyTextFits = [](const char* from) {
+        for (int tab = 0; tab < ToolInfoDlg->Tool_Info_PC->count(); ++tab) {
+            ToolInfoDlg->Tool_Info_PC->setCurrentIndex(tab);
+            QStringList problems;
+            for (const auto& p : ravo::test::FitCheck::check(ToolInfoDlg, "tool status"))
+                problems << p.describe();
+            EXPECT_EQ(problems, QStringList()) << "from " << from << ", tab " << tab;
+        }
+        ToolInfoDlg->Tool_Info_PC->setCurrentIndex(0);
+    };
+    everyTextFits("Korean");
     ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
     MainForm->Lang_EnglishClick();
+    const int englishWidth = ToolInfoDlg->width();
+    MainForm->Lang_FrenchClick();
+    EXPECT_GT(ToolInfoDlg->width(), englishWidth);
+    everyTextFits("English");
+    MainForm->Lang_EnglishClick();
+    EXPECT_EQ(ToolInfoDlg->width(), englishWidth);
 }
 
 }  // namespace

@@ -33,7 +33,9 @@ struct FakeSeams : ToolsSeams {
     void snapShot() override {
         stillFolders.push_back(QString::fromStdString(scheduleSaveFolder(1)));
     }
-    void toggleRecording() override {}
+    bool startScheduledClip() override { return false; }
+    bool recordingBusy() override { return false; }
+    QString recordingClip() override { return {}; }
     void stopRecording() override {}
     void chooseVideoCompressor() override {}
     bool askCompressor(int&) override { return false; }

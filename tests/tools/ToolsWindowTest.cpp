@@ -1,6 +1,9 @@
 // The capture tools driven through their real handlers: timed stills from the virtual
 // camera, video to pictures and pictures to video, with time driven tick by tick.
+#include <cmath>
+
 #include "camera/CameraController.h"
+#include "platform/avi/AviReader.h"
 #include "tests/tools/ToolsFixture.h"
 
 namespace {
@@ -111,6 +114,10 @@ struct V2ICase {
     int unit;
     int fileType;
     QStringList expected;
+    ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib;
+    // A frame of the clip that cannot be read: its picture is left out and named.
+    enum class Damage { None, LastFrameCut, Frame83Overwritten } damage = Damage::None;
+    QStringList skipped = {};
 };
 // A case prints as its name (in test listings and failure messages).
 inline void PrintTo(const V2ICase& c, std::ostream* os) {
@@ -123,14 +130,30 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     const V2ICase& c = GetParam();
     ravo::app::createWindows();
     TVid2ImgDlg* d = Vid2ImgDlg;
-    d->V2I_OpenVideo(makeVideo("clip.avi"));
+    const QString clip = makeVideo("clip.avi", 250, 40, c.codec);
+    if (c.damage != V2ICase::Damage::None) {
+        // The clip ends inside its last frame (a recording cut off while writing it), or
+        // half a frame's data is overwritten.
+        const bool cut = c.damage == V2ICase::Damage::LastFrameCut;
+        ravo::avi::AviFrameIndex index;
+        ravo::avi::ChunkEntry frame;
+        ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(cut ? 249 : 83, frame));
+        QFile file(clip);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (cut)
+            ASSERT_TRUE(file.resize(qint64(frame.dataOffset + frame.size / 2)));
+        else
+            ASSERT_TRUE(file.seek(qint64(frame.dataOffset + frame.size / 3)) &&
+                        file.write(QByteArray(int(frame.size / 2), '\xff')) > 0);
+    }
+    d->V2I_OpenVideo(clip);
     EXPECT_EQ(d->Info.TotalFrames, 250);
     EXPECT_EQ(d->V2I_TotalTime_LE->text(), "00:00:10 [HH:MM:SS]");
     d->V2I_IntervalTimeUnit_CB->setCurrentIndex(c.unit);
     d->V2I_IntervalTime_LE->setText(c.interval);
     d->V2I_FileType_RG.setItemIndex(c.fileType);
     d->V2I_FileType_RGClick();
-    EXPECT_EQ(d->Info.TotalFiles, c.expected.size());
+    EXPECT_EQ(d->Info.TotalFiles, c.expected.size() + c.skipped.size());
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
     EXPECT_TRUE(Globals.Vid2ImgRunning);
     d->TickTimer->stop();
@@ -141,7 +164,19 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     const QString folder = QString::fromStdString(d->Info.SaveFolder);
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%"));
+    const int written = int(c.expected.size());
+    EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(),
+              QString("Finished 100%(%1/%2)").arg(written).arg(written + c.skipped.size()));
+    for (const QString& name : c.skipped) EXPECT_TRUE(asked(name)) << name.toStdString();
+    // Every picture is its own frame, numbered by its place (frame k is coloured by k).
+    for (int i = 0; !c.skipped.isEmpty() && i < written; ++i) {
+        ravo::Image24 img;
+        const std::string path = (folder + "/" + c.expected[i]).toStdString();
+        ASSERT_TRUE(c.fileType == 1 ? ravo::readJpegFile(path, img) : ravo::readBmpFile(path, img));
+        const int number = QString(c.expected[i]).section('_', 1).section('.', 0, 0).toInt();
+        const int frame = int(std::lround(number * d->Info.IntervalSeconds * 25));
+        EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), frame % 12 * 20, 4) << path;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +193,39 @@ INSTANTIATE_TEST_SUITE_P(
                               1,
                               1,
                               {"clip_0.jpg", "clip_1.jpg", "clip_2.jpg", "clip_3.jpg"}},
-                      V2ICase{"IntervalLongerThanTheVideo", "100", 1, 0, {"clip_0.bmp"}}),
+                      V2ICase{"IntervalLongerThanTheVideo", "100", 1, 0, {"clip_0.bmp"}},
+                      V2ICase{"MjpgClipCutInItsLastFrame",
+                              "83",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_1.bmp", "clip_2.bmp"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::LastFrameCut,
+                              {"clip_3.bmp"}},
+                      V2ICase{"MjpgClipCutInItsLastFrameAsJpeg",
+                              "83",
+                              0,
+                              1,
+                              {"clip_0.jpg", "clip_1.jpg", "clip_2.jpg"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::LastFrameCut,
+                              {"clip_3.jpg"}},
+                      V2ICase{"DibClipCutInItsLastFrame",
+                              "83",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_1.bmp", "clip_2.bmp"},
+                              ravo::avi::VideoCodec::Dib,
+                              V2ICase::Damage::LastFrameCut,
+                              {"clip_3.bmp"}},
+                      V2ICase{"MjpgClipWithADamagedFrame",
+                              "83",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_2.bmp", "clip_3.bmp"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::Frame83Overwritten,
+                              {"clip_1.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both kinds of clip: DIB frames through the pipeline, MJPG frames read straight from the
