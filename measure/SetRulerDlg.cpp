@@ -485,7 +485,8 @@ void TSetRulerDlg::loadRecord() {
     if (index >= ScaleData_Memo.recordCount()) index = 0;
     if (!readRecord(ScaleData_Memo.lines, index, s)) return;
     updating_ = true;
-    ConvertScaleUnits(RulerUnitMm, 4);
+    // The record holds the size as it was set in its own unit; the other units follow from it.
+    ConvertScaleUnits(s.ScaleUnit, 4);
     ScaleUnit_CB->setCurrentIndex(s.ScaleUnit);
     ConvertScaleUnits(s.ScaleUnit, 0);
     HorizontalPos_RG.setItemIndex(s.HorizontalPos);
@@ -839,8 +840,11 @@ void TSetRulerDlg::RulerColorBtnClick() {
 void TSetRulerDlg::SemiAutomaticBtnClick() {
     if (CalibrationReconnect || !Globals.DevicePresent || !CalibrateWindow) return;
     MeasureRecords& r = ravo::measure::sharedRecords();
-    // The user's Overlap mode, taken before the disconnect below ends it with the connection.
+    // The user's Overlap mode, taken before the disconnect below ends it with the connection,
+    // and the figures on the live picture with their table rows, which come back with it.
     const bool overlapChosen = r.DrawOverlapMode;
+    const MeasureController::KeptFigures figures =
+        Globals.CameraConnected ? controller_.KeepLiveFigures() : MeasureController::KeptFigures{};
     if (Globals.CameraConnected) {
         CalibrationReconnect = true;
         controller_.seams().connectClick();  // the calibration window uses the camera itself
@@ -880,6 +884,7 @@ void TSetRulerDlg::SemiAutomaticBtnClick() {
             overlapButton->setChecked(true);
             controller_.DrawRulerTB_OverlapClick();
         }
+        if (Globals.CameraConnected) controller_.RestoreLiveFigures(figures);
     }
 }
 
