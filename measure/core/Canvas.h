@@ -5,8 +5,8 @@
 // downward). Boxes follow the usual raster convention: the right and bottom
 // edges are exclusive, so the box (x-3, y-3)-(x+4, y+4) covers seven pixels
 // centred on (x, y). A box may come with its corners in either order (a figure
-// dragged up or to the left); it is the same box either way. Pen, brush and font are plain state
-// read by the drawing calls; an implementation (raster into an Image24, a recorder for tests, a
+// dragged up or to the left); it is the same box either way. Pen, brush and font are plain state read by the drawing
+// calls; an implementation (raster into an Image24, a recorder for tests, a
 // QPainter adapter in the UI layer) only has to honour them.
 #pragma once
 
