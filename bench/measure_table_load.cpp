@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     const double clearedMb = residentMb();
 
     std::printf("%d rows, %lld bytes\n", rows, static_cast<long long>(bytes.size()));
-    total.print("measure-table-load", "read and parse alone", 3);
+    total.print("measure-table-load", "read and parse alone", 1.5);
     char why[160];
     std::snprintf(why, sizeof why,
                   "the longest UI-thread hold; resident %.0f MB before, %.0f MB after %d loads, "

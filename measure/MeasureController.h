@@ -165,6 +165,8 @@ public:
         ravo::measure::MeasTable table;
     };
     KeptFigures KeepLiveFigures();
+    // Figures on a frozen picture (or a loaded one), which a calibration would clear.
+    bool FrozenFiguresShown();
     // Puts kept figures and their rows back once the live picture is there again.
     void RestoreLiveFigures(const KeptFigures& kept);
 

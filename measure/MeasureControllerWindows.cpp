@@ -70,13 +70,21 @@ bool MeasureController::SaveMeasureTable(const QString& base) {
     return false;
 }
 
+namespace {
+bool figuresShown(TCameraMeasure& m) {
+    return !m.tableRows().empty() ||
+           (MeasInfoForm && !MeasInfoForm->table().cell(0, 1).isEmpty()) ||
+           m.engine().history().size() > 1;
+}
+}  // namespace
+
+bool MeasureController::FrozenFiguresShown() {
+    return MainMeasure && MainMeasure->frozen() && figuresShown(*MainMeasure);
+}
+
 MeasureController::KeptFigures MeasureController::KeepLiveFigures() {
     KeptFigures k;
-    if (!MainMeasure || MainMeasure->frozen()) return k;
-    const bool rows = !MainMeasure->tableRows().empty() ||
-                      (MeasInfoForm && !MeasInfoForm->table().cell(0, 1).isEmpty());
-    const bool history = MainMeasure->engine().history().size() > 1;
-    if (!rows && !history) return k;
+    if (!MainMeasure || MainMeasure->frozen() || !figuresShown(*MainMeasure)) return k;
     k.kept = true;
     k.drawing = MainMeasure->engine().keepDrawing();
     k.rows = MainMeasure->tableRows();

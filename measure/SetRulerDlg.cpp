@@ -839,6 +839,17 @@ void TSetRulerDlg::RulerColorBtnClick() {
 
 void TSetRulerDlg::SemiAutomaticBtnClick() {
     if (CalibrationReconnect || !Globals.DevicePresent || !CalibrateWindow) return;
+    // Figures on the live picture come back after the calibration; those on a frozen picture
+    // go with it, so the user is asked first.
+    if (Globals.CameraConnected && controller_.FrozenFiguresShown()) {
+        QString question = ravo::lang::languageText(
+            "CalibrateClearsFigures_MsgBox",
+            "The calibration needs the camera: the figures on the frozen picture and their rows "
+            "in the measurement table will be removed. Go on?");
+        if (TMessageBoxDlg::ShowMessageDlg(question, windowTitle(), MsgBoxOKCancel,
+                                           MsgIconQuestion) != 1)
+            return;
+    }
     MeasureRecords& r = ravo::measure::sharedRecords();
     // The user's Overlap mode, taken before the disconnect below ends it with the connection,
     // and the figures on the live picture with their table rows, which come back with it.

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
@@ -332,6 +333,33 @@ TEST_F(CalibrateWindowTest, FiguresOnTheLivePictureComeBackAfterACalibration) {
     click(MainForm->MainCameraView, 140, 50);
     ASSERT_EQ(MeasInfoForm->table().rowCount(), 4);
     EXPECT_EQ(MeasInfoForm->table().cell(0, 3), "[03]");
+
+    // Figures on a frozen picture would go with it: the user is asked first, and Cancel keeps
+    // them and the camera as they are.
+    MainForm->DrawRulerTB_LockFrame->click();
+    click(MainForm->MainCameraView, 100, 100);
+    click(MainForm->MainCameraView, 140, 100);
+    const auto frozenCells = MeasInfoForm->table().cells();
+    ASSERT_FALSE(MeasInfoForm->table().cell(0, 1).isEmpty());
+    bool calibrationOpened = false;
+    QTimer::singleShot(0, SetRulerDlg, [&] {
+        script().reset();
+        script().enable(true);
+        script().push(2);
+        QTimer::singleShot(0, CalibrateWindow, [&] {
+            calibrationOpened = CalibrateWindow->isVisible();
+            CalibrateWindow->Btn_QuitDlgClick();
+        });
+        SetRulerDlg->SemiAutomaticBtn->click();
+        ASSERT_FALSE(script().asked().empty());
+        EXPECT_EQ(script().asked().back().buttons, MsgBoxOKCancel);
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_FALSE(calibrationOpened);
+    EXPECT_TRUE(MainForm->MainCameraView->Connected);
+    EXPECT_TRUE(measure->frozen());
+    EXPECT_EQ(MeasInfoForm->table().cells(), frozenCells);
 }
 
 // The longest real length of each unit is shown whole, in its box and in the text beside it.
