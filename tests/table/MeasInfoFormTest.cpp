@@ -554,6 +554,37 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
     }
 }
 
+// A table of 39,000 rows (inside the load limits) loads whole into the grid; the hidden log
+// keeps only its last lines, which end with those of the table's last row; Clear empties it.
+TEST_F(MeasInfoFormTest, ALargeTableLoadsWholeAndTheLogKeepsItsLastLines) {
+    connectAndOpenBar();
+    win()->setOutputFormat(0);
+    std::vector<std::vector<QString>> cells{{"No.", "Tool", "Item", "Value", "Unit"}};
+    for (int i = 0; i < 39000; ++i)
+        cells.push_back({QString::asprintf("[%02d]", i % 100 + 1), "Line", "Length(L)",
+                         QString::number(i), "um"});
+    const QString path = home.filePath(QStringLiteral("large.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ravo::measure::measTableText(0, QStringLiteral("DejaVu Sans"), cells));
+    }
+    MainForm->Memo2->clear();
+    win()->LoadMeasureFile(path);
+    ASSERT_EQ(table().rowCount(), 39001);
+    ASSERT_EQ(win()->MI_MeasTable->rowCount(), 39000);
+    EXPECT_EQ(win()->MI_MeasTable->text(38999, 3), "38999");
+    EXPECT_EQ(win()->MI_MeasTable->headerText(4), "Unit");
+    EXPECT_LE(MainForm->Memo2->blockCount(), ravo::log::kListLines);
+    const QStringList log = MainForm->Memo2->toPlainText().split('\n');
+    ASSERT_GE(log.size(), 5);
+    EXPECT_EQ(log.mid(log.size() - 5), (QStringList{"Line", "Length(L)", "38999", "um", ""}));
+
+    MainForm->DrawRulerTB_ClearFrameClick();
+    EXPECT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(win()->MI_MeasTable->rowCount(), 1);
+}
+
 // A picture and its table are one pair: when the table cannot be written (a disk that fills up
 // after the picture), the picture goes back to what it was, and no spare file stays behind.
 // Deleting the pair from the measurement window lets go of the still and the JPG list's
