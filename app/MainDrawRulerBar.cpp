@@ -336,8 +336,8 @@ void TMainForm::DrawRuler_ApplyLanguageTexts() {
 bool TMainForm::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
     return Measure().CurrentRulerScaleSizes(unit, sizes);
 }
-void TMainForm::SaveMeasureTable(const QString& base) {
-    Measure().SaveMeasureTable(base);
+bool TMainForm::SaveMeasureTable(const QString& base) {
+    return Measure().SaveMeasureTable(base);
 }
 void TMainForm::RulerPresets_LanguageChanged() {
     Measure().RulerPresets_LanguageChanged();

@@ -279,8 +279,8 @@ public:
     void ImaProToolBtn_Reset();
     // ruler scales: the current scale's unit and stored sizes; false when there is none
     bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
-    void SaveMeasureTable(
-        const QString& tableBase);  // measurement window: the table beside a picture
+    // measurement window: the table beside a picture; false (told) when it could not be written
+    bool SaveMeasureTable(const QString& tableBase);
 
     // ---- Still-image editor (stills/StillEditor*.cpp; tool bars in app/MainEditorBars.cpp) ----
     // The editor's handlers that the idle update, the tests and the other subsystems

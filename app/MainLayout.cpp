@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/PaintedIcon.h"
 #include "app/ProgramPicture.h"
+#include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 
 using ravo::vcl::make;
@@ -267,6 +268,8 @@ void TMainForm::BuildComponents() {
     Memo2 = make<TMemo>(client, "Memo2");
     Memo2->hide();
     Memo2->setReadOnly(true);
+    // Only its last lines are kept: a loaded table logs every cell, and a long run logs on.
+    Memo2->setMaximumBlockCount(ravo::log::kListLines);
     ListImage_Timer = new QTimer(this);
     ListImage_Timer->setObjectName(QStringLiteral("ListImage_Timer"));
     ListImage_Timer->setInterval(500);

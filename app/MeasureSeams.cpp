@@ -158,6 +158,10 @@ void MainMeasureSeams::showTempImageInViewer() {
     if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
+void MainMeasureSeams::picturesDeleted(const QStringList& paths) {
+    f_.Stills().PicturesDeleted(paths);
+}
+
 void MainMeasureSeams::stillReplaced() {
     // As after a load: no filter or tool button left down, no result pending.
     f_.ImaProToolBtn_Reset();

@@ -41,6 +41,7 @@ public:
     bool openJpgFile(const QString& path) override;
     bool openBmpFile(const QString& path) override;
     void showTempImageInViewer() override;
+    void picturesDeleted(const QStringList& paths) override;
     void stillReplaced() override;
 
 private:

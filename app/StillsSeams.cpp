@@ -97,8 +97,8 @@ bool StillsSeamsAdapter::currentRulerScaleSizes(int& unit, ravo::stills::ScaleSi
 bool StillsSeamsAdapter::mayReplaceMeasureTable(const QString& tableBase) {
     return !MeasInfoForm || MeasInfoForm->MayReplaceMeasureFile(tableBase);
 }
-void StillsSeamsAdapter::saveMeasureTable(const QString& tableBase) {
-    f.SaveMeasureTable(tableBase);
+bool StillsSeamsAdapter::saveMeasureTable(const QString& tableBase) {
+    return f.SaveMeasureTable(tableBase);
 }
 void StillsSeamsAdapter::refreshMeasureFileList(const QString& folder) {
     if (MeasInfoForm) MeasInfoForm->RefreshFileList(folder);

@@ -388,6 +388,41 @@ QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
     return keepCopyBeside(path, bytes);
 }
 
+std::string setAside(const std::string& path, std::string* error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        setError(error, "stat", errno);
+        return {};
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string aside = temporaryName(path, attempt);
+        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return aside;
+        if (errno == EEXIST) continue;
+        // No second names here (a FAT stick): a copy of a regular file instead.
+        if (!S_ISREG(st.st_mode)) {
+            setError(error, "link", errno);
+            return {};
+        }
+        std::vector<std::uint8_t> bytes;
+        if (!readWholeFile(path, bytes, std::size_t(st.st_size) + 1, error)) return {};
+        if (!writeFileAtomically(aside, bytes.data(), bytes.size(), ExistingFile::Keep, error))
+            return {};
+        return aside;
+    }
+    setError(error, "link", EEXIST);
+    return {};
+}
+
+bool restoreAside(const std::string& aside, const std::string& path, std::string* error) {
+    if (::rename(aside.c_str(), path.c_str()) == 0) return true;
+    setError(error, "rename", errno);
+    return false;
+}
+
+void dropAside(const std::string& aside) {
+    if (!aside.empty()) ::unlink(aside.c_str());
+}
+
 int removeStaleTemporaryFiles(const std::string& folder) {
     // Exactly the names temporaryName gives: "." + name + ".tmp<pid>-<serial>-<hex>".
     static const std::regex ours(R"(^\..+\.tmp([0-9]{1,9})-[0-9]{1,10}-[0-9a-f]{1,6}$)");

@@ -54,6 +54,15 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
                          std::string* error = nullptr, bool* diskFull = nullptr,
                          Durability durability = Durability::Now);
 
+// Sets the file at `path` aside under a temporary name of this helper in its own folder, so
+// that a write replacing it can be undone: a second name of the same file (the entry itself,
+// a link as a link) where the file system has them, nothing copied, else a copy of the file.
+// restoreAside puts it back over whatever `path` holds then; dropAside removes the spare
+// name. Returns the name set aside, or empty (reason in error) when none could be made.
+std::string setAside(const std::string& path, std::string* error = nullptr);
+bool restoreAside(const std::string& aside, const std::string& path, std::string* error = nullptr);
+void dropAside(const std::string& aside);
+
 // Flushes to the disk everything written into folder's file system, and the folder's own
 // entries: the end of a batch written with Durability::Deferred.
 bool syncFolder(const std::string& folder, std::string* error = nullptr);

@@ -12,6 +12,9 @@
 
 namespace ravo::log {
 
+// How many of its last lines the hidden log list keeps.
+inline constexpr int kListLines = 2000;
+
 // Appends one line. Safe to call from any thread; the sink runs on the caller's thread.
 void append(std::string_view line);
 

@@ -67,40 +67,37 @@ int boxLimit(int unit) {
 void calculateViewSize(RulerScaleControl& s, float real, float& linePixels,
                        std::int32_t& minLinePixels) {
     if (float(minLinePixels) > linePixels) linePixels = float(minLinePixels);
-    const float pixel = linePixels != 0.0f ? real / linePixels : real;
-    const float width = pixel * float(ViewWidth);
-    const float height = pixel * float(ViewHeight);
+    // In double precision, with the unit's integers rounded to the nearest step: a line of
+    // 1.00 mm over 200 of 640 pixels makes the picture 3.20 mm wide, stored as 320.
+    const double pixel = linePixels != 0.0f ? double(real) / double(linePixels) : double(real);
+    const double width = pixel * double(ViewWidth);
+    const double height = pixel * double(ViewHeight);
     const int unit = s.ScaleUnit >= 0 && s.ScaleUnit < 4 ? s.ScaleUnit : 0;
     std::int32_t& storedW = ravo::ruler::storedWidth(s, unit);
     std::int32_t& storedH = ravo::ruler::storedHeight(s, unit);
+    const double perUnit = ravo::ruler::mmPerStep(unit) / ravo::ruler::storedStep(unit);
+    storedW = ravo::ruler::stepsOf(width * perUnit, unit);
+    storedH = ravo::ruler::stepsOf(height * perUnit, unit);
     switch (unit) {
         case RulerUnitInch:
-            s.WidthInch = width;
-            s.HeightInch = height;
-            storedW = std::int32_t(width * 100.0f * 100.0f);
-            storedH = std::int32_t(height * 100.0f * 100.0f);
+            s.WidthInch = float(width);
+            s.HeightInch = float(height);
             break;
         case RulerUnitUm:
-            s.WidthUm = width;
-            s.HeightUm = height;
-            storedW = std::int32_t(width);
-            storedH = std::int32_t(height);
+            s.WidthUm = float(width);
+            s.HeightUm = float(height);
             break;
         case RulerUnitMil:
-            s.WidthMil = width;
-            s.HeightMil = height;
-            storedW = std::int32_t(width);
-            storedH = std::int32_t(height);
+            s.WidthMil = float(width);
+            s.HeightMil = float(height);
             break;
         default:
-            s.WidthMm = width;
-            s.HeightMm = height;
-            storedW = std::int32_t(width * 100.0f);
-            storedH = std::int32_t(height * 100.0f);
+            s.WidthMm = float(width);
+            s.HeightMm = float(height);
             break;
     }
-    s.ViewWidth = width;
-    s.ViewHeight = height;
+    s.ViewWidth = float(width);
+    s.ViewHeight = float(height);
     if (storedW >= row(unit).sizeLimit || storedH >= row(unit).sizeLimit)
         minLinePixels = std::int32_t(std::floor(linePixels));
 }

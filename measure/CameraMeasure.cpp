@@ -22,8 +22,8 @@ ravo::measure::MeasureScale startMeasureScale(bool wideVideo) {
     MeasureScale s;
     const int width = 2900;  // 1/100 mm
     const int height = static_cast<int>(width * (wideVideo ? 0.5625 : 0.75));
-    s.ViewWidth = width * 0.01f;
-    s.ViewHeight = height * 0.01f;
+    s.ViewWidth = width / 100.0;
+    s.ViewHeight = height / 100.0;
     s.ScaleUnit = 0;  // mm
     return s;
 }

@@ -68,6 +68,8 @@ public:
 
     // Rows handed to the measurement table, in order.
     const std::vector<MeasureRowTexts>& tableRows() const { return rows_; }
+    // The rows of a drawing put back (see MeasureEngine::restoreDrawing).
+    void restoreTableRows(std::vector<MeasureRowTexts> rows) { rows_ = std::move(rows); }
     // Also gets every row, clearing and press (none: the rows are only kept here).
     MeasureTableSink* tableSink = nullptr;
 

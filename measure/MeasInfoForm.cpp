@@ -21,6 +21,7 @@
 #include "platform/system/DeleteWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/FitTexts.h"
 #include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
@@ -62,6 +63,8 @@ TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
 TMeasInfoForm::~TMeasInfoForm() {
     // The main window's controller may be gone already; the view's layers are watched.
     if (attached_ && attached_->tableSink == this) attached_->tableSink = nullptr;
+    // The grid outlives the table it shows (the dialog's base deletes its children later).
+    if (MI_MeasTable) MI_MeasTable->setTable(nullptr);
 }
 
 void TMeasInfoForm::attachToMainView() {
@@ -74,8 +77,7 @@ void TMeasInfoForm::buildComponents() {
     auto* top = new QVBoxLayout(this);
 
     MI_MeasTable = make<TTntStringGrid>(this, "MI_MeasTable");
-    MI_MeasTable->setColumnCount(5);
-    MI_MeasTable->setRowCount(1);
+    MI_MeasTable->setTable(&table_);
     MI_MeasTable->verticalHeader()->hide();
     MI_MeasTable->verticalHeader()->setDefaultSectionSize(18);
     MI_MeasTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -293,26 +295,20 @@ void TMeasInfoForm::ApplyHeaderTexts() {
 
 void TMeasInfoForm::showTable() {
     const int rows = table_.rowCount() - MeasTable::FixedRows;
-    MI_MeasTable->setColumnCount(table_.colCount());
-    MI_MeasTable->setRowCount(rows);
-    QStringList header;
-    for (int c = 0; c < table_.colCount(); ++c) header << table_.cell(c, 0);
-    MI_MeasTable->setHorizontalHeaderLabels(header);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < table_.colCount(); ++c) {
-            const QString text = table_.cell(c, r + MeasTable::FixedRows);
-            QTableWidgetItem* item = MI_MeasTable->item(r, c);
-            if (!item) {
-                item = new QTableWidgetItem;
-                MI_MeasTable->setItem(r, c, item);
-            }
-            if (item->text() != text) item->setText(text);
-        }
-    // The narrow tag and unit columns widen to their texts (never narrower than set).
+    MI_MeasTable->showTable();
+    // The narrow tag and unit columns widen to their texts (never narrower than set). Only
+    // the texts at least as long as the longest seen so far are measured: a table of tens of
+    // thousands of short tags costs a few measurements, not one per row.
+    const QFontMetrics metrics = MI_MeasTable->fontMetrics();
     for (int c : {0, table_.colCount() - 1}) {
         int need = 0;
-        for (int r = 0; r < table_.rowCount(); ++r)
-            need = std::max(need, MI_MeasTable->fontMetrics().horizontalAdvance(table_.cell(c, r)));
+        qsizetype longest = 0;
+        for (int r = 0; r < table_.rowCount(); ++r) {
+            const QString text = table_.cell(c, r);
+            if (text.size() < longest) continue;
+            longest = text.size();
+            need = std::max(need, metrics.horizontalAdvance(text));
+        }
         if (MI_MeasTable->columnWidth(c) < need + 10) MI_MeasTable->setColumnWidth(c, need + 10);
     }
     const int selected = table_.selectedRow() - MeasTable::FixedRows;
@@ -344,8 +340,11 @@ void TMeasInfoForm::UpdateSummary() {
 }
 
 void TMeasInfoForm::ClearTable() {
+    const bool large = table_.rowCount() > 1000;
     table_.ClearTable();
     showTable();
+    // The memory of a large table goes back to the system, not only to the allocator.
+    if (large) controller_.seams().trimProcessMemory();
 }
 
 void TMeasInfoForm::SetCurrentRow(int row) {
@@ -489,23 +488,31 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
             return true;
         }
     } else if (mode == 2) {
-        QFile file(path);
         bool tooLarge = false;
         std::optional<ravo::measure::LoadedMeasTable> loaded;
-        if (!file.open(QIODevice::ReadOnly)) {
-            why = path + QStringLiteral("\n") + file.errorString();
-        } else if (file.size() > ravo::measure::kMaxTableFileBytes) {
-            tooLarge = true;  // refused before a byte is read
-        } else {
-            loaded = ravo::measure::parseMeasTableText(
-                file.read(ravo::measure::kMaxTableFileBytes + 1), &why, &tooLarge);
-        }
+        // A table of tens of thousands of rows takes a while to read and split: that happens
+        // off the UI thread, which keeps the windows answering.
+        ravo::sys::runWithProgress(QFileInfo(path).fileName(), [&](ravo::sys::WorkProgress&) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                why = path + QStringLiteral("\n") + file.errorString();
+            } else if (file.size() > ravo::measure::kMaxTableFileBytes) {
+                tooLarge = true;  // refused before a byte is read
+            } else {
+                loaded = ravo::measure::parseMeasTableText(
+                    file.read(ravo::measure::kMaxTableFileBytes + 1), &why, &tooLarge);
+            }
+        });
         if (tooLarge) why = tableTooLargeText(path);
         if (loaded) {
             clearFiguresBeforeLoad();
             useTableFontFamily(loaded->fontName);
-            for (const QString& line : loaded->logLines) appendLog(line);
-            showLoadedCells(loaded->cells, path);
+            // The hidden log keeps only its last lines: those of a large table go in at once.
+            const qsizetype from =
+                std::max<qsizetype>(0, loaded->logLines.size() - ravo::log::kListLines);
+            if (from < loaded->logLines.size())
+                appendLog(loaded->logLines.mid(from).join(QLatin1Char('\n')));
+            showLoadedCells(std::move(loaded->cells), path);
             return true;
         }
     }
@@ -537,16 +544,20 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
                                              ravo::measure::kMaxLoadColumns,
                                              ravo::measure::kMaxTableFileBytes};
         ravo::sheet::ReadFailure failure = ravo::sheet::ReadFailure::None;
-        auto cells = ravo::sheet::readSpreadsheet(path, &why, limits, &failure);
+        std::optional<ravo::sheet::Grid> cells;
+        ravo::sys::runWithProgress(QFileInfo(path).fileName(), [&](ravo::sys::WorkProgress&) {
+            cells = ravo::sheet::readSpreadsheet(path, &why, limits, &failure);
+        });
         if (failure == ravo::sheet::ReadFailure::TooLarge) why = tableTooLargeText(path);
         if (cells) {
             clearFiguresBeforeLoad();
             std::vector<std::vector<QString>> grid;
             if (cells->size() > 1)
                 useTableFontFamily((*cells)[1].empty() ? QString() : (*cells)[1][0]);
-            for (std::size_t r = 2; r < cells->size(); ++r) grid.push_back((*cells)[r]);
+            grid.reserve(cells->size());
+            for (std::size_t r = 2; r < cells->size(); ++r) grid.push_back(std::move((*cells)[r]));
             table_.ClearTable();
-            showLoadedCells(grid, path);
+            showLoadedCells(std::move(grid), path);
             return true;
         }
     }
@@ -555,6 +566,11 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
 }
 
 // The grid's font takes the family a loaded table file names, if it names one.
+void TMeasInfoForm::restoreTable(const ravo::measure::MeasTable& kept) {
+    table_ = kept;
+    showTable();
+}
+
 void TMeasInfoForm::useTableFontFamily(const QString& family) {
     QFont f = MI_MeasTable->font();
     if (!family.isEmpty()) f.setFamily(family);
@@ -562,10 +578,9 @@ void TMeasInfoForm::useTableFontFamily(const QString& family) {
 }
 
 // The cells of a loaded table file in the grid, then the file's picture.
-void TMeasInfoForm::showLoadedCells(const std::vector<std::vector<QString>>& cells,
-                                    const QString& path) {
+void TMeasInfoForm::showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path) {
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
-    table_.loadCells(cells);
+    table_.loadCells(std::move(cells));
     showTable();
     DefData.MI_ExtraInfo = table_.extraInfo();
     OpenPairedImage(path);
@@ -680,19 +695,27 @@ namespace {
 // Moves a table and the picture beside it to the trash. A file that cannot be moved stays
 // where it is and the user is told, as the picture lists tell it; the picture is kept
 // with a table that stays. False when something could not be deleted.
-bool trashTableWithPicture(const QString& path) {
+// The table and the picture beside it go to the trash; the picture's path is added to
+// `pictures` when it went (or was gone already).
+bool trashTableWithPicture(const QString& path, QStringList& pictures) {
     namespace ui = ravo::stills::ui;
     const QString picture = TMeasInfoForm::FindPairedImage(path);
     if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) return false;
-    return picture.isEmpty() || ui::moveFileToTrash(picture) != ui::TrashOutcome::Failed;
+    if (picture.isEmpty()) return true;
+    if (ui::moveFileToTrash(picture) == ui::TrashOutcome::Failed) return false;
+    pictures << picture;
+    return true;
 }
 }  // namespace
 
 void TMeasInfoForm::MI_FL_DeleteItemClick() {
     const QString path = selectedFilePath();
     if (path.isEmpty()) return;
-    if (QFileInfo(path).isFile()) trashTableWithPicture(path);
+    QStringList pictures;
+    if (QFileInfo(path).isFile()) trashTableWithPicture(path, pictures);
     FillFileList(QFileInfo(path).absolutePath());
+    // The still and the picture lists let go of a picture that went with its table.
+    controller_.seams().picturesDeleted(pictures);
 }
 
 void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
@@ -723,6 +746,11 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
     }
     MI_FileListTable->clear();
     RefreshFileList(folder);
+    QStringList pictures;
+    for (const QString& file : run.deleted)
+        if (file.endsWith(QLatin1String(".bmp")) || file.endsWith(QLatin1String(".jpg")))
+            pictures << file;
+    controller_.seams().picturesDeleted(pictures);
 }
 
 void TMeasInfoForm::ClearAfterFileOperation() {

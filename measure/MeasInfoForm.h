@@ -14,18 +14,12 @@
 #include <QTreeWidget>
 
 #include "measure/CameraMeasure.h"
+#include "measure/MeasTableGrid.h"
 #include "measure/core/MeasTable.h"
 #include "platform/vcl/Components.h"
 
 class MeasureController;
 class QMenu;
-
-// String grid: one fixed header row shown as the table's header.
-class TTntStringGrid : public QTableWidget {
-    Q_OBJECT
-public:
-    explicit TTntStringGrid(QWidget* parent = nullptr) : QTableWidget(parent) {}
-};
 
 // Report-style list view.
 class TTntListView : public QTreeWidget {
@@ -48,6 +42,8 @@ public:
     void SetCurrentRow(int row);
     void DeleteRow(int row);
     ravo::measure::MeasTable& table() { return table_; }
+    // The table as it was kept earlier, shown again.
+    void restoreTable(const ravo::measure::MeasTable& kept);
 
     // ---- files, called by the still code and the video window ----
     // Asked before a picture saved with its figures is written (base: the picture's path
@@ -148,7 +144,7 @@ private:
     void appendLog(const QString& line);
     void clearFiguresBeforeLoad();
     void useTableFontFamily(const QString& family);
-    void showLoadedCells(const std::vector<std::vector<QString>>& cells, const QString& path);
+    void showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path);
     void reportFailure(const QString& text);
     QString selectedFilePath() const;
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "measure/core/MeasTable.h"
+#include "measure/core/MeasureEngine.h"
 #include "stills/core/CaptureFileNaming.h"
 
 class QObject;
@@ -77,6 +79,9 @@ struct MeasureSeams {
     virtual bool openJpgFile(const QString& path) = 0;
     virtual bool openBmpFile(const QString& path) = 0;
     virtual void showTempImageInViewer() = 0;
+    // Pictures beside tables were deleted from the measurement window: a still showing one
+    // of them is cleared, and the picture lists follow.
+    virtual void picturesDeleted(const QStringList& paths) = 0;
     // ---- the editor ----
     // The still shows a new picture (written already): the undo ring, the tools and the
     // filters start from it, no filter result waits on it.
@@ -146,12 +151,29 @@ public:
     void RulerPresets_LanguageChanged();
 
     // ---- the measurement windows ----
-    void SaveMeasureTable(const QString& tableBase);
+    // The table beside a picture just written; false, the user told, when it could not be
+    // written (the caller then puts the picture back as it was).
+    bool SaveMeasureTable(const QString& tableBase);
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     void ShowMeasureInfoDlg_InfoSet();
     void MeasureInfoDlg_InfoSet();
     void CalibrateDlg_InfoSet();
+
+    // ---- figures kept while the calibration takes the camera ----
+    // The figures drawn on the live picture, with their rows in the table. Nothing is kept
+    // (kept false) when there are none, or when the view is frozen on a picture.
+    struct KeptFigures {
+        bool kept = false;
+        ravo::measure::MeasureEngine::KeptDrawing drawing;
+        std::vector<MeasureRowTexts> rows;
+        ravo::measure::MeasTable table;
+    };
+    KeptFigures KeepLiveFigures();
+    // Figures on a frozen picture (or a loaded one), which a calibration would clear.
+    bool FrozenFiguresShown();
+    // Puts kept figures and their rows back once the live picture is there again.
+    void RestoreLiveFigures(const KeptFigures& kept);
 
 private:
     MeasureSeams& seams_;

@@ -48,23 +48,56 @@ bool MeasureController::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSiz
     return true;
 }
 
-void MeasureController::SaveMeasureTable(const QString& base) {
-    if (!MeasInfoForm) return;
+bool MeasureController::SaveMeasureTable(const QString& base) {
+    if (!MeasInfoForm) return true;
     QString error;
-    if (!MeasInfoForm->SaveMeasureFile(base, &error)) {
-        ravo::log::append("Exception Error at SaveMeasureFile");
-        // A failed write leaves what was there: a table of that name, or no table at all.
-        const bool kept = QFileInfo(MeasInfoForm->MeasureFilePath(base)).isFile();
-        TMessageBoxDlg::ShowMessageDlg(
-            (kept ? ravo::lang::languageText("MeasTableNotSaved_MsgBox",
-                                             "The measurement table could not be saved. A file "
-                                             "of that name keeps its earlier content:")
-                  : ravo::lang::languageText("MeasTableNotCreated_MsgBox",
-                                             "The measurement table could not be saved. No "
-                                             "table file was created:")) +
-                QStringLiteral("\n") + error,
-            MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
-    }
+    if (MeasInfoForm->SaveMeasureFile(base, &error)) return true;
+    ravo::log::append("Exception Error at SaveMeasureFile");
+    // A failed write leaves what was there: a table of that name, or no table at all; the
+    // picture written with it is put back as it was, so the two still belong together.
+    const bool kept = QFileInfo(MeasInfoForm->MeasureFilePath(base)).isFile();
+    TMessageBoxDlg::ShowMessageDlg(
+        (kept ? ravo::lang::languageText("MeasTableNotSaved_MsgBox",
+                                         "The measurement table could not be saved. A file "
+                                         "of that name keeps its earlier content:")
+              : ravo::lang::languageText("MeasTableNotCreated_MsgBox",
+                                         "The measurement table could not be saved. No "
+                                         "table file was created:")) +
+            QStringLiteral("\n") + error + QStringLiteral("\n") +
+            ravo::lang::languageText("MeasPairKept_MsgBox",
+                                     "The picture was not saved either: it stays as it was."),
+        MeasInfoForm->windowTitle(), MsgBoxOK, MsgIconError);
+    return false;
+}
+
+namespace {
+bool figuresShown(TCameraMeasure& m) {
+    return !m.tableRows().empty() ||
+           (MeasInfoForm && !MeasInfoForm->table().cell(0, 1).isEmpty()) ||
+           m.engine().history().size() > 1;
+}
+}  // namespace
+
+bool MeasureController::FrozenFiguresShown() {
+    return MainMeasure && MainMeasure->frozen() && figuresShown(*MainMeasure);
+}
+
+MeasureController::KeptFigures MeasureController::KeepLiveFigures() {
+    KeptFigures k;
+    if (!MainMeasure || MainMeasure->frozen() || !figuresShown(*MainMeasure)) return k;
+    k.kept = true;
+    k.drawing = MainMeasure->engine().keepDrawing();
+    k.rows = MainMeasure->tableRows();
+    if (MeasInfoForm) k.table = MeasInfoForm->table();
+    return k;
+}
+
+void MeasureController::RestoreLiveFigures(const KeptFigures& k) {
+    if (!k.kept || !MainMeasure || MainMeasure->frozen()) return;
+    if (!MainMeasure->engine().restoreDrawing(k.drawing)) return;
+    MainMeasure->restoreTableRows(k.rows);
+    if (MeasInfoForm) MeasInfoForm->restoreTable(k.table);
+    DrawRuler_UpdateButtons();
 }
 
 void MeasureController::MeasureInfoDlg_InfoSet() {

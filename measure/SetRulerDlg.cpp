@@ -485,7 +485,8 @@ void TSetRulerDlg::loadRecord() {
     if (index >= ScaleData_Memo.recordCount()) index = 0;
     if (!readRecord(ScaleData_Memo.lines, index, s)) return;
     updating_ = true;
-    ConvertScaleUnits(RulerUnitMm, 4);
+    // The record holds the size as it was set in its own unit; the other units follow from it.
+    ConvertScaleUnits(s.ScaleUnit, 4);
     ScaleUnit_CB->setCurrentIndex(s.ScaleUnit);
     ConvertScaleUnits(s.ScaleUnit, 0);
     HorizontalPos_RG.setItemIndex(s.HorizontalPos);
@@ -834,53 +835,6 @@ void TSetRulerDlg::RulerColorBtnClick() {
     ScaleColor_Dlg = c;
     showColour();
     followChanged();
-}
-
-void TSetRulerDlg::SemiAutomaticBtnClick() {
-    if (CalibrationReconnect || !Globals.DevicePresent || !CalibrateWindow) return;
-    MeasureRecords& r = ravo::measure::sharedRecords();
-    // The user's Overlap mode, taken before the disconnect below ends it with the connection.
-    const bool overlapChosen = r.DrawOverlapMode;
-    if (Globals.CameraConnected) {
-        CalibrationReconnect = true;
-        controller_.seams().connectClick();  // the calibration window uses the camera itself
-    }
-    RulerScaleControl& s = CurrentRulerScale;
-    const bool overlap = r.DrawOverlapMode;
-    const bool disabled = r.DrawObject.DrawDisabled;
-    const std::int32_t tool = r.DrawObject.Tool;
-    const bool hidden = r.DrawObject.RulerHidden;
-    const std::int32_t hp = s.HorizontalPos, vp = s.VerticalPos, ho = s.HorizontalOrigin,
-                       vo = s.VerticalOrigin;
-    r.DrawOverlapMode = false;
-    s.ScaleUnit = static_cast<std::int16_t>(std::max(0, ScaleUnit_CB->currentIndex()));
-    s.HorizontalPos = std::max(0, HorizontalPos_RG.itemIndex());
-    s.VerticalPos = std::max(0, VerticalPos_RG.itemIndex());
-    s.HorizontalOrigin = std::max(0, HorizontalOrigin_RG.itemIndex());
-    s.VerticalOrigin = std::max(0, VerticalOrigin_RG.itemIndex());
-    CalibrateWindow->exec();
-    ScaleRecordCommand(6);
-    r.DrawOverlapMode = overlap;
-    for (DrawObjectData* d : {&r.DrawObject, &r.DrawObjectBackup}) {
-        d->DrawDisabled = disabled;
-        d->Tool = tool;
-        d->RulerHidden = hidden;
-    }
-    s.HorizontalPos = hp;
-    s.VerticalPos = vp;
-    s.HorizontalOrigin = ho;
-    s.VerticalOrigin = vo;
-    if (CalibrationReconnect) {
-        controller_.seams().connectClick();
-        CalibrationReconnect = false;
-        // Back on the camera, the Overlap mode the user had comes back with it.
-        TTntToolButton* overlapButton = controller_.widgets().overlap;
-        if (overlapChosen && Globals.CameraConnected && overlapButton &&
-            !overlapButton->isChecked()) {
-            overlapButton->setChecked(true);
-            controller_.DrawRulerTB_OverlapClick();
-        }
-    }
 }
 
 void TSetRulerDlg::ScaleUnit_CBChange() {

@@ -2,6 +2,8 @@
 // (automatic names or the save dialog), opening, printing and deleting.
 #include "stills/StillsController.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "app/LanguageText.h"
 #include "app/MessageBox.h"
 #include "app/core/Globalvar.h"
+#include "core/AtomicFile.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"
@@ -128,6 +131,46 @@ bool StillsController::SaveStillPart(const QImage& part) {
     if (part.isNull()) return false;
     return savePicture(ui::toImage24(part), nullptr, false);
 }
+
+namespace {
+
+// The picture of a picture-and-table pair while the pair is written: the old picture set aside
+// until the table is written too. Left without keep() or undo(), the spare name goes.
+class PairedPicture {
+public:
+    explicit PairedPicture(std::string path) : path_(std::move(path)) {}
+    ~PairedPicture() { ravo::files::dropAside(aside_); }
+    PairedPicture(const PairedPicture&) = delete;
+    PairedPicture& operator=(const PairedPicture&) = delete;
+
+    // False when an existing picture could not be set aside (nothing was written then).
+    bool setOldAside(std::string* error) {
+        if (!st::pathExists(path_)) return true;
+        aside_ = ravo::files::setAside(path_, error);
+        return !aside_.empty();
+    }
+    // The pair could not be written whole: the old picture back, or the new one away.
+    void undo() {
+        std::string error;
+        if (aside_.empty()) {
+            ::unlink(path_.c_str());
+        } else if (ravo::files::restoreAside(aside_, path_, &error)) {
+            aside_.clear();
+        } else {
+            ravo::log::append(path_ + ": " + error);
+        }
+    }
+    void keep() {
+        ravo::files::dropAside(aside_);
+        aside_.clear();
+    }
+
+private:
+    std::string path_;
+    std::string aside_;
+};
+
+}  // namespace
 
 // Writes picture under an automatic or chosen name. ofTheStill: the picture is the still
 // (or what takes its place), which then shows the file written and counts as saved;
@@ -249,6 +292,16 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
                                                        ? ravo::files::ExistingFile::Replace
                                                        : ravo::files::ExistingFile::Keep;
         std::string error;
+        // A picture written with its table replaces an old picture only together with the
+        // table: the old one is set aside first and put back when the table cannot be written.
+        PairedPicture pair{target.path};
+        if (!target.tableBase.empty() && existing == ravo::files::ExistingFile::Replace &&
+            !pair.setOldAside(&error)) {
+            ravo::log::append("Exception Error at Save_ImageFile");
+            showError("SaveImageFailed_MsgBox",
+                      fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
+            return false;
+        }
         const bool encodedAlready =
             jpeg && !jpeg->bytes.empty() && jpeg->quality == Globals.JpegQuality;
         const bool written =
@@ -269,6 +322,16 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             else
                 ravo::log::append(target.path + ": " + error);
             return false;
+        }
+
+        // The table beside the picture. When it cannot be written the picture goes back to
+        // what it was (or away, when it is new): both files stay as they were.
+        if (!target.tableBase.empty()) {
+            if (!seams_.saveMeasureTable(fromUtf8(target.tableBase))) {
+                pair.undo();
+                return false;
+            }
+            pair.keep();
         }
 
         // Written: its tab opens at the file's page. A still written now shows this file
@@ -298,8 +361,6 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             if (std::filesystem::equivalent(target.path, Still.file(), ec)) Still.markUnsaved();
         }
         result = true;
-        // A save with the scale burnt in writes the measurement table beside the picture.
-        if (!target.tableBase.empty()) seams_.saveMeasureTable(fromUtf8(target.tableBase));
     } catch (const std::exception&) {
         ravo::log::append("Exception Error at Save_ImageFile");
     }
@@ -500,6 +561,25 @@ void StillsController::DeleteImage() {
     ClearStillImage();
     seams_.exitImageEdit();
     seams_.exitImageProcess();
+    FileList(0);
+    FileList(1);
+}
+
+void StillsController::PicturesDeleted(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const auto same = [](const QString& p) {
+        return QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+    };
+    const QString shown = fromUtf8(Still.file());
+    bool showsDeleted = false;
+    for (const QString& p : paths)
+        showsDeleted = showsDeleted || (!shown.isEmpty() && same(p) == same(shown));
+    if (showsDeleted) {
+        Still.dropFilterResult();
+        ClearStillImage();
+        seams_.exitImageEdit();
+        seams_.exitImageProcess();
+    }
     FileList(0);
     FileList(1);
 }

@@ -82,7 +82,8 @@ struct StillsSeams {
     // Before a picture saved with its figures is written: true when the table that goes
     // beside it replaces nothing or the user agreed to replace the one there.
     virtual bool mayReplaceMeasureTable(const QString& tableBase) = 0;
-    virtual void saveMeasureTable(const QString& tableBase) = 0;
+    // Writes the table beside a picture just written; false (the user told) when it could not.
+    virtual bool saveMeasureTable(const QString& tableBase) = 0;
     virtual void refreshMeasureFileList(const QString& folder) = 0;
     // Tools.
     virtual bool tellTimedCaptureFailure() = 0;
@@ -164,6 +165,9 @@ public:
     void DeleteImage();
     // Empties the still image (no file, not modified).
     void ClearStillImage();
+    // Pictures deleted by another window (the measurement window's table list): a still
+    // showing one of them is cleared, and the picture tabs are listed again.
+    void PicturesDeleted(const QStringList& paths);
 
     // ---- List tabs ----
     void FileList(int tab);

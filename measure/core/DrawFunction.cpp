@@ -12,7 +12,7 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDegreesPerRadian = 57.29577951308232;  // arcs and arches
 constexpr float kAngleDegreesPerRadian = 57.29578f;      // the angle tools
-constexpr float kSquareFactor = 0.70710679f;
+constexpr double kSquareFactor = 0.7071067811865476;     // a square's side over its diagonal
 
 PointF gLastCentre;
 
@@ -73,9 +73,9 @@ float GetDistance(PointF p1, PointF p2) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-float GetScaledDistance(PointF p1, PointF p2, float sx, float sy) {
-    const float dx = (p2.x - p1.x) * sx;
-    const float dy = (p2.y - p1.y) * sy;
+double GetScaledDistance(PointF p1, PointF p2, double sx, double sy) {
+    const double dx = (double(p2.x) - p1.x) * sx;
+    const double dy = (double(p2.y) - p1.y) * sy;
     return std::sqrt(dx * dx + dy * dy);
 }
 
@@ -293,10 +293,10 @@ void RedefineThirdPoint(PointF p1, PointF p2, PointF& p3) {
         p3 = {m.x + d * (p2.y - p1.y) / r, m.y - d * (p2.x - p1.x) / r};
 }
 
-PixelScale GetPixelScale(int bitmapWidth, int bitmapHeight, float viewWidth, float viewHeight,
+PixelScale GetPixelScale(int bitmapWidth, int bitmapHeight, double viewWidth, double viewHeight,
                          int panelWidth, int panelHeight, int imageWidth, int imageHeight,
                          bool useBitmap) {
-    auto ratio = [](float v, int d) { return d > 0 ? v / static_cast<float>(d) : 0.0f; };
+    auto ratio = [](double v, int d) { return d > 0 ? v / d : 0.0; };
     if (useBitmap) return {ratio(viewWidth, bitmapWidth), ratio(viewHeight, bitmapHeight)};
     if (panelWidth >= imageWidth)
         return {ratio(viewWidth, imageWidth), ratio(viewHeight, imageHeight)};
@@ -349,18 +349,18 @@ std::string GetUnitStr(int code) {
     }
 }
 
-float CalcLineLength(PointF p1, PointF p2, float sx, float sy) {
-    return GetDistance({sx * p1.x, sy * p1.y}, {sx * p2.x, sy * p2.y});
+double CalcLineLength(PointF p1, PointF p2, double sx, double sy) {
+    return GetScaledDistance(p1, p2, sx, sy);
 }
 
-float CalcPolylineLength(const PointF* list, int n, float sx, float sy) {
-    float total = 0.0f;
+double CalcPolylineLength(const PointF* list, int n, double sx, double sy) {
+    double total = 0.0;
     for (int i = 0; i < n; ++i) total += GetScaledDistance(list[i], list[i + 1], sx, sy);
     return total;
 }
 
-float CalcSegmentLengths(const PointF* list, float* lengths, int n, float sx, float sy) {
-    float total = 0.0f;
+double CalcSegmentLengths(const PointF* list, double* lengths, int n, double sx, double sy) {
+    double total = 0.0;
     for (int i = 0; i < n; ++i) {
         lengths[i] = GetScaledDistance(list[i], list[i + 1], sx, sy);
         total += lengths[i];
@@ -368,11 +368,9 @@ float CalcSegmentLengths(const PointF* list, float* lengths, int n, float sx, fl
     return total;
 }
 
-CircleValues CalcCircleValues(PointF centre, PointF p, float sx, float sy) {
-    const float r = GetScaledDistance(centre, p, sx, sy);
-    const float circumference = static_cast<float>(kTwoPi * r);
-    const float area = static_cast<float>(kPi * r * r);
-    return {circumference, area, r, 2.0f * r};
+CircleValues CalcCircleValues(PointF centre, PointF p, double sx, double sy) {
+    const double r = GetScaledDistance(centre, p, sx, sy);
+    return {kTwoPi * r, kPi * r * r, r, 2.0 * r};
 }
 
 float CalcVectorAngle(PointF p1, PointF p2, PointF p3, PointF p4, bool cosine) {
@@ -386,45 +384,49 @@ float CalcVectorAngle(PointF p1, PointF p2, PointF p3, PointF p4, bool cosine) {
 
 namespace {
 
-// Angle at the centre from the ray toward e to the ray toward a, counter-clockwise as drawn.
-float arcAngle(PointF a, PointF e, PointF centre) {
-    float theta = CalcVectorAngle(e, centre, centre, a, false);
-    if (CheckPointSide(a, e, centre)) theta = static_cast<float>(kTwoPi - theta);
+// Angle at the centre from the ray toward e to the ray toward a, counter-clockwise as drawn,
+// in double precision (an arc's length and area are values like any other).
+double arcAngle(PointF a, PointF e, PointF centre) {
+    const double ax = double(centre.x) - e.x, ay = double(centre.y) - e.y;
+    const double bx = double(centre.x) - a.x, by = double(centre.y) - a.y;
+    const double l1 = std::sqrt(ax * ax + ay * ay), l2 = std::sqrt(bx * bx + by * by);
+    double theta = 0.0;
+    if (l1 != 0.0 && l2 != 0.0) {
+        const double c = (ax * bx + ay * by) / (l1 * l2);
+        theta = std::acos(c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c));
+    }
+    if (CheckPointSide(a, e, centre)) theta = kTwoPi - theta;
     return theta;
 }
 
 }  // namespace
 
-ArcValues CalcArcValues(PointF a, PointF e, PointF centre, float sx, float sy) {
-    const float theta = arcAngle(a, e, centre);
-    const float r = GetScaledDistance(e, centre, sx, sy);
-    const float length = r * theta;
-    return {length, 2.0f * r + length, length * r / 2.0f, r,
-            static_cast<float>(theta * kDegreesPerRadian)};
+ArcValues CalcArcValues(PointF a, PointF e, PointF centre, double sx, double sy) {
+    const double theta = arcAngle(a, e, centre);
+    const double r = GetScaledDistance(e, centre, sx, sy);
+    const double length = r * theta;
+    return {length, 2.0 * r + length, length * r / 2.0, r, theta * kDegreesPerRadian};
 }
 
-ArchValues CalcArchValues(PointF a, PointF e, PointF centre, float sx, float sy) {
-    const float theta = arcAngle(a, e, centre);
-    const float r = GetScaledDistance(e, centre, sx, sy);
-    const float length = r * theta;
-    const float chord = 2.0f * r * std::sin(theta / 2.0f);
-    const float area = length * r / 2.0f - r * r * std::sin(theta) / 2.0f;
-    return {length, chord, length + chord, area, r, static_cast<float>(theta * kDegreesPerRadian)};
+ArchValues CalcArchValues(PointF a, PointF e, PointF centre, double sx, double sy) {
+    const double theta = arcAngle(a, e, centre);
+    const double r = GetScaledDistance(e, centre, sx, sy);
+    const double length = r * theta;
+    const double chord = 2.0 * r * std::sin(theta / 2.0);
+    const double area = length * r / 2.0 - r * r * std::sin(theta) / 2.0;
+    return {length, chord, length + chord, area, r, theta * kDegreesPerRadian};
 }
 
-EllipseValues CalcEllipseValues(PointF p1, PointF p2, float sx, float sy) {
-    const float w = (p2.x - p1.x) * sx;
-    const float h = (p2.y - p1.y) * sy;
-    if (w == 0.0f && h == 0.0f) return {};
-    float s = std::fabs(w) / 2.0f;
-    float l = std::fabs(h) / 2.0f;
+EllipseValues CalcEllipseValues(PointF p1, PointF p2, double sx, double sy) {
+    const double w = (double(p2.x) - p1.x) * sx;
+    const double h = (double(p2.y) - p1.y) * sy;
+    if (w == 0.0 && h == 0.0) return {};
+    double s = std::fabs(w) / 2.0;
+    double l = std::fabs(h) / 2.0;
     if (l < s) std::swap(s, l);
-    const float root = std::sqrt((3.0f * s + l) * (s + 3.0f * l));
-    const float circumference = static_cast<float>(kPi * (3.0f * (s + l) - root));
-    const float area = static_cast<float>(kPi * s * l);
-    return {circumference, area, s, l, 2.0f * s, 2.0f * l};
+    const double root = std::sqrt((3.0 * s + l) * (s + 3.0 * l));
+    return {kPi * (3.0 * (s + l) - root), kPi * s * l, s, l, 2.0 * s, 2.0 * l};
 }
-
 float CalcAngleValue(PointF p1, PointF p2, PointF p3, PointF p4, int tool) {
     if (GetDistance(p1, p2) == 0.0f || GetDistance(p3, p4) == 0.0f) return 0.0f;
     const float c = CalcVectorAngle(p1, p2, p3, p4, true);
@@ -438,33 +440,33 @@ float CalcAngleValue(PointF p1, PointF p2, PointF p3, PointF p4, int tool) {
     }
 }
 
-PolygonValues CalcSquareValues(PointF p1, PointF p2, float sx, float sy) {
+PolygonValues CalcSquareValues(PointF p1, PointF p2, double sx, double sy) {
     if (truncToInt(p2.x - p1.x) == 0 && truncToInt(p2.y - p1.y) == 0) return {};
-    const float side = GetScaledDistance(p1, p2, sx, sy) * kSquareFactor;
-    return {4.0f * side, side * side};
+    const double side = GetScaledDistance(p1, p2, sx, sy) * kSquareFactor;
+    return {4.0 * side, side * side};
 }
 
-PolygonValues CalcRectangleValues(PointF p1, PointF p2, float sx, float sy) {
+PolygonValues CalcRectangleValues(PointF p1, PointF p2, double sx, double sy) {
     const float w = std::fabs(p2.x - p1.x);
     const float h = std::fabs(p2.y - p1.y);
     if (truncToInt(w) == 0 && truncToInt(h) == 0) return {};
-    const float ww = w * sx;
-    const float hh = h * sy;
-    return {2.0f * ww + 2.0f * hh, ww * hh};
+    const double ww = w * sx;
+    const double hh = h * sy;
+    return {2.0 * ww + 2.0 * hh, ww * hh};
 }
 
-PolygonValues CalcPolygonValues(const PointF* list, int count, float sx, float sy) {
+PolygonValues CalcPolygonValues(const PointF* list, int count, double sx, double sy) {
     if (count < 0) return {};
-    float perimeter = 0.0f;
+    double perimeter = 0.0;
     const int last = count > 1 ? count : count - 1;
     for (int i = 0; i <= last; ++i) perimeter += GetScaledDistance(list[i], list[i + 1], sx, sy);
-    float area = 0.0f;
+    double area = 0.0;
     if (count > 1) {
-        float sum = 0.0f;
+        double sum = 0.0;
         for (int i = 0; i <= count; ++i)
             sum +=
                 (sx * list[i + 1].x) * (sy * list[i].y) - (sy * list[i + 1].y) * (sx * list[i].x);
-        area = std::fabs(sum) / 2.0f;
+        area = std::fabs(sum) / 2.0;
     }
     return {perimeter, area};
 }

@@ -3,8 +3,10 @@
 // Primitives draw one figure onto a canvas in drawing-layer pixels (every
 // coordinate truncated toward zero); calculators turn the pixel points of a
 // figure into physical values through the per-pixel scale factors (sx, sy);
-// the unit routines pick a label's unit. Arithmetic is single precision with
-// every intermediate stored as a float, which the published figures depend on.
+// the unit routines pick a label's unit. Drawing works in single precision on the
+// drawing-layer points; physical values are computed in double precision, so that a
+// value prints the same whether it was measured on the view or on a full-size copy
+// (240 x 240 um is 57600.0000 um2 either way, never 57600.0078).
 //
 // The only state is the last centre drawn by a circle, arc, arch or ellipse
 // primitive (GetLastCentre), where the label of such a figure is placed.
@@ -20,17 +22,17 @@ using ravo::measure::Canvas;
 using ravo::measure::PointF;
 
 // Value sets written by the calculators.
-using CircleValues = std::array<float, 4>;   // circumference, area, radius, diameter
-using ArcValues = std::array<float, 5>;      // arc length, perimeter, area, radius, angle (deg)
-using ArchValues = std::array<float, 6>;     // arc length, chord, perimeter, area, radius, angle
-using EllipseValues = std::array<float, 6>;  // circumference, area, short/long semi-axis, axes
-using PolygonValues = std::array<float, 2>;  // perimeter, area
+using CircleValues = std::array<double, 4>;   // circumference, area, radius, diameter
+using ArcValues = std::array<double, 5>;      // arc length, perimeter, area, radius, angle (deg)
+using ArchValues = std::array<double, 6>;     // arc length, chord, perimeter, area, radius, angle
+using EllipseValues = std::array<double, 6>;  // circumference, area, short/long semi-axis, axes
+using PolygonValues = std::array<double, 2>;  // perimeter, area
 
 // Point and distance helpers.
 bool CheckPointSide(PointF p1, PointF p2, PointF p3);
 bool IsSamePoint(PointF p1, PointF p2);
 float GetDistance(PointF p1, PointF p2);
-float GetScaledDistance(PointF p1, PointF p2, float sx, float sy);
+double GetScaledDistance(PointF p1, PointF p2, double sx, double sy);
 
 // Drawing primitives. A dotted flag of 1 draws with the dotted pen at width 1.
 void DrawLineSegment(Canvas& c, PointF p1, PointF p2, short dotted);
@@ -57,12 +59,12 @@ bool CircleCentre3Points(PointF p1, PointF p2, PointF p3, PointF& centre);
 void RedefineThirdPoint(PointF p1, PointF p2, PointF& p3);
 
 struct PixelScale {
-    float sx = 0.0f;
-    float sy = 0.0f;
+    double sx = 0.0;
+    double sy = 0.0;
 };
 // Physical size of one drawing-layer pixel. viewWidth/viewHeight are the scale's physical size
 // of the whole picture (0 when not calibrated, giving 0). Any zero divisor gives 0.
-PixelScale GetPixelScale(int bitmapWidth, int bitmapHeight, float viewWidth, float viewHeight,
+PixelScale GetPixelScale(int bitmapWidth, int bitmapHeight, double viewWidth, double viewHeight,
                          int panelWidth, int panelHeight, int imageWidth, int imageHeight,
                          bool useBitmap);
 
@@ -75,16 +77,16 @@ short GetUnitCode(bool displayUnit, short unitIndex);
 std::string GetUnitStr(int code);
 
 // Calculators. A figure that cannot be measured gives zeros.
-float CalcLineLength(PointF p1, PointF p2, float sx, float sy);
-float CalcPolylineLength(const PointF* list, int n, float sx, float sy);
-float CalcSegmentLengths(const PointF* list, float* lengths, int n, float sx, float sy);
-CircleValues CalcCircleValues(PointF centre, PointF p, float sx, float sy);
-ArcValues CalcArcValues(PointF a, PointF e, PointF centre, float sx, float sy);
-ArchValues CalcArchValues(PointF a, PointF e, PointF centre, float sx, float sy);
-EllipseValues CalcEllipseValues(PointF p1, PointF p2, float sx, float sy);
+double CalcLineLength(PointF p1, PointF p2, double sx, double sy);
+double CalcPolylineLength(const PointF* list, int n, double sx, double sy);
+double CalcSegmentLengths(const PointF* list, double* lengths, int n, double sx, double sy);
+CircleValues CalcCircleValues(PointF centre, PointF p, double sx, double sy);
+ArcValues CalcArcValues(PointF a, PointF e, PointF centre, double sx, double sy);
+ArchValues CalcArchValues(PointF a, PointF e, PointF centre, double sx, double sy);
+EllipseValues CalcEllipseValues(PointF p1, PointF p2, double sx, double sy);
 // Cosine (clamped to [-1, 1]) or angle in radians between P1->P2 and P4->P3; 0 for a zero arm.
 float CalcVectorAngle(PointF p1, PointF p2, PointF p3, PointF p4, bool cosine);
 float CalcAngleValue(PointF p1, PointF p2, PointF p3, PointF p4, int tool);
-PolygonValues CalcSquareValues(PointF p1, PointF p2, float sx, float sy);
-PolygonValues CalcRectangleValues(PointF p1, PointF p2, float sx, float sy);
-PolygonValues CalcPolygonValues(const PointF* list, int count, float sx, float sy);
+PolygonValues CalcSquareValues(PointF p1, PointF p2, double sx, double sy);
+PolygonValues CalcRectangleValues(PointF p1, PointF p2, double sx, double sy);
+PolygonValues CalcPolygonValues(const PointF* list, int count, double sx, double sy);

@@ -76,6 +76,7 @@ void MeasTable::DeleteRow(int row) {
 
 void MeasTable::ClearTable() {
     rows_.resize(std::size_t(FixedRows) + 1);
+    rows_.shrink_to_fit();  // a large loaded table gives its memory back
     std::fill(rows_[FixedRows].begin(), rows_[FixedRows].end(), QString());
     CurrentRow = std::min(CurrentRow, rowCount() - 1);
     selected_ = FixedRows;
@@ -224,10 +225,10 @@ std::vector<std::vector<QString>> MeasTable::cells() const {
     return rows_;
 }
 
-void MeasTable::loadCells(const std::vector<std::vector<QString>>& cells) {
+void MeasTable::loadCells(std::vector<std::vector<QString>> cells) {
     int cols = 1;
     for (const auto& r : cells) cols = std::max(cols, int(r.size()));
-    rows_ = cells;
+    rows_ = std::move(cells);
     columns_ = cols;
     for (auto& r : rows_) r.resize(std::size_t(columns_));
     setRowCount(rowCount());

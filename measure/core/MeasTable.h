@@ -82,7 +82,7 @@ public:
     std::vector<std::vector<QString>> cells() const;
     // Replaces the table by loaded cells (header first); "Extra info" follows whether the
     // loaded rows end with summary rows.
-    void loadCells(const std::vector<std::vector<QString>>& cells);
+    void loadCells(std::vector<std::vector<QString>> cells);
 
 private:
     QString c(int k) const;  // column 0 of the k-th row from the end

@@ -163,6 +163,36 @@ void MeasureEngine::ExitMeasurementMode() {
     backup_.clear();
 }
 
+MeasureEngine::KeptDrawing MeasureEngine::keepDrawing() const {
+    return {rec_,
+            layer_,
+            backup_,
+            nodes_,
+            current_,
+            pointsLayerWidth_,
+            pointsLayerHeight_,
+            PrevPanelWidth,
+            PrevPanelHeight};
+}
+
+bool MeasureEngine::restoreDrawing(const KeptDrawing& kept) {
+    int w = 0, h = 0;
+    layerSize(w, h);
+    if (kept.layer.width() != w || kept.layer.height() != h) return false;
+    rec_ = kept.records;
+    layer_ = kept.layer;
+    backup_ = kept.backup;
+    nodes_ = kept.nodes;
+    current_ = kept.current;
+    pointsLayerWidth_ = kept.pointsLayerWidth;
+    pointsLayerHeight_ = kept.pointsLayerHeight;
+    PrevPanelWidth = kept.prevPanelWidth;
+    PrevPanelHeight = kept.prevPanelHeight;
+    resetFigureInProgress();
+    publishLayer();
+    return true;
+}
+
 PointF MeasureEngine::mapToLayer(int x, int y) const {
     if (viewWidth_ > 0 && viewHeight_ > 0 && viewWidth_ >= imageWidth_) {
         const double fx = static_cast<double>(imageWidth_) / viewWidth_ * x;
@@ -528,7 +558,7 @@ bool MeasureEngine::listClick(Canvas& c, PointF p, MouseButton button) {
                 D.PolygonList.points.fill({});
             else
                 points.fill({});
-            if (tool == 4) D.SegmentLengths.fill(0.0f);
+            if (tool == 4) D.SegmentLengths.fill(0.0);
             D.P1 = p;
         } else if (list[n - 1] == p) {
             clickResult_ = 1;
@@ -614,7 +644,7 @@ void MeasureEngine::ClearData(short mode) {
     D.NodeLineList.points.fill({});
     D.MultiLineList.points.fill({});
     D.PolygonList.points.fill({});
-    D.SegmentLengths.fill(0.0f);
+    D.SegmentLengths.fill(0.0);
     // No figure may be finished later from a point of the cleared one.
     resetFigureInProgress();
     rec_.DrawObjectBackup = D;

@@ -52,8 +52,8 @@ enum class GraphState { Other = 0, Stopped = 1, Paused = 2, Running = 3 };
 
 // The scale the labels measure in; the ruler-scale code fills it.
 struct MeasureScale {
-    float ViewWidth = 0.0f;  // physical width of the whole picture, 0 = not calibrated
-    float ViewHeight = 0.0f;
+    double ViewWidth = 0.0;  // physical width of the whole picture, 0 = not calibrated
+    double ViewHeight = 0.0;
     short ScaleUnit = 0;  // 0 mm, 1 inch, 2 um, 3 mil
     bool CalibrationMode = false;
     int CalibrationAxis = 0;  // calibration window's fixed axis: 1 horizontal, 2 vertical
@@ -191,6 +191,22 @@ public:
 
     // --- state --------------------------------------------------------------------------------
     MeasureRecords& records() { return rec_; }
+
+    // What the drawing holds: the records, the figure history, the drawing layer and its
+    // overlap backup, and the layer size the stored points are in. Kept while the live picture
+    // is away (the calibration takes the camera), put back when it returns.
+    struct KeptDrawing {
+        MeasureRecords records;
+        Image24 layer, backup;
+        std::vector<dsRedoUndoList> nodes;
+        int current = -1;
+        int pointsLayerWidth = 0, pointsLayerHeight = 0;
+        int prevPanelWidth = 0, prevPanelHeight = 0;
+    };
+    KeptDrawing keepDrawing() const;
+    // Puts a kept drawing back and shows it; false, with nothing changed, when the drawing
+    // layer has another size now.
+    bool restoreDrawing(const KeptDrawing& kept);
     DrawObjectData& drawObject() { return rec_.DrawObject; }
     MeasureInfoData& measureInfo() { return rec_.MeasureInfo; }
     const Image24& drawingLayer() const { return layer_; }
@@ -242,14 +258,14 @@ private:
 
     // Labels and rows.
     void ShowDrawInfo(Canvas& c, const Image24& target);
-    void DrawTextA(Canvas& c, int x, int y, float value, int decimals, int unitCode,
+    void DrawTextA(Canvas& c, int x, int y, double value, int decimals, int unitCode,
                    const std::u16string& text);
-    void MeasureInfoTextout(float value, int decimals, int unitCode, const std::string& letters);
+    void MeasureInfoTextout(double value, int decimals, int unitCode, const std::string& letters);
     void MeasureTextEditorMode(int mode);
     // Outside overlap mode a finished figure replaces the one before it on the layer, and its
     // rows replace that figure's rows, so the table lists what the layer shows.
     void replaceRowsOfLayer();
-    void label(Canvas& c, int x, int y, float value, int decimals, int unitCode, bool kindNone,
+    void label(Canvas& c, int x, int y, double value, int decimals, int unitCode, bool kindNone,
                const std::u16string& drawLetters, const std::string& tableLetters,
                MeasureTexts::Word word);
 

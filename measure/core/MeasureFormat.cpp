@@ -6,7 +6,7 @@
 
 namespace ravo::measure {
 
-std::string formatMeasureValue(float value, int decimals) {
+std::string formatMeasureValue(double value, int decimals) {
     const int d = std::clamp(decimals, 0, 9);
     const double v = value;
     double p = 1.0;

@@ -28,7 +28,7 @@ std::u16string numberTag(int n) {
 
 }  // namespace
 
-void MeasureEngine::DrawTextA(Canvas& c, int x, int y, float value, int decimals, int unitCode,
+void MeasureEngine::DrawTextA(Canvas& c, int x, int y, double value, int decimals, int unitCode,
                               const std::u16string& text) {
     if (unitCode == 70) {
         c.textOut(x, y, text);
@@ -55,7 +55,7 @@ void MeasureEngine::DrawTextA(Canvas& c, int x, int y, float value, int decimals
     }
 }
 
-void MeasureEngine::MeasureInfoTextout(float value, int decimals, int unitCode,
+void MeasureEngine::MeasureInfoTextout(double value, int decimals, int unitCode,
                                        const std::string& letters) {
     rowTexts_.cells[3] = toU16(formatMeasureValue(value, decimals));
     if (!letters.empty()) {
@@ -75,7 +75,7 @@ void MeasureEngine::MeasureTextEditorMode(int mode) {
     }
 }
 
-void MeasureEngine::label(Canvas& c, int x, int y, float value, int decimals, int unitCode,
+void MeasureEngine::label(Canvas& c, int x, int y, double value, int decimals, int unitCode,
                           bool kindNone, const std::u16string& drawLetters,
                           const std::string& tableLetters, MeasureTexts::Word word) {
     const std::u16string tag = numberTag(info().ObjectNumber);
@@ -109,7 +109,7 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
         const PixelScale ps =
             GetPixelScale(target.width(), target.height(), scale_.ViewWidth, scale_.ViewHeight,
                           viewWidth_, viewHeight_, imageWidth_, imageHeight_, D.DrawToOutputImage);
-        const float sx = ps.sx, sy = ps.sy;
+        const double sx = ps.sx, sy = ps.sy;
         const int unit = GetUnitCode(M.DisplayUnit, scale_.ScaleUnit);
         const int angleUnit = GetUnitCode(M.DisplayUnit, 5);
         const int prec = M.Precision;
@@ -152,8 +152,8 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 break;
             case 3: {
                 at4(D.P2, x, y);
-                const float len = CalcPolylineLength(D.NodeLineList.points.data(),
-                                                     clampCount(D.NodeLineList.count), sx, sy);
+                const double len = CalcPolylineLength(D.NodeLineList.points.data(),
+                                                      clampCount(D.NodeLineList.count), sx, sy);
                 label(c, x, y, len, prec, unit, M.LineInfo != 1, u"L", "L", W::Length);
                 break;
             }
@@ -168,7 +168,7 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 }
                 const int h = c.textHeight(u"0") + 8;
                 for (int i = 0; i < n; ++i) {
-                    if (D.SegmentLengths[i] == 0.0f) break;
+                    if (D.SegmentLengths[i] == 0.0) break;
                     const PointF m = midpoint(pts[i], pts[i + 1]);
                     x = truncToInt(m.x);
                     y = truncToInt(m.y);

@@ -42,7 +42,7 @@ struct DrawObjectData {
     PolygonPointList PolygonList;
     LinePointList NodeLineList;
     LinePointList MultiLineList;
-    std::array<float, 64> SegmentLengths{};
+    std::array<double, 64> SegmentLengths{};
     float CalibrationRealLength = 0.0f;
 
     // The values the main window starts with: drawing disabled, a blue pen one pixel wide,

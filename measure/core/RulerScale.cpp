@@ -1,12 +1,10 @@
 #include "measure/core/RulerScale.h"
 
-#include "measure/core/MeasureTypes.h"
+#include <cmath>
 
 RulerScaleControl CurrentRulerScale;
 
 namespace ravo::ruler {
-
-using ravo::measure::truncToInt;
 
 std::int32_t& storedWidth(RulerScaleControl& s, int unit) {
     switch (unit) {
@@ -34,6 +32,14 @@ std::int32_t& storedHeight(RulerScaleControl& s, int unit) {
     }
 }
 
+std::int32_t storedWidth(const RulerScaleControl& s, int unit) {
+    return storedWidth(const_cast<RulerScaleControl&>(s), unit);
+}
+
+std::int32_t storedHeight(const RulerScaleControl& s, int unit) {
+    return storedHeight(const_cast<RulerScaleControl&>(s), unit);
+}
+
 double storedStep(int unit) {
     switch (unit) {
         case RulerUnitInch:
@@ -59,94 +65,107 @@ int sizeLimit(int unit) {
     }
 }
 
+namespace {
+
+// Steps of a unit's integers per unit: over this the integers give the size exactly.
+double stepsPerUnit(int unit) {
+    switch (unit) {
+        case RulerUnitInch:
+            return 10000.0;
+        case RulerUnitUm:
+        case RulerUnitMil:
+            return 1.0;
+        default:
+            return 100.0;
+    }
+}
+
+}  // namespace
+
 void setViewFromStored(RulerScaleControl& s, int unit) {
-    const double step = storedStep(unit);
-    s.ViewWidth = static_cast<float>(storedWidth(s, unit) * step);
-    s.ViewHeight = static_cast<float>(storedHeight(s, unit) * step);
+    s.ViewWidth = static_cast<float>(storedWidth(s, unit) / stepsPerUnit(unit));
+    s.ViewHeight = static_cast<float>(storedHeight(s, unit) / stepsPerUnit(unit));
+}
+
+double mmPerStep(int unit) {
+    switch (unit) {
+        case RulerUnitInch:
+            return 0.00254;
+        case RulerUnitUm:
+            return 0.001;
+        case RulerUnitMil:
+            return 0.0254;
+        default:
+            return 0.01;
+    }
+}
+
+std::int32_t stepsOf(double mm, int unit) {
+    const double steps = std::round(mm / mmPerStep(unit));
+    if (!(steps > -2147483648.0)) return 0;
+    return steps < 2147483647.0 ? static_cast<std::int32_t>(steps) : 2147483647;
 }
 
 namespace {
 
-struct Sizes {
-    float mm, inch, um, mil;
-};
-
-// One axis converted from `value` in `unit`. The two directions between mm and inch use
-// 0.03937 and 25.4, as the program always has.
-Sizes convert(float value, int unit) {
-    Sizes z{};
+// A unit's size in millimetres; an inch is 25.4 mm exactly, a mil a thousandth of that.
+double mmPerUnit(int unit) {
     switch (unit) {
-        case RulerUnitUm:
-            z.um = value;
-            z.mm = static_cast<float>(value * 0.001);
-            z.inch = static_cast<float>(z.mm * 0.03937);
-            z.mil = static_cast<float>(z.inch * 1000.0);
-            break;
         case RulerUnitInch:
-            z.inch = value;
-            z.mm = static_cast<float>(value * 25.4);
-            z.um = static_cast<float>(z.mm * 1000.0);
-            z.mil = static_cast<float>(value * 1000.0);
-            break;
+            return 25.4;
+        case RulerUnitUm:
+            return 0.001;
         case RulerUnitMil:
-            z.mil = value;
-            z.mm = static_cast<float>(value * 0.0254);
-            z.um = static_cast<float>(z.mm * 1000.0);
-            z.inch = static_cast<float>(value * 0.001);
-            break;
+            return 0.0254;
         default:
-            z.mm = value;
-            z.um = static_cast<float>(value * 1000.0);
-            z.inch = static_cast<float>(value * 0.03937);
-            z.mil = static_cast<float>(z.inch * 1000.0);
-            break;
+            return 1.0;
     }
-    return z;
+}
+
+// One axis in every unit, from its size in millimetres.
+void setAxis(RulerScaleControl& s, bool width, double mm, int source) {
+    const auto f = [&](int unit) { return static_cast<float>(mm / mmPerUnit(unit)); };
+    (width ? s.WidthMm : s.HeightMm) = f(RulerUnitMm);
+    (width ? s.WidthInch : s.HeightInch) = f(RulerUnitInch);
+    (width ? s.WidthUm : s.HeightUm) = f(RulerUnitUm);
+    (width ? s.WidthMil : s.HeightMil) = f(RulerUnitMil);
+    for (int unit = RulerUnitMm; unit <= RulerUnitMil; ++unit) {
+        if (unit == source) continue;
+        (width ? storedWidth(s, unit) : storedHeight(s, unit)) = stepsOf(mm, unit);
+    }
 }
 
 }  // namespace
 
 void recomputeUnitsFrom(RulerScaleControl& s, int unit) {
-    const Sizes w = convert(s.ViewWidth, unit);
-    const Sizes h = convert(s.ViewHeight, unit);
-    s.WidthMm = w.mm;
-    s.HeightMm = h.mm;
-    s.WidthInch = w.inch;
-    s.HeightInch = h.inch;
-    s.WidthUm = w.um;
-    s.HeightUm = h.um;
-    s.WidthMil = w.mil;
-    s.HeightMil = h.mil;
-    // The source unit keeps its own integers: converting them to a float and back could lose
-    // one step (0.67 mm x 100 is 66.99998).
-    if (unit != RulerUnitMm) {
-        s.StoredWidthMm = truncToInt(static_cast<double>(w.mm) * 100.0);
-        s.StoredHeightMm = truncToInt(static_cast<double>(h.mm) * 100.0);
-    }
-    if (unit != RulerUnitUm) {
-        s.StoredWidthUm = truncToInt(w.um);
-        s.StoredHeightUm = truncToInt(h.um);
-    }
-    if (unit != RulerUnitInch) {
-        s.StoredWidthInch = truncToInt(static_cast<double>(w.inch) * 10000.0);
-        s.StoredHeightInch = truncToInt(static_cast<double>(h.inch) * 10000.0);
-    }
-    if (unit != RulerUnitMil) {
-        s.StoredWidthMil = truncToInt(w.mil);
-        s.StoredHeightMil = truncToInt(h.mil);
-    }
+    // The source unit's integers are what the user set; every other unit is rounded from them
+    // in double precision, so that the nearest step of each unit is the one stored.
+    const double perStep = mmPerStep(unit);
+    setAxis(s, true, storedWidth(s, unit) * perStep, unit);
+    setAxis(s, false, storedHeight(s, unit) * perStep, unit);
 }
 
 void updateFromStoredMm(RulerScaleControl& s) {
-    setViewFromStored(s, RulerUnitMm);
     recomputeUnitsFrom(s, RulerUnitMm);
+    setViewFromStored(s, s.ScaleUnit);
+}
+
+void updateFromStoredUnit(RulerScaleControl& s) {
+    recomputeUnitsFrom(s, s.ScaleUnit);
     setViewFromStored(s, s.ScaleUnit);
 }
 
 ravo::measure::MeasureScale measureScaleOf(const RulerScaleControl& s) {
     ravo::measure::MeasureScale m;
-    m.ViewWidth = s.ViewWidth;
-    m.ViewHeight = s.ViewHeight;
+    // The size as set (the unit's integers over the steps per unit, exact to double precision);
+    // the calibration window's size between two steps while a line is being measured.
+    const int unit = s.ScaleUnit;
+    const double w = storedWidth(s, unit) / stepsPerUnit(unit);
+    const double h = storedHeight(s, unit) / stepsPerUnit(unit);
+    const bool asStored = !s.CalibrationMode && static_cast<float>(w) == s.ViewWidth &&
+                          static_cast<float>(h) == s.ViewHeight;
+    m.ViewWidth = asStored ? w : s.ViewWidth;
+    m.ViewHeight = asStored ? h : s.ViewHeight;
     m.ScaleUnit = s.ScaleUnit;
     m.CalibrationMode = s.CalibrationMode;
     return m;

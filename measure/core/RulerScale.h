@@ -63,18 +63,26 @@ namespace ravo::ruler {
 // View size in the scale's unit from that unit's stored integers (mm x 0.01, inch x 0.0001,
 // um and mil as they are).
 void setViewFromStored(RulerScaleControl& s, int unit);
-// Recomputes every other unit (floats and integers) from ViewWidth and ViewHeight in `unit`;
-// the integers of `unit` itself stay as they are.
+// Recomputes every other unit (floats and integers) from the stored integers of `unit`, which
+// stay as they are. Integers are rounded to the nearest step of their unit.
 void recomputeUnitsFrom(RulerScaleControl& s, int unit);
-// Every unit from the millimetre integers, then the view size in the scale's own unit (what
-// loading a record does).
+// Every unit from the millimetre integers, then the view size in the scale's own unit.
 void updateFromStoredMm(RulerScaleControl& s);
+// Every unit from the integers of the scale's own unit, then its view size (what loading a
+// record does).
+void updateFromStoredUnit(RulerScaleControl& s);
 
 // Stored integer of a unit: [0] width, [1] height.
 std::int32_t& storedWidth(RulerScaleControl& s, int unit);
 std::int32_t& storedHeight(RulerScaleControl& s, int unit);
+std::int32_t storedWidth(const RulerScaleControl& s, int unit);
+std::int32_t storedHeight(const RulerScaleControl& s, int unit);
 // The size of one stored step of a unit in that unit (mm 0.01, inch 0.0001, um and mil 1).
 double storedStep(int unit);
+// The size of one stored step of a unit in millimetres (mm 0.01, inch 0.00254, um 0.001, mil
+// 0.0254), and a length in millimetres as the nearest whole number of a unit's steps.
+double mmPerStep(int unit);
+std::int32_t stepsOf(double mm, int unit);
 // Largest value of a size box per unit: mm 16500, inch 64960, um 16500000, mil 649605.
 int sizeLimit(int unit);
 

@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 
 #include "core/AtomicFile.h"
 #include "core/TextEncoding.h"
@@ -57,6 +59,51 @@ float toFloat(const QString& text) {
     bool ok = false;
     const float v = t.toFloat(&ok);
     return ok ? v : 0.0f;
+}
+
+// Lines 3 and 4 hold a size in 1/100 mm. A scale set in micrometres, inches or mils can fall
+// between two hundredths, so the line carries the decimals that the scale's own unit needs
+// (at most three: a step of 1/10000 inch is 0.254 hundredths) and a whole number otherwise.
+// Sizes are handled here in thousandths of a hundredth, where every unit's step is whole.
+long long thousandthsPerStep(int unit) {
+    switch (unit) {
+        case RulerUnitInch:
+            return 254;
+        case RulerUnitUm:
+            return 100;
+        case RulerUnitMil:
+            return 2540;
+        default:
+            return 1000;
+    }
+}
+
+QString sizeText(std::int32_t steps, int unit) {
+    const long long t = static_cast<long long>(steps) * thousandthsPerStep(unit);
+    const long long mag = t < 0 ? -t : t;
+    QString text = (t < 0 ? QStringLiteral("-") : QString()) + QString::number(mag / 1000);
+    long long frac = mag % 1000;
+    if (frac == 0) return text;
+    int digits = 3;
+    while (frac % 10 == 0) frac /= 10, --digits;
+    return text + QLatin1Char('.') + QStringLiteral("%1").arg(frac, digits, 10, QLatin1Char('0'));
+}
+
+// A size line in thousandths of a hundredth; anything that is not a number reads as 0.
+long long sizeThousandths(const QString& text) {
+    bool ok = false;
+    const long long whole = text.trimmed().toLongLong(&ok);
+    if (ok) return whole > 1000000000000LL || whole < -1000000000000LL ? 0 : whole * 1000;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v) || std::fabs(v) > 1.0e12) return 0;
+    return std::llround(v * 1000.0);
+}
+
+std::int32_t toSteps(long long thousandths, long long perStep) {
+    const long long steps = std::llround(static_cast<double>(thousandths) / double(perStep));
+    return static_cast<std::int32_t>(std::clamp<long long>(steps, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -108,8 +155,8 @@ std::array<QString, kLinesPerRecord> recordLines(const RulerScaleControl& s) {
     return {s.ScaleName,
             n(s.RecordNumber),
             n(s.ScaleUnit),
-            n(s.StoredWidthMm),
-            n(s.StoredHeightMm),
+            sizeText(storedWidth(s, s.ScaleUnit), s.ScaleUnit),
+            sizeText(storedHeight(s, s.ScaleUnit), s.ScaleUnit),
             n(s.HorizontalPos),
             n(s.VerticalPos),
             n(s.HorizontalOrigin),
@@ -130,8 +177,12 @@ bool readRecord(const QStringList& lines, int index, RulerScaleControl& s) {
     s.RecordNumber = toInt(at(1));
     const int unit = toInt(at(2));
     s.ScaleUnit = static_cast<std::int16_t>(unit >= 0 && unit <= 3 ? unit : 0);
-    s.StoredWidthMm = toInt(at(3));
-    s.StoredHeightMm = toInt(at(4));
+    // The millimetre integers, and the scale's own unit exactly as it was set.
+    const long long w = sizeThousandths(at(3)), h = sizeThousandths(at(4));
+    s.StoredWidthMm = toSteps(w, 1000);
+    s.StoredHeightMm = toSteps(h, 1000);
+    storedWidth(s, s.ScaleUnit) = toSteps(w, thousandthsPerStep(s.ScaleUnit));
+    storedHeight(s, s.ScaleUnit) = toSteps(h, thousandthsPerStep(s.ScaleUnit));
     s.HorizontalPos = toInt(at(5));
     s.VerticalPos = toInt(at(6));
     s.HorizontalOrigin = toInt(at(7));
@@ -272,14 +323,15 @@ bool isDecimalNumber(const QString& text) {
     return ok;
 }
 
-// Lines first .. first + 14 hold a record: a name, then whole numbers except the monitor
-// width of line 11, which may carry decimals.
+// Lines first .. first + 14 hold a record: a name, then whole numbers except the size of lines
+// 3 and 4 and the monitor width of line 11, which may carry decimals.
 bool recordAt(const QStringList& lines, int first) {
     if (first < 0 || first + kLinesPerRecord > lines.size()) return false;
     if (lines.at(first).trimmed().isEmpty()) return false;
     for (int i = 1; i < kLinesPerRecord; ++i) {
         const QString& line = lines.at(first + i);
-        if (!(i == 11 ? isDecimalNumber(line) : isWholeNumber(line))) return false;
+        const bool decimals = i == 3 || i == 4 || i == 11;
+        if (!(decimals ? isDecimalNumber(line) : isWholeNumber(line))) return false;
     }
     return true;
 }

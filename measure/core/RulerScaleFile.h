@@ -2,7 +2,8 @@
 //
 // The file is text, one record per 15 consecutive lines, records numbered from 1
 // in file order:
-//   0 name, 1 record number, 2 unit, 3 width and 4 height in 1/100 mm,
+//   0 name, 1 record number, 2 unit, 3 width and 4 height in 1/100 mm (with up to three
+//   decimals where the scale's unit needs them: 965 um is 96.5, 1.0001 in is 2540.254),
 //   5 horizontal and 6 vertical ruler position, 7 horizontal and 8 vertical
 //   origin, 9 ruler colour (decimal 0x00BBGGRR), 10 monitor size mode,
 //   11 manual monitor width in cm, 12 monitor unit, 13 "1"/"0" magnification
@@ -46,7 +47,8 @@ void setPresetDefaults(RulerScaleControl& s);
 // The 15 lines of a record (record number from s.RecordNumber).
 std::array<QString, kLinesPerRecord> recordLines(const RulerScaleControl& s);
 // Reads record `index` (0-based) of `lines` into the record fields it stores (name, number,
-// unit, millimetre size, rulers, colour, monitor, magnification); garbled numbers read as 0.
+// unit, the size as millimetre integers and as the unit's own integers, rulers, colour,
+// monitor, magnification); garbled numbers read as 0.
 // False when the record is not complete.
 bool readRecord(const QStringList& lines, int index, RulerScaleControl& s);
 

@@ -62,7 +62,10 @@ struct RecordingSeams : StillsSeams {
     QWidget* imageProcessToolBarHome() const override { return nullptr; }
     bool currentRulerScaleSizes(int&, ravo::stills::ScaleSizes&) override { return false; }
     bool mayReplaceMeasureTable(const QString&) override { return true; }
-    void saveMeasureTable(const QString&) override { calls.push_back("saveMeasureTable"); }
+    bool saveMeasureTable(const QString&) override {
+        calls.push_back("saveMeasureTable");
+        return true;
+    }
     void refreshMeasureFileList(const QString&) override {}
     bool tellTimedCaptureFailure() override { return true; }
     void clearNewFilesFlags() override { calls.push_back("clearNewFilesFlags"); }

@@ -100,6 +100,52 @@ TEST_F(BurnInTest, NothingIsProducedWithoutAFrame) {
     EXPECT_FALSE(engine.drawObject().DrawToOutputImage);
 }
 
+// One value per figure: its row in the table, its label on the view and its label burnt into
+// the full-size copy give the same digits, and they are the figures by hand. A picture of
+// 960 x 720 um shown 400 pixels wide: 2.4 um per view pixel, 0.6 um per frame pixel.
+TEST_F(BurnInTest, TableViewAndBurntLabelShowOneValue) {
+    engine.setViewSize(400, 300);
+    engine.setLiveImageSize(1600, 1200);
+    setScale(960.0f, 720.0f, 2);
+    engine.measureInfo().Precision = 4;
+    engine.measureInfo().DisplayUnit = true;
+    record();
+    const struct {
+        int tool;
+        std::int32_t MeasureInfoData::*info;
+        int kind;
+        int x2, y2;
+        const char* value;
+    } cases[] = {
+        {1, &MeasureInfoData::LineInfo, 1, 370, 20, "864.0000"},         // 360 px
+        {11, &MeasureInfoData::PolygonInfo, 2, 110, 120, "57600.0000"},  // 240 x 240 um
+        {11, &MeasureInfoData::PolygonInfo, 1, 110, 120, "960.0000"},    // its perimeter
+        {5, &MeasureInfoData::CircleInfo, 4, 135, 20, "300.0000"},       // a 125 px diameter
+        {9, &MeasureInfoData::EllipseInfo, 2, 110, 70, "22619.4671"},    // 120 x 60 um semi-axes
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        engine.ClearData(0);
+        engine.measureInfo().*c.info = c.kind;
+        engine.ApplyDrawStyle(c.tool);
+        click(10, 20);
+        moveClick(c.x2, c.y2);
+        ASSERT_FALSE(host.table.empty());
+        EXPECT_EQ(host.table.back()[3], c.value);
+        const std::string shown = "=" + std::string(c.value) + "um";
+        auto labelled = [&] {
+            for (const std::string& t : lastTexts())
+                if (t.find(shown) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(labelled()) << "on the view";
+        ravo::Image24 out(1600, 1200);
+        records.DrawObject.OutputSaved = false;  // a save of its own for each figure
+        ASSERT_TRUE(engine.SaveDrawImage(out));
+        EXPECT_TRUE(labelled()) << "burnt in";
+    }
+}
+
 TEST(FlipLikeView, TurnsTheFrameLikeTheView) {
     ravo::Image24 img(3, 2);
     for (int y = 0; y < 2; ++y)

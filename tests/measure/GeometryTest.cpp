@@ -13,10 +13,10 @@ using ravo::measure::RecordingCanvas;
 
 namespace {
 
-void expectValues(const float* got, std::initializer_list<float> want, float tol,
+void expectValues(const double* got, std::initializer_list<double> want, double tol,
                   const char* what) {
     int i = 0;
-    for (float w : want) {
+    for (double w : want) {
         EXPECT_NEAR(got[i], w, tol) << what << " value " << i;
         ++i;
     }
@@ -143,7 +143,7 @@ TEST(Geometry, EllipseValuesInEveryDragDirection) {
                      "ellipse");
     }
     const EllipseValues none = CalcEllipseValues({5, 5}, {5, 5}, 1.0f, 1.0f);
-    for (float x : none) EXPECT_EQ(x, 0.0f);
+    for (double x : none) EXPECT_EQ(x, 0.0);
 }
 
 TEST(Geometry, SquareRectangleAndPolygon) {
@@ -245,7 +245,7 @@ TEST(Geometry, LinesAndSegments) {
     EXPECT_FLOAT_EQ(CalcLineLength({0, 0}, {30, 40}, 0.1f, 0.2f), std::sqrt(9.0f + 64.0f));
     const PointF list[] = {{0, 0}, {30, 40}, {30, 50}, {0, 0}};
     EXPECT_FLOAT_EQ(CalcPolylineLength(list, 2, 1, 1), 60.0f);
-    float lengths[3] = {};
+    double lengths[3] = {};
     EXPECT_FLOAT_EQ(CalcSegmentLengths(list, lengths, 3, 1, 1), 60.0f + std::sqrt(3400.0f));
     EXPECT_FLOAT_EQ(lengths[1], 10.0f);
     const CircleValues cv = CalcCircleValues({0, 0}, {2, 0}, 1, 1);

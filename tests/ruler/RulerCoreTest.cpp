@@ -72,9 +72,9 @@ TEST(RulerScaleUnits, MillimetreIntegersGiveEveryUnit) {
     updateFromStoredMm(s);
     EXPECT_FLOAT_EQ(s.WidthMm, 29.0f);
     EXPECT_EQ(s.StoredWidthUm, 29000);
-    // 29 x 0.03937 = 1.14173 in: 11417 steps of 1/10000 inch, 1141 mil.
+    // 29 mm is 1.141732 in: 11417 steps of 1/10000 inch, and 1141.73 mil rounds to 1142.
     EXPECT_EQ(s.StoredWidthInch, 11417);
-    EXPECT_EQ(s.StoredWidthMil, 1141);
+    EXPECT_EQ(s.StoredWidthMil, 1142);
     EXPECT_FLOAT_EQ(s.ViewWidth, 1.1417f);  // the view size in the scale's own unit
     // A source unit keeps its integers even where float steps would lose one.
     s.StoredWidthMm = 67;
@@ -82,6 +82,96 @@ TEST(RulerScaleUnits, MillimetreIntegersGiveEveryUnit) {
     s.ScaleUnit = RulerUnitMm;
     updateFromStoredMm(s);
     EXPECT_EQ(s.StoredWidthMm, 67);
+}
+
+// A size set in any unit goes into the record's size lines and comes back, read from them, as
+// the value that was set; the other units hold the nearest step of theirs.
+TEST(RulerScaleUnits, EveryUnitReadsBackAsSet) {
+    struct Case {
+        int unit;
+        std::int32_t w, h;          // the unit's integers, as typed
+        const char *lineW, *lineH;  // the file's lines 3 and 4, in 1/100 mm
+        std::int32_t mmW, umW, inchW, milW;
+    } cases[] = {
+        {RulerUnitUm, 960, 720, "96", "72", 96, 960, 378, 38},
+        {RulerUnitUm, 965, 723, "96.5", "72.3", 97, 965, 380, 38},
+        {RulerUnitUm, 16500000, 12375000, "1650000", "1237500", 1650000, 16500000, 6496063, 649606},
+        {RulerUnitInch, 10000, 7500, "2540", "1905", 2540, 25400, 10000, 1000},
+        {RulerUnitInch, 10001, 1, "2540.254", "0.254", 2540, 25403, 10001, 1000},
+        {RulerUnitMil, 1000, 750, "2540", "1905", 2540, 25400, 10000, 1000},
+        {RulerUnitMil, 1, 3, "2.54", "7.62", 3, 25, 10, 1},
+        {RulerUnitMm, 2900, 2175, "2900", "2175", 2900, 29000, 11417, 1142},
+        {RulerUnitMm, 67, 50, "67", "50", 67, 670, 264, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.unit) + ": " + std::to_string(c.w));
+        RulerScaleControl s;
+        s.ScaleUnit = std::int16_t(c.unit);
+        storedWidth(s, c.unit) = c.w;
+        storedHeight(s, c.unit) = c.h;
+        updateFromStoredUnit(s);
+        EXPECT_EQ(s.StoredWidthMm, c.mmW);
+        EXPECT_EQ(s.StoredWidthUm, c.umW);
+        EXPECT_EQ(s.StoredWidthInch, c.inchW);
+        EXPECT_EQ(s.StoredWidthMil, c.milW);
+        EXPECT_DOUBLE_EQ(s.ViewWidth, static_cast<float>(c.w * storedStep(c.unit)));
+        const auto lines = recordLines(s);
+        EXPECT_EQ(lines[3], c.lineW);
+        EXPECT_EQ(lines[4], c.lineH);
+
+        ScaleData d;
+        d.append(s);
+        RulerScaleControl back;
+        ASSERT_TRUE(readRecord(d.lines, 0, back));
+        updateFromStoredUnit(back);
+        EXPECT_EQ(storedWidth(back, c.unit), c.w);
+        EXPECT_EQ(storedHeight(back, c.unit), c.h);
+        EXPECT_EQ(back.StoredWidthMm, c.mmW);
+        EXPECT_EQ(back.StoredWidthInch, c.inchW);
+        EXPECT_EQ(back.ViewWidth, s.ViewWidth);
+    }
+    // Whole runs: every multiple of 10 um up to 20,000 is a whole number of hundredths of a mm,
+    // and every whole inch and every 1000 mil a whole number of steps of the other.
+    for (std::int32_t um = 10; um <= 20000; um += 10) {
+        RulerScaleControl s;
+        s.ScaleUnit = RulerUnitUm;
+        s.StoredWidthUm = s.StoredHeightUm = um;
+        updateFromStoredUnit(s);
+        ASSERT_EQ(s.StoredWidthMm, um / 10) << um;
+        ASSERT_EQ(recordLines(s)[3], QString::number(um / 10)) << um;
+    }
+    for (std::int32_t in = 1; in <= 100; ++in) {
+        RulerScaleControl s;
+        s.ScaleUnit = RulerUnitInch;
+        s.StoredWidthInch = s.StoredHeightInch = in * 10000;
+        updateFromStoredUnit(s);
+        ASSERT_EQ(s.StoredWidthMm, in * 2540) << in;
+        ASSERT_EQ(s.StoredWidthMil, in * 1000) << in;
+    }
+}
+
+// A size line written with a comma by hand, or with more decimals than a unit has, reads as
+// the nearest step; anything else as 0. A damaged file's records with decimal sizes survive.
+TEST(RulerScaleUnits, SizeLinesReadLeniently) {
+    ScaleData d;
+    RulerScaleControl s;
+    s.ScaleName = "mine";
+    s.ScaleUnit = RulerUnitUm;
+    d.append(s);
+    struct Case {
+        const char* line;
+        std::int32_t um, mm;
+    } cases[] = {{"96,5", 965, 97}, {"96.54", 965, 97}, {" 96 ", 960, 96}, {"x", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        d.lines[3] = QString::fromLatin1(c.line);
+        RulerScaleControl r;
+        ASSERT_TRUE(readRecord(d.lines, 0, r));
+        EXPECT_EQ(r.StoredWidthUm, c.um);
+        EXPECT_EQ(r.StoredWidthMm, c.mm);
+    }
+    d.lines[3] = "96.5";
+    EXPECT_EQ(readableUserRecords(QStringList{"junk"} + d.lines).size(), 1);
 }
 
 // ---- Scale file ----

@@ -360,6 +360,62 @@ TEST_F(RulerDialog, CancelAfterRenameOrDeleteOfTheScaleInForceKeepsTheFileTrue) 
     EXPECT_EQ(lines.mid(6 * 15, 5), (QStringList{"user 8", "7", "0", "800", "600"}));
 }
 
+// A size typed in any unit and taken with OK is what the scale measures with, and what it
+// reads back when selected again and after a restart: the boxes, the texts and the size.
+TEST_F(RulerDialog, ASizeSetInAnyUnitReadsBackAsTyped) {
+    const struct {
+        int unit, width, height;
+        const char *lineW, *lineH, *text;
+    } cases[] = {
+        {RulerUnitUm, 960, 720, "96", "72", "960 um"},
+        {RulerUnitUm, 965, 723, "96.5", "72.3", "965 um"},
+        {RulerUnitInch, 10000, 7500, "2540", "1905", "1.0000 in."},
+        {RulerUnitInch, 3937, 2953, "999.998", "750.062", "0.3937 in."},
+        {RulerUnitMil, 1000, 750, "2540", "1905", "1000 mil"},
+        {RulerUnitMm, 2345, 1759, "2345", "1759", "23.45 mm"},
+    };
+    writeFile(presetsPlus(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            TSetRulerDlg& d = create();
+            d.ScaleFile_CB->setCurrentIndex(6);
+            d.ScaleFile_CBChange();
+            d.ScaleUnit_CB->setCurrentIndex(c.unit);
+            d.ScaleUnit_CBChange();
+            d.hCSpinEdit->setValue(c.width);
+            d.vCSpinEdit->setValue(c.height);
+            d.OKBtnClick();
+            EXPECT_EQ(fileLines().mid(6 * 15 + 2, 3),
+                      (QStringList{QString::number(c.unit), c.lineW, c.lineH}));
+            const auto inForce = measureScaleOf(CurrentRulerScale);
+            EXPECT_DOUBLE_EQ(inForce.ViewWidth, c.width / (c.unit == RulerUnitInch ? 10000.0
+                                                           : c.unit == RulerUnitMm ? 100.0
+                                                                                   : 1.0));
+            // Another record, then this one again.
+            d.ScaleFile_CB->setCurrentIndex(0);
+            d.ScaleFile_CBChange();
+            d.ScaleFile_CB->setCurrentIndex(6);
+            d.ScaleFile_CBChange();
+            EXPECT_EQ(d.hCSpinEdit->value(), c.width);
+            EXPECT_EQ(d.vCSpinEdit->value(), c.height);
+            EXPECT_EQ(d.hSize_Label->text(), c.text);
+            EXPECT_EQ(measureScaleOf(CurrentRulerScale).ViewWidth, inForce.ViewWidth);
+            d.OKBtnClick();
+        }
+        // A restart: a new dialog reads the file and loads the record in force.
+        CurrentRulerScale = RulerScaleControl{};
+        TSetRulerDlg& again = create();
+        again.ScaleFile_CB->setCurrentIndex(6);
+        again.ScaleFile_CBChange();
+        EXPECT_EQ(CurrentRulerScale.ScaleUnit, c.unit);
+        EXPECT_EQ(storedWidth(CurrentRulerScale, c.unit), c.width);
+        EXPECT_EQ(storedHeight(CurrentRulerScale, c.unit), c.height);
+        EXPECT_EQ(again.hCSpinEdit->value(), c.width);
+        EXPECT_EQ(again.hSize_Label->text(), c.text);
+    }
+}
+
 TEST_F(RulerDialog, NewAndRenameThroughTheNameDialog) {
     TSetRulerDlg& d = create();
     script().pushText("");  // refused, asked again

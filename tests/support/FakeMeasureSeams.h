@@ -16,6 +16,7 @@ struct FakeMeasureSeams : MeasureSeams {
     int modeIndex = 2;
     bool drawBarShown = false;
     bool stillModified = false, saveAnswer = true;
+    QStringList deletedPictures;
     std::vector<QImage> savedStills;
     QString listPath;
 
@@ -58,5 +59,6 @@ struct FakeMeasureSeams : MeasureSeams {
     bool openJpgFile(const QString&) override { return false; }
     bool openBmpFile(const QString&) override { return false; }
     void showTempImageInViewer() override {}
+    void picturesDeleted(const QStringList& paths) override { deletedPictures += paths; }
     void stillReplaced() override { ++undoRingRestarts; }
 };

@@ -13,12 +13,14 @@
 #include <functional>
 
 #include "app/MainForm.h"
+#include "app/MessageBox.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
+#include "measure/MeasInfoForm.h"
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
@@ -39,9 +41,9 @@ TEST(CalibrationSize, FiguresPerUnit) {
         int storedW, storedH;
     } cases[] = {
         {RulerUnitMm, 100, 128, "1.00 mm", 5.0f, 3.75f, 500, 375},
-        // Single precision and truncation: not 3.2 mm and 320.
-        {RulerUnitMm, 100, 200, "1.00 mm", 3.1999998f, 2.3999999f, 319, 239},
-        {RulerUnitInch, 100, 128, "0.0100 in.", 0.05f, 0.0375f, 499, 374},  // 0.0499999 in.
+        // Double precision, rounded to the nearest step: 3.2 mm is 320, not 319.
+        {RulerUnitMm, 100, 200, "1.00 mm", 3.2f, 2.4f, 320, 240},
+        {RulerUnitInch, 100, 128, "0.0100 in.", 0.05f, 0.0375f, 500, 375},
         {RulerUnitUm, 500, 320, "500 um", 1000.0f, 750.0f, 1000, 750},
         {RulerUnitMil, 20, 0, "20 mil", 12800.0f, 9600.0f, 12800, 9600},  // no line yet
     };
@@ -238,11 +240,11 @@ TEST_F(CalibrateWindowTest, SizeTextsFollowTheBoxesAfterCalibratingFromTheDialog
         SetRulerDlg->CancelBtn->click();
     });
     MainForm->DrawRulerTB_SetScaleClick();
-    // 640 x 480 pixels of 0.01 mm, in single precision and truncated: 639 and 479.
-    EXPECT_EQ(widthBox, 639);
-    EXPECT_EQ(heightBox, 479);
-    EXPECT_EQ(widthText, "6.39 mm");
-    EXPECT_EQ(heightText, "4.79 mm");
+    // 640 x 480 pixels of 0.01 mm.
+    EXPECT_EQ(widthBox, 640);
+    EXPECT_EQ(heightBox, 480);
+    EXPECT_EQ(widthText, "6.40 mm");
+    EXPECT_EQ(heightText, "4.80 mm");
 }
 
 // Calibrating from the ruler-scale dialog while the main view runs, then Cancel: the main view
@@ -282,6 +284,82 @@ TEST_F(CalibrateWindowTest, CancelAfterACalibrationMeasuresInTheScaleInForce) {
     const auto& rows = MainForm->Measure().MainMeasure->tableRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(QString::fromStdU16String(rows[0].cells[3]).toStdString(), "7.250");
+}
+
+// Figures drawn on the live picture outlast a calibration started from the ruler-scale dialog:
+// with the live picture back, the figures, their rows in the measurement window, their history
+// and the Overlap mode are as they were, whether the dialog then ends with Cancel or OK.
+TEST_F(CalibrateWindowTest, FiguresOnTheLivePictureComeBackAfterACalibration) {
+    openWindowsWithCamera();
+    ASSERT_NO_FATAL_FAILURE(connectAndWaitForFrames());
+    MainForm->ChangeModeTB_Draw->click();
+    MainForm->MeasurementInfo_Tool->trigger();
+    MainForm->DrawRulerTB_Overlap->click();
+    TCameraMeasure* measure = MainForm->Measure().MainMeasure;
+    MainForm->ST_StyleClick(1);
+    click(MainForm->MainCameraView, 100, 150);
+    click(MainForm->MainCameraView, 200, 150);  // 7.250 mm
+    click(MainForm->MainCameraView, 100, 250);
+    click(MainForm->MainCameraView, 300, 250);  // 14.500 mm
+    ASSERT_EQ(measure->tableRows().size(), 2u);
+    const auto cells = MeasInfoForm->table().cells();
+    const ravo::Image24 layer = measure->engine().drawingLayer();
+    const auto history = measure->engine().history().size();
+
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        QTimer::singleShot(0, SetRulerDlg, [&] {
+            QTimer::singleShot(0, CalibrateWindow, [&] {
+                TVideoCameraDS* view = CalibrateWindow->CalibrationCameraView;
+                const auto first = view->FilterGraph->frameNumber();
+                EXPECT_TRUE(waitFor([&] { return view->FilterGraph->frameNumber() > first + 1; }));
+                CalibrateWindow->Btn_QuitDlgClick();
+            });
+            SetRulerDlg->SemiAutomaticBtn->click();
+            (ok ? SetRulerDlg->OKBtn : SetRulerDlg->CancelBtn)->click();
+        });
+        MainForm->DrawRulerTB_SetScaleClick();
+        ASSERT_TRUE(MainForm->MainCameraView->Connected);
+        EXPECT_TRUE(MainForm->DrawRulerTB_Overlap->isChecked());
+        EXPECT_EQ(MeasInfoForm->table().cells(), cells);
+        EXPECT_EQ(MeasInfoForm->MI_MeasTable->rowCount(), 2);
+        EXPECT_EQ(measure->tableRows().size(), 2u);
+        EXPECT_EQ(measure->engine().history().size(), history);
+        EXPECT_TRUE(MainForm->DrawRulerTB_Undo->isEnabled());
+        EXPECT_TRUE(measure->engine().drawingLayer() == layer) << "the figures are drawn";
+    }
+    // A third figure follows them, numbered after them.
+    click(MainForm->MainCameraView, 100, 50);
+    click(MainForm->MainCameraView, 140, 50);
+    ASSERT_EQ(MeasInfoForm->table().rowCount(), 4);
+    EXPECT_EQ(MeasInfoForm->table().cell(0, 3), "[03]");
+
+    // Figures on a frozen picture would go with it: the user is asked first, and Cancel keeps
+    // them and the camera as they are.
+    MainForm->DrawRulerTB_LockFrame->click();
+    click(MainForm->MainCameraView, 100, 100);
+    click(MainForm->MainCameraView, 140, 100);
+    const auto frozenCells = MeasInfoForm->table().cells();
+    ASSERT_FALSE(MeasInfoForm->table().cell(0, 1).isEmpty());
+    bool calibrationOpened = false;
+    QTimer::singleShot(0, SetRulerDlg, [&] {
+        script().reset();
+        script().enable(true);
+        script().push(2);
+        QTimer::singleShot(0, CalibrateWindow, [&] {
+            calibrationOpened = CalibrateWindow->isVisible();
+            CalibrateWindow->Btn_QuitDlgClick();
+        });
+        SetRulerDlg->SemiAutomaticBtn->click();
+        ASSERT_FALSE(script().asked().empty());
+        EXPECT_EQ(script().asked().back().buttons, MsgBoxOKCancel);
+        SetRulerDlg->CancelBtn->click();
+    });
+    MainForm->DrawRulerTB_SetScaleClick();
+    EXPECT_FALSE(calibrationOpened);
+    EXPECT_TRUE(MainForm->MainCameraView->Connected);
+    EXPECT_TRUE(measure->frozen());
+    EXPECT_EQ(MeasInfoForm->table().cells(), frozenCells);
 }
 
 // The longest real length of each unit is shown whole, in its box and in the text beside it.

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/LanguageText.h"
 #include "app/MainForm.h"
 #include "app/MessageBox.h"
 #include "app/Startup.h"
@@ -35,8 +36,10 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/CraftedFiles.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -75,7 +78,7 @@ protected:
     QStringList gridColumn(int col) const {
         QStringList out;
         for (int r = 0; r < win()->MI_MeasTable->rowCount(); ++r)
-            out << win()->MI_MeasTable->item(r, col)->text();
+            out << win()->MI_MeasTable->text(r, col);
         return out;
     }
 };
@@ -88,7 +91,7 @@ TEST_F(MeasInfoFormTest, DrawnFiguresFillTheGridWithSummaryRows) {
     MainForm->MeasurementInfo_Tool->trigger();
     EXPECT_TRUE(win()->isVisible());
     EXPECT_FALSE(win()->isModal());
-    EXPECT_EQ(win()->MI_MeasTable->horizontalHeaderItem(0)->text(), MeasurmentInfoLang[0]);
+    EXPECT_EQ(win()->MI_MeasTable->headerText(0), MeasurmentInfoLang[0]);
 
     MainForm->DrawRulerTB_Overlap->click();  // figures are kept, so rows add up
     win()->MI_ExtraInfoSelect->click();
@@ -198,14 +201,17 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
         win()->MI_FL_LoadItemClick();
         EXPECT_EQ(win()->LastFileOp, 2);
         EXPECT_EQ(table().cell(3, 1), "2.900");
-        EXPECT_EQ(win()->MI_MeasTable->item(0, 3)->text(), "2.900");
+        EXPECT_EQ(win()->MI_MeasTable->text(0, 3), "2.900");
         EXPECT_FALSE(MainForm->ViewImage_RW->pixmap().isNull());
 
-        // Deleting from the list takes the picture along.
+        // Deleting from the list takes the picture along, and the still that showed it.
+        ASSERT_EQ(MainForm->Stills().Still.file(), (base + ".bmp").toStdString());
         win()->MI_FL_DeleteItemClick();
         EXPECT_FALSE(QFileInfo::exists(sheet));
         EXPECT_FALSE(QFileInfo::exists(base + ".bmp"));
         EXPECT_EQ(win()->MI_FileListTable->topLevelItemCount(), 0);
+        EXPECT_EQ(MainForm->Stills().Still.file(), "");
+        EXPECT_TRUE(MainForm->ViewImage_RW->pixmap().isNull());
     }
 
     // A damaged spreadsheet gives a clear message and leaves the table and the figures.
@@ -546,6 +552,104 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
                             .contains(QStringLiteral("8.700")));
         }
     }
+}
+
+// A table of 39,000 rows (inside the load limits) loads whole into the grid; the hidden log
+// keeps only its last lines, which end with those of the table's last row; Clear empties it.
+TEST_F(MeasInfoFormTest, ALargeTableLoadsWholeAndTheLogKeepsItsLastLines) {
+    connectAndOpenBar();
+    win()->setOutputFormat(0);
+    std::vector<std::vector<QString>> cells{{"No.", "Tool", "Item", "Value", "Unit"}};
+    for (int i = 0; i < 39000; ++i)
+        cells.push_back({QString::asprintf("[%02d]", i % 100 + 1), "Line", "Length(L)",
+                         QString::number(i), "um"});
+    const QString path = home.filePath(QStringLiteral("large.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ravo::measure::measTableText(0, QStringLiteral("DejaVu Sans"), cells));
+    }
+    MainForm->Memo2->clear();
+    win()->LoadMeasureFile(path);
+    ASSERT_EQ(table().rowCount(), 39001);
+    ASSERT_EQ(win()->MI_MeasTable->rowCount(), 39000);
+    EXPECT_EQ(win()->MI_MeasTable->text(38999, 3), "38999");
+    EXPECT_EQ(win()->MI_MeasTable->headerText(4), "Unit");
+    EXPECT_LE(MainForm->Memo2->blockCount(), ravo::log::kListLines);
+    const QStringList log = MainForm->Memo2->toPlainText().split('\n');
+    ASSERT_GE(log.size(), 5);
+    EXPECT_EQ(log.mid(log.size() - 5), (QStringList{"Line", "Length(L)", "38999", "um", ""}));
+
+    MainForm->DrawRulerTB_ClearFrameClick();
+    EXPECT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(win()->MI_MeasTable->rowCount(), 1);
+}
+
+// A picture and its table are one pair: when the table cannot be written (a disk that fills up
+// after the picture), the picture goes back to what it was, and no spare file stays behind.
+// Deleting the pair from the measurement window lets go of the still and the JPG list's
+// thumbnail of it.
+TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    // A table far larger than the picture: the file-size limit below lets the picture through
+    // and stops the table.
+    MeasureRowTexts row;
+    row.cells = {u"[01]", u"Line", u"Length(L)", u"8.700", u"mm"};
+    for (int i = 0; i < 20000; ++i) table().addMeasurement(row);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Jpg")));
+    const QString folder = home.filePath(QStringLiteral("Jpg"));
+    const QString base = folder + QStringLiteral("/pair");
+    const QByteArray oldPicture("an earlier picture"), oldTable("an earlier table");
+    for (const auto& [path, bytes] :
+         {std::pair{base + ".jpg", oldPicture}, {base + ".txt", oldTable}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    {
+        ravo::test::FileSizeLimit full(400 * 1024);
+        script().pushText(base + ".jpg");
+        script().push(1);  // replace the table
+        script().push(1);  // the message that it could not be written
+        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+    }
+    EXPECT_EQ(readAll(base + ".jpg"), oldPicture);
+    EXPECT_EQ(readAll(base + ".txt"), oldTable);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    ASSERT_FALSE(script().asked().empty());
+    EXPECT_TRUE(
+        script().asked().back().text.contains(ravo::lang::languageText("MeasPairKept_MsgBox", "")));
+
+    // With room, both are new.
+    script().reset();
+    script().enable(true);
+    script().pushText(base + ".jpg");
+    script().push(1);
+    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    EXPECT_TRUE(readAll(base + ".jpg").startsWith("\xFF\xD8"));
+    EXPECT_GT(readAll(base + ".txt").size(), 400 * 1024);
+
+    // The still shows the picture written; deleting the table from the measurement window's
+    // list takes the picture, the still and the list's thumbnail of it.
+    ASSERT_EQ(MainForm->Stills().Still.file(), (base + ".jpg").toStdString());
+    MainForm->FileList(1);
+    auto listed = [&] {
+        QStringList out;
+        for (const auto* slot : MainForm->ListImage[1])
+            if (slot && !slot->toolTip().isEmpty()) out << slot->toolTip();
+        return out;
+    };
+    ASSERT_TRUE(listed().contains(base + ".jpg")) << listed().join('\n').toStdString();
+    win()->FillFileList(folder);
+    ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
+    win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+    win()->MI_FL_DeleteItemClick();
+    EXPECT_FALSE(QFileInfo::exists(base + ".jpg"));
+    EXPECT_EQ(MainForm->Stills().Still.file(), "");
+    EXPECT_FALSE(listed().contains(base + ".jpg"));
 }
 
 // Open from the file list hands the table and its picture to their programs; what no program

@@ -96,7 +96,9 @@ protected:
                 return std::make_unique<NotingCanvas>(target, texts);
             });
     }
-    ravo::measure::MeasureEngine& engine() const { return MainForm->Measure().MainMeasure->engine(); }
+    ravo::measure::MeasureEngine& engine() const {
+        return MainForm->Measure().MainMeasure->engine();
+    }
 
     void drawLine(int x, int y, int length) {
         MainForm->ST_StyleClick(1);
