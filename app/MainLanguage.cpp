@@ -187,6 +187,9 @@ void TMainForm::SetCheckedLang(const std::string& name) {
 static void languageItemClicked(TMainForm& form, const char* name) {
     if (CommonData.CurrentLanguage == name) {
         form.SetCheckedLang(name);
+        // In use already, but not the stored choice (a start that fell back to English):
+        // the click makes it the choice.
+        DefData.Language = name;
         return;
     }
     if (!findLanguage(name) || !offered(form, *findLanguage(name))) {

@@ -264,11 +264,24 @@ void TSetRulerDlg::ApplyLanguage() {
 // ---- file ----
 
 bool TSetRulerDlg::SaveScaleFile(bool tell) {
+    if (!unreadable_.isEmpty()) {
+        // The user's scales in a file that cannot be read would be lost by a save.
+        ravo::log::append("SaveScaleFile refused, file unreadable: " + ScaleFilePath.toStdString());
+        if (tell) tellError(unreadableText());
+        return false;
+    }
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile");
     if (tell) tellError(saveFailureText(ScaleFilePath, error));
     return false;
+}
+
+QString TSetRulerDlg::unreadableText() const {
+    return scaleMessage("ScaleFileUnreadable_MsgBox",
+                        "The ruler-scale file cannot be read:\n%1\n%2\nThe built-in scales "
+                        "are used, and the file is left as it is; no scale is saved into it.",
+                        QDir::toNativeSeparators(ScaleFilePath), unreadable_);
 }
 
 TSetRulerDlg::Saved TSetRulerDlg::saved() const {
@@ -287,12 +300,21 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     bool whole = true;
     QByteArray bytes;
     const bool exists = QFile::exists(ScaleFilePath);
-    if (readScaleFile(ScaleFilePath, lines, &whole, &bytes) && whole &&
+    if (readScaleFile(ScaleFilePath, lines, &whole, &bytes, &unreadable_) && whole &&
         lines.size() >= kMinimumLines) {
         ScaleData_Memo.lines = lines;
         return true;
     }
     BuildPresetScales(false);
+    if (!unreadable_.isEmpty()) {
+        // A file this user cannot read (left by a run as another user) holds scales that are
+        // not lost: it is left as it is, and the built-in scales serve meanwhile.
+        *damaged = true;
+        ravo::log::append("ScaleFile cannot read: " + ScaleFilePath.toStdString() + ": " +
+                          unreadable_.toStdString());
+        tellError(unreadableText());
+        return false;
+    }
     if (!exists) return false;
     // The file is there but not whole: nothing of it may be lost.
     *damaged = true;
