@@ -272,7 +272,7 @@ bool TSetRulerDlg::SaveScaleFile(bool tell) {
     }
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
-    ravo::log::append("Exception Error at SaveScaleFile");
+    ravo::log::append("Exception Error at SaveScaleFile: " + error.toStdString());
     if (tell) tellError(saveFailureText(ScaleFilePath, error));
     return false;
 }
@@ -330,7 +330,7 @@ bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
     // profile folder found unwritable at start was told already.
     QString saveError;
     const bool saved = writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &saveError);
-    if (!saved) ravo::log::append("Exception Error at SaveScaleFile");
+    if (!saved) ravo::log::append("Exception Error at SaveScaleFile: " + saveError.toStdString());
     QString text = scaleMessage("ScaleFileDamaged_MsgBox",
                                 "The ruler-scale file could not be read whole:\n%1\nThe "
                                 "built-in scales were restored, with %2 of your own scales.",
