@@ -135,6 +135,7 @@ void applyStartLanguage(TMainForm& form) {
     } catch (const std::exception& e) {
         ravo::vcl::showException(QString::fromUtf8(e.what()));
     }
+    DefData.Language = "English";
     CommonData.CurrentLanguage = "English";
     form.UpdateInterface("English");
     DefData.Language = chosen;
