@@ -1,5 +1,6 @@
 // Per-user folders, the settings file "UserSysInfo.ini" and the start-up choice of the
 // language, run once by the main window's construction; the full settings write.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +68,13 @@ QString createUserFolders() {
             problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") + reason;
     }
     if (!problem.isEmpty()) return problem;
+    // An unnamed file where the file system has them: a kill meanwhile leaves nothing.
     QByteArray probe = QFile::encodeName(UserDataDir + QStringLiteral(".write-test-XXXXXX"));
-    const int fd = ::mkstemp(probe.data());
+    int fd =
+        ::open(QFile::encodeName(UserDataDir).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = ::mkstemp(probe.data());
     if (fd < 0) {
         const int error = errno;
         const QString reason = QString::fromLocal8Bit(std::strerror(error));
@@ -77,7 +83,7 @@ QString createUserFolders() {
         return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") + reason;
     }
     ::close(fd);
-    ::unlink(probe.constData());
+    if (!unnamed) ::unlink(probe.constData());
     return {};
 }
 

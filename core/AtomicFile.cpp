@@ -170,7 +170,9 @@ namespace {
 // The file a write to `path` lands in: `path` itself, or for a symbolic link the file it
 // names (through every link on the way), so that a linked file stays a link and the file
 // it names gets the bytes. False for a link that leads nowhere (its file is missing, or
-// the links go round in a loop): such a link is reported, never replaced.
+// the links go round in a loop) and for a link to something that is no regular file (a
+// device, a pipe, a folder): such a link is reported, and neither it nor what it names is
+// ever replaced.
 bool resolveTarget(const std::string& path, std::string& target, std::string* error) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
@@ -184,6 +186,14 @@ bool resolveTarget(const std::string& path, std::string& target, std::string* er
     }
     target = real;
     std::free(real);
+    if (::stat(target.c_str(), &st) != 0) {
+        setError(error, "the symbolic link leads nowhere", errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = "the symbolic link leads to no regular file: " + target;
+        return false;
+    }
     return true;
 }
 

@@ -136,7 +136,8 @@ std::string logOf(const ProgramRun& r) {
 class ScaleFileInPlaceTest : public ::testing::TestWithParam<Case> {};
 
 // A pipe would be waited on for ever and /dev/zero read until memory runs out: the start
-// goes on as for a damaged scale file, whose built-in scales take the file's place.
+// goes on as for a damaged scale file. The built-in scales take the pipe's place; a link
+// to a device is no file to write through, so it stays, and the device stays a device.
 TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndTellsItAsADamagedFile) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
@@ -150,11 +151,18 @@ TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndTellsItAsADamagedFile) {
     ASSERT_TRUE(r.ready) << "the start did not go on past the scale file\n" << logOf(r);
     EXPECT_TRUE(r.ended) << logOf(r);
     EXPECT_EQ(r.exitCode, 0);
-    // The built-in scales were saved in its place.
+    struct stat zero {};
+    ASSERT_EQ(::stat("/dev/zero", &zero), 0);
+    EXPECT_TRUE(S_ISCHR(zero.st_mode)) << "the device was replaced";
     const QFileInfo written(scale);
-    EXPECT_TRUE(written.isFile() && !written.isSymLink());
-    EXPECT_GT(written.size(), 0);
-    EXPECT_TRUE(QFileInfo(QStringLiteral("/dev/zero")).exists());
+    if (GetParam().kind == Kind::LinkToZero) {
+        EXPECT_EQ(written.symLinkTarget(), QStringLiteral("/dev/zero"));
+        EXPECT_TRUE(r.log.contains(QStringLiteral("no regular file"))) << logOf(r);
+    } else {
+        // The built-in scales were saved in its place.
+        EXPECT_TRUE(written.isFile() && !written.isSymLink());
+        EXPECT_GT(written.size(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScaleFileInPlaceTest,

@@ -38,7 +38,7 @@ QStringList everything(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-enum class Leads { ToAFile, ToALinkToAFile, Nowhere, InALoop };
+enum class Leads { ToAFile, ToALinkToAFile, Nowhere, InALoop, ToAPipe };
 struct LinkCase {
     const char* name;
     Leads leads;
@@ -78,6 +78,10 @@ TEST_P(LinkedFileTest, IsWrittenThroughOrReportedAndLeft) {
         case Leads::InALoop:
             ASSERT_TRUE(symlink(middle, link) && symlink(link, middle));
             break;
+        case Leads::ToAPipe:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+            ASSERT_TRUE(symlink(target, link));
+            break;
     }
     const QStringList theirsBefore = everything(theirs.path());
 
@@ -92,6 +96,11 @@ TEST_P(LinkedFileTest, IsWrittenThroughOrReportedAndLeft) {
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0640u) << "the rights the user gave it";
         if (GetParam().leads == Leads::ToALinkToAFile) EXPECT_TRUE(isLink(middle));
+    } else if (GetParam().leads == Leads::ToAPipe) {
+        // Not a file to write through: the pipe stays a pipe, the link a link.
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("no regular file"))) << r.error.toStdString();
+        EXPECT_TRUE(ravo::test::isNamedPipe(target));
     } else {
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.error.contains(QStringLiteral("leads nowhere"))) << r.error.toStdString();
@@ -103,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Links, LinkedFileTest,
                          ::testing::Values(LinkCase{"ToAFile", Leads::ToAFile},
                                            LinkCase{"ToALinkToAFile", Leads::ToALinkToAFile},
                                            LinkCase{"Nowhere", Leads::Nowhere},
-                                           LinkCase{"InALoop", Leads::InALoop}),
+                                           LinkCase{"InALoop", Leads::InALoop},
+                                           LinkCase{"ToAPipe", Leads::ToAPipe}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every writer of a file the program owns goes through the same writer, so each keeps a
