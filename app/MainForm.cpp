@@ -260,11 +260,12 @@ void TMainForm::FormCreate() {
     if (!Globals.DevicePresent) Camera().FindDevices();
     // 4. The application icon, from the program's folder; a missing icon is logged only.
     const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
-    QIcon icon(iconPath);
-    if (QFileInfo::exists(iconPath) && !icon.isNull()) {
+    QString iconError;
+    const QIcon icon = ravo::app::loadProgramIcon(iconPath, &iconError);
+    if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
     } else {
-        ravo::log::append("Load Icon Error");
+        ravo::log::append("Load Icon Error: " + iconError.toStdString());
     }
     // 5. The device-found or device-not-found text.
     DeviceInfo_Lab->setText(LabelCaptionData[Globals.DevicePresent ? 0 : 1]);

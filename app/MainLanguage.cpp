@@ -70,11 +70,12 @@ QString languageFilePath(const std::string& name) {
 // and the key.
 std::optional<int> readCharset(const ravo::profile::ProfileFile& ini, const QString& section,
                                QString* error) {
-    // A file that is not there, or cannot be read, is told as that, with where it was looked
-    // for: its key would only read as empty.
+    // A file that is not there, or cannot be read (whole: one far beyond a language file's
+    // size), is told as that, with where it was looked for: its key would only read as empty.
     const auto state = ini.state();
     if (state == ravo::profile::ProfileFile::State::Missing ||
-        state == ravo::profile::ProfileFile::State::Unreadable) {
+        state == ravo::profile::ProfileFile::State::Unreadable ||
+        state == ravo::profile::ProfileFile::State::Oversized) {
         if (error) {
             const QString where = QDir::toNativeSeparators(ini.path());
             *error = state == ravo::profile::ProfileFile::State::Missing
@@ -187,6 +188,9 @@ void TMainForm::SetCheckedLang(const std::string& name) {
 static void languageItemClicked(TMainForm& form, const char* name) {
     if (CommonData.CurrentLanguage == name) {
         form.SetCheckedLang(name);
+        // In use already, but not the stored choice (a start that fell back to English):
+        // the click makes it the choice.
+        DefData.Language = name;
         return;
     }
     if (!findLanguage(name) || !offered(form, *findLanguage(name))) {

@@ -1,5 +1,6 @@
 // Per-user folders, the settings file "UserSysInfo.ini" and the start-up choice of the
 // language, run once by the main window's construction; the full settings write.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,8 +68,13 @@ QString createUserFolders() {
             problem = QDir::toNativeSeparators(folder) + QStringLiteral("\n") + reason;
     }
     if (!problem.isEmpty()) return problem;
+    // An unnamed file where the file system has them: a kill meanwhile leaves nothing.
     QByteArray probe = QFile::encodeName(UserDataDir + QStringLiteral(".write-test-XXXXXX"));
-    const int fd = ::mkstemp(probe.data());
+    int fd =
+        ::open(QFile::encodeName(UserDataDir).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        fd = ::mkstemp(probe.data());
     if (fd < 0) {
         const int error = errno;
         const QString reason = QString::fromLocal8Bit(std::strerror(error));
@@ -77,7 +83,7 @@ QString createUserFolders() {
         return QDir::toNativeSeparators(UserDataDir) + QStringLiteral("\n") + reason;
     }
     ::close(fd);
-    ::unlink(probe.constData());
+    if (!unnamed) ::unlink(probe.constData());
     return {};
 }
 
@@ -92,9 +98,9 @@ void logWriteFailure(const ravo::profile::ProfileFile& file) {
 constexpr qint64 kSettingsFileLimit = qint64(1) << 20;
 
 // Replaces an oversized settings file with a clean one holding only the program's keys, after
-// keeping the old file beside it. The new file is written whole under another name and then
-// renamed over the old one. False, with the reason in `error`, when it could not be done; the
-// old file is then left in place.
+// keeping the old file beside it. The clean file is written through the atomic writer like
+// every settings write (a linked file stays linked). False, with the reason in `error`, when
+// it could not be done; the old file is then left in place.
 bool replaceOversizedSettings(const QString& path, const DefaultData& d,
                               const std::array<QString, 3>& listPath, QString& copy,
                               QString& error) {
@@ -103,23 +109,14 @@ bool replaceOversizedSettings(const QString& path, const DefaultData& d,
         error = QStringLiteral("cannot keep a copy of %1").arg(path);
         return false;
     }
-    const QString fresh = path + QStringLiteral(".new");
-    QFile::remove(fresh);
-    ravo::profile::ProfileFile clean(fresh, ravo::profile::ProfileFile::Mode::Batch);
+    ravo::profile::ProfileFile clean(path, ravo::profile::ProfileFile::Mode::Batch,
+                                     kSettingsFileLimit);
+    clean.discardContent();
     Store store(clean);
     if (!ravo::settings::writeAllSettings(store, d, listPath)) {
         error = clean.lastError();
-        QFile::remove(fresh);
         return false;
     }
-    if (std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        error = QStringLiteral("cannot write %1: %2")
-                    .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-        QFile::remove(fresh);
-        return false;
-    }
-    ravo::files::syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString());
     return true;
 }
 
@@ -130,14 +127,16 @@ QString settingsMessage(const char* key, const char* english, const QString& det
 // The start-up re-labelling. A language file whose character set cannot be read does
 // not lock the user out: the error is shown and the program goes on in English; only
 // when English cannot be applied either does construction fail, with the error that
-// names the English file.
+// names the English file. The user's choice stays stored: once the file can be read
+// again, the next start is in that language.
 void applyStartLanguage(TMainForm& form) {
     if (DefData.Language == "English") {
         form.UpdateInterface("English");
         return;
     }
+    const std::string chosen = DefData.Language;
     try {
-        form.UpdateInterface(DefData.Language);
+        form.UpdateInterface(chosen);
         return;
     } catch (const std::exception& e) {
         ravo::vcl::showException(QString::fromUtf8(e.what()));
@@ -145,6 +144,7 @@ void applyStartLanguage(TMainForm& form) {
     DefData.Language = "English";
     CommonData.CurrentLanguage = "English";
     form.UpdateInterface("English");
+    DefData.Language = chosen;
 }
 
 void wireLanguageMenu(TMainForm& form) {
@@ -187,15 +187,17 @@ void TMainForm::LoadUserSettings() {
     if (!UserDataProblem.isEmpty()) SettingsFailureShown = true;
     SysInfoPath = (UserDataDir + QStringLiteral("UserSysInfo.ini")).toStdString();
 
-    // One read of the file for every key, and one write for the keys changed below.
-    const qint64 size = QFileInfo(QString::fromStdString(SysInfoPath)).size();
-    const bool oversized = size > kSettingsFileLimit;
+    // One read of the file for every key, and one write for the keys changed below. Of a
+    // file over its limit only the first part is read (its size is checked first).
     ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
-                                    ravo::profile::ProfileFile::Mode::Batch);
+                                    ravo::profile::ProfileFile::Mode::Batch, kSettingsFileLimit);
     SysInfoIniFile = &file;
     Store ini(file);
 
     const auto found = file.state();
+    const bool oversized = found == ravo::profile::ProfileFile::State::Oversized;
+    const qint64 size = oversized ? QFileInfo(QString::fromStdString(SysInfoPath)).size() : 0;
+    if (oversized) ravo::log::append("SysInfoUserSet oversized file: " + SysInfoPath);
     if (found == ravo::profile::ProfileFile::State::Damaged) {
         // Whatever could be read is used; the file itself is kept as a copy before the
         // first write replaces it, so nothing the user had is lost.
@@ -331,7 +333,7 @@ void TMainForm::SysInfoUserSet() {
     }
     SettingsWritePending = false;
     ravo::profile::ProfileFile file(QString::fromStdString(SysInfoPath),
-                                    ravo::profile::ProfileFile::Mode::Batch);
+                                    ravo::profile::ProfileFile::Mode::Batch, kSettingsFileLimit);
     SysInfoIniFile = &file;
     Store ini(file);
     const bool ok = ravo::settings::writeAllSettings(ini, DefData, ListPath);

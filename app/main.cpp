@@ -4,9 +4,12 @@
 #include <csignal>
 
 #include "app/Startup.h"
+#include "platform/system/RuntimeFolder.h"
 #include "platform/vcl/Application.h"
 
 int main(int argc, char** argv) {
+    // Before the toolkit and the media system read it.
+    ravo::sys::ensureRuntimeFolder();
     ravo::vcl::TApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("ravo-viewer"));

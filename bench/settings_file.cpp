@@ -23,6 +23,8 @@ using ravo::profile::ProfileFile;
 using Store = ravo::settings::SettingsStoreOver<ProfileFile>;
 
 QString path;
+// The file is far over a profile file's usual limit on purpose: the limit is raised to it.
+qint64 fileLimit = 0;
 
 void makeFile(int megabytes) {
     QString text = QStringLiteral("[Initial]\r\nDefData.Init=1\r\n[Notes]\r\n");
@@ -46,7 +48,7 @@ void BM_CaptureWritesSettings(benchmark::State& state) {
     DefaultData d = sample();
     for (auto _ : state) {
         ++d.JpgNumber;
-        ProfileFile file(path, ProfileFile::Mode::Batch);
+        ProfileFile file(path, ProfileFile::Mode::Batch, fileLimit);
         Store ini(file);
         if (!ravo::settings::writeAllSettings(ini, d, ListPath))
             state.SkipWithError("write failed");
@@ -56,7 +58,7 @@ void BM_CaptureWritesSettings(benchmark::State& state) {
 void BM_StartupReadsSettings(benchmark::State& state) {
     for (auto _ : state) {
         DefaultData d;
-        ProfileFile file(path, ProfileFile::Mode::Batch);
+        ProfileFile file(path, ProfileFile::Mode::Batch, fileLimit);
         Store ini(file);
         ravo::settings::readSettingsKeys(ini, d);
         ravo::settings::readPhotoNumbers(ini, d);
@@ -68,7 +70,8 @@ void BM_PerKeyRewrite(benchmark::State& state) {
     DefaultData d = sample();
     for (auto _ : state) {
         ++d.JpgNumber;
-        ProfileFile file(path);  // every key a read and a replace of the whole file
+        ProfileFile file(path, ProfileFile::Mode::Direct,
+                         fileLimit);  // every key a read and a replace of the whole file
         Store ini(file);
         ravo::settings::writeAllSettings(ini, d, ListPath);
     }
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
     path = dir.filePath(QStringLiteral("UserSysInfo.ini"));
     ravo::settings::setUserDataPaths(dir.path());
     makeFile(megabytes);
+    fileLimit = (qint64(megabytes) + 1) << 20;
     ravo::bench::SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto* reference = reporter.find("BM_ReadAndReplaceOnce");

@@ -16,10 +16,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -163,6 +165,86 @@ bool syncFolder(const std::string& folder, std::string* error) {
     return ok;
 }
 
+namespace {
+
+// The file a write to `path` lands in: `path` itself, or for a symbolic link the file it
+// names (through every link on the way), so that a linked file stays a link and the file
+// it names gets the bytes. False for a link that leads nowhere (its file is missing, or
+// the links go round in a loop) and for a link to something that is no regular file (a
+// device, a pipe, a folder): such a link is reported, and neither it nor what it names is
+// ever replaced.
+bool resolveTarget(const std::string& path, std::string& target, std::string* error) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = path;
+        return true;
+    }
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) {
+        setError(error, "the symbolic link leads nowhere", errno);
+        return false;
+    }
+    target = real;
+    std::free(real);
+    if (::stat(target.c_str(), &st) != 0) {
+        setError(error, "the symbolic link leads nowhere", errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = "the symbolic link leads to no regular file: " + target;
+        return false;
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The first write into a folder in this run removes what writers of this program ended by
+// force left there, in any folder the user chose (the profile's folders are also swept at
+// start): whatever a kill leaves behind never piles up.
+void sweepFolderOnce(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second) return;
+    }
+    removeStaleTemporaryFiles(folder);
+}
+
+// Whether an unnamed file can be given a name later: through its /proc/self/fd entry.
+bool canNameUnnamedFiles() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// An unnamed file in `folder` (O_TMPFILE): until it is given its name, a write cut off by
+// a kill leaves nothing behind. -1 with errno set when the file system cannot make one.
+int openUnnamed(const std::string& folder) {
+    if (!canNameUnnamedFiles()) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    // 0666 less the umask: the same rights a plain create would give.
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+bool unnamedNotSupported(int err) {
+    return err == EOPNOTSUPP || err == EISDIR || err == EINVAL || err == ENOSYS;
+}
+
+// Gives the unnamed file open as fd the name `name`; fails with EEXIST when it is taken.
+bool nameUnnamed(int fd, const std::string& name) {
+    char proc[64];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
                          ExistingFile existing, std::string* error, bool* diskFull,
                          Durability durability) {
@@ -186,11 +268,23 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
             return false;
         }
     }
+    std::string target;
+    if (!resolveTarget(path, target, error)) return false;
+    const std::string folder = folderOf(target);
+    sweepFolderOnce(folder);
 
+    // The bytes go into an unnamed file where the file system has them, else into a
+    // named temporary file beside the target.
     std::string tmp;
-    int fd = -1;
+    int fd = openUnnamed(folder);
+    const bool unnamed = fd >= 0;
+    if (!unnamed && !unnamedNotSupported(errno)) {
+        failed = errno;
+        setError(error, "create", errno);
+        return false;
+    }
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = temporaryName(path, attempt);
+        tmp = temporaryName(target, attempt);
         // 0666 less the umask: the same rights a plain create would give.
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
@@ -207,7 +301,7 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
     // When replacing, keep the rights the user gave the old file.
     if (existing == ExistingFile::Replace) {
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             (void)::fchmod(fd, st.st_mode & 07777);
     }
 
@@ -222,30 +316,60 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
         setError(error, "fsync", errno);
         ok = false;
     }
+    // An unnamed file gets its name while it is still open: straight the target's when
+    // nothing may be replaced (the link fails when the name is taken), else a temporary
+    // name that the rename below moves onto the target.
+    bool named = false;
+    if (ok && unnamed) {
+        if (existing == ExistingFile::Keep) {
+            if (nameUnnamed(fd, target)) {
+                named = true;
+            } else {
+                setError(error, errno == EEXIST ? "target exists" : "link", errno);
+                ok = false;
+            }
+        } else {
+            for (unsigned attempt = 0; attempt < 100 && ok && tmp.empty(); ++attempt) {
+                const std::string name = temporaryName(target, attempt);
+                if (nameUnnamed(fd, name)) {
+                    tmp = name;
+                } else if (errno != EEXIST) {
+                    failed = errno;
+                    setError(error, "link", errno);
+                    ok = false;
+                }
+            }
+            if (ok && tmp.empty()) {
+                setError(error, "link", EEXIST);
+                ok = false;
+            }
+        }
+    }
     if (::close(fd) != 0 && ok) {
         failed = errno;
         setError(error, "close", errno);
         ok = false;
     }
-    if (ok) {
+    if (named) {
+        // Only a failed close can undo the name given: the file is this call's own.
+        if (!ok) ::unlink(target.c_str());
+    } else if (ok) {
         if (existing == ExistingFile::Replace) {
-            if (::rename(tmp.c_str(), path.c_str()) != 0) {
+            if (::rename(tmp.c_str(), target.c_str()) != 0) {
                 setError(error, "rename", errno);
                 ok = false;
             }
         } else {
-            ok = renameNoReplace(tmp, path, error);
+            ok = renameNoReplace(tmp, target, error);
         }
     }
     if (!ok) {
-        ::unlink(tmp.c_str());
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         return false;
     }
     // Make the rename itself durable; a failure here no longer endangers any content. A
     // deferred file's folder is flushed with the rest of its batch (syncFolder).
     if (durability == Durability::Now) {
-        const auto slash = path.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
         const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir >= 0) {
             (void)::fsync(dir);
@@ -260,8 +384,9 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                   std::string* error) {
+                   std::string* error, bool* tooLarge) {
     bytes.clear();
+    if (tooLarge) *tooLarge = false;
     // The open does not wait: a named pipe in a file's place would wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -276,6 +401,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         if (error) *error = "file too large";
+        if (tooLarge) *tooLarge = true;
         ::close(fd);
         return false;
     }
@@ -360,13 +486,20 @@ QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
     return copy;
 }
 
-QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
+QString keepFileBeside(const QString& linkOrFile, const QByteArray* bytesRead) {
+    // A link in the file's place is followed: the copy is a second name of the file it names,
+    // beside that file (on its file system, where a second name costs nothing).
+    QString path = linkOrFile;
+    {
+        std::string target;
+        if (resolveTarget(QFile::encodeName(linkOrFile).toStdString(), target, nullptr))
+            path = QFile::decodeName(QByteArray::fromStdString(target));
+    }
     bool replace = false;
     const QString copy = nextCopyName(path, replace);
     if (copy.isEmpty()) return {};
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(copy);
-    // A link in the file's place is followed: the copy is a second name of the file it names.
     if (!replace) {
         if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
             return copy;
@@ -381,11 +514,12 @@ QString keepFileBeside(const QString& path, const QByteArray* bytesRead) {
         }
     }
     if (bytesRead) return keepCopyBeside(path, *bytesRead);
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return {};
-    return keepCopyBeside(path, bytes);
+    // No second name: a copy of the bytes, read with a bound (a file beyond it is not
+    // copied, and whoever asked leaves it in place).
+    std::vector<std::uint8_t> bytes;
+    if (!readWholeFile(from.toStdString(), bytes, kMaxCopyBytes)) return {};
+    return keepCopyBeside(
+        path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
 }
 
 std::string setAside(const std::string& path, std::string* error) {

@@ -3,8 +3,14 @@
 // spreadsheets, stills).
 //
 // The bytes go to a temporary file in the target's own folder (same file system, so the
-// final rename is atomic). Every write, the flush to the disk (fsync) and the close are
-// checked, and only then is the temporary file renamed onto the target. A full disk, a
+// final rename is atomic): an unnamed one (O_TMPFILE) where the file system has them, so
+// that a writer killed half-way leaves nothing behind, else a hidden named one. Every
+// write, the flush to the disk (fsync) and the close are checked, and only then is the
+// temporary file renamed onto the target. A target that is a symbolic link is written
+// through: the file the link names is replaced (the temporary file lies in that file's
+// folder) and the link stays; a link that leads nowhere (a missing file, a loop) is
+// reported and left as it is. The first write into a folder in a run removes the named
+// temporary files that writers ended by force left there. A full disk, a
 // file-size limit, an unwritable folder or any other error removes the temporary file
 // and reports the failure with a short English reason; an existing target is never
 // truncated or lost on the way.
@@ -73,9 +79,10 @@ bool syncFolder(const std::string& folder, std::string* error = nullptr);
 int removeStaleTemporaryFiles(const std::string& folder);
 
 // Reads a whole regular file into bytes. Fails (false, reason in error) for a missing or
-// unreadable file, a folder, or a file larger than maxBytes.
+// unreadable file, a folder, a pipe or a device, or a file larger than maxBytes (tooLarge,
+// when given, is then set: the size is checked before a byte is read).
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, bool* tooLarge = nullptr);
 
 struct WriteResult {
     bool ok = false;
@@ -103,10 +110,14 @@ constexpr int kDamagedCopies = 20;
 // made.
 QString keepCopyBeside(const QString& path, const QByteArray& bytes);
 
+// The largest file keepFileBeside copies when no second name can be made.
+constexpr std::size_t kMaxCopyBytes = std::size_t(64) << 20;
+
 // The same for the file itself, whole: a second name for the same bytes where the file
 // system has them (nothing copied, so a full disk cannot stop it, and a file larger than
-// what was read of it is kept whole), else a copy of `bytesRead` (read from the file when
-// not given).
+// what was read of it is kept whole), else a copy of `bytesRead` (read from the file, up to
+// kMaxCopyBytes, when not given). For a symbolic link the file it names is kept, beside
+// that file.
 QString keepFileBeside(const QString& path, const QByteArray* bytesRead = nullptr);
 
 }  // namespace ravo::files

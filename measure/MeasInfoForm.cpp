@@ -493,14 +493,18 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
         // A table of tens of thousands of rows takes a while to read and split: that happens
         // off the UI thread, which keeps the windows answering.
         ravo::sys::runWithProgress(QFileInfo(path).fileName(), [&](ravo::sys::WorkProgress&) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly)) {
-                why = path + QStringLiteral("\n") + file.errorString();
-            } else if (file.size() > ravo::measure::kMaxTableFileBytes) {
-                tooLarge = true;  // refused before a byte is read
+            std::vector<std::uint8_t> bytes;
+            std::string readError;
+            // Refused before a byte is read when too large; a pipe is refused without a wait.
+            if (!ravo::files::readWholeFile(QFile::encodeName(path).toStdString(), bytes,
+                                            std::size_t(ravo::measure::kMaxTableFileBytes),
+                                            &readError, &tooLarge)) {
+                if (!tooLarge) why = path + QStringLiteral("\n") + QString::fromStdString(readError);
             } else {
                 loaded = ravo::measure::parseMeasTableText(
-                    file.read(ravo::measure::kMaxTableFileBytes + 1), &why, &tooLarge);
+                    QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                               qsizetype(bytes.size())),
+                    &why, &tooLarge);
             }
         });
         if (tooLarge) why = tableTooLargeText(path);

@@ -64,32 +64,6 @@ RadioGroupItems makeGroup(QWidget* parent, const char* name, int x, int y, int w
 
 const char* const kUnits[] = {"mm", "inch", "um", "mil"};
 
-// A message of the language in use by key, with %1, %2 filled in; a backslash and an "n" in
-// the language file's text make a line break.
-QString scaleMessage(const char* key, const char* english, const QString& a1,
-                     const QString& a2 = QString()) {
-    QString text = ravo::lang::languageText(key, english);
-    text.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return a2.isNull() ? text.arg(a1) : text.arg(a1, a2);
-}
-
-void tellError(const QString& text) {
-    TMessageBoxDlg::ShowMessageDlg(text, MessgeBoxData[MsgBox::ErrorTitle], MsgBoxOK, MsgIconError);
-}
-
-// What a failed write of the scale file at `path` left on disk: its earlier records, or no
-// scale file at all when there was none yet; with the system's reason.
-QString saveFailureText(const QString& path, const QString& error) {
-    const bool kept = QFileInfo(path).isFile();
-    return (kept ? ravo::lang::languageText("ScaleFileNotSaved_MsgBox",
-                                            "The ruler scales could not be saved. The "
-                                            "scale file keeps its earlier content:")
-                 : ravo::lang::languageText("ScaleFileNotCreated_MsgBox",
-                                            "The ruler scales could not be saved. No "
-                                            "scale file was created:")) +
-           QStringLiteral("\n") + QDir::toNativeSeparators(path) + QStringLiteral("\n") + error;
-}
-
 QPixmap linkPicture() {
     QPixmap p(16, 40);
     p.fill(Qt::transparent);
@@ -259,68 +233,6 @@ void TSetRulerDlg::ApplyLanguage() {
     MagnificationDisplayMode_RG.setItems({t[15], t[28], t[29], t[30]});
     OKBtn->setText(DialogButtonData[0]);
     CancelBtn->setText(DialogButtonData[1]);
-}
-
-// ---- file ----
-
-bool TSetRulerDlg::SaveScaleFile(bool tell) {
-    QString error;
-    if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
-    ravo::log::append("Exception Error at SaveScaleFile");
-    if (tell) tellError(saveFailureText(ScaleFilePath, error));
-    return false;
-}
-
-TSetRulerDlg::Saved TSetRulerDlg::saved() const {
-    return {ScaleData_Memo.lines, CurrentRulerScale, ScaleFile_CB->currentIndex()};
-}
-
-void TSetRulerDlg::restore(const Saved& before) {
-    ScaleData_Memo.lines = before.lines;
-    CurrentRulerScale = before.scale;
-    refillList(before.index);
-}
-
-bool TSetRulerDlg::readFileIntoMemo(bool* damaged) {
-    *damaged = false;
-    QStringList lines;
-    bool whole = true;
-    QByteArray bytes;
-    const bool exists = QFile::exists(ScaleFilePath);
-    if (readScaleFile(ScaleFilePath, lines, &whole, &bytes) && whole &&
-        lines.size() >= kMinimumLines) {
-        ScaleData_Memo.lines = lines;
-        return true;
-    }
-    BuildPresetScales(false);
-    if (!exists) return false;
-    // The file is there but not whole: nothing of it may be lost.
-    *damaged = true;
-    ravo::log::append("Lines Count error");
-    // The file itself is kept (whole, also beyond what was read of it); a pipe or a device
-    // in its place gave no bytes and is only replaced.
-    const QString copy =
-        bytes.isEmpty() ? QString() : ravo::files::keepFileBeside(ScaleFilePath, &bytes);
-    const int kept = ScaleData_Memo.appendRecovered(lines);
-    refillList(0);
-    // What could be rebuilt is saved before the user is told, so nothing waits on the answer.
-    // A save that fails too (a folder in the file's place) is told in the same message; a
-    // profile folder found unwritable at start was told already.
-    QString saveError;
-    const bool saved = writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &saveError);
-    if (!saved) ravo::log::append("Exception Error at SaveScaleFile");
-    QString text = scaleMessage("ScaleFileDamaged_MsgBox",
-                                "The ruler-scale file could not be read whole:\n%1\nThe "
-                                "built-in scales were restored, with %2 of your own scales.",
-                                QDir::toNativeSeparators(ScaleFilePath), QString::number(kept));
-    if (!copy.isEmpty())
-        text += QStringLiteral("\n") + scaleMessage("ScaleFileCopyKept_MsgBox",
-                                                    "A copy of the damaged file was kept:\n%1",
-                                                    QDir::toNativeSeparators(copy));
-    if (!saved && UserDataProblem.isEmpty())
-        text += QStringLiteral("\n") + saveFailureText(ScaleFilePath, saveError);
-    tellError(text);
-    return false;
 }
 
 void TSetRulerDlg::refillList(int select) {

@@ -143,6 +143,8 @@ private:
     // False when the file is missing (the memo then holds the presets, unsaved) or damaged (what
     // was rebuilt is saved before the user is told).
     bool readFileIntoMemo(bool* damaged);
+    // The message telling that the scale file cannot be read, with the system's reason.
+    QString unreadableText() const;
     // The memo, the list and the current scale as they were before an operation whose file write
     // failed: only what the file holds stays listed.
     struct Saved {
@@ -160,6 +162,9 @@ private:
     bool activated_ = false;
     bool loading_ = false;  // a record is being loaded into the controls
     bool lensSaveFailureTold_ = false;
+    // Why the scale file could not be read (closed to this user): while set, the built-in
+    // scales are used and nothing is saved over the file.
+    QString unreadable_;
     RulerScaleControl shownScale_;  // the scale in force when the dialog was shown
 };
 

@@ -101,9 +101,15 @@ void TImageViewForm::LoadViewImage(const QString& path, int) {
         ravo::log::append("Exception Error at LoadViewImage");
         return;
     }
-    // Read through QImage: a pixmap load would be served from the pixmap cache, which
-    // knows the scratch file only by its name and time to the second.
-    const QPixmap shown = QPixmap::fromImage(QImage(path));
+    // Read back with the program's own bounded reader (not the pixmap cache, which knows the
+    // scratch file only by its name and time to the second).
+    ravo::Image24 back;
+    if (!ravo::readBmpFile(path.toStdString(), back, &error)) {
+        ravo::log::append("Exception Error at LoadViewImage: " + error);
+        return;
+    }
+    const QPixmap shown = QPixmap::fromImage(
+        QImage(back.bits(), back.width(), back.height(), back.stride(), QImage::Format_BGR888));
     ImageViewMap->setPixmap(shown);
     ImageViewMap->resize(shown.size());
     FitFormToImage();

@@ -1,5 +1,6 @@
 #include "stills/StillsDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include "core/Log.h"
 #include "core/ParallelRows.h"
 #include "core/PixelRows.h"
+#include "platform/avi/ClipNotes.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -194,6 +196,22 @@ void showError(const char* key, const QString& detail) {
     QString text = messageText(key);
     if (!detail.isEmpty()) text += QStringLiteral("\n") + detail;
     TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+}
+
+bool clipBeingWritten(const QString& path) {
+    // Every writer of a clip notes it before creating it and clears the note once the
+    // file is finished; the notes of this process are the clips it writes now.
+    const QFileInfo clip(path);
+    const qint64 self = qint64(QCoreApplication::applicationPid());
+    for (const ravo::avi::ClipNote& n : ravo::avi::readClipNotes()) {
+        if (n.kind != ravo::avi::ClipNote::Kind::Writing || n.pid != self) continue;
+        const QFileInfo noted(n.path);
+        if (noted.absoluteFilePath() == clip.absoluteFilePath() ||
+            (noted.exists() && clip.exists() &&
+             noted.canonicalFilePath() == clip.canonicalFilePath()))
+            return true;
+    }
+    return false;
 }
 
 TrashOutcome moveFileToTrash(const QString& path) {

@@ -57,6 +57,9 @@ enum class TrashOutcome { Trashed, AlreadyGone, Failed };
 // there gives AlreadyGone without a message; the caller tells the user where the
 // still or a list showed it (tellFileAlreadyGone).
 TrashOutcome moveFileToTrash(const QString& path);
+// Whether this program is writing the clip at `path` now (a recording, a timed clip, a
+// conversion's video, a recording still being finished): such a clip is not deleted.
+bool clipBeingWritten(const QString& path);
 void tellFileAlreadyGone(const QString& path);
 
 // Conversions: a 24-bit QImage (BGR888) and Image24 share the row layout.

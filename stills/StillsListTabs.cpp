@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 
@@ -433,6 +434,12 @@ void StillsController::DeleteFile1Click() {
     if (tab == 2 && Globals.VideoPlaying) seams_.exitMediaPlayer();
     const QString path = ui::listPopupPath();
     if (path.isEmpty()) return;
+    // The clip being recorded stays where its recording goes on writing it.
+    if (tab == 2 && ui::clipBeingWritten(path)) {
+        ravo::log::append("Delete File refused, clip being recorded: " + path.toStdString());
+        ui::showError("ClipBeingRecorded_MsgBox", QDir::toNativeSeparators(path));
+        return;
+    }
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
@@ -466,15 +473,24 @@ void StillsController::DeleteAllFile1Click() {
     const QAction* item = view_.window
                               ? view_.window->findChild<QAction*>(QStringLiteral("DeleteAllFile1"))
                               : nullptr;
+    // A clip being recorded is left out (and named afterwards).
+    auto kept = std::make_shared<QStringList>();
     const ravo::sys::DeleteAllResult run = ravo::sys::deleteAllWithProgress(
         item ? item->text() : QStringLiteral("Delete All Files"),
-        [tab, folder] {
+        [tab, folder, kept] {
             QStringList files;
-            for (const std::string& path : st::collectTabFilesUncached(tab, folder))
-                files << fromUtf8(path);
+            for (const std::string& path : st::collectTabFilesUncached(tab, folder)) {
+                const QString file = fromUtf8(path);
+                if (tab == 2 && ui::clipBeingWritten(file))
+                    *kept << QDir::toNativeSeparators(file);
+                else
+                    files << file;
+            }
             return files;
         },
         measureTablesBeside);
+    for (const QString& clip : *kept)
+        ravo::log::append("Delete File refused, clip being recorded: " + clip.toStdString());
     for (const QString& error : run.companionFailures)
         ravo::log::append("Delete File Error: " + error.toStdString());
     if (!run.failure.isEmpty()) {
@@ -484,6 +500,7 @@ void StillsController::DeleteAllFile1Click() {
     } else if (!run.companionFailures.isEmpty()) {
         ui::showError("DeleteFileFailed_MsgBox", run.companionFailures.first());
     }
+    if (!kept->isEmpty()) ui::showError("ClipBeingRecorded_MsgBox", kept->join(u'\n'));
     const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
     ui::listPopupPath().clear();
     if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);

@@ -45,6 +45,9 @@ constexpr MessageKey kMessages[] = {
      "The picture was not saved: the file name must end in .bmp or .jpg."},
     {"OpenImageFailed_MsgBox", -1, "The picture could not be opened."},
     {"DeleteFileFailed_MsgBox", -1, "The file could not be moved to the trash."},
+    {"ClipBeingRecorded_MsgBox", -1,
+     "This clip is being recorded and was not deleted. Stop the recording first, then delete "
+     "it:"},
     {"PrintFailed_MsgBox", -1, "The picture could not be printed."},
     {"FileAlreadyGone_MsgBox", -1, "The file was already gone:"},
     {"OpenFolderFailed_MsgBox", -1, "No program is set up to show folders. The files are in:"},

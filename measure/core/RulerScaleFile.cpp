@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "core/AtomicFile.h"
 #include "core/TextEncoding.h"
@@ -263,14 +264,21 @@ bool ScaleData::presetMarkLost(int index) const {
            !recordName(index).contains(QLatin1Char('@'));
 }
 
-bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteArray* read) {
+bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteArray* read,
+                   QString* unreadable) {
     lines.clear();
     if (whole) *whole = true;
     if (read) read->clear();
+    if (unreadable) unreadable->clear();
     // Only a regular file is read (a link to one is followed): a named pipe would wait for a
     // writer for ever and a device such as /dev/zero never ends. The open does not wait.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // Not there (a link to nothing counts as that) or there but closed to this user.
+        if (errno != ENOENT && errno != ENOTDIR && unreadable)
+            *unreadable = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -281,15 +289,21 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteAr
     QByteArray bytes;
     bytes.resize(qsizetype(std::min<long long>(st.st_size, kScaleFileLimit)));
     qsizetype got = 0;
-    bool failed = false;
+    int failed = 0;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
+        if (n < 0) failed = errno;
         if (n <= 0) break;
         got += n;
     }
     ::close(fd);
+    // A regular file that fails half-way is not trusted in part: it is unreadable.
+    if (failed && unreadable) {
+        *unreadable = QString::fromLocal8Bit(std::strerror(failed));
+        if (whole) *whole = false;
+        return false;
+    }
     bytes.truncate(got);
     if (whole && (failed || st.st_size > kScaleFileLimit)) *whole = false;
     if (read) *read = bytes;

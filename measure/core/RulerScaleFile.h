@@ -89,8 +89,10 @@ constexpr long long kScaleFileLimit = 16LL << 20;
 // `lines` is then empty. Of a file over kScaleFileLimit only the first bytes are read, and
 // `whole` is cleared. `whole`, when given, is cleared when some bytes could not
 // be decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
+// `unreadable`, when given, receives the system's reason when the file is there but cannot be
+// read (closed to this user, a read error half-way); it is empty otherwise.
 bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullptr,
-                   QByteArray* bytes = nullptr);
+                   QByteArray* bytes = nullptr, QString* unreadable = nullptr);
 
 // The records of a damaged file that can still be read, 15 lines each: a name line followed
 // by the fourteen number lines of a record. The scan moves on line by line past anything

@@ -1,9 +1,12 @@
 #include "platform/monitors/MonitorEdid.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace ravo::monitors {
 
@@ -11,14 +14,38 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Up to `cap` bytes of a regular file. Attributes of sysfs tell no true size, so the read
+// goes on until the end or the cap; the open does not wait (a pipe in a test root's place).
+std::vector<std::uint8_t> readBounded(const fs::path& p, std::size_t cap) {
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        bytes.resize(cap);
+        std::size_t got = 0;
+        while (got < cap) {
+            const ssize_t n = ::read(fd, bytes.data() + got, cap - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += std::size_t(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 std::string firstLine(const fs::path& p) {
-    std::ifstream in(p);
-    std::string line;
-    std::getline(in, line);
+    const std::vector<std::uint8_t> bytes = readBounded(p, 256);
+    std::string line(bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t('\n')));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
         line.pop_back();
     return line;
 }
+
+// An EDID block holds at most 256 extension blocks of 128 bytes, and one more.
+constexpr std::size_t kMaxEdidBytes = 257 * 128;
 
 }  // namespace
 
@@ -34,10 +61,7 @@ std::vector<std::vector<std::uint8_t>> connectedMonitorEdids(const std::string& 
     std::sort(connectors.begin(), connectors.end());
     for (const fs::path& c : connectors) {
         if (fs::exists(c / "status", ec) && firstLine(c / "status") != "connected") continue;
-        std::ifstream in(c / "edid", std::ios::binary);
-        if (!in) continue;
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes = readBounded(c / "edid", kMaxEdidBytes);
         if (!bytes.empty()) out.push_back(std::move(bytes));
     }
     return out;

@@ -1,11 +1,17 @@
 #include "platform/profile/ProfileFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "core/AtomicFile.h"
 #include "core/TextEncoding.h"
@@ -164,7 +170,16 @@ QString decodeProfileText(const QByteArray& bytes, bool* whole) {
     return text;
 }
 
-ProfileFile::ProfileFile(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {}
+ProfileFile::ProfileFile(QString path, Mode mode, qint64 maxBytes)
+    : path_(std::move(path)), mode_(mode), maxBytes_(maxBytes) {}
+
+void ProfileFile::discardContent() {
+    if (mode_ != Mode::Batch) return;
+    snapshot_.emplace();
+    loaded_ = true;
+    indexed_ = false;
+    discarded_ = true;
+}
 
 bool ProfileFile::exists() const {
     return loadLines().has_value();
@@ -180,34 +195,62 @@ std::optional<QStringList> ProfileFile::loadLines() const {
     std::optional<QStringList> lines;
     damagedBytes_.clear();
     readError_.clear();
-    const QFileInfo info(path_);
-    if (!info.exists()) {
-        state_ = State::Missing;
+    // The size is checked before a byte is read: a file grown to gigabytes is never read
+    // whole, only its first maxBytes_. The open does not wait (a named pipe in the file's
+    // place would wait for a writer), and only a regular file is read.
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        state_ = State::Missing;  // a link that leads nowhere included
+    } else if (fd < 0) {
+        state_ = State::Unreadable;
+        readError_ = QString::fromLocal8Bit(std::strerror(errno));
+    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        state_ = State::Unreadable;
+        readError_ = QStringLiteral("not a file");
     } else {
-        QFile file(path_);
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        const bool oversized = st.st_size > maxBytes_;
+        QByteArray bytes;
+        bytes.resize(qsizetype(std::min<qint64>(st.st_size, maxBytes_)));
+        qsizetype got = 0;
+        int failed = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = errno;
+            if (n <= 0) break;
+            got += n;
+        }
+        bytes.truncate(got);
+        if (failed) {
+            // Nothing of a file that fails half-way is trusted, nor written over.
             state_ = State::Unreadable;
-            readError_ = info.isFile() ? file.errorString() : QStringLiteral("not a file");
+            readError_ = QString::fromLocal8Bit(std::strerror(failed));
         } else {
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError) {
-                // Nothing of a file that fails half-way is trusted, nor written over.
-                state_ = State::Unreadable;
-                readError_ = file.errorString();
+            bool whole = false;
+            QString text = decodeProfileText(bytes, &whole);
+            text.remove(QChar(0));  // blocks a crash left unwritten hold no lines
+            // A byte-order mark inside the text (a damaged file's, after zero blocks)
+            // is no character of a line; the file is written with one mark at its
+            // start only, so reading past it now keeps what is read and written alike.
+            text.remove(QChar(0xFEFF));
+            lines = splitLines(text);
+            if (oversized) {
+                // What was read of it ends inside a line: that line is not trusted.
+                if (!text.isEmpty() && text.back() != u'\n' && text.back() != u'\r' &&
+                    !lines->isEmpty())
+                    lines->removeLast();
+                state_ = State::Oversized;
+                readError_ = QStringLiteral("the file is too large (%1 bytes, at most %2)")
+                                 .arg(qint64(st.st_size))
+                                 .arg(maxBytes_);
             } else {
-                bool whole = false;
-                QString text = decodeProfileText(bytes, &whole);
-                text.remove(QChar(0));  // blocks a crash left unwritten hold no lines
-                // A byte-order mark inside the text (a damaged file's, after zero blocks)
-                // is no character of a line; the file is written with one mark at its
-                // start only, so reading past it now keeps what is read and written alike.
-                text.remove(QChar(0xFEFF));
-                lines = splitLines(text);
                 state_ = whole ? State::Whole : State::Damaged;
                 if (!whole) damagedBytes_ = bytes;
             }
         }
     }
+    if (fd >= 0) ::close(fd);
     if (mode_ != Mode::Direct) {
         snapshot_ = lines;
         loaded_ = true;
@@ -291,7 +334,7 @@ void ProfileFile::setValue(QStringList& lines, SectionIndex& index, const QStrin
 }
 
 bool ProfileFile::replaceWith(const QStringList& lines) {
-    if (state_ == State::Damaged && damagedCopy_.isEmpty()) {
+    if (state_ == State::Damaged && !discarded_ && damagedCopy_.isEmpty()) {
         damagedCopy_ = ravo::files::keepCopyBeside(path_, damagedBytes_);
         if (damagedCopy_.isEmpty()) {
             lastError_ = QStringLiteral("cannot keep a copy of the damaged file %1").arg(path_);
@@ -311,6 +354,7 @@ bool ProfileFile::replaceWith(const QStringList& lines) {
     }
     state_ = State::Whole;
     damagedBytes_.clear();
+    discarded_ = false;
     return true;
 }
 
@@ -318,8 +362,8 @@ bool ProfileFile::writeString(const QString& section, const QString& key, const 
     lastError_.clear();
     diskFull_ = false;
     std::optional<QStringList> lines = loadLines();
-    // Never replace a file we could not read: its other lines would be lost.
-    if (state_ == State::Unreadable) {
+    // Never replace a file we could not read (whole): its other lines would be lost.
+    if (state_ == State::Unreadable || (state_ == State::Oversized && !discarded_)) {
         lastError_ = QStringLiteral("cannot read %1: %2").arg(path_, readError_);
         return false;
     }

@@ -20,7 +20,8 @@
 // A file that exists but cannot be read whole (cut short, half a UTF-16 character, zero
 // bytes in the text) is never silently overwritten: before the first write replaces it,
 // its bytes are kept as a copy beside it (damagedCopy() names the copy). A file that
-// cannot be read at all is never replaced.
+// cannot be read at all is never replaced. The size is checked before any read: of a file
+// over its limit only the first bytes are read, and it is not written over either.
 //
 // By default every read goes to the file (nothing is cached between calls). A
 // snapshot object parses the file once, on its first read, and answers every later
@@ -61,9 +62,15 @@ public:
     enum class Mode { Direct, Snapshot, Batch };
 
     // How the last read found the file.
-    enum class State { Missing, Whole, Damaged, Unreadable };
+    // Oversized: larger than the file's limit; only its first bytes were read (the lines up
+    // to the last whole one), and it is not written over (see discardContent).
+    enum class State { Missing, Whole, Damaged, Unreadable, Oversized };
 
-    explicit ProfileFile(QString path, Mode mode = Mode::Direct);
+    // The largest file read whole: a profile file holds a few hundred keys at most.
+    static constexpr qint64 kDefaultMaxBytes = qint64(4) << 20;
+
+    explicit ProfileFile(QString path, Mode mode = Mode::Direct,
+                         qint64 maxBytes = kDefaultMaxBytes);
 
     const QString& path() const { return path_; }
 
@@ -71,7 +78,10 @@ public:
     bool exists() const;
     // Reads the file (in Direct mode again) and tells how it was found.
     State state() const;
-    // The reason a file could not be read, for State::Unreadable.
+    // Batch mode: the writes start from an empty file instead of the file's lines, and
+    // commit() replaces the file (an oversized or damaged one included) with them alone.
+    void discardContent();
+    // The reason a file could not be read, for State::Unreadable and State::Oversized.
     QString readError() const { return readError_; }
 
     // The raw (trimmed, unquoted, length-limited) value, or nothing when the file,
@@ -117,6 +127,8 @@ private:
 
     QString path_;
     Mode mode_;
+    qint64 maxBytes_;
+    bool discarded_ = false;
     mutable bool loaded_ = false;
     mutable std::optional<QStringList> snapshot_;
     mutable SectionIndex index_;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -425,7 +426,8 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
                     format = workbook_add_format(book);
                     format_set_num_format(format, decimalFormat(decimals).constData());
                 }
-                cellResult = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
+                cellResult =
+                    worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, format);
             } else {
                 cellResult = worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c),
                                                     text.toUtf8().constData(), nullptr);
@@ -734,19 +736,20 @@ std::optional<Grid> readSpreadsheetBytes(const QByteArray& bytes, const QString&
 
 std::optional<Grid> readSpreadsheet(const QString& path, QString* error, const ReadLimits& limits,
                                     ReadFailure* failure) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (failure) *failure = ReadFailure::Unreadable;
-        if (error) *error = QStringLiteral("The file cannot be opened: ") + path;
+    // The size is checked before anything is read, so a huge file costs nothing; a pipe or
+    // a device in the file's place is refused without a wait.
+    std::vector<std::uint8_t> read;
+    bool tooLarge = false;
+    if (!ravo::files::readWholeFile(QFile::encodeName(path).toStdString(), read,
+                                    std::size_t(std::max<std::int64_t>(limits.maxFileBytes, 0)),
+                                    nullptr, &tooLarge)) {
+        if (failure) *failure = tooLarge ? ReadFailure::TooLarge : ReadFailure::Unreadable;
+        if (error)
+            *error = tooLarge ? tooLargeText(path)
+                              : QStringLiteral("The file cannot be opened: ") + path;
         return std::nullopt;
     }
-    // The size is checked before anything is read, so a huge file costs nothing.
-    if (file.size() > limits.maxFileBytes) {
-        if (failure) *failure = ReadFailure::TooLarge;
-        if (error) *error = tooLargeText(path);
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(limits.maxFileBytes + 1);
+    const QByteArray bytes(reinterpret_cast<const char*>(read.data()), qsizetype(read.size()));
     return readSpreadsheetBytes(bytes, path, error, limits, failure);
 }
 

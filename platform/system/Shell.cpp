@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/AtomicFile.h"
 #include "platform/system/Trash.h"
 #include "platform/system/WorkWithProgress.h"
 
@@ -38,11 +39,15 @@ QStringList xdgFolders(const char* variable, const QString& fallback) {
 // Whether one of the desktop's association tables (mimeapps.list, defaults.list,
 // mimeinfo.cache) names a program for folders (inode/directory).
 bool namesFolderProgram(const QString& table) {
-    QFile file(table);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
+    // A table is a few kilobytes; a pipe or a runaway file in its place is not read.
+    std::vector<std::uint8_t> bytes;
+    if (!ravo::files::readWholeFile(QFile::encodeName(table).toStdString(), bytes,
+                                    std::size_t(4) << 20))
+        return false;
+    const QByteArray text(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     bool removed = false;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             removed = line == QLatin1String("[Removed Associations]");
             continue;

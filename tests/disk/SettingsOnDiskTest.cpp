@@ -295,12 +295,15 @@ TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     setGlobal(Globals.AutoSaveEnabled, true);
     QImage still(64, 48, QImage::Format_RGB888);
     still.fill(Qt::darkCyan);
-    // Both files are put in place by a rename; one inotify queue keeps the renames' order.
+    // Both files are put in place by a rename or a link of a finished file (a hidden
+    // temporary name may come first); one inotify queue keeps the order.
     const int fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(fd, 0);
-    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(dataDir()).constData(), IN_MOVED_TO), 0);
+    ASSERT_GE(
+        inotify_add_watch(fd, QFile::encodeName(dataDir()).constData(), IN_MOVED_TO | IN_CREATE),
+        0);
     ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(ravo::stills::ui::listFolder(1)).constData(),
-                                IN_MOVED_TO),
+                                IN_MOVED_TO | IN_CREATE),
               0);
     const auto before = ravo::files::replaceCount(settingsPath());
     const std::int32_t number = DefData.JpgNumber;
@@ -313,7 +316,7 @@ TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     for (ssize_t off = 0; off < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(buf + off);
-        if (e->len) moved << QString::fromLocal8Bit(e->name);
+        if (e->len && e->name[0] != '.') moved << QString::fromLocal8Bit(e->name);
         off += ssize_t(sizeof(inotify_event) + e->len);
     }
     ::close(fd);

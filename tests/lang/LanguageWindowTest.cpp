@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "app/MainForm.h"
@@ -343,6 +344,49 @@ TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_TRUE(lastException().contains(program.filePath("Lang/English.ini")))
         << lastException().toStdString();
+}
+
+// The chosen language's file cannot be used at start, for whatever reason: the program runs
+// in English, tells why, and keeps the user's choice stored for the next start.
+TEST_F(LanguageWindowTest, AStartInEnglishForAnUnusableFileKeepsTheStoredChoice) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"charset not a number",
+         [this](const QString&) { writeLanguageFile("Spanish", "[Spanish]\nFont->Charset=abc\n"); },
+         "Font->Charset"},
+        {"a folder in its place",
+         [](const QString& path) { QFile::remove(path), QDir().mkpath(path); }, "not a file"},
+        {"far too large",
+         [this](const QString& path) {
+             writeLanguageFile("Spanish", "[Spanish]\nFont->Charset=0\n");
+             ASSERT_TRUE(QFile::resize(path, qint64(2) << 30));
+         },
+         "too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = program.filePath("Lang/Spanish.ini");
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        QFile::copy(realProgram + "Lang/Spanish.ini", path);
+        writeSettings(storedUser("Spanish"));
+        c.spoil(path);
+        script().reset();
+        start();
+        EXPECT_EQ(exceptionsShown(), 1);
+        EXPECT_TRUE(lastException().contains(QLatin1String(c.told)))
+            << lastException().toStdString();
+        EXPECT_EQ(CommonData.CurrentLanguage, "English");
+        EXPECT_EQ(MainForm->Exit->text(), "Exit");
+        MainForm->SysInfoUserSet();
+        EXPECT_EQ(settings().readString("Language", "DefData.Language", ""), "Spanish");
+        ravo::app::destroyWindows();
+        started = false;
+    }
 }
 
 // Without the "Lang" folder the program cannot start; the message says which file is

@@ -219,4 +219,28 @@ TEST_F(ProfileFileTest, GarbageNeverCrashes) {
     EXPECT_EQ(ProfileFile(file("odd.ini")).readString("S", "K", "d"), "d");
 }
 
+// A file grown far past its limit (here a sparse 2 GiB one, its keys at the start): its
+// size is checked before the read, only the first part is read, and it is not written
+// over unless the caller starts a clean file on purpose.
+TEST_F(ProfileFileTest, AnOversizedFileIsReadOnlyInPartAndNotWrittenOver) {
+    const QString path = file("UserSysInfo.ini");
+    writeBytes(path, utf16le(QStringLiteral("[S]\r\nK=v\r\nCut=the end of this line")));
+    const qint64 huge = qint64(2) << 30;
+    ASSERT_TRUE(QFile::resize(path, huge));
+    for (const auto mode : {ProfileFile::Mode::Direct, ProfileFile::Mode::Batch}) {
+        ProfileFile f(path, mode, qint64(1) << 20);
+        EXPECT_EQ(f.state(), ProfileFile::State::Oversized);
+        EXPECT_TRUE(f.readError().contains(QStringLiteral("too large")));
+        EXPECT_EQ(f.readString("S", "K", "d"), "v");
+        EXPECT_FALSE(f.writeString("S", "K", "w"));
+        EXPECT_EQ(QFileInfo(path).size(), huge);
+    }
+
+    ProfileFile clean(path, ProfileFile::Mode::Batch, qint64(1) << 20);
+    clean.discardContent();
+    ASSERT_TRUE(clean.writeString("S", "K", "w"));
+    ASSERT_TRUE(clean.commit());
+    EXPECT_EQ(readBytes(path), utf16le(QStringLiteral("[S]\r\nK=w\r\n")));
+}
+
 }  // namespace
