@@ -3,6 +3,7 @@
 // and kept as it is, a clip finished in place when the disk has no room for a copy, and
 // the leftovers of writes cut off by a kill removed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -231,6 +232,109 @@ TEST_F(ClipRepairTest, WithoutRoomForACopyTheClipIsFinishedInPlace) {
     EXPECT_EQ(det.frameCount(), 30);
     EXPECT_TRUE(QDir(videoFolder()).entryList({".*repair*"}, QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+}
+
+// On a disk with room for neither a copy of the clip nor the whole index after its last
+// frame, the repair gives up the last whole frame to make room for the index, and says so.
+TEST_F(ClipRepairTest, AFrameGivenUpForTheIndexIsTold) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc", "quality=95"}, 40, 320, 240);
+    ASSERT_FALSE(whole.isEmpty());
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const MoviChunk& cut = chunks[30];  // frames 0..29 whole
+    const QString clip = videoFolder() + "/Avi_tight.avi";
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, cut.at + 8 + cut.size - 64)));
+    QStringList told;
+    {
+        // One byte short of the 30 frames and their index.
+        FileSizeLimit full(rlim_t(cut.at + 8 + 30 * 16 - 1));
+        told = start();
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const QString given = ravo::lang::languageText("ClipFramesGivenUp_MsgBox", "-").arg(1);
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip) + " " + given))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 29);
+}
+
+// A note that names a file which is not the clip its writer made is no licence to change
+// it: the name reused by another program after a kill (the note names another file), or an
+// earlier version's note without the file's identity naming a clip without the recorder's
+// tag. Another program's clip cut short stays as it is and is not told of; a video made from
+// pictures that still is the file its note names is finished and told as such.
+TEST_F(ClipRepairTest, OnlyTheFileANoteNamesIsRepaired) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Desktop")));
+    // Another program's clip (no recorder tag), cut short as a kill leaves it.
+    const QString made = home.filePath("other.avi");
+    ASSERT_TRUE(launchToFile(
+        {"videotestsrc", "num-buffers=20", "!", "video/x-raw,width=64,height=48,framerate=30/1",
+         "!", "jpegenc", "!", "avimux"},
+        made));
+    const QByteArray other = fileBytes(made);
+    const MoviChunk at12 = indexedChunks(other)[12];
+    const QByteArray foreign = killedAt(other, at12.at + 8 + at12.size / 2);
+    auto identity = [](const QString& path, ravo::avi::ClipNote& n) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        n.dev = st.st_dev;
+        n.ino = st.st_ino;
+    };
+
+    std::vector<ravo::avi::ClipNote> notes;
+    // The program's recording once lay here; another program now writes the name.
+    ravo::avi::ClipNote reused;
+    reused.path = home.filePath("Desktop/reused.avi");
+    reused.pid = deadPid;
+    reused.source = ravo::avi::ClipSource::Recording;
+    reused.tagged = true;
+    ASSERT_TRUE(writeBytes(reused.path, "the program's clip"));
+    identity(reused.path, reused);
+    ASSERT_TRUE(QFile::rename(reused.path, home.filePath("kept-aside.avi")));  // inode in use
+    ASSERT_TRUE(writeBytes(reused.path, foreign));
+    notes.push_back(reused);
+    // An earlier version's note, which says only the path.
+    ravo::avi::ClipNote old;
+    old.path = home.filePath("Desktop/old note.avi");
+    old.pid = deadPid;
+    ASSERT_TRUE(writeBytes(old.path, foreign));
+    notes.push_back(old);
+    // A video made from pictures, which carries no tag: its note names this very file.
+    ravo::avi::ClipNote video;
+    video.path = home.filePath("Desktop/from pictures.avi");
+    video.pid = deadPid;
+    video.source = ravo::avi::ClipSource::Conversion;
+    ASSERT_TRUE(writeBytes(video.path, foreign));
+    identity(video.path, video);
+    notes.push_back(video);
+
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(record);
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, notes));
+    ravo::avi::setClipNotesFile(previous);
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    for (const QString& path : {reused.path, old.path}) {
+        EXPECT_EQ(fileBytes(path), foreign) << path.toStdString();
+        EXPECT_FALSE(told[0].contains(QDir::toNativeSeparators(path))) << told[0].toStdString();
+    }
+    const QString videos = ravo::lang::languageText("VideosRepaired_MsgBox", "-");
+    EXPECT_TRUE(told[0].startsWith(videos + "\n" + QDir::toNativeSeparators(video.path)))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(video.path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 12);
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+    EXPECT_EQ(fileBytes(reused.path), foreign);
 }
 
 // What kills left behind in the middle of writes: a repair's hidden copy and the atomic
