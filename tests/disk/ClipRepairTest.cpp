@@ -365,6 +365,68 @@ TEST_F(ClipRepairTest, LeftoversOfWritesCutOffByAKillAreRemoved) {
     for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
 }
 
+// What killed runs leave in their way: the hidden file a replacing recording writes before it
+// takes its clip's name (empty, or the recorder's header alone), beside a clip whose writer
+// runs no more, and the encoders' folders of ended runs in the temporary folder. Files that
+// only look alike, and a running program's folder, are kept.
+TEST_F(ClipRepairTest, WhatKilledRunsLeftInTheirWayIsRemoved) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString desk = home.filePath("Desktop");
+    ASSERT_TRUE(QDir().mkpath(desk));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc"}, 5, 64, 48);
+    ASSERT_FALSE(whole.isEmpty());
+    const QString clip = desk + "/clip.avi";  // the user's clip the recording was to replace
+    ASSERT_TRUE(writeBytes(clip, whole));
+    ravo::avi::ClipNote note;
+    note.path = clip;
+    note.pid = deadPid;
+    note.source = ravo::avi::ClipSource::Recording;
+    note.tagged = true;
+    note.dev = 1;  // the hidden file's, which never took the name
+    note.ino = 1;
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(record);
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, {note}));
+    ravo::avi::setClipNotesFile(previous);
+
+    const QString temp = home.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString deadFolder = QString("%1/ravo-encoder-%2-Ab12Cd").arg(temp).arg(deadPid);
+    const QString liveFolder = QString("%1/ravo-encoder-%2-Ab12Cd").arg(temp).arg(::getpid());
+    for (const QString& f : {deadFolder, deadFolder + "/check-x1Y2z3", liveFolder})
+        ASSERT_TRUE(QDir().mkpath(f));
+    const QStringList stale{desk + "/.clip.avi.new-Ab12Cd", desk + "/.clip.avi.new-Xy34Zw",
+                            deadFolder + "/x264.log", deadFolder + "/check-x1Y2z3/x.avi"};
+    ASSERT_TRUE(writeBytes(stale[0], whole.left(moviListAt(whole) + 12)));
+    ASSERT_TRUE(writeBytes(stale[1], {}));
+    ASSERT_TRUE(writeBytes(stale[2], "stats"));
+    ASSERT_TRUE(writeBytes(stale[3], "x"));
+    const QStringList kept{desk + "/.clip.avi.new-Qq11Rr",   // not what the recorder writes
+                           desk + "/.other.avi.new-Ab12Cd",  // no note names its clip
+                           liveFolder + "/x264.log"};        // a running program's
+    ASSERT_TRUE(writeBytes(kept[0], "another program's"));
+    ASSERT_TRUE(writeBytes(kept[1], {}));
+    ASSERT_TRUE(writeBytes(kept[2], "stats"));
+
+    start();
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(deadFolder));
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(fileBytes(clip), whole);
+}
+
 // The record of the clips being written, damaged (bytes of no text, a torn line, lines that
 // make no sense): the clip it still names, saved outside every clip folder, is found,
 // finished and told of once, and its note goes.
