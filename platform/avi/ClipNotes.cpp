@@ -186,7 +186,7 @@ std::vector<ClipNote> readClipNotes() {
     return readNotes(notesFile);
 }
 
-bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change) {
+bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change, bool durable) {
     std::lock_guard guard(notesMutex);
     // No record without the user's data folder (gone, or never made).
     if (notesFile.isEmpty() || !QFileInfo(notesFile).absoluteDir().exists()) return false;
@@ -200,24 +200,29 @@ bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change)
     QByteArray bytes;
     for (const ClipNote& n : notes) bytes += lineOf(n);
     std::string why;
-    // Replaced whole by a rename, so a kill leaves the old record or the new one, and on the
-    // disk before the call returns: the record is there for a power cut.
+    // Replaced whole by a rename, so a kill leaves the old record or the new one; and on the
+    // disk before the call returns, as the record is there for a power cut, unless the change
+    // only drops notes (a note a power cut brings back names a finished clip, which the
+    // repair passes over).
     const bool ok = ravo::files::writeFileAtomically(
         QFile::encodeName(notesFile).toStdString(), bytes.constData(), std::size_t(bytes.size()),
-        ravo::files::ExistingFile::Replace, &why, nullptr, ravo::files::Durability::Now);
+        ravo::files::ExistingFile::Replace, &why, nullptr,
+        durable ? ravo::files::Durability::Now : ravo::files::Durability::Deferred);
     if (!ok) ravo::log::append("Clip notes not written: " + why);
     return ok;
 }
 
 bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
                      const std::vector<ClipNote>& add) {
-    return rewriteClipNotes([&](std::vector<ClipNote>& notes) {
-        const std::size_t before = notes.size();
-        if (drop) std::erase_if(notes, drop);
-        if (notes.size() == before && add.empty()) return false;
-        notes.insert(notes.end(), add.begin(), add.end());
-        return true;
-    });
+    return rewriteClipNotes(
+        [&](std::vector<ClipNote>& notes) {
+            const std::size_t before = notes.size();
+            if (drop) std::erase_if(notes, drop);
+            if (notes.size() == before && add.empty()) return false;
+            notes.insert(notes.end(), add.begin(), add.end());
+            return true;
+        },
+        !add.empty());
 }
 
 namespace {

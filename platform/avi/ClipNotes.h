@@ -12,9 +12,10 @@
 // later start tells of it again.
 //
 // The record is a small text file replaced atomically under a file lock (two running
-// programs share it) and flushed to the disk, since it exists for power cuts; a line that
-// cannot be read is skipped, and the record keeps at most kMaxClipNotes notes (the oldest
-// go first).
+// programs share it) and flushed to the disk when a note is added, since it exists for power
+// cuts (a note dropped is not waited for: one a power cut brings back names a finished clip,
+// which the repair passes over); a line that cannot be read is skipped, and the record keeps
+// at most kMaxClipNotes notes (the oldest go first).
 #pragma once
 
 #include <QString>
@@ -77,7 +78,8 @@ std::vector<ClipNote> readClipNotes();
 bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
                      const std::vector<ClipNote>& add);
 // Under the record's lock: `change` edits the notes read, which are then written back
-// (unless it returns false: nothing to write).
-bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change);
+// (unless it returns false: nothing to write), flushed to the disk when `durable`.
+bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change,
+                      bool durable = true);
 
 }  // namespace ravo::avi
