@@ -194,36 +194,53 @@ ClipRepair repairRecording(const QString& path, const ClipIdentity& expected) {
     ClipRepair result;
     result.path = path;
     const QByteArray name = QFile::encodeName(path);
-    Fd original{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)};
+    // Looked at read-only first: a file that is not the clip is neither opened for writing
+    // nor told of.
     struct stat st {};
-    if (original.fd < 0 || ::fstat(original.fd, &st) != 0) {
+    {
+        Fd look{::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+        if (look.fd < 0 || ::fstat(look.fd, &st) != 0) {
+            result.error = systemError(errno);
+            return result;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            result.error = QStringLiteral("not a file");
+            return result;
+        }
+        // Only the clip its writer created: the path may name another program's file by now.
+        if ((expected.dev != 0 || expected.ino != 0) &&
+            (std::uint64_t(st.st_dev) != expected.dev ||
+             std::uint64_t(st.st_ino) != expected.ino)) {
+            result.notOurs = true;
+            result.error = QStringLiteral("another file has taken the clip's name");
+            return result;
+        }
+        if (expected.needsTag) {
+            std::vector<std::uint8_t> head(kHeadBytes);
+            const ssize_t n = ::pread(look.fd, head.data(), head.size(), 0);
+            if (n <= 0 || !carriesRecorderTag(head.data(), std::size_t(n))) {
+                result.notOurs = true;
+                result.error = QStringLiteral("the file does not carry the recorder's tag");
+                return result;
+            }
+        }
+    }
+    Fd original{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)};
+    struct stat now {};
+    if (original.fd < 0 || ::fstat(original.fd, &now) != 0) {
         result.error = systemError(errno);
         return result;
     }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = QStringLiteral("not a file");
-        return result;
-    }
-    // Only the clip its writer created: the path may name another program's file by now.
-    if ((expected.dev != 0 || expected.ino != 0) &&
-        (std::uint64_t(st.st_dev) != expected.dev || std::uint64_t(st.st_ino) != expected.ino)) {
+    if (!sameFile(now, st)) {
         result.notOurs = true;
         result.error = QStringLiteral("another file has taken the clip's name");
         return result;
     }
+    st = now;
     if (!lockFile(original.fd, F_WRLCK)) {
         result.busy = true;
         result.error = QStringLiteral("the clip is being written");
         return result;
-    }
-    if (expected.needsTag) {
-        std::vector<std::uint8_t> head(kHeadBytes);
-        const ssize_t n = ::pread(original.fd, head.data(), head.size(), 0);
-        if (n <= 0 || !carriesRecorderTag(head.data(), std::size_t(n))) {
-            result.notOurs = true;
-            result.error = QStringLiteral("the file does not carry the recorder's tag");
-            return result;
-        }
     }
     // What the clip holds is read once it is locked: a writer may have finished it since it
     // was first looked at.
