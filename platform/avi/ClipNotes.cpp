@@ -227,14 +227,20 @@ bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
 
 namespace {
 
-// This process's note of `path` is replaced by `note` (or removed, without one).
-void replaceOwnNote(const QString& path, const ClipNote* note) {
+// This process's note of `path` is replaced by `note` (or removed, without one), the record
+// flushed to the disk when `durable`.
+void replaceOwnNote(const QString& path, const ClipNote* note, bool durable) {
     const std::int64_t pid = ::getpid();
-    updateClipNotes(
-        [&](const ClipNote& o) {
-            return o.kind == ClipNote::Kind::Writing && o.path == path && o.pid == pid;
+    rewriteClipNotes(
+        [&](std::vector<ClipNote>& notes) {
+            const std::size_t before = notes.size();
+            std::erase_if(notes, [&](const ClipNote& o) {
+                return o.kind == ClipNote::Kind::Writing && o.path == path && o.pid == pid;
+            });
+            if (note) notes.push_back(*note);
+            return note || notes.size() != before;
         },
-        note ? std::vector<ClipNote>{*note} : std::vector<ClipNote>{});
+        durable);
 }
 
 }  // namespace
@@ -245,7 +251,9 @@ void noteClipWriting(const QString& clip, ClipSource source) {
     n.path = QFileInfo(clip).absoluteFilePath();
     n.pid = ::getpid();
     n.source = source;
-    replaceOwnNote(n.path, &n);
+    // Not waited for on the disk: the note stands for a kill until the file is made, and the
+    // note of the file made, which follows at once, is.
+    replaceOwnNote(n.path, &n, false);
 }
 
 void noteClipCreated(const QString& clip, int fd, ClipSource source, bool tagged) {
@@ -259,12 +267,12 @@ void noteClipCreated(const QString& clip, int fd, ClipSource source, bool tagged
     n.dev = std::uint64_t(st.st_dev);
     n.ino = std::uint64_t(st.st_ino);
     n.tagged = tagged;
-    replaceOwnNote(n.path, &n);
+    replaceOwnNote(n.path, &n, true);
 }
 
 void noteClipFinished(const QString& clip) {
     if (clipNotesFile().isEmpty()) return;
-    replaceOwnNote(QFileInfo(clip).absoluteFilePath(), nullptr);
+    replaceOwnNote(QFileInfo(clip).absoluteFilePath(), nullptr, false);
 }
 
 }  // namespace ravo::avi

@@ -12,10 +12,11 @@
 // later start tells of it again.
 //
 // The record is a small text file replaced atomically under a file lock (two running
-// programs share it) and flushed to the disk when a note is added, since it exists for power
-// cuts (a note dropped is not waited for: one a power cut brings back names a finished clip,
-// which the repair passes over); a line that cannot be read is skipped, and the record keeps
-// at most kMaxClipNotes notes (the oldest go first).
+// programs share it). It is flushed to the disk once a file is made or repaired, since it
+// exists for power cuts; a note dropped is not waited for (one a power cut brings back names
+// a finished clip, which the repair passes over), nor a note made just before its file. A
+// line that cannot be read is skipped, and the record keeps at most kMaxClipNotes notes (the
+// oldest go first).
 #pragma once
 
 #include <QString>
