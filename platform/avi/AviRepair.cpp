@@ -190,7 +190,8 @@ bool isUnfinishedRecording(const std::uint8_t* head, std::size_t size, std::uint
     return unfinished && carriesRecorderTag(head, size);
 }
 
-ClipRepair repairRecording(const QString& path, const ClipIdentity& expected) {
+ClipRepair repairRecording(const QString& path, const ClipIdentity& expected,
+                           const BeforeReplace& beforeReplace) {
     ClipRepair result;
     result.path = path;
     const QByteArray name = QFile::encodeName(path);
@@ -318,6 +319,12 @@ ClipRepair repairRecording(const QString& path, const ClipIdentity& expected) {
         return result;
     }
     // finaliseInterruptedAvi flushed the copy to the disk; it now takes the clip's place.
+    if (beforeReplace) {
+        struct stat made {};
+        if (::fstat(copy.fd, &made) == 0)
+            beforeReplace(std::uint64_t(made.st_dev), std::uint64_t(made.st_ino),
+                          std::uint64_t(made.st_size), finished.frames);
+    }
     if (!replaceIfSame(temp, name, st, result.error)) return result;
     remove.keep = true;
     Fd folder{::open(QFile::encodeName(info.absolutePath()).constData(),
@@ -427,9 +434,9 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
         if (n.kind == ClipNote::Kind::Writing && !processAlive(n.pid))
             removeStaleReplacements(n.path);
 
-    std::set<QString> handled;  // canonical paths already looked at
-    std::vector<ClipNote> added;
-    std::vector<const ClipNote*> dropped;
+    std::set<QString> handled;             // canonical paths already looked at
+    std::vector<const ClipNote*> dropped;  // notes of writers that are done with
+    std::vector<const ClipNote*> stale;    // notes of repairs whose files changed since
 
     // Clips an earlier start repaired (or could not) and did not live to tell of: told as that
     // start left them, while the file is still as it left it. Another program that runs tells
@@ -443,28 +450,69 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
         }
         struct stat st {};
         if (!statPath(n.path, st) || !sameAs(n, st) || handled.count(canonical)) {
-            dropped.push_back(&n);
+            stale.push_back(&n);
             continue;
         }
         handled.insert(canonical);
         repaired.push_back(fromNote(n));
     }
+    // Their notes of files gone or changed go before any clip is repaired (a repair notes
+    // its clip anew).
+    if (!stale.empty())
+        rewriteClipNotes(
+            [&](std::vector<ClipNote>& now) {
+                std::erase_if(now, [&](const ClipNote& n) {
+                    for (const ClipNote* d : stale)
+                        if (n.kind == d->kind && n.path == d->path && n.pid == d->pid &&
+                            n.dev == d->dev && n.ino == d->ino && n.size == d->size)
+                            return true;
+                    return false;
+                });
+                return true;
+            },
+            false);
 
-    // Repairs one clip; what it did is noted until the user has been told.
-    auto finish = [&](const QString& path, const ClipIdentity& expected, ClipSource source) {
-        ClipRepair r = repairRecording(path, expected);
+    // Repairs one clip; what it did is noted at once (in place of the note of its writer,
+    // `writing`), until the user has been told. A copy that is to take the clip's place is
+    // noted before it does, so that a kill at any moment leaves either the clip to repair
+    // again or the finished clip noted to be told of.
+    auto finish = [&](const QString& path, const ClipIdentity& expected, ClipSource source,
+                      const ClipNote* writing) {
+        ClipNote t;
+        t.kind = ClipNote::Kind::Repaired;
+        t.path = QFileInfo(path).absoluteFilePath();
+        t.pid = self;
         // Only a recording carries the tag: a clip that needed it and has it is one.
-        r.source = expected.needsTag ? ClipSource::Recording : source;
+        t.source = expected.needsTag ? ClipSource::Recording : source;
+        auto note = [&](bool dropWriting) {
+            rewriteClipNotes([&](std::vector<ClipNote>& now) {
+                std::erase_if(now, [&](const ClipNote& n) {
+                    if (n.kind == ClipNote::Kind::Repaired)
+                        return n.path == t.path && n.pid == self;
+                    return dropWriting && writing && n.kind == writing->kind &&
+                           n.path == writing->path && n.pid == writing->pid &&
+                           n.dev == writing->dev && n.ino == writing->ino;
+                });
+                now.push_back(t);
+                return true;
+            });
+        };
+        ClipRepair r = repairRecording(
+            path, expected,
+            [&](std::uint64_t dev, std::uint64_t ino, std::uint64_t size, int frames) {
+                t.dev = dev;
+                t.ino = ino;
+                t.size = size;
+                t.ok = true;
+                t.frames = frames;
+                note(false);
+            });
+        r.source = t.source;
         if (r.busy || r.wasFinished) return r;
         repaired.push_back(r);
         if (r.notOurs) return r;
         struct stat st {};
         if (statPath(path, st)) {
-            ClipNote t;
-            t.kind = ClipNote::Kind::Repaired;
-            t.path = QFileInfo(path).absoluteFilePath();
-            t.pid = self;
-            t.source = r.source;
             t.dev = std::uint64_t(st.st_dev);
             t.ino = std::uint64_t(st.st_ino);
             t.size = std::uint64_t(st.st_size);
@@ -473,7 +521,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             t.framesGivenUp = r.framesGivenUp;
             t.inPlace = r.inPlace;
             t.error = r.error;
-            added.push_back(t);
+            note(true);
         }
         return r;
     };
@@ -525,7 +573,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             continue;
         }
         handled.insert(canonical);
-        const ClipRepair r = finish(n.path, expected, n.source);
+        const ClipRepair r = finish(n.path, expected, n.source, &n);
         if (!r.busy) dropped.push_back(&n);
     }
 
@@ -551,7 +599,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             f.close();
             if (alreadyTold(clip.absoluteFilePath())) continue;
             handled.insert(path);
-            finish(clip.absoluteFilePath(), ClipIdentity{}, ClipSource::Recording);
+            finish(clip.absoluteFilePath(), ClipIdentity{}, ClipSource::Recording, nullptr);
         }
     }
 
@@ -570,9 +618,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
                     return true;
             return false;
         });
-        if (now.size() == before && added.empty()) return false;
-        now.insert(now.end(), added.begin(), added.end());
-        return true;
+        return now.size() != before;
     });
     return repaired;
 }

@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/avi/ClipNotes.h"
@@ -63,9 +64,15 @@ struct ClipRepair {
     bool notOurs = false;      // the path names a file that is not the clip: left alone
 };
 
+// Called with the identity, size and frames of a finished copy just before it takes the
+// clip's place.
+using BeforeReplace =
+    std::function<void(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, int frames)>;
+
 // Finishes one unfinished clip as described above, if the file at `path` is `expected`.
 // Anything that fails leaves the clip as it was.
-ClipRepair repairRecording(const QString& path, const ClipIdentity& expected = {});
+ClipRepair repairRecording(const QString& path, const ClipIdentity& expected = {},
+                           const BeforeReplace& beforeReplace = {});
 
 // The unfinished clips of ours (those noted as being written, and those among the "*.avi"
 // files of `folders`) finished one by one; clips being written are left alone. The clips an
