@@ -259,6 +259,10 @@ ClipRepair repairRecording(const QString& path, const ClipIdentity& expected,
         return result;
     }
     auto finishInPlace = [&] {
+        // Noted first (its size still unknown), so that a kill after the file is finished
+        // but before its outcome is noted still has it told.
+        if (beforeReplace)
+            beforeReplace(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, survey.frames);
         const FinaliseResult finished = finaliseInterruptedAvi(original.fd);
         result.inPlace = true;
         result.ok = finished.ok;
@@ -449,12 +453,28 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             continue;
         }
         struct stat st {};
-        if (!statPath(n.path, st) || !sameAs(n, st) || handled.count(canonical)) {
+        // A repair in place that noted no outcome (a finished file is never empty).
+        const bool inPlaceCutOff = n.ok && n.inPlace && n.size == 0;
+        if (!statPath(n.path, st) || handled.count(canonical) ||
+            (inPlaceCutOff ? n.dev != std::uint64_t(st.st_dev) || n.ino != std::uint64_t(st.st_ino)
+                           : !sameAs(n, st))) {
             stale.push_back(&n);
             continue;
         }
+        ClipRepair r = fromNote(n);
+        if (inPlaceCutOff) {
+            // Told if it got as far as finishing the file; else its writer's note has it
+            // repaired again.
+            Fd fd{::open(QFile::encodeName(n.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+            const AviSurvey now = fd.fd >= 0 ? surveyAvi(fd.fd) : AviSurvey{};
+            if (!now.finished) {
+                stale.push_back(&n);
+                continue;
+            }
+            r.frames = now.frames;
+        }
         handled.insert(canonical);
-        repaired.push_back(fromNote(n));
+        repaired.push_back(r);
     }
     // Their notes of files gone or changed go before any clip is repaired (a repair notes
     // its clip anew).
@@ -505,6 +525,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
                 t.size = size;
                 t.ok = true;
                 t.frames = frames;
+                t.inPlace = size == 0;
                 note(false);
             });
         r.source = t.source;

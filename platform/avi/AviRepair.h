@@ -65,7 +65,8 @@ struct ClipRepair {
 };
 
 // Called with the identity, size and frames of a finished copy just before it takes the
-// clip's place.
+// clip's place, or with the clip's identity, size 0 and its frames before it is finished in
+// place.
 using BeforeReplace =
     std::function<void(std::uint64_t dev, std::uint64_t ino, std::uint64_t size, int frames)>;
 
