@@ -21,6 +21,7 @@
 #include "core/JpegFile.h"
 #include "devices/HeadController.h"
 #include "measure/MeasureController.h"
+#include "platform/avi/AviRepair.h"
 #include "platform/vcl/Components.h"
 #include "stills/StillEditor.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -132,7 +133,8 @@ public:
     void ReportClipRepairs();
     QThread* ClipRepairThread = nullptr;
     bool ClipRepairDone = false;
-    QString ClipRepairPending;  // the message, until the window is shown
+    QString ClipRepairPending;                             // the message, until the window is shown
+    std::vector<ravo::avi::ClipRepair> ClipRepairsToTell;  // what that message tells
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling

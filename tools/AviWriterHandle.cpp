@@ -70,7 +70,7 @@ AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs,
     // Noted before the file exists, so a video the program is killed in the middle of is
     // found and finished at the next start.
     const QString name = QString::fromStdString(path);
-    ravo::avi::noteClipWriting(name);
+    ravo::avi::noteClipWriting(name, ravo::avi::ClipSource::Conversion);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
@@ -78,6 +78,8 @@ AviWriterHandle* AviWriter_Open(const std::string& path, std::uint32_t periodMs,
         errno = error;
         return nullptr;
     }
+    // The file made is the one the next start may repair, and nothing else at that name.
+    ravo::avi::noteClipCreated(name, fd, ravo::avi::ClipSource::Conversion, false);
     auto* h = new AviWriterHandle;
     h->Lock = std::make_unique<ravo::avi::RecordingLock>(name);
     h->Fd = fd;

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/avi/AviKeyFrames.h"
@@ -246,6 +248,203 @@ FinaliseResult fail(const QString& why) {
     return r;
 }
 
+// A slot of a stream's super index: where one standard index lies, and its frames.
+struct SuperEntry {
+    std::int64_t offset;
+    std::uint32_t size, frames;
+};
+
+// The room the writer reserved in the video stream's header for its super index: an "indx"
+// chunk, or the padding a writer keeps for one until it finishes. Offset in `hdrl` and
+// slots, or {0, 0}.
+std::pair<std::size_t, std::size_t> superIndexRoom(const std::vector<unsigned char>& hdrl,
+                                                   int videoStream) {
+    int streams = 0;
+    for (std::size_t p = 12; p + 8 <= hdrl.size();) {
+        const unsigned char* c = hdrl.data() + p;
+        const std::uint32_t size = get32(c + 4);
+        if (size > hdrl.size() - p - 8) break;
+        if (is(c, "LIST") && size >= 4 && is(c + 8, "strl") && streams++ == videoStream) {
+            for (std::size_t q = p + 12; q + 8 <= p + 8 + size;) {
+                const unsigned char* e = hdrl.data() + q;
+                const std::uint32_t n = get32(e + 4);
+                if (n > p + 8 + size - q - 8) break;
+                if ((is(e, "indx") || is(e, "JUNK")) && n >= 24 + 16) return {q, (n - 24) / 16};
+                q += 8 + std::size_t(n) + (n & 1);
+            }
+            return {0, 0};
+        }
+        p += 8 + std::size_t(size) + (size & 1);
+    }
+    return {0, 0};
+}
+
+// Sets the header list's frame counts and index flag to the finished file's. Every stream's
+// super index is made padding (it would point past the cut), except that `super`, when
+// given, is written into the video stream's reserved room.
+void patchHeaders(int fd, const Layout& l, std::uint32_t videoFrames, bool hasIdx1,
+                  const std::vector<SuperEntry>* super, const unsigned char* chunkId = nullptr) {
+    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
+    if (!readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) return;
+    // Walk the header list: avih, the video stream's strh (and every super index), odml's
+    // dmlh.
+    struct List {
+        std::size_t at, stop;
+        int stream;  // the "strl" it lies in, -1 outside
+    };
+    std::vector<List> lists{{12, hdrl.size(), -1}};
+    int streams = 0;
+    while (!lists.empty()) {
+        auto [p, stop, stream] = lists.back();
+        lists.pop_back();
+        while (p + 8 <= stop) {
+            unsigned char* c = hdrl.data() + p;
+            const std::uint32_t size = get32(c + 4);
+            if (p + 8 + size > stop) break;
+            if (is(c, "LIST") && size >= 4) {
+                lists.push_back({p + 12, p + 8 + size, is(c + 8, "strl") ? streams++ : stream});
+            } else if (is(c, "avih") && size >= 20) {
+                const std::uint32_t flags = get32(c + 8 + 12);
+                put32(c + 8 + 12, hasIdx1 ? flags | kHasIndex : flags & ~kHasIndex);
+                put32(c + 8 + 16, videoFrames);
+            } else if (is(c, "strh") && size >= 36 && stream == l.videoStream) {
+                put32(c + 8 + 32, videoFrames);
+            } else if (is(c, "indx")) {
+                std::memcpy(c, "JUNK", 4);
+            } else if (is(c, "dmlh") && size >= 4) {
+                put32(c + 8, videoFrames);
+            }
+            p += 8 + size + (size & 1);
+        }
+    }
+    const auto [room, capacity] = superIndexRoom(hdrl, l.videoStream);
+    if (super && room > 0 && super->size() <= capacity) {
+        unsigned char* c = hdrl.data() + room;
+        std::memcpy(c, "indx", 4);
+        unsigned char* d = c + 8;
+        std::memset(d, 0, get32(c + 4));
+        d[0] = 4;  // longs per entry; sub type 0; type 0: an index of indexes
+        put32(d + 4, std::uint32_t(super->size()));
+        std::memcpy(d + 8, chunkId, 4);
+        for (std::size_t i = 0; i < super->size(); ++i) {
+            unsigned char* e = d + 24 + 16 * i;
+            put32(e, std::uint32_t(std::uint64_t((*super)[i].offset)));
+            put32(e + 4, std::uint32_t(std::uint64_t((*super)[i].offset) >> 32));
+            put32(e + 8, (*super)[i].size);
+            put32(e + 12, (*super)[i].frames);
+        }
+    }
+    writeAt(fd, l.hdrlAt, hdrl.data(), hdrl.size());
+}
+
+// Finishes a file past 4 GB, which one "movi" list with an "idx1" index cannot reach, as an
+// OpenDML file in its writer's RIFF segments: the last segment is cut back to its last whole
+// chunk, a standard index of the video stream's frames in each segment is appended to it,
+// the video stream's super index names them, and each segment's sizes are set. The frames
+// stay where they are; the first segment keeps the "idx1" its writer gave it.
+FinaliseResult finishBigFile(int fd, Layout& l, std::vector<std::uint32_t>& flags) {
+    std::vector<std::int64_t> riffs{0};
+    std::int64_t idx1At = -1;
+    for (const Layout::Join& j : l.joins) {
+        if (j.segmentHead)
+            riffs.push_back(j.at);
+        else if (riffs.size() == 1)
+            idx1At = j.at;
+    }
+    const Chunk* firstFrame = nullptr;
+    for (const Chunk& c : l.chunks)
+        if (c.frame) {
+            firstFrame = &c;
+            break;
+        }
+    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
+    if (!firstFrame || !readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size()))
+        return fail(QStringLiteral("the clip is too long to be finished"));
+    unsigned char chunkId[4];
+    std::memcpy(chunkId, firstFrame->id, 4);
+    if (superIndexRoom(hdrl, l.videoStream).second < riffs.size())
+        return fail(QStringLiteral(
+            "the clip is too long to be finished: its header has no room for its index"));
+    auto segmentOf = [&](std::int64_t at) {
+        return std::size_t(std::upper_bound(riffs.begin(), riffs.end(), at) - riffs.begin() - 1);
+    };
+
+    // Indexes after the last whole chunk; when they do not fit, chunks make room for them.
+    while (!l.chunks.empty()) {
+        // Segments cut off before their first whole chunk go.
+        const std::size_t segments = segmentOf(l.chunks.back().at) + 1;
+        const Chunk& last = l.chunks.back();
+        const std::int64_t moviEnd = last.at + 8 + last.size + (last.size & 1);
+        std::vector<unsigned char> ix;
+        std::vector<SuperEntry> super;
+        std::size_t i = 0;
+        bool fits = true;
+        for (std::size_t s = 0; s < segments; ++s) {
+            const std::int64_t end =
+                s + 1 < segments ? riffs[s + 1] : std::numeric_limits<std::int64_t>::max();
+            std::vector<std::size_t> frames;
+            for (; i < l.chunks.size() && l.chunks[i].at < end; ++i)
+                if (l.chunks[i].frame) frames.push_back(i);
+            const std::int64_t base = frames.empty() ? riffs[s] : l.chunks[frames[0]].at;
+            const std::size_t at = ix.size();
+            ix.resize(at + 32 + 8 * frames.size());
+            unsigned char* c = ix.data() + at;
+            c[0] = 'i';
+            c[1] = 'x';
+            c[2] = chunkId[0];
+            c[3] = chunkId[1];
+            put32(c + 4, std::uint32_t(24 + 8 * frames.size()));
+            c[8] = 2;   // longs per entry; sub type 0
+            c[11] = 1;  // an index of chunks
+            put32(c + 12, std::uint32_t(frames.size()));
+            std::memcpy(c + 16, chunkId, 4);
+            put32(c + 20, std::uint32_t(std::uint64_t(base)));
+            put32(c + 24, std::uint32_t(std::uint64_t(base) >> 32));
+            for (std::size_t k = 0; k < frames.size(); ++k) {
+                const Chunk& f = l.chunks[frames[k]];
+                const std::int64_t offset = f.at + 8 - base;  // of the frame's data
+                if (offset > std::int64_t(0xFFFFFFFFu)) fits = false;
+                put32(c + 32 + 8 * k, std::uint32_t(offset));
+                put32(c + 36 + 8 * k,
+                      (f.size & 0x7FFFFFFFu) | ((flags[frames[k]] & kKeyFrame) ? 0 : 0x80000000u));
+            }
+            super.push_back({moviEnd + std::int64_t(at), std::uint32_t(32 + 8 * frames.size()),
+                             std::uint32_t(frames.size())});
+        }
+        if (!fits) return fail(QStringLiteral("a segment of the clip is too long to be indexed"));
+        if (::ftruncate(fd, moviEnd) != 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (!writeAt(fd, moviEnd, ix.data(), ix.size()) || ::fsync(fd) != 0) {
+            l.chunks.pop_back();
+            flags.pop_back();
+            continue;
+        }
+        // Each segment's sizes: the first one's "movi" list ends where its writer's "idx1"
+        // begins, the others' where their segment ends.
+        const std::int64_t total = moviEnd + std::int64_t(ix.size());
+        bool ok = true;
+        for (std::size_t s = 0; s < segments; ++s) {
+            const std::int64_t riffEnd = s + 1 < segments ? riffs[s + 1] : total;
+            const std::int64_t movi = s == 0 ? l.moviAt : riffs[s] + 12;
+            const std::int64_t moviStop = s == 0 && segments > 1 && idx1At > 0 ? idx1At : riffEnd;
+            unsigned char v[4];
+            put32(v, std::uint32_t(riffEnd - riffs[s] - 8));
+            ok = ok && writeAt(fd, riffs[s] + 4, v, 4);
+            put32(v, std::uint32_t(moviStop - movi - 8));
+            ok = ok && writeAt(fd, movi + 4, v, 4);
+        }
+        const std::uint32_t videoFrames = std::uint32_t(countFrames(l));
+        super.resize(segments);
+        patchHeaders(fd, l, videoFrames, segments > 1 && idx1At > 0, &super, chunkId);
+        if (!ok || ::fsync(fd) != 0) return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        FinaliseResult r;
+        r.ok = true;
+        r.frames = int(videoFrames);
+        return r;
+    }
+    return fail(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+}
+
 }  // namespace
 
 AviSurvey surveyAvi(int fd) {
@@ -314,8 +513,7 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
         const Chunk& last = l.chunks.back();
         const std::int64_t total =
             last.at + 8 + last.size + (last.size & 1) + 8 + 16 * std::int64_t(l.chunks.size());
-        if (total > std::int64_t(0xFFFFFFFFu))
-            return fail(QStringLiteral("the clip is too long to be finished"));
+        if (total > std::int64_t(0xFFFFFFFFu)) return finishBigFile(fd, l, flags);
     }
     // The segments of a big file are joined into the first one's "movi" list.
     for (const Layout::Join& j : l.joins) {
@@ -352,41 +550,7 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
             writeAt(fd, 4, v, 4);
             put32(v, std::uint32_t(moviEnd - (l.moviAt + 8)));
             writeAt(fd, l.moviAt + 4, v, 4);
-            std::vector<unsigned char> hdrl(l.hdrlSize + 8);
-            if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) {
-                // Walk the header list: avih, the video stream's strh (and every super
-                // index, which would point past the cut), odml's dmlh.
-                struct List {
-                    std::size_t at, stop;
-                    int stream;  // the "strl" it lies in, -1 outside
-                };
-                std::vector<List> lists{{12, hdrl.size(), -1}};
-                int streams = 0;
-                while (!lists.empty()) {
-                    auto [p, stop, stream] = lists.back();
-                    lists.pop_back();
-                    while (p + 8 <= stop) {
-                        unsigned char* c = hdrl.data() + p;
-                        const std::uint32_t size = get32(c + 4);
-                        if (p + 8 + size > stop) break;
-                        if (is(c, "LIST") && size >= 4) {
-                            lists.push_back(
-                                {p + 12, p + 8 + size, is(c + 8, "strl") ? streams++ : stream});
-                        } else if (is(c, "avih") && size >= 20) {
-                            put32(c + 8 + 12, get32(c + 8 + 12) | kHasIndex);
-                            put32(c + 8 + 16, videoFrames);
-                        } else if (is(c, "strh") && size >= 36 && stream == l.videoStream) {
-                            put32(c + 8 + 32, videoFrames);
-                        } else if (is(c, "indx")) {
-                            std::memcpy(c, "JUNK", 4);
-                        } else if (is(c, "dmlh") && size >= 4) {
-                            put32(c + 8, videoFrames);
-                        }
-                        p += 8 + size + (size & 1);
-                    }
-                }
-                writeAt(fd, l.hdrlAt, hdrl.data(), hdrl.size());
-            }
+            patchHeaders(fd, l, videoFrames, true, nullptr);
             ::fsync(fd);
             FinaliseResult r;
             r.ok = true;

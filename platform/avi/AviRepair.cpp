@@ -10,13 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "platform/avi/AviFinalise.h"
-#include "platform/avi/ClipNotes.h"
 
 namespace ravo::avi {
 namespace {
@@ -137,45 +138,106 @@ bool replaceIfSame(const QByteArray& copy, const QByteArray& path, const struct 
 
 }  // namespace
 
-bool isUnfinishedRecording(const std::uint8_t* head, std::size_t size, std::uint64_t fileSize) {
-    if (size < 12 || !is(head, "RIFF") || !is(head + 8, "AVI ")) return false;
-    bool ours = false;
-    const std::size_t tagLength = sizeof kRecorderTag - 1;
+namespace {
+
+// Walks the first-level chunks of `head` up to the "movi" list: `visit` gets each chunk's
+// offset and size, and ends the walk by returning false.
+template <typename Visit>
+void walkHead(const std::uint8_t* head, std::size_t size, Visit visit) {
+    if (size < 12 || !is(head, "RIFF") || !is(head + 8, "AVI ")) return;
     for (std::size_t at = 12; at + 12 <= size;) {
         const std::uint32_t chunk = get32(head + at + 4);
-        if (is(head + at, "LIST") && is(head + at + 8, "movi"))
-            // The multiplexer rewrites the size when it finishes; a killed recording leaves
-            // the placeholder with its frames after it.
-            return ours && chunk <= 4 && fileSize > at + 12 + 8;
-        if (is(head + at, "LIST") && is(head + at + 8, "INFO")) {
-            const std::size_t end = std::min<std::size_t>(size, at + 8 + std::size_t(chunk));
-            for (std::size_t p = at + 12; p + 8 <= end;) {
-                const std::uint32_t entry = get32(head + p + 4);
-                if (is(head + p, "ISFT") && entry >= tagLength && p + 8 + tagLength <= end &&
-                    std::memcmp(head + p + 8, kRecorderTag, tagLength) == 0)
-                    ours = true;
-                p += 8 + std::size_t(entry) + (entry & 1);
-            }
-        }
+        if (!visit(at, chunk)) return;
         at += 8 + std::size_t(chunk) + (chunk & 1);
+    }
+}
+
+bool tagIn(const std::uint8_t* head, std::size_t size, std::size_t at, std::uint32_t chunk) {
+    const std::size_t tagLength = sizeof kRecorderTag - 1;
+    const std::size_t end = std::min<std::size_t>(size, at + 8 + std::size_t(chunk));
+    for (std::size_t p = at + 12; p + 8 <= end;) {
+        const std::uint32_t entry = get32(head + p + 4);
+        if (is(head + p, "ISFT") && entry >= tagLength && p + 8 + tagLength <= end &&
+            std::memcmp(head + p + 8, kRecorderTag, tagLength) == 0)
+            return true;
+        p += 8 + std::size_t(entry) + (entry & 1);
     }
     return false;
 }
 
-ClipRepair repairRecording(const QString& path) {
+}  // namespace
+
+bool carriesRecorderTag(const std::uint8_t* head, std::size_t size) {
+    bool ours = false;
+    walkHead(head, size, [&](std::size_t at, std::uint32_t chunk) {
+        if (is(head + at, "LIST") && is(head + at + 8, "movi")) return false;
+        if (is(head + at, "LIST") && is(head + at + 8, "INFO") && tagIn(head, size, at, chunk))
+            ours = true;
+        return !ours;
+    });
+    return ours;
+}
+
+bool isUnfinishedRecording(const std::uint8_t* head, std::size_t size, std::uint64_t fileSize) {
+    bool unfinished = false;
+    walkHead(head, size, [&](std::size_t at, std::uint32_t chunk) {
+        if (!is(head + at, "LIST") || !is(head + at + 8, "movi")) return true;
+        // The multiplexer rewrites the size when it finishes; a killed recording leaves
+        // the placeholder with its frames after it.
+        unfinished = chunk <= 4 && fileSize > at + 12 + 8;
+        return false;
+    });
+    return unfinished && carriesRecorderTag(head, size);
+}
+
+ClipRepair repairRecording(const QString& path, const ClipIdentity& expected,
+                           const BeforeReplace& beforeReplace) {
     ClipRepair result;
     result.path = path;
     const QByteArray name = QFile::encodeName(path);
-    Fd original{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)};
+    // Looked at read-only first: a file that is not the clip is neither opened for writing
+    // nor told of.
     struct stat st {};
-    if (original.fd < 0 || ::fstat(original.fd, &st) != 0) {
+    {
+        Fd look{::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+        if (look.fd < 0 || ::fstat(look.fd, &st) != 0) {
+            result.error = systemError(errno);
+            return result;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            result.error = QStringLiteral("not a file");
+            return result;
+        }
+        // Only the clip its writer created: the path may name another program's file by now.
+        if ((expected.dev != 0 || expected.ino != 0) &&
+            (std::uint64_t(st.st_dev) != expected.dev ||
+             std::uint64_t(st.st_ino) != expected.ino)) {
+            result.notOurs = true;
+            result.error = QStringLiteral("another file has taken the clip's name");
+            return result;
+        }
+        if (expected.needsTag) {
+            std::vector<std::uint8_t> head(kHeadBytes);
+            const ssize_t n = ::pread(look.fd, head.data(), head.size(), 0);
+            if (n <= 0 || !carriesRecorderTag(head.data(), std::size_t(n))) {
+                result.notOurs = true;
+                result.error = QStringLiteral("the file does not carry the recorder's tag");
+                return result;
+            }
+        }
+    }
+    Fd original{::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)};
+    struct stat now {};
+    if (original.fd < 0 || ::fstat(original.fd, &now) != 0) {
         result.error = systemError(errno);
         return result;
     }
-    if (!S_ISREG(st.st_mode)) {
-        result.error = QStringLiteral("not a file");
+    if (!sameFile(now, st)) {
+        result.notOurs = true;
+        result.error = QStringLiteral("another file has taken the clip's name");
         return result;
     }
+    st = now;
     if (!lockFile(original.fd, F_WRLCK)) {
         result.busy = true;
         result.error = QStringLiteral("the clip is being written");
@@ -197,11 +259,16 @@ ClipRepair repairRecording(const QString& path) {
         return result;
     }
     auto finishInPlace = [&] {
+        // Noted first (its size still unknown), so that a kill after the file is finished
+        // but before its outcome is noted still has it told.
+        if (beforeReplace)
+            beforeReplace(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), 0, survey.frames);
         const FinaliseResult finished = finaliseInterruptedAvi(original.fd);
         result.inPlace = true;
         result.ok = finished.ok;
         result.frames = finished.frames;
         result.error = finished.error;
+        if (finished.ok) result.framesGivenUp = std::max(0, survey.frames - finished.frames);
         return result;
     };
     // A copy needs the clip's size free on the disk; without it the clip is finished where
@@ -256,6 +323,12 @@ ClipRepair repairRecording(const QString& path) {
         return result;
     }
     // finaliseInterruptedAvi flushed the copy to the disk; it now takes the clip's place.
+    if (beforeReplace) {
+        struct stat made {};
+        if (::fstat(copy.fd, &made) == 0)
+            beforeReplace(std::uint64_t(made.st_dev), std::uint64_t(made.st_ino),
+                          std::uint64_t(made.st_size), finished.frames);
+    }
     if (!replaceIfSame(temp, name, st, result.error)) return result;
     remove.keep = true;
     Fd folder{::open(QFile::encodeName(info.absolutePath()).constData(),
@@ -294,9 +367,49 @@ bool statPath(const QString& path, struct stat& st) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool toldOf(const ClipNote& n, const struct stat& st) {
+// The note's file is the file `st` describes, unchanged since it was noted.
+bool sameAs(const ClipNote& n, const struct stat& st) {
     return n.dev == std::uint64_t(st.st_dev) && n.ino == std::uint64_t(st.st_ino) &&
            n.size == std::uint64_t(st.st_size);
+}
+
+// A recording that replaces a file is made under a hidden name beside it
+// (".<clip>.new-XXXXXX") and takes the clip's name before its first frame: a kill in between
+// leaves that file, empty or with the recorder's header alone. Such files of `clip` whose
+// writer runs no more are removed.
+void removeStaleReplacements(const QString& clip) {
+    const QFileInfo info(clip);
+    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".new-");
+    const QStringList names = QDir(info.absolutePath())
+                                  .entryList({QStringLiteral(".*.new-??????")},
+                                             QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
+        const QByteArray path = QFile::encodeName(info.absolutePath() + QLatin1Char('/') + name);
+        Fd fd{::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+        struct stat st {};
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::getuid() || std::uint64_t(st.st_size) > kHeadBytes)
+            continue;
+        std::vector<std::uint8_t> head(std::size_t(st.st_size));
+        if (!head.empty() && (::pread(fd.fd, head.data(), head.size(), 0) != ssize_t(head.size()) ||
+                              !carriesRecorderTag(head.data(), head.size())))
+            continue;
+        ::unlink(path.constData());
+    }
+}
+
+ClipRepair fromNote(const ClipNote& n) {
+    ClipRepair r;
+    r.path = n.path;
+    r.source = n.source == ClipSource::Unknown ? ClipSource::Recording : n.source;
+    r.ok = n.ok;
+    r.frames = n.frames;
+    r.framesGivenUp = n.framesGivenUp;
+    r.inPlace = n.inPlace;
+    r.error = n.error;
+    r.noPicture = !n.ok && n.frames == 0;
+    return r;
 }
 
 }  // namespace
@@ -305,44 +418,132 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
                                                    const QString& busy) {
     std::vector<ClipRepair> repaired;
     const std::vector<ClipNote> notes = readClipNotes();
-    std::vector<const ClipNote*> told;
-    for (const ClipNote& n : notes)
-        if (n.kind == ClipNote::Kind::Told) told.push_back(&n);
+    const std::int64_t self = ::getpid();
     auto alreadyTold = [&](const QString& path) {
         struct stat st {};
         if (!statPath(path, st)) return false;
-        for (const ClipNote* n : told)
-            if (toldOf(*n, st)) return true;
+        for (const ClipNote& n : notes)
+            if (n.kind == ClipNote::Kind::Told && sameAs(n, st)) return true;
         return false;
     };
 
-    // Leftovers of repairs a kill cut off, beside the clips they were repairing.
+    // Leftovers of repairs a kill cut off, beside the clips they were repairing, and of
+    // replacing recordings cut off before they took their clip's name.
     QStringList places;
     for (const QString& f : folders) places << QFileInfo(f).absoluteFilePath();
     for (const ClipNote& n : notes) places << QFileInfo(n.path).absolutePath();
     places.removeDuplicates();
     for (const QString& place : places) removeStaleRepairCopies(place);
+    for (const ClipNote& n : notes)
+        if (n.kind == ClipNote::Kind::Writing && !processAlive(n.pid))
+            removeStaleReplacements(n.path);
 
-    std::set<QString> handled;  // canonical paths already looked at
-    std::vector<ClipNote> newlyTold;
-    std::vector<ClipNote> doneWriting;
-    auto finish = [&](const QString& path) {
-        ClipRepair r = repairRecording(path);
-        if (r.busy || r.wasFinished) return r;
-        if (!r.ok) {
-            // Told of once: noted with the file's identity, so later starts pass it over.
-            struct stat st {};
-            if (statPath(path, st)) {
-                ClipNote t;
-                t.kind = ClipNote::Kind::Told;
-                t.path = QFileInfo(path).absoluteFilePath();
-                t.dev = std::uint64_t(st.st_dev);
-                t.ino = std::uint64_t(st.st_ino);
-                t.size = std::uint64_t(st.st_size);
-                newlyTold.push_back(t);
-            }
+    std::set<QString> handled;             // canonical paths already looked at
+    std::vector<const ClipNote*> dropped;  // notes of writers that are done with
+    std::vector<const ClipNote*> stale;    // notes of repairs whose files changed since
+
+    // Clips an earlier start repaired (or could not) and did not live to tell of: told as that
+    // start left them, while the file is still as it left it. Another program that runs tells
+    // of its own.
+    for (const ClipNote& n : notes) {
+        if (n.kind != ClipNote::Kind::Repaired) continue;
+        const QString canonical = QFileInfo(n.path).canonicalFilePath();
+        if (n.pid != self && processAlive(n.pid)) {
+            handled.insert(canonical);
+            continue;
         }
+        struct stat st {};
+        // A repair in place that noted no outcome (a finished file is never empty).
+        const bool inPlaceCutOff = n.ok && n.inPlace && n.size == 0;
+        if (!statPath(n.path, st) || handled.count(canonical) ||
+            (inPlaceCutOff ? n.dev != std::uint64_t(st.st_dev) || n.ino != std::uint64_t(st.st_ino)
+                           : !sameAs(n, st))) {
+            stale.push_back(&n);
+            continue;
+        }
+        ClipRepair r = fromNote(n);
+        if (inPlaceCutOff) {
+            // Told if it got as far as finishing the file; else its writer's note has it
+            // repaired again.
+            Fd fd{::open(QFile::encodeName(n.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+            const AviSurvey now = fd.fd >= 0 ? surveyAvi(fd.fd) : AviSurvey{};
+            if (!now.finished) {
+                stale.push_back(&n);
+                continue;
+            }
+            r.frames = now.frames;
+        }
+        handled.insert(canonical);
         repaired.push_back(r);
+    }
+    // Their notes of files gone or changed go before any clip is repaired (a repair notes
+    // its clip anew).
+    if (!stale.empty())
+        rewriteClipNotes(
+            [&](std::vector<ClipNote>& now) {
+                std::erase_if(now, [&](const ClipNote& n) {
+                    for (const ClipNote* d : stale)
+                        if (n.kind == d->kind && n.path == d->path && n.pid == d->pid &&
+                            n.dev == d->dev && n.ino == d->ino && n.size == d->size)
+                            return true;
+                    return false;
+                });
+                return true;
+            },
+            false);
+
+    // Repairs one clip; what it did is noted at once (in place of the note of its writer,
+    // `writing`), until the user has been told. A copy that is to take the clip's place is
+    // noted before it does, so that a kill at any moment leaves either the clip to repair
+    // again or the finished clip noted to be told of.
+    auto finish = [&](const QString& path, const ClipIdentity& expected, ClipSource source,
+                      const ClipNote* writing) {
+        ClipNote t;
+        t.kind = ClipNote::Kind::Repaired;
+        t.path = QFileInfo(path).absoluteFilePath();
+        t.pid = self;
+        // Only a recording carries the tag: a clip that needed it and has it is one.
+        t.source = expected.needsTag ? ClipSource::Recording : source;
+        auto note = [&](bool dropWriting) {
+            rewriteClipNotes([&](std::vector<ClipNote>& now) {
+                std::erase_if(now, [&](const ClipNote& n) {
+                    if (n.kind == ClipNote::Kind::Repaired)
+                        return n.path == t.path && n.pid == self;
+                    return dropWriting && writing && n.kind == writing->kind &&
+                           n.path == writing->path && n.pid == writing->pid &&
+                           n.dev == writing->dev && n.ino == writing->ino;
+                });
+                now.push_back(t);
+                return true;
+            });
+        };
+        ClipRepair r = repairRecording(
+            path, expected,
+            [&](std::uint64_t dev, std::uint64_t ino, std::uint64_t size, int frames) {
+                t.dev = dev;
+                t.ino = ino;
+                t.size = size;
+                t.ok = true;
+                t.frames = frames;
+                t.inPlace = size == 0;
+                note(false);
+            });
+        r.source = t.source;
+        if (r.busy || r.wasFinished) return r;
+        repaired.push_back(r);
+        if (r.notOurs) return r;
+        struct stat st {};
+        if (statPath(path, st)) {
+            t.dev = std::uint64_t(st.st_dev);
+            t.ino = std::uint64_t(st.st_ino);
+            t.size = std::uint64_t(st.st_size);
+            t.ok = r.ok;
+            t.frames = r.frames;
+            t.framesGivenUp = r.framesGivenUp;
+            t.inPlace = r.inPlace;
+            t.error = r.error;
+            note(true);
+        }
         return r;
     };
 
@@ -354,12 +555,25 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
         if (!statPath(n.path, st)) {
             // Removed by its writer (a clip without frames) or by the user; a running writer
             // may be about to create it.
-            if (!writerAlive) doneWriting.push_back(n);
+            if (!writerAlive) dropped.push_back(&n);
             continue;
         }
         const QString canonical = QFileInfo(n.path).canonicalFilePath();
         if (handled.count(canonical)) {
-            if (!writerAlive) doneWriting.push_back(n);
+            if (!writerAlive) dropped.push_back(&n);
+            continue;
+        }
+        // The file its writer created, which a recording's tag also marks; a note that does
+        // not say which file (one made before the file, or by an earlier version) is proof
+        // enough only with the tag.
+        ClipIdentity expected;
+        expected.dev = n.dev;
+        expected.ino = n.ino;
+        expected.needsTag = !n.hasIdentity() || n.tagged;
+        if (n.hasIdentity() &&
+            (std::uint64_t(st.st_dev) != n.dev || std::uint64_t(st.st_ino) != n.ino)) {
+            // Another file has the name: not the writer's clip, whatever runs.
+            if (!writerAlive) dropped.push_back(&n);
             continue;
         }
         if (writerAlive) {
@@ -369,19 +583,19 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             if (fd.fd < 0 || !lockFile(fd.fd, F_WRLCK)) continue;
             const AviSurvey s = surveyAvi(fd.fd);
             if (s.finished) {
-                doneWriting.push_back(n);
+                dropped.push_back(&n);
                 continue;
             }
             if (s.pictures == 0) continue;
         }
         if (!busy.isEmpty() && canonical == QFileInfo(busy).canonicalFilePath()) continue;
         if (alreadyTold(n.path)) {
-            doneWriting.push_back(n);
+            dropped.push_back(&n);
             continue;
         }
         handled.insert(canonical);
-        const ClipRepair r = finish(n.path);
-        if (!r.busy) doneWriting.push_back(n);
+        const ClipRepair r = finish(n.path, expected, n.source, &n);
+        if (!r.busy) dropped.push_back(&n);
     }
 
     // Clips of the recorder in the clip folders (also those recorded before notes were kept).
@@ -406,24 +620,51 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
             f.close();
             if (alreadyTold(clip.absoluteFilePath())) continue;
             handled.insert(path);
-            finish(clip.absoluteFilePath());
+            finish(clip.absoluteFilePath(), ClipIdentity{}, ClipSource::Recording, nullptr);
         }
     }
 
     // The notes: the files handled are no longer being written; a note of a clip told of
     // goes once that file is gone or changed.
-    updateClipNotes(
-        [&](const ClipNote& n) {
-            if (n.kind == ClipNote::Kind::Writing) {
-                for (const ClipNote& d : doneWriting)
-                    if (d.path == n.path && d.pid == n.pid) return true;
-                return false;
+    rewriteClipNotes([&](std::vector<ClipNote>& now) {
+        const std::size_t before = now.size();
+        std::erase_if(now, [&](const ClipNote& n) {
+            if (n.kind == ClipNote::Kind::Told) {
+                struct stat st {};
+                return !statPath(n.path, st) || !sameAs(n, st);
             }
-            struct stat st {};
-            return !statPath(n.path, st) || !toldOf(n, st);
-        },
-        newlyTold);
+            for (const ClipNote* d : dropped)
+                if (d->kind == n.kind && d->path == n.path && d->pid == n.pid && d->dev == n.dev &&
+                    d->ino == n.ino)
+                    return true;
+            return false;
+        });
+        return now.size() != before;
+    });
     return repaired;
+}
+
+void markClipRepairsTold(const std::vector<ClipRepair>& told) {
+    rewriteClipNotes([&](std::vector<ClipNote>& notes) {
+        bool changed = false;
+        std::vector<ClipNote> kept;
+        for (ClipNote& n : notes) {
+            bool tellsOf = false;
+            for (const ClipRepair& r : told)
+                tellsOf = tellsOf || (!r.busy && !r.wasFinished && !r.notOurs &&
+                                      QFileInfo(r.path).absoluteFilePath() == n.path);
+            if (n.kind == ClipNote::Kind::Repaired && tellsOf) {
+                changed = true;
+                // A clip finished goes; one that could not be is passed over from now on,
+                // until it changes.
+                if (n.ok) continue;
+                n.kind = ClipNote::Kind::Told;
+            }
+            kept.push_back(std::move(n));
+        }
+        notes = std::move(kept);
+        return changed;
+    });
 }
 
 RecordingLock::RecordingLock(const QString& path) {

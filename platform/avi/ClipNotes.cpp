@@ -1,6 +1,7 @@
 #include "platform/avi/ClipNotes.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <algorithm>
 #include <mutex>
 
 #include "core/AtomicFile.h"
@@ -34,7 +36,37 @@ bool parseNumber(const QByteArray& text, std::uint64_t& out) {
     out = text.toULongLong(&ok);
     return ok;
 }
+bool parsePid(const QByteArray& text, std::int64_t& pid) {
+    std::uint64_t n = 0;
+    if (!parseNumber(text, n) || n == 0 || n >= (1u << 30)) return false;
+    pid = std::int64_t(n);
+    return true;
+}
+bool parseSource(const QByteArray& text, ClipSource& source) {
+    if (text == "r")
+        source = ClipSource::Recording;
+    else if (text == "c")
+        source = ClipSource::Conversion;
+    else if (text == "u")
+        source = ClipSource::Unknown;
+    else
+        return false;
+    return true;
+}
+QByteArray sourceText(ClipSource source) {
+    return source == ClipSource::Recording ? "r" : source == ClipSource::Conversion ? "c" : "u";
+}
+bool parseFlag(const QByteArray& text, bool& flag) {
+    if (text != "0" && text != "1") return false;
+    flag = text == "1";
+    return true;
+}
 
+// The lines, one a note, the path last:
+//   W <pid> <path>                                   a writer (an earlier version's note)
+//   C <pid> <source> <dev> <ino> <tagged> <path>     a writer, and the file it created
+//   R <pid> <source> <dev> <ino> <size> <ok> <frames> <given up> <in place> <error> <path>
+//   T <dev> <ino> <size> <path>
 bool parseLine(const QByteArray& line, ClipNote& note) {
     const QList<QByteArray> f = line.split('\t');
     if (f.isEmpty()) return false;
@@ -44,10 +76,31 @@ bool parseLine(const QByteArray& line, ClipNote& note) {
         return false;
     note.path = QString::fromUtf8(path);
     if (note.path.toUtf8() != path) return false;  // not valid UTF-8
-    std::uint64_t a = 0, b = 0, c = 0;
-    if (f[0] == "W" && f.size() == 3 && parseNumber(f[1], a) && a > 0 && a < (1u << 30)) {
+    std::uint64_t a = 0, b = 0, c = 0, d = 0, e = 0;
+    if (f[0] == "W" && f.size() == 3 && parsePid(f[1], note.pid)) {
         note.kind = ClipNote::Kind::Writing;
-        note.pid = std::int64_t(a);
+        return true;
+    }
+    if (f[0] == "C" && f.size() == 7 && parsePid(f[1], note.pid) &&
+        parseSource(f[2], note.source) && parseNumber(f[3], a) && parseNumber(f[4], b) &&
+        parseFlag(f[5], note.tagged)) {
+        note.kind = ClipNote::Kind::Writing;
+        note.dev = a;
+        note.ino = b;
+        return true;
+    }
+    if (f[0] == "R" && f.size() == 12 && parsePid(f[1], note.pid) &&
+        parseSource(f[2], note.source) && parseNumber(f[3], a) && parseNumber(f[4], b) &&
+        parseNumber(f[5], c) && parseFlag(f[6], note.ok) && parseNumber(f[7], d) &&
+        d < (1u << 31) && parseNumber(f[8], e) && e < (1u << 31) && parseFlag(f[9], note.inPlace) &&
+        f[10].size() <= 9 * 1024) {
+        note.kind = ClipNote::Kind::Repaired;
+        note.dev = a;
+        note.ino = b;
+        note.size = c;
+        note.frames = int(d);
+        note.framesGivenUp = int(e);
+        note.error = QString::fromUtf8(QByteArray::fromPercentEncoding(f[10]));
         return true;
     }
     if (f[0] == "T" && f.size() == 5 && parseNumber(f[1], a) && parseNumber(f[2], b) &&
@@ -62,11 +115,23 @@ bool parseLine(const QByteArray& line, ClipNote& note) {
 }
 
 QByteArray lineOf(const ClipNote& n) {
-    if (n.kind == ClipNote::Kind::Writing)
-        return "W\t" + QByteArray::number(qlonglong(n.pid)) + "\t" + encodePath(n.path) + "\n";
-    return "T\t" + QByteArray::number(qulonglong(n.dev)) + "\t" +
-           QByteArray::number(qulonglong(n.ino)) + "\t" + QByteArray::number(qulonglong(n.size)) +
-           "\t" + encodePath(n.path) + "\n";
+    auto num = [](std::uint64_t v) { return QByteArray::number(qulonglong(v)); };
+    const QByteArray t("\t");
+    switch (n.kind) {
+        case ClipNote::Kind::Writing:
+            return "C\t" + num(std::uint64_t(n.pid)) + t + sourceText(n.source) + t + num(n.dev) +
+                   t + num(n.ino) + t + (n.tagged ? "1" : "0") + t + encodePath(n.path) + "\n";
+        case ClipNote::Kind::Repaired:
+            return "R\t" + num(std::uint64_t(n.pid)) + t + sourceText(n.source) + t + num(n.dev) +
+                   t + num(n.ino) + t + num(n.size) + t + (n.ok ? "1" : "0") + t +
+                   num(std::uint64_t(std::max(n.frames, 0))) + t +
+                   num(std::uint64_t(std::max(n.framesGivenUp, 0))) + t + (n.inPlace ? "1" : "0") +
+                   t + n.error.left(1000).toUtf8().toPercentEncoding() + t + encodePath(n.path) +
+                   "\n";
+        case ClipNote::Kind::Told:
+            break;
+    }
+    return "T\t" + num(n.dev) + t + num(n.ino) + t + num(n.size) + t + encodePath(n.path) + "\n";
 }
 
 std::vector<ClipNote> readNotes(const QString& file) {
@@ -121,58 +186,93 @@ std::vector<ClipNote> readClipNotes() {
     return readNotes(notesFile);
 }
 
-bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
-                     const std::vector<ClipNote>& add) {
+bool rewriteClipNotes(const std::function<bool(std::vector<ClipNote>&)>& change, bool durable) {
     std::lock_guard guard(notesMutex);
     // No record without the user's data folder (gone, or never made).
     if (notesFile.isEmpty() || !QFileInfo(notesFile).absoluteDir().exists()) return false;
     RecordLock lock(notesFile);
-    const std::vector<ClipNote> before = readNotes(notesFile);
-    std::vector<ClipNote> notes;
-    for (const ClipNote& n : before)
-        if (!drop || !drop(n)) notes.push_back(n);
-    if (notes.size() == before.size() && add.empty()) return true;  // nothing to change
-    notes.insert(notes.end(), add.begin(), add.end());
+    std::vector<ClipNote> notes = readNotes(notesFile);
+    if (!change(notes)) return true;  // nothing to change
     // Bounded: the oldest notes of clips already told of go first, then the oldest others.
-    for (auto kind : {ClipNote::Kind::Told, ClipNote::Kind::Writing})
+    for (auto kind : {ClipNote::Kind::Told, ClipNote::Kind::Repaired, ClipNote::Kind::Writing})
         for (auto it = notes.begin(); int(notes.size()) > kMaxClipNotes && it != notes.end();)
             it = it->kind == kind ? notes.erase(it) : it + 1;
     QByteArray bytes;
     for (const ClipNote& n : notes) bytes += lineOf(n);
     std::string why;
-    // Replaced whole by a rename, so a kill leaves the old record or the new one. It is not
-    // flushed to the disk here: a kill leaves it in the system's cache, and writers call this
-    // on the user-interface thread, which must not wait for the disk.
+    // Replaced whole by a rename, so a kill leaves the old record or the new one; and on the
+    // disk before the call returns, as the record is there for a power cut, unless the change
+    // only drops notes (a note a power cut brings back names a finished clip, which the
+    // repair passes over).
     const bool ok = ravo::files::writeFileAtomically(
         QFile::encodeName(notesFile).toStdString(), bytes.constData(), std::size_t(bytes.size()),
-        ravo::files::ExistingFile::Replace, &why, nullptr, ravo::files::Durability::Deferred);
+        ravo::files::ExistingFile::Replace, &why, nullptr,
+        durable ? ravo::files::Durability::Now : ravo::files::Durability::Deferred);
     if (!ok) ravo::log::append("Clip notes not written: " + why);
     return ok;
 }
 
-void noteClipWriting(const QString& clip) {
+bool updateClipNotes(const std::function<bool(const ClipNote&)>& drop,
+                     const std::vector<ClipNote>& add) {
+    return rewriteClipNotes(
+        [&](std::vector<ClipNote>& notes) {
+            const std::size_t before = notes.size();
+            if (drop) std::erase_if(notes, drop);
+            if (notes.size() == before && add.empty()) return false;
+            notes.insert(notes.end(), add.begin(), add.end());
+            return true;
+        },
+        !add.empty());
+}
+
+namespace {
+
+// This process's note of `path` is replaced by `note` (or removed, without one), the record
+// flushed to the disk when `durable`.
+void replaceOwnNote(const QString& path, const ClipNote* note, bool durable) {
+    const std::int64_t pid = ::getpid();
+    rewriteClipNotes(
+        [&](std::vector<ClipNote>& notes) {
+            const std::size_t before = notes.size();
+            std::erase_if(notes, [&](const ClipNote& o) {
+                return o.kind == ClipNote::Kind::Writing && o.path == path && o.pid == pid;
+            });
+            if (note) notes.push_back(*note);
+            return note || notes.size() != before;
+        },
+        durable);
+}
+
+}  // namespace
+
+void noteClipWriting(const QString& clip, ClipSource source) {
     ClipNote n;
     n.kind = ClipNote::Kind::Writing;
     n.path = QFileInfo(clip).absoluteFilePath();
     n.pid = ::getpid();
-    const QString path = n.path;
-    const std::int64_t pid = n.pid;
-    updateClipNotes(
-        [&](const ClipNote& o) {
-            return o.kind == ClipNote::Kind::Writing && o.path == path && o.pid == pid;
-        },
-        {n});
+    n.source = source;
+    // Not waited for on the disk: the note stands for a kill until the file is made, and the
+    // note of the file made, which follows at once, is.
+    replaceOwnNote(n.path, &n, false);
+}
+
+void noteClipCreated(const QString& clip, int fd, ClipSource source, bool tagged) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;  // the note without identity stays
+    ClipNote n;
+    n.kind = ClipNote::Kind::Writing;
+    n.path = QFileInfo(clip).absoluteFilePath();
+    n.pid = ::getpid();
+    n.source = source;
+    n.dev = std::uint64_t(st.st_dev);
+    n.ino = std::uint64_t(st.st_ino);
+    n.tagged = tagged;
+    replaceOwnNote(n.path, &n, true);
 }
 
 void noteClipFinished(const QString& clip) {
-    const QString path = QFileInfo(clip).absoluteFilePath();
-    const std::int64_t pid = ::getpid();
     if (clipNotesFile().isEmpty()) return;
-    updateClipNotes(
-        [&](const ClipNote& o) {
-            return o.kind == ClipNote::Kind::Writing && o.path == path && o.pid == pid;
-        },
-        {});
+    replaceOwnNote(QFileInfo(clip).absoluteFilePath(), nullptr, false);
 }
 
 }  // namespace ravo::avi

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -42,28 +43,32 @@ constexpr int kFinishingLookMs = 1000;
 
 // Makes the clip's file, never opening one that is there: the recording never cuts short
 // a file that appeared under its name. With replace the file is made under a hidden name
-// beside path, to be renamed over the old file once the recording runs. -1 with error.
+// beside path (".<name>.new-XXXXXX", which the next start removes should a kill leave it),
+// to be renamed over the old file once the recording runs. Either way the file gets the
+// mode of a new file (0644 under the user's umask). -1 with error.
 int createClipFile(const QString& path, bool replace, QString& made, QString& error) {
     const QFileInfo info(path);
-    made = replace ? info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                         QStringLiteral(".new-XXXXXX")
-                   : path;
-    QByteArray name = QFile::encodeName(made);
-    const int fd = replace
-                       ? ::mkostemp(name.data(), O_CLOEXEC)
-                       : ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString suffix;
+        if (replace) {
+            static const char letters[] =
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+            for (int i = 0; i < 6; ++i)
+                suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
+        }
+        made = replace ? info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                             QStringLiteral(".new-") + suffix
+                       : path;
+        fd = ::open(QFile::encodeName(made).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0644);
+        if (fd >= 0 || !replace || errno != EEXIST) break;
+    }
     if (fd < 0) {
         error = errno == EEXIST ? QStringLiteral("%1 exists already").arg(path)
                                 : QStringLiteral("Could not open %1: %2")
                                       .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
-    }
-    if (replace) {
-        // The new clip gets the permissions of the file it replaces.
-        made = QFile::decodeName(name);
-        struct stat old {};
-        ::fchmod(
-            fd, ::stat(QFile::encodeName(path).constData(), &old) == 0 ? old.st_mode & 0777 : 0644);
     }
     return fd;
 }
@@ -142,9 +147,12 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
     }
     // Noted before the file exists, so a kill at any later moment leaves it found at the
     // next start should it be left unfinished.
-    ravo::avi::noteClipWriting(path);
+    ravo::avi::noteClipWriting(path, ravo::avi::ClipSource::Recording);
     QString created, createError;
     const int fd = createClipFile(path, replaceExisting, created, createError);
+    // The file made (which takes the clip's name when it replaces a file) is what the next
+    // start may repair, and nothing else at that name: it carries the recorder's tag.
+    if (fd >= 0) ravo::avi::noteClipCreated(path, fd, ravo::avi::ClipSource::Recording, true);
     if (fd < 0) {
         ravo::avi::noteClipFinished(path);
         for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
@@ -472,8 +480,9 @@ bool CapturePipeline::completeFinishing() {
         if (recordedWhenCut > 0 && kept.ok) {
             const std::uint64_t inClip =
                 std::min<std::uint64_t>(std::uint64_t(kept.frames), recordedWhenCut);
-            error = QStringLiteral("The recording could not be finalised in time: %1 of the %2 "
-                                   "frames recorded are not in the clip")
+            error = QStringLiteral(
+                        "The recording could not be finalised in time: %1 of the %2 "
+                        "frames recorded are not in the clip")
                         .arg(recordedWhenCut - inClip)
                         .arg(recordedWhenCut);
         }

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/media/EncoderScratch.h"
 #include "platform/media/MediaSystem.h"
 
 namespace ravo::media {
@@ -239,11 +240,9 @@ bool configurable(GParamSpec* p) {
     return g_strcmp0(p->name, "name") != 0 && g_strcmp0(p->name, "parent") != 0;
 }
 
-// The program's own folder for what encoders write besides the clip, made once, readable
-// by this user only and removed when the program ends. Empty when none could be made.
+// The program's own folder for what encoders write besides the clip (EncoderScratch.h).
 QString privateEncoderFolder() {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ravo-encoder-XXXXXX"));
-    return folder.isValid() ? folder.path() : QString();
+    return encoderScratchFolder();
 }
 
 // Every file an encoder writes besides the clip goes to the private folder, under the
@@ -529,7 +528,11 @@ void checkPlayable(const std::vector<CompressorInfo>& compressors) {
     if (unknown.empty()) return;
     // One clip at a time: side by side, every encoder's and decoder's threads and buffers
     // were alive at once, and the heap kept that peak for the rest of the run.
-    QTemporaryDir scratch;
+    // In the program's own encoder folder, so that a kill leaves nothing the next program
+    // does not remove.
+    const QString own = encoderScratchFolder();
+    QTemporaryDir scratch(own.isEmpty() ? QDir::tempPath() + QStringLiteral("/ravo-check-XXXXXX")
+                                        : own + QStringLiteral("/check-XXXXXX"));
     std::vector<char> results(unknown.size(), 0);
     for (std::size_t i = 0; i < unknown.size(); ++i) {
         if (!scratch.isValid() || !decoderRegistered(unknown[i]->outputCaps)) continue;

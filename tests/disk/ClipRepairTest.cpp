@@ -3,6 +3,7 @@
 // and kept as it is, a clip finished in place when the disk has no room for a copy, and
 // the leftovers of writes cut off by a kill removed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -233,6 +234,109 @@ TEST_F(ClipRepairTest, WithoutRoomForACopyTheClipIsFinishedInPlace) {
     EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
 }
 
+// On a disk with room for neither a copy of the clip nor the whole index after its last
+// frame, the repair gives up the last whole frame to make room for the index, and says so.
+TEST_F(ClipRepairTest, AFrameGivenUpForTheIndexIsTold) {
+    ASSERT_TRUE(QDir().mkpath(videoFolder()));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc", "quality=95"}, 40, 320, 240);
+    ASSERT_FALSE(whole.isEmpty());
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const MoviChunk& cut = chunks[30];  // frames 0..29 whole
+    const QString clip = videoFolder() + "/Avi_tight.avi";
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, cut.at + 8 + cut.size - 64)));
+    QStringList told;
+    {
+        // One byte short of the 30 frames and their index.
+        FileSizeLimit full(rlim_t(cut.at + 8 + 30 * 16 - 1));
+        told = start();
+    }
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const QString given = ravo::lang::languageText("ClipFramesGivenUp_MsgBox", "-").arg(1);
+    EXPECT_TRUE(section(told[0], playable()).contains(QDir::toNativeSeparators(clip) + " " + given))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 29);
+}
+
+// A note that names a file which is not the clip its writer made is no licence to change
+// it: the name reused by another program after a kill (the note names another file), or an
+// earlier version's note without the file's identity naming a clip without the recorder's
+// tag. Another program's clip cut short stays as it is and is not told of; a video made from
+// pictures that still is the file its note names is finished and told as such.
+TEST_F(ClipRepairTest, OnlyTheFileANoteNamesIsRepaired) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_TRUE(QDir().mkpath(home.filePath("Desktop")));
+    // Another program's clip (no recorder tag), cut short as a kill leaves it.
+    const QString made = home.filePath("other.avi");
+    ASSERT_TRUE(launchToFile(
+        {"videotestsrc", "num-buffers=20", "!", "video/x-raw,width=64,height=48,framerate=30/1",
+         "!", "jpegenc", "!", "avimux"},
+        made));
+    const QByteArray other = fileBytes(made);
+    const MoviChunk at12 = indexedChunks(other)[12];
+    const QByteArray foreign = killedAt(other, at12.at + 8 + at12.size / 2);
+    auto identity = [](const QString& path, ravo::avi::ClipNote& n) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        n.dev = st.st_dev;
+        n.ino = st.st_ino;
+    };
+
+    std::vector<ravo::avi::ClipNote> notes;
+    // The program's recording once lay here; another program now writes the name.
+    ravo::avi::ClipNote reused;
+    reused.path = home.filePath("Desktop/reused.avi");
+    reused.pid = deadPid;
+    reused.source = ravo::avi::ClipSource::Recording;
+    reused.tagged = true;
+    ASSERT_TRUE(writeBytes(reused.path, "the program's clip"));
+    identity(reused.path, reused);
+    ASSERT_TRUE(QFile::rename(reused.path, home.filePath("kept-aside.avi")));  // inode in use
+    ASSERT_TRUE(writeBytes(reused.path, foreign));
+    notes.push_back(reused);
+    // An earlier version's note, which says only the path.
+    ravo::avi::ClipNote old;
+    old.path = home.filePath("Desktop/old note.avi");
+    old.pid = deadPid;
+    ASSERT_TRUE(writeBytes(old.path, foreign));
+    notes.push_back(old);
+    // A video made from pictures, which carries no tag: its note names this very file.
+    ravo::avi::ClipNote video;
+    video.path = home.filePath("Desktop/from pictures.avi");
+    video.pid = deadPid;
+    video.source = ravo::avi::ClipSource::Conversion;
+    ASSERT_TRUE(writeBytes(video.path, foreign));
+    identity(video.path, video);
+    notes.push_back(video);
+
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(record);
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, notes));
+    ravo::avi::setClipNotesFile(previous);
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    for (const QString& path : {reused.path, old.path}) {
+        EXPECT_EQ(fileBytes(path), foreign) << path.toStdString();
+        EXPECT_FALSE(told[0].contains(QDir::toNativeSeparators(path))) << told[0].toStdString();
+    }
+    const QString videos = ravo::lang::languageText("VideosRepaired_MsgBox", "-");
+    EXPECT_TRUE(told[0].startsWith(videos + "\n" + QDir::toNativeSeparators(video.path)))
+        << told[0].toStdString();
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(video.path)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 12);
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
+    EXPECT_EQ(fileBytes(reused.path), foreign);
+}
+
 // What kills left behind in the middle of writes: a repair's hidden copy and the atomic
 // writer's temporary files of programs that run no more are removed at start; a temporary
 // file of a running program and files that only look alike are kept.
@@ -259,6 +363,68 @@ TEST_F(ClipRepairTest, LeftoversOfWritesCutOffByAKillAreRemoved) {
     start();
     for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
     for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+// What killed runs leave in their way: the hidden file a replacing recording writes before it
+// takes its clip's name (empty, or the recorder's header alone), beside a clip whose writer
+// runs no more, and the encoders' folders of ended runs in the temporary folder. Files that
+// only look alike, and a running program's folder, are kept.
+TEST_F(ClipRepairTest, WhatKilledRunsLeftInTheirWayIsRemoved) {
+    QProcess gone;
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 deadPid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    const QString desk = home.filePath("Desktop");
+    ASSERT_TRUE(QDir().mkpath(desk));
+    const QByteArray whole = finishedClip(scratch(), {"jpegenc"}, 5, 64, 48);
+    ASSERT_FALSE(whole.isEmpty());
+    const QString clip = desk + "/clip.avi";  // the user's clip the recording was to replace
+    ASSERT_TRUE(writeBytes(clip, whole));
+    ravo::avi::ClipNote note;
+    note.path = clip;
+    note.pid = deadPid;
+    note.source = ravo::avi::ClipSource::Recording;
+    note.tagged = true;
+    note.dev = 1;  // the hidden file's, which never took the name
+    note.ino = 1;
+    const QString record = home.filePath("Microscope/RAVO/ClipsBeingWritten.txt");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(record).path()));
+    const QString previous = ravo::avi::clipNotesFile();
+    ravo::avi::setClipNotesFile(record);
+    ASSERT_TRUE(ravo::avi::updateClipNotes(nullptr, {note}));
+    ravo::avi::setClipNotesFile(previous);
+
+    const QString temp = home.filePath("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const QString deadFolder = QString("%1/ravo-encoder-%2-Ab12Cd").arg(temp).arg(deadPid);
+    const QString liveFolder = QString("%1/ravo-encoder-%2-Ab12Cd").arg(temp).arg(::getpid());
+    for (const QString& f : {deadFolder, deadFolder + "/check-x1Y2z3", liveFolder})
+        ASSERT_TRUE(QDir().mkpath(f));
+    const QStringList stale{desk + "/.clip.avi.new-Ab12Cd", desk + "/.clip.avi.new-Xy34Zw",
+                            deadFolder + "/x264.log", deadFolder + "/check-x1Y2z3/x.avi"};
+    ASSERT_TRUE(writeBytes(stale[0], whole.left(moviListAt(whole) + 12)));
+    ASSERT_TRUE(writeBytes(stale[1], {}));
+    ASSERT_TRUE(writeBytes(stale[2], "stats"));
+    ASSERT_TRUE(writeBytes(stale[3], "x"));
+    const QStringList kept{desk + "/.clip.avi.new-Qq11Rr",   // not what the recorder writes
+                           desk + "/.other.avi.new-Ab12Cd",  // no note names its clip
+                           liveFolder + "/x264.log"};        // a running program's
+    ASSERT_TRUE(writeBytes(kept[0], "another program's"));
+    ASSERT_TRUE(writeBytes(kept[1], {}));
+    ASSERT_TRUE(writeBytes(kept[2], "stats"));
+
+    start();
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    for (const QString& f : stale) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(deadFolder));
+    for (const QString& f : kept) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(fileBytes(clip), whole);
 }
 
 // The record of the clips being written, damaged (bytes of no text, a torn line, lines that

@@ -53,11 +53,13 @@ protected:
                    "[Setting]\r\nDefData.AutoSave=1\r\n[User]\r\nDefData.User=" +
                        ravo::sys::profileFolder().toUtf8() + "\r\n" + extra);
     }
-    // After the start that finished `clip`: it plays, and the start after says nothing.
-    void expectFinishedOnce(const QString& clip, int minFrames, int maxFrames) {
+    // After the start that finished `clip`: it plays, it is told under `heading` (the words
+    // for what the clip was), and the start after says nothing.
+    void expectFinishedOnce(const QString& clip, int minFrames, int maxFrames,
+                            const char* heading = "ClipsRepaired_MsgBox") {
         const QStringList told = start();
         ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
-        const QString playable = ravo::lang::languageText("ClipsRepaired_MsgBox", "-");
+        const QString playable = ravo::lang::languageText(heading, "-");
         EXPECT_TRUE(told[0].startsWith(playable)) << told[0].toStdString();
         EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(clip))) << told[0].toStdString();
         ravo::media::MediaDetector det;
@@ -179,9 +181,67 @@ TEST_F(KilledWriterTest, APicturesToVideoConversionIsFinishedAtTheNextStart) {
         ASSERT_EQ(clipsIn(output).size(), 1);
         const QString clip = clipsIn(output)[0].filePath();
 
-        expectFinishedOnce(clip, c.minFrames, c.maxFrames);
+        // Told as a video made from pictures, not as a recording.
+        expectFinishedOnce(clip, c.minFrames, c.maxFrames, "VideosRepaired_MsgBox");
         QFile::remove(clip);
     }
+}
+
+// The child's part of the next test: a start whose repair has run, killed before its
+// window showed the message.
+TEST_F(KilledWriterTest, DISABLED_StartsAndIsKilledAfterItsRepair) {
+    const QByteArray childHome = qgetenv("RAVO_KILLED_WRITER_HOME");
+    ASSERT_FALSE(childHome.isEmpty());
+    qputenv("USERPROFILE", childHome);
+    qputenv("HOME", childHome);
+    ravo::app::createWindows();
+    LogoForm->LogoTimer->stop();
+    ASSERT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
+    ASSERT_TRUE(script().askedTexts().isEmpty());
+    ::raise(SIGKILL);
+}
+
+// A start killed after it repaired two clips (one finished, one beyond repair) but before it
+// told of them: the next start tells both, once.
+TEST_F(KilledWriterTest, AStartKilledAfterItsRepairHasItToldByTheNext) {
+    const QString video = data() + "/DATA/Video";
+    ASSERT_TRUE(QDir().mkpath(video));
+    writeSettings({});
+    const QByteArray whole = finishedClip(home.filePath("made.avi"), {"jpegenc"}, 20, 64, 48);
+    ASSERT_FALSE(whole.isEmpty());
+    const std::vector<MoviChunk> chunks = indexedChunks(whole);
+    const QString clip = video + "/Avi_20260304_00002.avi";
+    ASSERT_TRUE(writeBytes(clip, killedAt(whole, chunks[15].at + 8 + chunks[15].size / 2)));
+    const QString empty = video + "/Avi_20260304_00003.avi";
+    ASSERT_TRUE(writeBytes(empty, killedAt(whole, chunks[0].at + 8 + chunks[0].size / 2)));
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RAVO_KILLED_WRITER_HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=KilledWriterTest.DISABLED_StartsAndIsKilledAfterItsRepair",
+                 "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(kProgramStepMs));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << "the child was killed";
+    const QByteArray repaired = fileBytes(clip);
+    ASSERT_NE(repaired, killedAt(whole, chunks[15].at + 8 + chunks[15].size / 2))
+        << "the killed start finished the clip";
+
+    const QStringList told = start();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    const QString finished = ravo::lang::languageText("ClipsRepaired_MsgBox", "-");
+    const QString failed = ravo::lang::languageText("ClipsNotRepaired_MsgBox", "-");
+    EXPECT_TRUE(told[0].startsWith(finished + "\n" + QDir::toNativeSeparators(clip) + "\n\n" +
+                                   failed + "\n" + QDir::toNativeSeparators(empty) + ": "))
+        << told[0].toStdString();
+    EXPECT_EQ(fileBytes(clip), repaired) << "repaired once";
+    ravo::media::MediaDetector det;
+    ASSERT_TRUE(det.open(clip)) << det.errorText().toStdString();
+    EXPECT_EQ(det.frameCount(), 15);
+    EXPECT_TRUE(start().isEmpty()) << script().askedTexts().join('\n').toStdString();
 }
 
 // An MPEG-4 recording of the program, as the disk holds it while the recording runs (what a

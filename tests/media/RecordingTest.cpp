@@ -1,5 +1,6 @@
 // AVI recording through the tee branch, read back by the media detector; compressors.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -219,7 +220,8 @@ TEST_F(RecordingTest, AFailedRecordingHoldsItsClipUntilItsOwnFinishIsDone) {
 
 // The recording makes its file new: a file already at the path is never opened, so never
 // cut short (a name taken after the free-name check fails the start). When the user chose
-// to replace a file, the old one gives way only once the new recording runs.
+// to replace a file, the old one gives way only once the new recording runs, and the new
+// clip has the mode of any new file (not the old file's private one).
 TEST_F(RecordingTest, AnExistingFileIsReplacedOnlyWhenAskedAndNeverTruncated) {
     CapturePipeline pipe;
     ASSERT_TRUE(pipe.open(cam.devicePath()));
@@ -232,6 +234,7 @@ TEST_F(RecordingTest, AnExistingFileIsReplacedOnlyWhenAskedAndNeverTruncated) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         QFile held(path);  // a reader of the old file keeps what it read
         ASSERT_TRUE(held.open(QIODevice::ReadOnly));
         EXPECT_EQ(pipe.startRecording(path, 0, replace), replace);
@@ -241,6 +244,11 @@ TEST_F(RecordingTest, AnExistingFileIsReplacedOnlyWhenAskedAndNeverTruncated) {
             MediaDetector det;
             ASSERT_TRUE(det.open(path)) << det.errorText().toStdString();
             EXPECT_GE(det.frameCount(), 3);
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0644 & ~mask);
         } else {
             EXPECT_EQ(pipe.lastError(), MediaError::Write);
             QFile f(path);
