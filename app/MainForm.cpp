@@ -31,6 +31,7 @@
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/WorkingSet.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
 #include "tools/ToolsController.h"
@@ -384,6 +385,16 @@ void TMainForm::ExitAllImageProcess() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // A job under way (a Delete All, a copy into the trash) is asked to stop; the window
+    // closes as usual once it has, its result taken in first.
+    if (!closeHandled_ && ravo::sys::Job::anyRunning()) {
+        ravo::log::append("Closing once " + ravo::sys::Job::runningTitle().toStdString() +
+                          " has stopped");
+        ravo::sys::Job::cancelAll();
+        ravo::sys::Job::whenNoneRunning(this, [this] { close(); });
+        event->ignore();
+        return;
+    }
     if (!closeHandled_) {
         closeHandled_ = true;
         ravo::vcl::runGuarded([this] { FormClose(); });

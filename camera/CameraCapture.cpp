@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
+#include "platform/system/WorkWithProgress.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -230,6 +231,17 @@ void CameraController::StartRecordVideo() {
         }
         if (counters.AviNumber != issued) seams_.saveSettings();
         path = QString::fromStdString(*free);
+    } else if (ravo::sys::Job::anyRunning()) {
+        // No save dialog opens over a job's progress window: the user hears why nothing is
+        // recorded once the job has ended, and presses Record again.
+        ravo::log::append("Record refused while " +
+                          ravo::sys::Job::runningTitle().toStdString() + " runs");
+        TMessageBoxDlg::ShowMessageDlg(
+            messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                ravo::lang::languageText("WaitForJob_MsgBox", "Wait until %1 has ended.")
+                    .arg(ravo::sys::Job::runningTitle()),
+            messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return;
     } else {
         ravo::stills::ui::FileDialogRequest dialog;
         dialog.save = true;

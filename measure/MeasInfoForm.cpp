@@ -19,6 +19,7 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/DeleteWithProgress.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
 #include "platform/vcl/FitTexts.h"
@@ -50,7 +51,7 @@ bool openExternally(const QString& path) {
 }  // namespace
 
 TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
-    : QDialog(parent), controller_(controller) {
+    : QDialog(parent), controller_(controller), fileJob_(new ravo::sys::Job(this)) {
     setObjectName(QStringLiteral("MeasInfoForm"));
     ravo::vcl::actOncePerPress(this);
     setWindowTitle(QStringLiteral("Measurement Info"));
@@ -676,23 +677,22 @@ void TMeasInfoForm::MI_FL_OpenItemClick() {
     if (!path.isEmpty()) OpenMeasureFile(path);
 }
 
-namespace {
-// Moves a table and the picture beside it to the trash. A file that cannot be moved stays
-// where it is and the user is told, as the picture lists tell it; the picture is kept
-// with a table that stays. False when something could not be deleted.
-bool trashTableWithPicture(const QString& path) {
-    namespace ui = ravo::stills::ui;
-    const QString picture = TMeasInfoForm::FindPairedImage(path);
-    if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) return false;
-    return picture.isEmpty() || ui::moveFileToTrash(picture) != ui::TrashOutcome::Failed;
-}
-}  // namespace
-
 void TMeasInfoForm::MI_FL_DeleteItemClick() {
     const QString path = selectedFilePath();
     if (path.isEmpty()) return;
-    if (QFileInfo(path).isFile()) trashTableWithPicture(path);
-    FillFileList(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(path).isFile()) {
+        FillFileList(folder);
+        return;
+    }
+    // The table and the picture beside it go to the trash. A file that cannot be moved
+    // stays where it is and the user is told, as the picture lists tell it; the picture is
+    // kept with a table that stays.
+    QStringList files{path};
+    const QString picture = FindPairedImage(path);
+    if (!picture.isEmpty()) files << picture;
+    ravo::stills::ui::moveFilesToTrash(*fileJob_, files,
+                                       [this, folder](const auto&) { FillFileList(folder); });
 }
 
 void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
@@ -702,12 +702,13 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
         if (!path.isEmpty()) tables << path;
     }
     const QString folder = tables.isEmpty() ? QString() : QFileInfo(tables.last()).absolutePath();
-    // A folder of many tables takes seconds: they go to the trash off the UI thread, each
+    // A folder of many tables takes seconds: they go to the trash as this window's job, each
     // with the picture beside it, while a progress window shows which is going. A table
     // gone since the listing is skipped. One failure stops the run: the user hears of it
     // once, and what is left stays listed.
-    const ravo::sys::DeleteAllResult run =
-        ravo::sys::deleteAllWithProgress(MI_FL_DeleteAllItem->text(), [tables] {
+    ravo::sys::deleteAllWithProgress(
+        *fileJob_, MI_FL_DeleteAllItem->text(),
+        [tables] {
             QStringList files;
             for (const QString& table : tables) {
                 if (!QFileInfo(table).isFile()) continue;
@@ -716,13 +717,15 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
                 if (!picture.isEmpty()) files << picture;
             }
             return files;
+        },
+        {}, true, [this, folder](const ravo::sys::DeleteAllResult& run) {
+            if (!run.failure.isEmpty()) {
+                ravo::log::append("Delete File Error: " + run.failure.toStdString());
+                ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);
+            }
+            MI_FileListTable->clear();
+            RefreshFileList(folder);
         });
-    if (!run.failure.isEmpty()) {
-        ravo::log::append("Delete File Error: " + run.failure.toStdString());
-        ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);
-    }
-    MI_FileListTable->clear();
-    RefreshFileList(folder);
 }
 
 void TMeasInfoForm::ClearAfterFileOperation() {

@@ -18,6 +18,9 @@
 #include "platform/vcl/Components.h"
 
 class MeasureController;
+namespace ravo::sys {
+class Job;
+}
 class QMenu;
 
 // String grid: one fixed header row shown as the table's header.
@@ -155,6 +158,9 @@ private:
     ravo::measure::MeasTable table_;
     QPointer<TCameraMeasure> attached_;  // the main view's layers this window listens to
     bool loadingOptions_ = false;
+    // Deleting the listed tables (Delete All, a copy into another file system's trash)
+    // runs as this job, off the UI thread; it goes with the window.
+    ravo::sys::Job* fileJob_ = nullptr;
 };
 
 extern TMeasInfoForm* MeasInfoForm;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -33,6 +34,9 @@ class TTntPageControl;
 class TUpDown;
 namespace ravo::media {
 class ClipReader;
+}
+namespace ravo::sys {
+class Job;
 }
 
 // The widgets the stills subsystem shows its work on; the window builds and owns them.
@@ -219,7 +223,12 @@ private:
     void chooseListFolder(int tab);
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);
 
+    void finishDeleteImage();
+
     StillsSeams& seams_;
     StillsView view_;
     QString currentListPath_;
+    // Deleting files (Delete All, a copy into another file system's trash) runs as this
+    // job, off the UI thread; one at a time.
+    std::unique_ptr<ravo::sys::Job> fileJob_;
 };

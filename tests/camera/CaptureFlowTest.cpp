@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "tests/support/UiTurns.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
@@ -535,6 +536,7 @@ TEST_F(CaptureFlowTest, TableLoadShowsThePictureInTheViewerAndListDeletesRefresh
     MainForm->ListImageContextPopup(0, 1);
     script().push(1);
     MainForm->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_EQ(win->MI_FileListTable->topLevelItemCount(), 0);
     EXPECT_TRUE(filesIn(bmpFolder, QStringLiteral("*.txt")).isEmpty());
 }

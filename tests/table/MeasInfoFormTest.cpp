@@ -615,6 +615,7 @@ TEST_F(MeasInfoFormTest, DeletesFromTheFileListThatFailAreTold) {
         const QString named = first->text(1);
         if (all) {
             win()->MI_FL_DeleteAllItemClick();
+            ASSERT_TRUE(ravo::test::waitForJobs());
         } else {
             first->setSelected(true);
             win()->MI_FL_DeleteItemClick();
