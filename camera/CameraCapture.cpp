@@ -234,8 +234,8 @@ void CameraController::StartRecordVideo() {
     } else if (ravo::sys::Job::anyRunning()) {
         // No save dialog opens over a job's progress window: the user hears why nothing is
         // recorded once the job has ended, and presses Record again.
-        ravo::log::append("Record refused while " +
-                          ravo::sys::Job::runningTitle().toStdString() + " runs");
+        ravo::log::append("Record refused while " + ravo::sys::Job::runningTitle().toStdString() +
+                          " runs");
         TMessageBoxDlg::ShowMessageDlg(
             messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
                 ravo::lang::languageText("WaitForJob_MsgBox", "Wait until %1 has ended.")

@@ -19,9 +19,9 @@
 #include "platform/profile/ProfileFile.h"
 #include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/system/DeleteWithProgress.h"
-#include "platform/system/WorkWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/FitTexts.h"
 #include "platform/vcl/HeldKeys.h"
 #include "stills/StillsDialogs.h"
@@ -718,7 +718,8 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
             }
             return files;
         },
-        {}, true, [this, folder](const ravo::sys::DeleteAllResult& run) {
+        {}, true,
+        [this, folder](const ravo::sys::DeleteAllResult& run) {
             if (!run.failure.isEmpty()) {
                 ravo::log::append("Delete File Error: " + run.failure.toStdString());
                 ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);

@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QString>
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 

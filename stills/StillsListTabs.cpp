@@ -22,9 +22,9 @@
 #include "core/Log.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/DeleteWithProgress.h"
-#include "platform/system/WorkWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsController.h"
@@ -436,19 +436,24 @@ void StillsController::DeleteFile1Click() {
         return;
     // The picture first, then the measurement tables written beside it.
     const QStringList files = QStringList{path} + measureTablesBeside(path);
-    ui::moveFilesToTrash(*fileJob_, files, [this, tab, path](const std::vector<ui::TrashOutcome>& o) {
-        std::set<QString> deleted;
-        if (!o.empty() && o.front() != ui::TrashOutcome::Failed) {
-            // A file already gone is treated as deleted: the tab and the still drop it.
-            if (o.front() == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
-            deleted.insert(path);
-            ui::listPopupPath().clear();
-        }
-        if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
-        // The measurement window lists the tables of that folder, which may have just gone.
-        if (tab != 2) seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
-        FileList(tab);
-    });
+    ui::moveFilesToTrash(*fileJob_, files,
+                         [this, tab, path](const std::vector<ui::TrashOutcome>& o) {
+                             std::set<QString> deleted;
+                             if (!o.empty() && o.front() != ui::TrashOutcome::Failed) {
+                                 // A file already gone is treated as deleted: the tab and the still
+                                 // drop it.
+                                 if (o.front() == ui::TrashOutcome::AlreadyGone)
+                                     ui::tellFileAlreadyGone(path);
+                                 deleted.insert(path);
+                                 ui::listPopupPath().clear();
+                             }
+                             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
+                             // The measurement window lists the tables of that folder, which may
+                             // have just gone.
+                             if (tab != 2)
+                                 seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
+                             FileList(tab);
+                         });
 }
 
 void StillsController::DeleteAllFile1Click() {
@@ -474,7 +479,8 @@ void StillsController::DeleteAllFile1Click() {
                 files << fromUtf8(path);
             return files;
         },
-        measureTablesBeside, true, [this, tab](const ravo::sys::DeleteAllResult& run) {
+        measureTablesBeside, true,
+        [this, tab](const ravo::sys::DeleteAllResult& run) {
             for (const QString& error : run.companionFailures)
                 ravo::log::append("Delete File Error: " + error.toStdString());
             if (!run.failure.isEmpty()) {

@@ -57,8 +57,8 @@ bool trashInOrder(Job& job, const QStringList& paths,
         results->push_back(r);
         if (!r.ok && !r.missing) break;
     }
-    if (next >= paths.size() || (!results->empty() && !results->back().ok &&
-                                 !results->back().missing)) {
+    if (next >= paths.size() ||
+        (!results->empty() && !results->back().ok && !results->back().missing)) {
         if (done) done(*results);
         return true;
     }
@@ -69,9 +69,9 @@ bool trashInOrder(Job& job, const QStringList& paths,
             for (const QString& path : rest) {
                 if (progress.cancelled()) return;
                 progress.setText(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
-                const DeleteResult r =
-                    deleteFile(path, true, true,
-                               [&progress](qint64 done, qint64 total) { progress.set(done, total); });
+                const DeleteResult r = deleteFile(
+                    path, true, true,
+                    [&progress](qint64 done, qint64 total) { progress.set(done, total); });
                 results->push_back(r);
                 if (!r.ok && !r.missing) return;
             }

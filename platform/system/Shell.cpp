@@ -103,7 +103,8 @@ DeleteResult deleteFile(const QString& path, bool toTrash, bool mayCopy,
         };
         const TrashResult trashed = moveToTrash(path, runCopy);
         if (copyRefused) {
-            DeleteResult later{false, QStringLiteral("%1 is to be copied into the trash").arg(path)};
+            DeleteResult later{false,
+                               QStringLiteral("%1 is to be copied into the trash").arg(path)};
             later.needsCopy = true;
             return later;
         }

@@ -122,16 +122,20 @@ void unregisterJob(Job* job) {
     if (!jobs.empty()) return;
     delete inputHold;  // removes itself from the application's filters
     inputHold = nullptr;
-    // What waited for the jobs runs from the event loop, after the last job's own end.
-    if (!waiters().empty() && qApp)
+    // What waited for the jobs runs from the event loop, after the last job's own end, each
+    // in a turn of its own: a message shown by one does not hold up a quit asked after it.
+    if (!qApp) return;
+    std::vector<Waiter> ready;
+    ready.swap(waiters());
+    for (Waiter& w : ready)
         QMetaObject::invokeMethod(
             qApp,
-            [] {
-                if (Job::anyRunning()) return;
-                std::vector<Waiter> ready;
-                ready.swap(waiters());
-                for (Waiter& w : ready)
-                    if (w.context) w.then();
+            [w] {
+                if (!w.context) return;
+                if (Job::anyRunning())
+                    waiters().push_back(w);  // a job started meanwhile: after that one
+                else
+                    w.then();
             },
             Qt::QueuedConnection);
 }
@@ -176,7 +180,8 @@ bool Job::start(const QString& title, std::function<void(WorkProgress&)> work,
             work(*progress);
         } catch (...) {
         }
-        QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { end(); }, Qt::QueuedConnection);
     });
     return true;
 }

@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "tests/support/UiTurns.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/DefaultData.h"
@@ -37,6 +36,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"

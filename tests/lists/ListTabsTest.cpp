@@ -1,11 +1,11 @@
 // The list tabs: paging, thumbnails, the pop-up menu, folders and the list timer.
 #include <QFileInfo>
 
-#include "tests/support/UiTurns.h"
 #include "ListsTestSupport.h"
 #include "stills/ListTabs.h"
-#include "tests/support/GlobalsAccess.h"
 #include "stills/StillsController.h"
+#include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 
 using namespace lists_test;
 
