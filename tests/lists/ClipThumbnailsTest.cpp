@@ -9,9 +9,9 @@
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
 #include "stills/ListTabs.h"
-#include "stills/StillsController.h"
 #include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
+#include "stills/StillsController.h"
 
 using namespace lists_test;
 using ravo::test::HeldDiscoveries;
