@@ -516,7 +516,17 @@ void CapturePipeline::close() {
         d->open = false;
         return;
     }
-    if (recordState_ != RecordState::Idle) finishRecording(true, QString());
+    if (recordState_ == RecordState::Recording) beginFinishing(true, QString());
+    if (recordState_ == RecordState::Finishing) {
+        // A clip behind a slow compressor drains on after the graph's close, off the UI
+        // thread; a clip that ends within a moment is finished here.
+        if (d->finishAwaitsEos && !waitForBranchEnd(150)) {
+            finishBehindClose();
+            stillPending_ = false;
+            return;
+        }
+        completeFinishing();
+    }
     if (d->stillListener && d->virt) d->virt->removeStillListener(d->stillListener);
     d->stillListener = 0;
     delete d->button;

@@ -180,6 +180,16 @@ private:
     bool waitForBranchEnd(int ms);
     void drainBranch();
     bool completeFinishing();
+    struct BranchEnd {
+        bool ok = false;
+        bool diskFull = false;
+        QString path, error;
+    };
+    static bool waitForEndOf(Impl& d, int ms);
+    static void drain(Impl& d);
+    static BranchEnd finishBranchOf(Impl& d);
+    void reportEnd(const BranchEnd& end);
+    void finishBehindClose();
     void lookAtFinishing(quint64 number);
 
     std::unique_ptr<Impl> d;
