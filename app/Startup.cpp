@@ -118,9 +118,12 @@ void createWindows() {
 
 static void closeWindows() {
     // As the user closing the main window: a recording is finished and the settings are
-    // written; then the program ends at once rather than at the next splash tick.
+    // written; then the program ends at once rather than at the next splash tick, once a
+    // clip still being finished behind the close is complete.
     if (MainForm && !MainForm->MainFormClosed) MainForm->close();
-    if (LogoForm) LogoForm->close();
+    sys::Job::whenNoneRunning(qApp, [] {
+        if (LogoForm) LogoForm->close();
+    });
 }
 
 static void endOnSignal(int signalNumber) {

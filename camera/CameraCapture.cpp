@@ -299,7 +299,7 @@ void CameraController::VideoFormatClick() {
     const bool ok = ui.MainCameraView->VideoFormatDlg([this] {
         if (!Globals.VideoRecording) return;
         const QString clip = SaveDialog1FileName;
-        StopRecordVideo();
+        StopRecordVideo(true);  // the graph's close lets a clip behind it finish off this thread
         TMessageBoxDlg::ShowMessageDlg(ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
                                            .arg(QDir::toNativeSeparators(clip)),
                                        messageText("AttentionTitle_MsgBox"), MsgBoxOK,

@@ -214,8 +214,8 @@ void CameraController::Connect_BtnClick() {
     if (seams_.connectBusy()) return;
     seams_.setConnectBusy(true);
     if (Globals.CameraConnected || !Globals.DevicePresent) {
-        // Disconnect.
-        if (Globals.VideoRecording) StopRecordVideo();
+        // Disconnect. A clip behind a slow compressor is finished behind the close.
+        if (Globals.VideoRecording) StopRecordVideo(true);
         seams_.stopHeadPoll();
         if (Globals.QZ32RemoteMode) {
             if (Globals.DevicePresent)

@@ -390,7 +390,7 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
         MJPGPreviewDefault = false;
     if (beforeRestart) beforeRestart();
     // A recording the owner left running ends here, finalised, with the graph.
-    if (FilterGraph->isRecording()) VideoCaptureAviStop();
+    if (FilterGraph->isRecording()) VideoCaptureAviStop(true);
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;

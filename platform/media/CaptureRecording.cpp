@@ -316,8 +316,9 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
 
 bool CapturePipeline::stopRecording(bool mayFinishLater) {
     if (recordState_ == RecordState::Idle) return true;
-    if (!mayFinishLater || recordState_ == RecordState::Finishing)
-        return finishRecording(true, QString());
+    // A clip finishing already goes on finishing, unless the caller waits for its end.
+    if (recordState_ == RecordState::Finishing && mayFinishLater) return true;
+    if (!mayFinishLater) return finishRecording(true, QString());
     beginFinishing(true, QString());
     if (!d->finishAwaitsEos || waitForBranchEnd(kForegroundWaitMs)) return completeFinishing();
     // The branch is behind the camera: it finishes while the program goes on. A look each
@@ -535,6 +536,7 @@ void CapturePipeline::finishBehindClose() {
     d->viewWidth = old->viewWidth.load();
     d->viewHeight = old->viewHeight.load();
     d->source = old->source;
+    d->recFrames = old->recFrames.load();  // no frame enters the branch any more
     old->finishingLater = false;
     gst_element_set_locked_state(old->recBin, TRUE);
     if (old->stillListener && old->virt) old->virt->removeStillListener(old->stillListener);

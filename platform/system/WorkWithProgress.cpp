@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,7 +37,11 @@ WorkProgress::State WorkProgress::state() const {
 // shown, never run as a modal loop of its own: the UI thread goes back to its one loop.
 class ProgressWindow : public QDialog {
 public:
-    explicit ProgressWindow(const QString& title) : QDialog(QApplication::activeWindow()) {
+    // A window of its own, placed over the window that was active: it stays when that one
+    // closes (a clip finished behind the program's close) and no timer of that window's
+    // stops its own.
+    explicit ProgressWindow(const QString& title)
+        : QDialog(nullptr), over_(QApplication::activeWindow()) {
         setObjectName(QLatin1String(kProgressWindowName));
         setWindowTitle(title);
         setWindowFlag(Qt::WindowCloseButtonHint, false);
@@ -58,8 +63,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    void showEvent(QShowEvent* e) override {
+        if (over_ && over_->isVisible()) {
+            adjustSize();
+            move(over_->frameGeometry().center() - rect().center());
+        }
+        QDialog::showEvent(e);
+    }
 
 private:
+    QPointer<QWidget> over_;
     QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };

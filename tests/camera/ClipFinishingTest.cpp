@@ -1,7 +1,8 @@
 // The user's stop of a recording whose compressor is behind the camera (PNG of a
 // detailed 1600 x 1200 picture takes several frame times per frame): the window does not
 // wait for the clip to be finished, Record waits for it instead, and the clip is complete.
-// An unplug behind such a compressor keeps the frames it had queued.
+// An unplug behind such a compressor lets the camera go at once and keeps the frames it had
+// queued, the clip finished behind the window; a quit then waits for that clip.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "platform/media/Media.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -122,6 +124,9 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
     cam.unplug();
     ASSERT_TRUE(
         waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }, 120000));
+    // The camera is let go at once; the clip is finished behind it, its window up meanwhile.
+    EXPECT_TRUE(ravo::sys::Job::anyRunning()) << "the disconnect waited for the compressor";
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
     const std::uint64_t frames = view()->FilterGraph->recordedFrames();
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
