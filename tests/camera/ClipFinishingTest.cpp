@@ -5,10 +5,14 @@
 // queued, the clip finished behind the window; a quit then waits for that clip.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "app/LanguageText.h"
+#include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
@@ -141,6 +145,50 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
         told = told || (q.kind == QStringLiteral("message") && q.text.startsWith(stopped) &&
                         q.text.contains(lost));
     EXPECT_TRUE(told) << kept << " of " << frames << " frames kept, and the loss not told";
+}
+
+// The program is closed while the compressor is behind the camera: the camera is let go, the
+// clip is finished behind the close with its window up, and the program's end waits for it.
+TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow) {
+    ravo::media::VirtualCameraSpec spec;
+    spec.detailed = true;
+    VirtualCamera::plug(spec);
+    ravo::app::createWindows();
+    ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    connectAndWaitForFrames();
+    const auto listed = ravo::media::listedCompressors();
+    const auto png = std::find_if(listed.begin(), listed.end(), [](const auto& c) {
+        return c.info.element == QLatin1String("pngenc");
+    });
+    if (png == listed.end()) GTEST_SKIP() << "the PNG encoder is not installed";
+    ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
+                                                QStringLiteral("compression-level"), 9));
+    script().pushText(png->info.friendlyName);
+    MainForm->VideoCompressClick();
+    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 12; }));
+
+    MainForm->close();
+    ASSERT_TRUE(MainForm->MainFormClosed);
+    ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the close waited for the compressor";
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown = shown || (w->objectName() == QLatin1String(ravo::sys::kProgressWindowName) &&
+                          w->windowTitle() == QFileInfo(clip).fileName());
+    EXPECT_TRUE(shown) << "no progress window names the clip being finished";
+    LogoForm->LogoTimerTimer();
+    EXPECT_FALSE(LogoForm->Closed) << "the program ended before its clip was finished";
+
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
+    LogoForm->LogoTimerTimer();
+    EXPECT_TRUE(LogoForm->Closed);
+    ravo::avi::AviFrameIndex avi;
+    ASSERT_TRUE(avi.open(clip.toStdString()));
+    EXPECT_GT(avi.stream().length, 0u);
 }
 
 }  // namespace
