@@ -26,6 +26,10 @@ public:
     // ---- window ----
     QWidget* dialogParent() override { return &f_; }
     void closeWindow() override { f_.close(); }
+    void deleteAllOfListTab(int tab) override {
+        f_.ListImageContextPopup(tab, 1);
+        f_.DeleteAllFile1Click();
+    }
     void trimProcessMemory() override { f_.TrimProcessMemory(); }
     void setButtonGlyph(TTntBitBtn* button, const char* file) override {
         f_.SetButtonGlyph(button, file);

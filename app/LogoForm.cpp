@@ -9,6 +9,7 @@
 #include "app/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/WorkWithProgress.h"
 
 TLogoForm* LogoForm = nullptr;
 
@@ -26,8 +27,10 @@ TLogoForm::TLogoForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     Image1->setScaledContents(true);
     const QString picture = ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp");
     const QPixmap pix = ravo::app::loadProgramPicture(picture);
-    if (pix.isNull()) ravo::log::append("Load Splash Error");
-    else Image1->setPixmap(pix);
+    if (pix.isNull())
+        ravo::log::append("Load Splash Error");
+    else
+        Image1->setPixmap(pix);
 
     VersionInfo_Lab = ravo::vcl::make<TTntLabel>(this, "VersionInfo_Lab");
     VersionInfo_Lab->setGeometry(184, 176, 115, 24);
@@ -54,6 +57,9 @@ void TLogoForm::LogoTimerTimer() {
     // A main window closed while the program was still starting (a close asked during a
     // start-up message, before the hand-over) ends the program at once; it is never shown.
     if (MainForm && MainForm->MainFormClosed) {
+        // A clip still being finished behind the close (its progress window up) is waited
+        // for, a tick at a time.
+        if (ravo::sys::Job::anyRunning()) return;
         LogoTimer->stop();
         close();
         return;

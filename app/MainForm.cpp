@@ -30,6 +30,7 @@
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/IdleHook.h"
@@ -393,7 +394,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // The window system's close (the close box) is the user's way out and asks as Exit
     // does; a close the program makes itself (Exit after its questions, a termination
     // signal at log-out) asks nothing.
-    if (!closeHandled_ && event->spontaneous()) {
+    const bool byUser = event->spontaneous() || userCloseAfterJobs_;
+    // A job under way (a Delete All, a copy into the trash) is asked to stop; the window
+    // closes as usual once it has, its result taken in first, and a close by the user
+    // then asks its question.
+    if (!closeHandled_ && ravo::sys::Job::anyRunning()) {
+        ravo::log::append("Closing once " + ravo::sys::Job::runningTitle().toStdString() +
+                          " has stopped");
+        userCloseAfterJobs_ = byUser;
+        ravo::sys::Job::cancelAll();
+        ravo::sys::Job::whenNoneRunning(this, [this] { close(); });
+        event->ignore();
+        return;
+    }
+    userCloseAfterJobs_ = false;
+    if (!closeHandled_ && byUser) {
         bool canClose = true;
         FormCloseQuery(canClose);
         if (!canClose) {

@@ -710,6 +710,8 @@ private:
 
     std::unique_ptr<ravo::vcl::IdleHook> idleHook_;
     bool closeHandled_ = false;
+    // The close box was pressed while a job ran: the close that follows the job asks too.
+    bool userCloseAfterJobs_ = false;
 };
 
 extern TMainForm* MainForm;

@@ -14,6 +14,8 @@
 #include "app/DetailTexts.h"
 #include "app/LanguageText.h"
 #include "app/core/LangRecords.h"
+#include "core/Log.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
 TMessageBoxDlg* MessageBoxDlg = nullptr;
@@ -272,6 +274,21 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& capt
     // The program's detail phrases under the message (a failed step, a damaged file) in the
     // language in use, like the message itself.
     const QString text = ravo::lang::localizedDetails(shownText);
+    // While a job's progress window is up no box opens over it: a message waits until the
+    // last job has ended, a question is not asked and takes its Cancel answer.
+    if (ravo::sys::Job::anyRunning()) {
+        const QString first = text.section(u'\n', 0, 0);
+        if (buttons != MsgBoxOK) {
+            ravo::log::append("Not asked while " + ravo::sys::Job::runningTitle().toStdString() +
+                              " runs: " + first.toStdString());
+            return 2;
+        }
+        QPointer<QWidget> over(parent);
+        ravo::sys::Job::whenNoneRunning(qApp, [shownText, caption, buttons, icon, over] {
+            ShowMessageDlg(shownText, caption, buttons, icon, over);
+        });
+        return 1;
+    }
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
         if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);

@@ -21,6 +21,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/TerminationSignals.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 #include "stills/ImageViewForm.h"
@@ -118,12 +119,25 @@ void createWindows() {
     RemoteControl_Dlg = MainForm->Head().CreateRemoteDialog(MainForm);
 }
 
+static void closeWindows() {
+    // As the user closing the main window: a recording is finished and the settings are
+    // written; then the program ends at once rather than at the next splash tick, once a
+    // clip still being finished behind the close is complete.
+    if (MainForm && !MainForm->MainFormClosed) MainForm->close();
+    sys::Job::whenNoneRunning(qApp, [] {
+        if (LogoForm) LogoForm->close();
+    });
+}
+
 static void endOnSignal(int signalNumber) {
     log::append("Ending on signal " + std::to_string(signalNumber));
-    // As the user closing the main window: a recording is finished and the settings are
-    // written; then the program ends at once rather than at the next splash tick.
-    if (MainForm && !MainForm->MainFormClosed) MainForm->close();
-    if (LogoForm) LogoForm->close();
+    // A job under way (a Delete All) stops at its next file; the windows close once it has.
+    if (sys::Job::anyRunning()) {
+        sys::Job::cancelAll();
+        sys::Job::whenNoneRunning(qApp, &closeWindows);
+        return;
+    }
+    closeWindows();
 }
 
 int runProgram(const QStringList& arguments) {

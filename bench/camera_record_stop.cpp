@@ -4,6 +4,8 @@
 // none), each chosen in the compressor dialog. Printed per compressor: the record button's handler
 // at the start and at the stop (what the window waits for), the time until the clip is complete (a
 // compressor behind the camera finishes it while the window goes on), and the frames recorded.
+// Then a summary line: a disconnect while the slowest of them still drains, the window's
+// longest hold until the clip is complete against that of the live window over the same time.
 //
 //   bench_camera_record_stop [seconds]
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "platform/media/Compressors.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
     std::vector<std::pair<QString, QString>> choices{{QString(), QStringLiteral("(none)")}};
     for (const auto& c : ravo::media::listedCompressors())
         choices.push_back({c.info.friendlyName, c.info.element});
+    QString slow, slowElement;
+    qint64 slowestMs = -1;
+    std::vector<double> totals;
     for (const auto& [friendlyName, name] : choices) {
         // Chosen in the compressor dialog, as the user does; the user takes a moment
         // before Record, in which the compressor is tried at the camera's size.
@@ -64,7 +70,43 @@ int main(int argc, char** argv) {
             "%-16s start %5lld ms  stop %5lld ms  clip complete after %6lld ms  (%llu frames "
             "reached the recording)\n",
             qPrintable(name), startMs, stopMs, stop.elapsed(), (unsigned long long)frames);
+        if (!friendlyName.isEmpty() && stop.elapsed() > slowestMs) {
+            slowestMs = stop.elapsed();
+            slow = friendlyName;
+            slowElement = name;
+        }
         std::fflush(stdout);
     }
+
+    // A disconnect while a clip still drains into the compressor that took longest above to
+    // complete its clip: the window's longest hold from the disconnect until the clip is complete,
+    // measured by a 10 ms timer beside it, against the longest hold of the live window over
+    // the same time with nothing stopped.
+    ravo::bench::Pairs pairs;
+    for (int round = 0; !slow.isEmpty() && round < 3; ++round) {
+        if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
+        ravo::vcl::ScriptedAnswers::instance().pushText(slow);
+        MainForm->VideoCompressClick();
+        while (MainForm->Camera().CompressorCheckRunning()) ravo::bench::runEventsFor(20);
+        MainForm->RecordVideo_BtnClick();
+        if (!Globals.VideoRecording) break;
+        ravo::bench::runEventsFor(seconds * 1000);
+        QElapsedTimer clip;
+        clip.start();
+        const double ours = ravo::bench::longestHold([] {
+            MainForm->Connect_BtnClick();  // the disconnect
+            while (ravo::sys::Job::anyRunning()) ravo::bench::runEventsFor(5);
+        });
+        const qint64 finishedMs = clip.elapsed();
+        MainForm->Connect_BtnClick();
+        const double ref = ravo::bench::longestHold(
+            [&] { ravo::bench::runEventsFor(int(std::max<qint64>(finishedMs, 100))); });
+        pairs.add(ours, ref);
+        totals.push_back(double(finishedMs));
+    }
+    char why[120];
+    std::snprintf(why, sizeof why, "clip complete %.0f ms after the disconnect, through %s",
+                  ravo::bench::median(totals), qPrintable(slowElement));
+    pairs.print("record-drain-disconnect-ui-hold", "live window, nothing stopped", 0, why);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "bench/support/BenchProgram.h"
 #include "measure/MeasInfoForm.h"
 #include "measure/core/MeasTable.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
 
@@ -88,7 +89,14 @@ int main(int argc, char** argv) {
     ravo::bench::Pairs total, hold;
     for (int round = 0; round < rounds; ++round) {
         double ours = 0;
-        const double held = longestHold([&] { MeasInfoForm->LoadMeasureFile(path); }, ours);
+        const double held = longestHold(
+            [&] {
+                // The load is the window's job: its time runs until the grid is filled.
+                MeasInfoForm->LoadMeasureFile(path);
+                while (ravo::sys::Job::anyRunning())
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            },
+            ours);
         if (MeasInfoForm->table().rowCount() != rows + 1) {
             std::fprintf(stderr, "the load gave %d rows\n", MeasInfoForm->table().rowCount());
             return 1;

@@ -17,6 +17,7 @@
 
 #include "bench/support/BenchProgram.h"
 #include "core/JpegFile.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
@@ -86,7 +87,13 @@ int main(int argc, char** argv) {
         script.reset();
         script.push(1);
         double total = 0;
-        const double ours = longestHold([] { MainForm->DeleteAllFile1Click(); }, total);
+        const double ours = longestHold(
+            [] {
+                MainForm->DeleteAllFile1Click();
+                // The job runs on; the UI thread serves its loop until the job has ended.
+                while (ravo::sys::Job::anyRunning()) ravo::bench::runEventsFor(5);
+            },
+            total);
         totals.push_back(total);
         if (!QDir(folder).entryList(QDir::Files).isEmpty()) {
             std::fprintf(stderr, "Delete All left files behind\n");

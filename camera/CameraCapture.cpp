@@ -19,6 +19,7 @@
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
+#include "platform/system/WorkWithProgress.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -300,6 +301,15 @@ bool CameraController::StartRecordVideo(bool scheduled) {
             if (counters.AviNumber < INT32_MAX) ++counters.AviNumber;
         }
         if (counters.AviNumber != issued) seams_.saveSettings();
+    } else if (ravo::sys::Job::anyRunning()) {
+        // No save dialog opens over a job's progress window: the user hears why nothing is
+        // recorded once the job has ended, and presses Record again.
+        ravo::log::append("Record refused while " + ravo::sys::Job::runningTitle().toStdString() +
+                          " runs");
+        tellFailure(messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                    ravo::lang::languageText("WaitForJob_MsgBox", "Wait until %1 has ended.")
+                        .arg(ravo::sys::Job::runningTitle()));
+        return false;
     } else {
         ravo::stills::ui::FileDialogRequest dialog;
         dialog.save = true;
@@ -359,7 +369,7 @@ void CameraController::VideoFormatClick() {
     const bool ok = ui.MainCameraView->VideoFormatDlg([this] {
         if (!Globals.VideoRecording) return;
         const QString clip = SaveDialog1FileName;
-        StopRecordVideo();
+        StopRecordVideo(true);  // the graph's close lets a clip behind it finish off this thread
         TMessageBoxDlg::ShowMessageDlg(ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
                                            .arg(QDir::toNativeSeparators(clip)),
                                        messageText("AttentionTitle_MsgBox"), MsgBoxOK,

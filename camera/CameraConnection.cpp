@@ -1,6 +1,8 @@
 // The camera's devices: device notices, the device search and the Devices menu,
 // connect and disconnect, and the head model read from the bridge after a connect.
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMenu>
 #include <cstdio>
 
@@ -32,7 +34,9 @@ QString bridgeProductString() {
     return QString::fromUtf16(buffer);
 }
 // The virtual camera's control pipe: plug, unplug and the still button are the camera's;
-// the other commands press the camera's own buttons, so a soak run can record.
+// the other commands press the camera's own buttons, so a soak run can record, and a few of
+// the window's (quit, a list's Delete All, the OK of the open message), so a run of the
+// program can be driven from outside.
 void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, const QString& path,
                                   const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &camera);
@@ -57,6 +61,12 @@ void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, 
                                  camera.RecordVideoCom();
                              else if (name == QLatin1String("quit"))
                                  seams.closeWindow();
+                             else if (name == QLatin1String("delete-all-jpg"))
+                                 seams.deleteAllOfListTab(1);
+                             else if (name == QLatin1String("ok") &&
+                                      qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                                 // The open message or question answered with its OK button.
+                                 static_cast<QDialog*>(QApplication::activeModalWidget())->done(1);
                              else
                                  ravo::log::append("Virtual camera control: nothing to do for " +
                                                    name.toStdString());
@@ -204,8 +214,8 @@ void CameraController::Connect_BtnClick() {
     if (seams_.connectBusy()) return;
     seams_.setConnectBusy(true);
     if (Globals.CameraConnected || !Globals.DevicePresent) {
-        // Disconnect.
-        if (Globals.VideoRecording) StopRecordVideo();
+        // Disconnect. A clip behind a slow compressor is finished behind the close.
+        if (Globals.VideoRecording) StopRecordVideo(true);
         seams_.stopHeadPoll();
         if (Globals.QZ32RemoteMode) {
             if (Globals.DevicePresent)

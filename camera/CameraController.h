@@ -86,6 +86,8 @@ struct CameraSeams {
     // ---- window ----
     virtual QWidget* dialogParent() = 0;  // owner of the file and colour dialogs
     virtual void closeWindow() = 0;
+    // The control pipe's Delete All: the pop-up item of a list tab, as the user presses it.
+    virtual void deleteAllOfListTab(int tab) { (void)tab; }
     virtual void trimProcessMemory() = 0;
     virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
     // The connection's busy flag, which the list timer also clears when it sticks.

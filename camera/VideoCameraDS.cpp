@@ -390,7 +390,7 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
         MJPGPreviewDefault = false;
     if (beforeRestart) beforeRestart();
     // A recording the owner left running ends here, finalised, with the graph.
-    if (FilterGraph->isRecording()) VideoCaptureAviStop();
+    if (FilterGraph->isRecording()) VideoCaptureAviStop(true);
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;
@@ -638,8 +638,13 @@ bool TVideoCameraDS::FindCompressFilters() {
 bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting, bool askSettings) {
     RecordFailureText.clear();
     if (!Connected || !FilterGraph->isOpen()) return false;
-    // A clip still being finished from the last stop is completed before the next starts.
-    if (ClipFinishing()) FilterGraph->stopRecording();
+    // A clip still being finished from the last stop is not waited for on the window's
+    // thread: the new recording is refused with a word, and the clip goes on finishing.
+    if (ClipFinishing()) {
+        RecordFailureText = ravo::camera::languageText("ClipStillFinishing_MsgBox",
+                                                       "The last clip is still being finished.");
+        return false;
+    }
     if (FilterGraph->isRecording()) return false;
     CapturePrepared = true;
     FindCompressFilters();

@@ -51,7 +51,10 @@ bool openExternally(const QString& path) {
 }  // namespace
 
 TMeasInfoForm::TMeasInfoForm(QWidget* parent, MeasureController& controller)
-    : QDialog(parent), controller_(controller) {
+    : QDialog(parent),
+      controller_(controller),
+      fileJob_(new ravo::sys::Job(this)),
+      loadJob_(new ravo::sys::Job(this)) {
     setObjectName(QStringLiteral("MeasInfoForm"));
     ravo::vcl::actOncePerPress(this);
     setWindowTitle(QStringLiteral("Measurement Info"));
@@ -488,37 +491,7 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
             return true;
         }
     } else if (mode == 2) {
-        bool tooLarge = false;
-        std::optional<ravo::measure::LoadedMeasTable> loaded;
-        // A table of tens of thousands of rows takes a while to read and split: that happens
-        // off the UI thread, which keeps the windows answering.
-        ravo::sys::runWithProgress(QFileInfo(path).fileName(), [&](ravo::sys::WorkProgress&) {
-            std::vector<std::uint8_t> bytes;
-            std::string readError;
-            // Refused before a byte is read when too large; a pipe is refused without a wait.
-            if (!ravo::files::readWholeFile(QFile::encodeName(path).toStdString(), bytes,
-                                            std::size_t(ravo::measure::kMaxTableFileBytes),
-                                            &readError, &tooLarge)) {
-                if (!tooLarge) why = path + QStringLiteral("\n") + QString::fromStdString(readError);
-            } else {
-                loaded = ravo::measure::parseMeasTableText(
-                    QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                               qsizetype(bytes.size())),
-                    &why, &tooLarge);
-            }
-        });
-        if (tooLarge) why = tableTooLargeText(path);
-        if (loaded) {
-            clearFiguresBeforeLoad();
-            useTableFontFamily(loaded->fontName);
-            // The hidden log keeps only its last lines: those of a large table go in at once.
-            const qsizetype from =
-                std::max<qsizetype>(0, loaded->logLines.size() - ravo::log::kListLines);
-            if (from < loaded->logLines.size())
-                appendLog(loaded->logLines.mid(from).join(QLatin1Char('\n')));
-            showLoadedCells(std::move(loaded->cells), path);
-            return true;
-        }
+        return applyTableRead(path, readTableFile(path, true), error);
     }
     if (error) *error = why;
     return false;
@@ -543,29 +516,69 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
         }
         why = path + QStringLiteral("\n") + why;
     } else if (mode == 2) {
+        return applyTableRead(path, readTableFile(path, false), error);
+    }
+    if (error) *error = why;
+    return false;
+}
+
+// Reads and splits a table file (text, or a spreadsheet by its content). Touches nothing
+// of the window, so it runs as the load's job off the UI thread.
+TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool text) {
+    TableRead r;
+    if (text) {
+        std::vector<std::uint8_t> bytes;
+        std::string readError;
+        // Refused before a byte is read when too large; a pipe is refused without a wait.
+        if (!ravo::files::readWholeFile(QFile::encodeName(path).toStdString(), bytes,
+                                        std::size_t(ravo::measure::kMaxTableFileBytes), &readError,
+                                        &r.tooLarge)) {
+            if (!r.tooLarge)
+                r.why = path + QStringLiteral("\n") + QString::fromStdString(readError);
+        } else {
+            r.text = ravo::measure::parseMeasTableText(
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+                &r.why, &r.tooLarge);
+        }
+    } else {
         // The two font rows come before the table's own rows.
         const ravo::sheet::ReadLimits limits{ravo::measure::kMaxLoadCells + 2,
                                              ravo::measure::kMaxLoadColumns,
                                              ravo::measure::kMaxTableFileBytes};
         ravo::sheet::ReadFailure failure = ravo::sheet::ReadFailure::None;
-        std::optional<ravo::sheet::Grid> cells;
-        ravo::sys::runWithProgress(QFileInfo(path).fileName(), [&](ravo::sys::WorkProgress&) {
-            cells = ravo::sheet::readSpreadsheet(path, &why, limits, &failure);
-        });
-        if (failure == ravo::sheet::ReadFailure::TooLarge) why = tableTooLargeText(path);
-        if (cells) {
-            clearFiguresBeforeLoad();
-            std::vector<std::vector<QString>> grid;
-            if (cells->size() > 1)
-                useTableFontFamily((*cells)[1].empty() ? QString() : (*cells)[1][0]);
-            grid.reserve(cells->size());
-            for (std::size_t r = 2; r < cells->size(); ++r) grid.push_back(std::move((*cells)[r]));
-            table_.ClearTable();
-            showLoadedCells(std::move(grid), path);
-            return true;
-        }
+        r.sheet = ravo::sheet::readSpreadsheet(path, &r.why, limits, &failure);
+        r.tooLarge = failure == ravo::sheet::ReadFailure::TooLarge;
     }
-    if (error) *error = why;
+    if (r.tooLarge) r.why = tableTooLargeText(path);
+    return r;
+}
+
+// Puts a table read from `path` in the grid (figures cleared only now, so a damaged file
+// costs nothing), then shows its picture. False, with why in error, when nothing was read.
+bool TMeasInfoForm::applyTableRead(const QString& path, TableRead read, QString* error) {
+    if (read.text) {
+        clearFiguresBeforeLoad();
+        useTableFontFamily(read.text->fontName);
+        // The hidden log keeps only its last lines: those of a large table go in at once.
+        const qsizetype from =
+            std::max<qsizetype>(0, read.text->logLines.size() - ravo::log::kListLines);
+        if (from < read.text->logLines.size())
+            appendLog(read.text->logLines.mid(from).join(QLatin1Char('\n')));
+        showLoadedCells(std::move(read.text->cells), path);
+        return true;
+    }
+    if (read.sheet) {
+        auto& cells = *read.sheet;
+        clearFiguresBeforeLoad();
+        std::vector<std::vector<QString>> grid;
+        if (cells.size() > 1) useTableFontFamily(cells[1].empty() ? QString() : cells[1][0]);
+        grid.reserve(cells.size());
+        for (std::size_t r = 2; r < cells.size(); ++r) grid.push_back(std::move(cells[r]));
+        table_.ClearTable();
+        showLoadedCells(std::move(grid), path);
+        return true;
+    }
+    if (error) *error = read.why;
     return false;
 }
 
@@ -649,14 +662,25 @@ QString TMeasInfoForm::selectedFilePath() const {
 
 void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     LastFileOp = 2;
-    // The figures are removed only once the file has been read (in the loaders), so a
-    // damaged file costs nothing.
-    QString error;
-    const bool ok =
-        outputFormat() == 0 ? TextFileIO(path, 2, &error) : SpreadsheetIO(path, 2, &error);
-    if (!ok)
-        reportFailure(ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)) +
-                      QStringLiteral("\n") + error);
+    const bool text = outputFormat() == 0;
+    // A spreadsheet's run starts with an empty log, as its writing does.
+    if (!text) controller_.seams().clearLog();
+    // A table of tens of thousands of rows takes a while to read and split: that is this
+    // window's job, off the UI thread, which keeps the windows answering; the grid is
+    // filled once it has ended. The figures are removed only once the file has been read,
+    // so a damaged file costs nothing.
+    auto read = std::make_shared<TableRead>();
+    loadJob_->start(
+        QFileInfo(path).fileName(),
+        [read, path, text](ravo::sys::WorkProgress&) { *read = readTableFile(path, text); },
+        [this, read, path](bool cancelled) {
+            if (cancelled) return;  // the program is ending
+            QString error;
+            if (!applyTableRead(path, std::move(*read), &error))
+                reportFailure(
+                    ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)) +
+                    QStringLiteral("\n") + error);
+        });
 }
 
 void TMeasInfoForm::OpenMeasureFile(const QString& path) {
@@ -695,31 +719,30 @@ void TMeasInfoForm::MI_FL_OpenItemClick() {
     if (!path.isEmpty()) OpenMeasureFile(path);
 }
 
-namespace {
-// Moves a table and the picture beside it to the trash. A file that cannot be moved stays
-// where it is and the user is told, as the picture lists tell it; the picture is kept
-// with a table that stays. False when something could not be deleted.
-// The table and the picture beside it go to the trash; the picture's path is added to
-// `pictures` when it went (or was gone already).
-bool trashTableWithPicture(const QString& path, QStringList& pictures) {
-    namespace ui = ravo::stills::ui;
-    const QString picture = TMeasInfoForm::FindPairedImage(path);
-    if (ui::moveFileToTrash(path) == ui::TrashOutcome::Failed) return false;
-    if (picture.isEmpty()) return true;
-    if (ui::moveFileToTrash(picture) == ui::TrashOutcome::Failed) return false;
-    pictures << picture;
-    return true;
-}
-}  // namespace
-
 void TMeasInfoForm::MI_FL_DeleteItemClick() {
     const QString path = selectedFilePath();
     if (path.isEmpty()) return;
-    QStringList pictures;
-    if (QFileInfo(path).isFile()) trashTableWithPicture(path, pictures);
-    FillFileList(QFileInfo(path).absolutePath());
-    // The still and the picture lists let go of a picture that went with its table.
-    controller_.seams().picturesDeleted(pictures);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(path).isFile()) {
+        FillFileList(folder);
+        return;
+    }
+    // The table and the picture beside it go to the trash. A file that cannot be moved
+    // stays where it is and the user is told, as the picture lists tell it; the picture is
+    // kept with a table that stays.
+    QStringList files{path};
+    const QString picture = FindPairedImage(path);
+    if (!picture.isEmpty()) files << picture;
+    ravo::stills::ui::moveFilesToTrash(
+        *fileJob_, files,
+        [this, folder, files](const std::vector<ravo::stills::ui::TrashOutcome>& outcomes) {
+            FillFileList(folder);
+            // The still and the picture lists let go of a picture that went with its table.
+            QStringList pictures;
+            if (outcomes.size() > 1 && outcomes[1] != ravo::stills::ui::TrashOutcome::Failed)
+                pictures << files[1];
+            controller_.seams().picturesDeleted(pictures);
+        });
 }
 
 void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
@@ -729,12 +752,13 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
         if (!path.isEmpty()) tables << path;
     }
     const QString folder = tables.isEmpty() ? QString() : QFileInfo(tables.last()).absolutePath();
-    // A folder of many tables takes seconds: they go to the trash off the UI thread, each
+    // A folder of many tables takes seconds: they go to the trash as this window's job, each
     // with the picture beside it, while a progress window shows which is going. A table
     // gone since the listing is skipped. One failure stops the run: the user hears of it
     // once, and what is left stays listed.
-    const ravo::sys::DeleteAllResult run =
-        ravo::sys::deleteAllWithProgress(MI_FL_DeleteAllItem->text(), [tables] {
+    ravo::sys::deleteAllWithProgress(
+        *fileJob_, MI_FL_DeleteAllItem->text(),
+        [tables] {
             QStringList files;
             for (const QString& table : tables) {
                 if (!QFileInfo(table).isFile()) continue;
@@ -743,18 +767,21 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
                 if (!picture.isEmpty()) files << picture;
             }
             return files;
+        },
+        {}, true,
+        [this, folder](const ravo::sys::DeleteAllResult& run) {
+            if (!run.failure.isEmpty()) {
+                ravo::log::append("Delete File Error: " + run.failure.toStdString());
+                ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);
+            }
+            MI_FileListTable->clear();
+            RefreshFileList(folder);
+            QStringList pictures;
+            for (const QString& file : run.deleted)
+                if (file.endsWith(QLatin1String(".bmp")) || file.endsWith(QLatin1String(".jpg")))
+                    pictures << file;
+            controller_.seams().picturesDeleted(pictures);
         });
-    if (!run.failure.isEmpty()) {
-        ravo::log::append("Delete File Error: " + run.failure.toStdString());
-        ravo::stills::ui::showError("DeleteFileFailed_MsgBox", run.failure);
-    }
-    MI_FileListTable->clear();
-    RefreshFileList(folder);
-    QStringList pictures;
-    for (const QString& file : run.deleted)
-        if (file.endsWith(QLatin1String(".bmp")) || file.endsWith(QLatin1String(".jpg")))
-            pictures << file;
-    controller_.seams().picturesDeleted(pictures);
 }
 
 void TMeasInfoForm::ClearAfterFileOperation() {

@@ -12,13 +12,18 @@
 #include <QPointer>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <optional>
 
 #include "measure/CameraMeasure.h"
 #include "measure/MeasTableGrid.h"
 #include "measure/core/MeasTable.h"
+#include "platform/spreadsheet/Spreadsheet.h"
 #include "platform/vcl/Components.h"
 
 class MeasureController;
+namespace ravo::sys {
+class Job;
+}
 class QMenu;
 
 // Report-style list view.
@@ -145,12 +150,26 @@ private:
     void clearFiguresBeforeLoad();
     void useTableFontFamily(const QString& family);
     void showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path);
+    // A table file read and split, not yet in the grid.
+    struct TableRead {
+        std::optional<ravo::measure::LoadedMeasTable> text;
+        std::optional<ravo::sheet::Grid> sheet;
+        QString why;
+        bool tooLarge = false;
+    };
+    static TableRead readTableFile(const QString& path, bool text);
+    bool applyTableRead(const QString& path, TableRead read, QString* error);
     void reportFailure(const QString& text);
     QString selectedFilePath() const;
 
     ravo::measure::MeasTable table_;
     QPointer<TCameraMeasure> attached_;  // the main view's layers this window listens to
     bool loadingOptions_ = false;
+    // Deleting the listed tables (Delete All, a copy into another file system's trash)
+    // runs as this job, off the UI thread; it goes with the window.
+    ravo::sys::Job* fileJob_ = nullptr;
+    // Reading a table file into the grid runs as this job.
+    ravo::sys::Job* loadJob_ = nullptr;
 };
 
 extern TMeasInfoForm* MeasInfoForm;

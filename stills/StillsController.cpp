@@ -21,6 +21,7 @@
 #include "core/Log.h"
 #include "measure/core/MeasureRecords.h"
 #include "platform/media/ClipReader.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -551,12 +552,21 @@ void StillsController::DeleteImage() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    if (!path.isEmpty()) {
-        const ui::TrashOutcome outcome = ui::moveFileToTrash(path);
-        if (outcome == ui::TrashOutcome::Failed) return;  // still and file stay as they were
-        // A file removed behind the program's back: the still and the tabs still go.
-        if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
+    if (path.isEmpty()) {
+        finishDeleteImage();
+        return;
     }
+    ui::moveFilesToTrash(*fileJob_, {path}, [this, path](const std::vector<ui::TrashOutcome>& o) {
+        // A failed or stopped move: the still and the file stay as they were.
+        if (o.empty() || o.front() == ui::TrashOutcome::Failed) return;
+        // A file removed behind the program's back: the still and the tabs still go.
+        if (o.front() == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
+        // The still may show another file by now only if the user opened one meanwhile.
+        if (fromUtf8(Still.file()) == path) finishDeleteImage();
+    });
+}
+
+void StillsController::finishDeleteImage() {
     Still.dropFilterResult();
     ClearStillImage();
     seams_.exitImageEdit();
@@ -594,7 +604,8 @@ void StillsController::ClearStillImage() {
 
 // ---- Construction, settings and the image viewer ----------------------------
 
-StillsController::StillsController(StillsSeams& seams) : seams_(seams) {}
+StillsController::StillsController(StillsSeams& seams)
+    : seams_(seams), fileJob_(std::make_unique<ravo::sys::Job>()) {}
 
 StillsController::~StillsController() = default;
 

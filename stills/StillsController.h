@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -33,6 +34,9 @@ class TTntPageControl;
 class TUpDown;
 namespace ravo::media {
 class ClipReader;
+}
+namespace ravo::sys {
+class Job;
 }
 
 // The widgets the stills subsystem shows its work on; the window builds and owns them.
@@ -231,8 +235,13 @@ private:
     void chooseListFolder(int tab);
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);
 
+    void finishDeleteImage();
+
     StillsSeams& seams_;
     StillsView view_;
     QString currentListPath_;
     bool stillButtonTaking_ = false;  // a still button's still is being taken
+    // Deleting files (Delete All, a copy into another file system's trash) runs as this
+    // job, off the UI thread; one at a time.
+    std::unique_ptr<ravo::sys::Job> fileJob_;
 };

@@ -23,7 +23,9 @@
 #include "core/ParallelRows.h"
 #include "core/PixelRows.h"
 #include "platform/avi/ClipNotes.h"
+#include "platform/system/DeleteWithProgress.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/HeldKeys.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"
@@ -166,6 +168,12 @@ void prepareFileDialog(QFileDialog& dialog, FileDialogRequest& request) {
 }
 
 QString askFileName(QWidget* owner, FileDialogRequest& request) {
+    // No file dialog opens over a job's progress window: it counts as cancelled.
+    if (ravo::sys::Job::anyRunning()) {
+        ravo::log::append("No file dialog while " + ravo::sys::Job::runningTitle().toStdString() +
+                          " runs");
+        return {};
+    }
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     if (script.enabled()) {
         script.record({QStringLiteral("file"), request.folder + QLatin1Char('|') + request.fileName,
@@ -214,13 +222,24 @@ bool clipBeingWritten(const QString& path) {
     return false;
 }
 
-TrashOutcome moveFileToTrash(const QString& path) {
-    const ravo::sys::DeleteResult r = ravo::sys::deleteFile(path, true);
-    if (r.ok) return TrashOutcome::Trashed;
-    if (r.missing) return TrashOutcome::AlreadyGone;
-    ravo::log::append("Delete File Error: " + r.error.toStdString());
-    showError("DeleteFileFailed_MsgBox", r.error);
-    return TrashOutcome::Failed;
+bool moveFilesToTrash(ravo::sys::Job& job, const QStringList& paths,
+                      std::function<void(const std::vector<TrashOutcome>&)> done) {
+    return ravo::sys::trashInOrder(
+        job, paths, [done = std::move(done)](const std::vector<ravo::sys::DeleteResult>& results) {
+            std::vector<TrashOutcome> outcomes;
+            for (const ravo::sys::DeleteResult& r : results) {
+                if (r.ok) {
+                    outcomes.push_back(TrashOutcome::Trashed);
+                } else if (r.missing) {
+                    outcomes.push_back(TrashOutcome::AlreadyGone);
+                } else {
+                    ravo::log::append("Delete File Error: " + r.error.toStdString());
+                    showError("DeleteFileFailed_MsgBox", r.error);
+                    outcomes.push_back(TrashOutcome::Failed);
+                }
+            }
+            if (done) done(outcomes);
+        });
 }
 
 void tellFileAlreadyGone(const QString& path) {

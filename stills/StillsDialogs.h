@@ -7,8 +7,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "core/Image24.h"
+
+namespace ravo::sys {
+class Job;
+}
 
 class QFileDialog;
 class QWidget;
@@ -52,14 +57,18 @@ void showError(const char* key, const QString& detail);
 
 enum class TrashOutcome { Trashed, AlreadyGone, Failed };
 
-// Moves one file to the trash. A failed trash leaves the file where it is: it is
-// logged and shown, never turned into a permanent delete. A file that is no longer
-// there gives AlreadyGone without a message; the caller tells the user where the
-// still or a list showed it (tellFileAlreadyGone).
-TrashOutcome moveFileToTrash(const QString& path);
 // Whether this program is writing the clip at `path` now (a recording, a timed clip, a
 // conversion's video, a recording still being finished): such a clip is not deleted.
 bool clipBeingWritten(const QString& path);
+// Moves files to the trash in order, stopping at the first that stays. A failed trash
+// leaves the file where it is: it is logged and shown, never turned into a permanent
+// delete. A file that is no longer there gives AlreadyGone without a message; the caller
+// tells the user where the still or a list showed it (tellFileAlreadyGone). A file that
+// must be copied into a trash on another file system goes, with the files after it, as
+// the owner's job; done gets one outcome per file tried, at once when no copy was needed,
+// else once the job has ended. False, and done is not called, while that job still runs.
+bool moveFilesToTrash(ravo::sys::Job& job, const QStringList& paths,
+                      std::function<void(const std::vector<TrashOutcome>&)> done);
 void tellFileAlreadyGone(const QString& path);
 
 // Conversions: a 24-bit QImage (BGR888) and Image24 share the row layout.

@@ -25,6 +25,7 @@
 #include "platform/system/DeleteWithProgress.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/Shell.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
 #include "stills/ListTabs.h"
 #include "stills/StillsController.h"
@@ -270,10 +271,6 @@ QStringList measureTablesBeside(const QString& picturePath) {
     return tables;
 }
 
-void trashMeasureTable(const QString& picturePath) {
-    for (const QString& table : measureTablesBeside(picturePath)) ui::moveFileToTrash(table);
-}
-
 }  // namespace
 
 // ---- Rebuilding a tab ----------------------------------------------------------
@@ -444,19 +441,26 @@ void StillsController::DeleteFile1Click() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    std::set<QString> deleted;
-    const ui::TrashOutcome outcome = ui::moveFileToTrash(path);
-    if (outcome != ui::TrashOutcome::Failed) {
-        // A file already gone is treated as deleted: the tab and the still drop it.
-        if (outcome == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
-        deleted.insert(path);
-        trashMeasureTable(path);
-        ui::listPopupPath().clear();
-    }
-    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
-    // The measurement window lists the tables of that folder, which may have just gone.
-    if (tab != 2) seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
-    FileList(tab);
+    // The picture first, then the measurement tables written beside it.
+    const QStringList files = QStringList{path} + measureTablesBeside(path);
+    ui::moveFilesToTrash(*fileJob_, files,
+                         [this, tab, path](const std::vector<ui::TrashOutcome>& o) {
+                             std::set<QString> deleted;
+                             if (!o.empty() && o.front() != ui::TrashOutcome::Failed) {
+                                 // A file already gone is treated as deleted: the tab and the still
+                                 // drop it.
+                                 if (o.front() == ui::TrashOutcome::AlreadyGone)
+                                     ui::tellFileAlreadyGone(path);
+                                 deleted.insert(path);
+                                 ui::listPopupPath().clear();
+                             }
+                             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
+                             // The measurement window lists the tables of that folder, which may
+                             // have just gone.
+                             if (tab != 2)
+                                 seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
+                             FileList(tab);
+                         });
 }
 
 void StillsController::DeleteAllFile1Click() {
@@ -466,17 +470,18 @@ void StillsController::DeleteAllFile1Click() {
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
         return;
-    // Thousands of files take seconds: they are found and go to the trash off the UI
-    // thread, the progress shown under the menu item's caption; the list follows once all
-    // are done. Only the folder of the tab that was right-clicked.
+    // Thousands of files take seconds: they are found and go to the trash as the stills'
+    // file job, the progress shown under the menu item's caption; the list follows once all
+    // are done (or, should the program end meanwhile, once the job stopped). Only the
+    // folder of the tab that was right-clicked.
     const std::string folder = utf8(ui::listFolder(tab));
     const QAction* item = view_.window
                               ? view_.window->findChild<QAction*>(QStringLiteral("DeleteAllFile1"))
                               : nullptr;
     // A clip being recorded is left out (and named afterwards).
     auto kept = std::make_shared<QStringList>();
-    const ravo::sys::DeleteAllResult run = ravo::sys::deleteAllWithProgress(
-        item ? item->text() : QStringLiteral("Delete All Files"),
+    ravo::sys::deleteAllWithProgress(
+        *fileJob_, item ? item->text() : QStringLiteral("Delete All Files"),
         [tab, folder, kept] {
             QStringList files;
             for (const std::string& path : st::collectTabFilesUncached(tab, folder)) {
@@ -488,24 +493,27 @@ void StillsController::DeleteAllFile1Click() {
             }
             return files;
         },
-        measureTablesBeside);
-    for (const QString& clip : *kept)
-        ravo::log::append("Delete File refused, clip being recorded: " + clip.toStdString());
-    for (const QString& error : run.companionFailures)
-        ravo::log::append("Delete File Error: " + error.toStdString());
-    if (!run.failure.isEmpty()) {
-        ravo::log::append("Delete File Error: " + run.failure.toStdString());
-        ui::showError("DeleteFileFailed_MsgBox", run.failure);
-        ravo::log::append("Exception Error at DeleteAllFile1Click");
-    } else if (!run.companionFailures.isEmpty()) {
-        ui::showError("DeleteFileFailed_MsgBox", run.companionFailures.first());
-    }
-    if (!kept->isEmpty()) ui::showError("ClipBeingRecorded_MsgBox", kept->join(u'\n'));
-    const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
-    ui::listPopupPath().clear();
-    if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
-    if (tab != 2) seams_.refreshMeasureFileList(ui::listFolder(tab));
-    FileList(tab);
+        measureTablesBeside, true,
+        [this, tab, kept](const ravo::sys::DeleteAllResult& run) {
+            for (const QString& clip : *kept)
+                ravo::log::append("Delete File refused, clip being recorded: " +
+                                  clip.toStdString());
+            for (const QString& error : run.companionFailures)
+                ravo::log::append("Delete File Error: " + error.toStdString());
+            if (!run.failure.isEmpty()) {
+                ravo::log::append("Delete File Error: " + run.failure.toStdString());
+                ui::showError("DeleteFileFailed_MsgBox", run.failure);
+                ravo::log::append("Exception Error at DeleteAllFile1Click");
+            } else if (!run.companionFailures.isEmpty()) {
+                ui::showError("DeleteFileFailed_MsgBox", run.companionFailures.first());
+            }
+            if (!kept->isEmpty()) ui::showError("ClipBeingRecorded_MsgBox", kept->join(u'\n'));
+            const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
+            ui::listPopupPath().clear();
+            if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
+            if (tab != 2) seams_.refreshMeasureFileList(ui::listFolder(tab));
+            FileList(tab);
+        });
 }
 
 // ---- Folders -------------------------------------------------------------------

@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,6 +60,23 @@ inline bool startProgram(media::VirtualCamera& camera, bool detailedPicture) {
     }
     runEventsFor(2500);  // every picture of the camera's cycle encoded once
     return true;
+}
+
+// The longest gap between two turns of a 10 ms timer while work runs (the work serves the
+// event loop, or holds it).
+inline double longestHold(const std::function<void()>& work) {
+    QElapsedTimer since;
+    double longest = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, since.nsecsElapsed() / 1e6);
+        since.restart();
+    });
+    probe.start(10);
+    since.start();
+    work();
+    return std::max(longest, since.nsecsElapsed() / 1e6);
 }
 
 inline double median(std::vector<double> v) {

@@ -26,6 +26,7 @@
 #include "platform/media/MediaSystem.h"
 #include "platform/media/StillButton.h"
 #include "platform/media/VirtualCameraImpl.h"
+#include "platform/system/WorkWithProgress.h"
 
 namespace ravo::media {
 
@@ -181,6 +182,9 @@ CapturePipeline::CapturePipeline(QObject* parent) : QObject(parent), d(std::make
 
 CapturePipeline::~CapturePipeline() {
     close();
+    // A clip still finishing behind an earlier close is waited for while this object lives:
+    // its job's thread is joined here (the drain is bounded).
+    qDeleteAll(findChildren<ravo::sys::Job*>(Qt::FindDirectChildrenOnly));
 }
 
 void CapturePipeline::fail(MediaError e, const QString& text) {
@@ -516,7 +520,18 @@ void CapturePipeline::close() {
         d->open = false;
         return;
     }
-    if (recordState_ != RecordState::Idle) finishRecording(true, QString());
+    if (recordState_ == RecordState::Recording) beginFinishing(true, QString());
+    if (recordState_ == RecordState::Finishing) {
+        // A clip behind a slow compressor drains on after the graph's close, off the UI
+        // thread; a clip that ends within a moment is finished here (a stop that left it
+        // finishing has waited that moment already).
+        if (d->finishAwaitsEos && !waitForBranchEnd(d->finishingLater.load() ? 0 : 150)) {
+            finishBehindClose();
+            stillPending_ = false;
+            return;
+        }
+        completeFinishing();
+    }
     if (d->stillListener && d->virt) d->virt->removeStillListener(d->stillListener);
     d->stillListener = 0;
     delete d->button;

@@ -27,6 +27,8 @@
 //   list timer:  if (pipe->takeStillTrigger()) { Image24 s; pipe->grabStill(s); ... }
 //   record:      pipe->startRecording(path, compressorIndex);  ... pipe->stopRecording();
 //   disconnect:  pipe->close();                      // also finalises a running recording
+//                                                    // (one behind a slow compressor drains
+//                                                    // on as a job, off the UI thread)
 //
 // Threads: every public function is for the UI thread except latestFrame(), frameNumber(),
 // stillTriggerPending() and takeStillTrigger(), which any thread may call. GStreamer's
@@ -139,8 +141,10 @@ public:
     // mayFinishLater: the wait is only a moment. A branch that still has frames to encode
     // then (a slow compressor runs behind the camera) goes on in recordState() Finishing,
     // this returns true, and recordingFinished comes from the event loop once the AVI is
-    // complete (or, should the branch stop moving, once it is given up). Any later call
-    // of stopRecording, close() or startRecording finishes it first, waiting.
+    // complete (or, should the branch stop moving, once it is given up). A later
+    // stopRecording(true) leaves it finishing; stopRecording(false) waits for it; close()
+    // lets it finish behind the graph's close, off the UI thread (recordingFinished then
+    // follows from the event loop); startRecording is refused while it finishes.
     bool stopRecording(bool mayFinishLater = false);
     RecordState recordState() const { return recordState_; }
     bool isRecording() const { return recordState_ != RecordState::Idle; }
@@ -180,6 +184,16 @@ private:
     bool waitForBranchEnd(int ms);
     void drainBranch();
     bool completeFinishing();
+    struct BranchEnd {
+        bool ok = false;
+        bool diskFull = false;
+        QString path, error;
+    };
+    static bool waitForEndOf(Impl& d, int ms);
+    static void drain(Impl& d);
+    static BranchEnd finishBranchOf(Impl& d);
+    void reportEnd(const BranchEnd& end);
+    void finishBehindClose();
     void lookAtFinishing(quint64 number);
 
     std::unique_ptr<Impl> d;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -23,6 +24,7 @@
 #include "platform/media/CapturePipelineImpl.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/MediaSystem.h"
+#include "platform/system/WorkWithProgress.h"
 
 namespace ravo::media {
 
@@ -81,8 +83,11 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
         fail(MediaError::NotRunning, QStringLiteral("The camera is not connected"));
         return false;
     }
-    // A clip still being finished from the last stop is completed first.
-    if (recordState_ == RecordState::Finishing) finishRecording(true, QString());
+    // A clip still being finished from the last stop is not waited for here.
+    if (recordState_ == RecordState::Finishing) {
+        fail(MediaError::Busy, QStringLiteral("The last clip is still being finished"));
+        return false;
+    }
     if (recordState_ != RecordState::Idle) {
         fail(MediaError::Busy, QStringLiteral("A recording is running"));
         return false;
@@ -319,8 +324,9 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
 
 bool CapturePipeline::stopRecording(bool mayFinishLater) {
     if (recordState_ == RecordState::Idle) return true;
-    if (!mayFinishLater || recordState_ == RecordState::Finishing)
-        return finishRecording(true, QString());
+    // A clip finishing already goes on finishing, unless the caller waits for its end.
+    if (recordState_ == RecordState::Finishing && mayFinishLater) return true;
+    if (!mayFinishLater) return finishRecording(true, QString());
     beginFinishing(true, QString());
     if (!d->finishAwaitsEos || waitForBranchEnd(kForegroundWaitMs)) return completeFinishing();
     // The branch is behind the camera: it finishes while the program goes on. A look each
@@ -366,23 +372,34 @@ bool CapturePipeline::finishRecording(bool sendEos, const QString& failure) {
     return completeFinishing();
 }
 
+// Waits up to ms for the branch's EOS (or its error); true when it came.
+bool CapturePipeline::waitForEndOf(Impl& d, int ms) {
+    std::unique_lock lock(d.recMutex);
+    return d.recCv.wait_for(lock, std::chrono::milliseconds(ms),
+                            [&] { return d.recEos || !d.recError.isEmpty(); });
+}
+
 // Waits for the branch's end for as long as frames still reach the file: the frames queued
 // for a compressor that is behind the camera are encoded into the clip. Given up when the
 // branch wrote nothing for the finalise time, or after the drain limit in all.
-void CapturePipeline::drainBranch() {
+void CapturePipeline::drain(Impl& d) {
     const auto start = std::chrono::steady_clock::now();
     auto moved = start;
-    std::uint64_t written = d->recWritten.load();
-    while (!waitForBranchEnd(kFinishingLookMs / 4)) {
+    std::uint64_t written = d.recWritten.load();
+    while (!waitForEndOf(d, kFinishingLookMs / 4)) {
         const auto now = std::chrono::steady_clock::now();
-        if (d->recWritten.load() != written) {
-            written = d->recWritten.load();
+        if (d.recWritten.load() != written) {
+            written = d.recWritten.load();
             moved = now;
         }
         if (now - moved >= std::chrono::milliseconds(kFinaliseTimeoutMs) ||
             now - start >= std::chrono::milliseconds(kDrainLimitMs))
             return;
     }
+}
+
+void CapturePipeline::drainBranch() {
+    drain(*d);
 }
 
 // Detaches the branch from the tee between two buffers, then ends its stream.
@@ -417,14 +434,15 @@ void CapturePipeline::beginFinishing(bool sendEos, const QString& failure) {
     d->finishAwaitsEos = sendEos && error.isEmpty();
 }
 
-// Waits up to ms for the branch's EOS (or its error); true when it came.
 bool CapturePipeline::waitForBranchEnd(int ms) {
-    std::unique_lock lock(d->recMutex);
-    return d->recCv.wait_for(lock, std::chrono::milliseconds(ms),
-                             [&] { return d->recEos || !d->recError.isEmpty(); });
+    return waitForEndOf(*d, ms);
 }
 
-bool CapturePipeline::completeFinishing() {
+// Ends the branch's file: the branch taken down, the clip's file closed and, when its end
+// did not come, what reached the disk made a playable clip. Any thread; touches only the
+// branch's own state.
+CapturePipeline::BranchEnd CapturePipeline::finishBranchOf(Impl& dd) {
+    Impl* d = &dd;
     GstElement* bin = d->recBin;
     QString error = d->finishError;
     // A finish cut short tells how many frames recorded are not in the clip; the count is
@@ -448,6 +466,7 @@ bool CapturePipeline::completeFinishing() {
         }
     }
     d->finishingLater = false;
+    gst_element_set_locked_state(bin, FALSE);
     gst_element_set_state(bin, GST_STATE_NULL);  // the EOS and the final header are written
     d->recSync.reset();
     if (d->recFd >= 0) ::close(d->recFd);
@@ -463,7 +482,6 @@ bool CapturePipeline::completeFinishing() {
     gst_object_unref(d->teePad);
     d->teePad = nullptr;
     d->recBin = nullptr;
-    recordState_ = RecordState::Idle;
     const bool ok = error.isEmpty();
     bool diskFull = false;
     if (!ok) {
@@ -498,9 +516,74 @@ bool CapturePipeline::completeFinishing() {
     // The clip is left to others (a repair at another program's start) only now that the
     // recorder's own finish is done.
     d->recLock.reset();
-    if (!ok) fail(diskFull ? MediaError::DiskFull : MediaError::Write, error);
-    emit recordingFinished(ok, d->recPath, error);
-    return ok;
+    return {ok, diskFull, d->recPath, error};
+}
+
+bool CapturePipeline::completeFinishing() {
+    const BranchEnd end = finishBranchOf(*d);
+    recordState_ = RecordState::Idle;
+    reportEnd(end);
+    return end.ok;
+}
+
+void CapturePipeline::reportEnd(const BranchEnd& end) {
+    if (!end.ok) fail(end.diskFull ? MediaError::DiskFull : MediaError::Write, end.error);
+    emit recordingFinished(end.ok, end.path, end.error);
+}
+
+// The camera's graph closes while its clip still drains into a compressor that is behind
+// the camera: the branch's state is locked, so the graph stops and lets the camera go while
+// the branch goes on encoding what was queued for it. A job of this pipeline waits for the
+// branch's end off the UI thread, its progress window naming the clip being finished, and
+// finishes the clip; recordingFinished follows from the event loop. The pipeline is ready
+// for the next open at once.
+void CapturePipeline::finishBehindClose() {
+    std::shared_ptr<Impl> old(d.release());
+    d = std::make_unique<Impl>();
+    d->q = this;
+    d->viewWidth = old->viewWidth.load();
+    d->viewHeight = old->viewHeight.load();
+    d->source = old->source;
+    d->recFrames = old->recFrames.load();  // no frame enters the branch any more
+    old->finishingLater = false;
+    gst_element_set_locked_state(old->recBin, TRUE);
+    if (old->stillListener && old->virt) old->virt->removeStillListener(old->stillListener);
+    old->stillListener = 0;
+    delete old->button;
+    old->button = nullptr;
+    if (old->vstream) old->vstream->stop();
+    ++old->generation;  // queued bus calls of the old graph are dropped from now on
+    d->generation = old->generation.load() + 1;
+    gst_element_set_state(old->pipeline, GST_STATE_NULL);
+    // The branch's errors still reach its state through the old graph's bus.
+    GstBus* bus = gst_element_get_bus(old->pipeline);
+    gst_bus_set_flushing(bus, FALSE);
+    gst_object_unref(bus);
+    old->vstream.reset();
+    old->virt.reset();
+    recordState_ = RecordState::Idle;
+    ravo::log::append("Record finishing behind the close: " + old->recPath.toStdString());
+
+    auto* job = new ravo::sys::Job(this);
+    auto end = std::make_shared<BranchEnd>();
+    const QString shown = QDir::toNativeSeparators(old->recPath);
+    job->start(
+        QFileInfo(old->recPath).fileName(),
+        [old, end, shown](ravo::sys::WorkProgress& progress) {
+            // The clip is finished whatever else ends meanwhile: the drain is bounded.
+            progress.setText(shown);
+            drain(*old);
+            *end = finishBranchOf(*old);
+            GstBus* oldBus = gst_element_get_bus(old->pipeline);
+            gst_bus_set_sync_handler(oldBus, nullptr, nullptr, nullptr);
+            gst_object_unref(oldBus);
+            gst_object_unref(old->pipeline);
+            old->pipeline = old->tee = old->appsink = old->caps = nullptr;
+        },
+        [this, job, end](bool) {
+            job->deleteLater();
+            reportEnd(*end);
+        });
 }
 
 void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, bool deviceLost,
@@ -514,7 +597,8 @@ void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, boo
             lookAtFinishing(d->recNumber);
         return;
     }
-    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    // The clip's end is sent; a close that follows lets it drain behind the program.
+    if (recordState_ == RecordState::Recording) stopRecording(true);
     if (deviceLost) {
         fail(MediaError::DeviceLost, text);
         emit this->deviceLost(text);
@@ -526,7 +610,7 @@ void CapturePipeline::handleBusError(quint64 generation, bool fromRecording, boo
 
 void CapturePipeline::handleEos(quint64 generation) {
     if (generation != d->generation.load() || !d->open) return;
-    if (recordState_ == RecordState::Recording) finishRecording(true, QString());
+    if (recordState_ == RecordState::Recording) stopRecording(true);
     emit endOfStream();
 }
 

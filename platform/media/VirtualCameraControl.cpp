@@ -85,11 +85,14 @@ void VirtualCameraControl::readPipe() {
         notifier_->setEnabled(false);
         break;
     }
+    // One command per turn of the event loop, in order: a command that opens a message
+    // (a Delete All asks first) leaves the next (its answer) to the message's own turns.
     qsizetype end;
     while ((end = pending_.indexOf('\n')) >= 0) {
         const QString line = QString::fromUtf8(pending_.left(end));
         pending_.remove(0, end + 1);
-        run(line);
+        QMetaObject::invokeMethod(
+            this, [this, line] { run(line); }, Qt::QueuedConnection);
     }
     if (pending_.size() > 4096) pending_.clear();  // no line is that long
 }

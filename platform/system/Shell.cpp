@@ -9,7 +9,6 @@
 
 #include "core/AtomicFile.h"
 #include "platform/system/Trash.h"
-#include "platform/system/WorkWithProgress.h"
 
 namespace ravo::sys {
 namespace {
@@ -88,7 +87,8 @@ bool openInShell(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-DeleteResult deleteFile(const QString& path, bool toTrash) {
+DeleteResult deleteFile(const QString& path, bool toTrash, bool mayCopy,
+                        const DeleteProgress& progress) {
     const QFileInfo info(path);
     if (path.isEmpty() || (!info.exists() && !info.isSymLink())) {
         DeleteResult gone{false, QStringLiteral("no such file: %1").arg(path)};
@@ -98,16 +98,21 @@ DeleteResult deleteFile(const QString& path, bool toTrash) {
     if (info.isDir() && !info.isSymLink())
         return {false, QStringLiteral("not a file: %1").arg(path)};
     if (toTrash) {
-        // A copy into a trash on another file system runs off the UI thread, with progress.
-        const TrashCopyRunner withProgress = [&](qint64, const TrashCopyWork& work) {
-            bool moved = false;
-            runWithProgress(info.fileName(), [&](WorkProgress& progress) {
-                progress.setText(QDir::toNativeSeparators(info.absoluteFilePath()));
-                moved = work([&](qint64 done, qint64 total) { progress.set(done, total); });
-            });
-            return moved;
+        bool copyRefused = false;
+        const TrashCopyRunner runCopy = [&](qint64, const TrashCopyWork& work) {
+            if (!mayCopy) {
+                copyRefused = true;
+                return false;
+            }
+            return work(progress);
         };
-        const TrashResult trashed = moveToTrash(path, withProgress);
+        const TrashResult trashed = moveToTrash(path, runCopy);
+        if (copyRefused) {
+            DeleteResult later{false,
+                               QStringLiteral("%1 is to be copied into the trash").arg(path)};
+            later.needsCopy = true;
+            return later;
+        }
         if (!trashed.ok)
             return {false,
                     QStringLiteral("cannot move to the trash: %1 (%2)").arg(path, trashed.error)};

@@ -35,16 +35,22 @@ void setShellOpenerForTests(ShellOpener opener);
 
 struct DeleteResult {
     bool ok = false;
-    QString error;         // why it failed, for the caller's message or log line
-    bool missing = false;  // nothing was there any more
+    QString error;           // why it failed, for the caller's message or log line
+    bool missing = false;    // nothing was there any more
+    bool needsCopy = false;  // not done: only a copy across file systems could trash it
 };
+
+// How far a copy into the trash got, from the thread that copies.
+using DeleteProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Deletes exactly the file at `path` (no wildcards, no folders), without asking.
 // With `toTrash` it goes to the user's freedesktop trash (moveToTrash: the home trash, or
-// the trash of the file's own file system); a copy across file systems that cannot be
-// avoided runs off the UI thread with a progress window. When trashing is impossible the
-// file stays where it is and the failure is reported (it is never deleted for good
-// instead).
-DeleteResult deleteFile(const QString& path, bool toTrash);
+// the trash of the file's own file system). A copy across file systems that cannot be
+// avoided runs in the calling thread, telling progress; with mayCopy false it is not made
+// and the result says needsCopy, so the UI thread can hand it to a job. When trashing is
+// impossible the file stays where it is and the failure is reported (it is never deleted
+// for good instead).
+DeleteResult deleteFile(const QString& path, bool toTrash, bool mayCopy = true,
+                        const DeleteProgress& progress = {});
 
 }  // namespace ravo::sys

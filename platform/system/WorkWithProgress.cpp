@@ -4,16 +4,16 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <thread>
+#include <utility>
+#include <vector>
 
 namespace ravo::sys {
 
@@ -33,15 +33,17 @@ WorkProgress::State WorkProgress::state() const {
     return state_;
 }
 
-namespace {
-
-// The progress window: a line of text and a bar; it stays until the work has finished.
+// The progress window: a line of text and a bar; it stays until the work has ended. It is
+// shown, never run as a modal loop of its own: the UI thread goes back to its one loop.
 class ProgressWindow : public QDialog {
 public:
-    explicit ProgressWindow(const QString& title) : QDialog(QApplication::activeWindow()) {
+    // A window of its own, placed over the window that was active: it stays when that one
+    // closes (a clip finished behind the program's close) and no timer of that window's
+    // stops its own.
+    explicit ProgressWindow(const QString& title)
+        : QDialog(nullptr), over_(QApplication::activeWindow()) {
         setObjectName(QLatin1String(kProgressWindowName));
         setWindowTitle(title);
-        setWindowModality(Qt::ApplicationModal);
         setWindowFlag(Qt::WindowCloseButtonHint, false);
         auto* layout = new QVBoxLayout(this);
         text_ = new QLabel(this);
@@ -61,19 +63,40 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    void showEvent(QShowEvent* e) override {
+        if (over_ && over_->isVisible()) {
+            adjustSize();
+            move(over_->frameGeometry().center() - rect().center());
+        }
+        QDialog::showEvent(e);
+    }
 
 private:
+    QPointer<QWidget> over_;
     QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
 };
 
-// Swallows the user's input to every window but the progress window while the work runs,
-// so nothing starts on the state the work is changing (also before the window shows).
-class InputHold : public QObject {
-public:
-    explicit InputHold(QWidget* allowed) : allowed_(allowed) { qApp->installEventFilter(this); }
-    ~InputHold() override { qApp->removeEventFilter(this); }
+namespace {
 
+std::vector<Job*>& runningJobs() {
+    static std::vector<Job*> jobs;
+    return jobs;
+}
+
+struct Waiter {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+std::vector<Waiter>& waiters() {
+    static std::vector<Waiter> list;
+    return list;
+}
+
+// Holds the user's input to every window but the progress windows while a job runs, so
+// nothing starts on the state the job is changing. A close passes: a quit during a job
+// cancels it and ends the program once it has stopped.
+class InputHold : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         switch (e->type()) {
@@ -86,49 +109,131 @@ protected:
             case QEvent::Shortcut:
             case QEvent::ShortcutOverride:
             case QEvent::ContextMenu:
-            case QEvent::Close:
                 break;
             default:
                 return false;
         }
         if (!e->spontaneous()) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
-        return !(widget && (widget == allowed_ || allowed_->isAncestorOf(widget)));
+        if (!widget) return true;
+        return widget->window()->objectName() != QLatin1String(kProgressWindowName);
     }
-
-private:
-    QWidget* allowed_;
 };
+InputHold* inputHold = nullptr;
+
+void registerJob(Job* job) {
+    if (runningJobs().empty() && qApp && !inputHold) {
+        inputHold = new InputHold;
+        qApp->installEventFilter(inputHold);
+    }
+    runningJobs().push_back(job);
+}
+
+void unregisterJob(Job* job) {
+    auto& jobs = runningJobs();
+    jobs.erase(std::remove(jobs.begin(), jobs.end(), job), jobs.end());
+    if (!jobs.empty()) return;
+    delete inputHold;  // removes itself from the application's filters
+    inputHold = nullptr;
+    // What waited for the jobs runs from the event loop, after the last job's own end, each
+    // in a turn of its own: a message shown by one does not hold up a quit asked after it.
+    if (!qApp) return;
+    std::vector<Waiter> ready;
+    ready.swap(waiters());
+    for (Waiter& w : ready)
+        QMetaObject::invokeMethod(
+            qApp,
+            [w] {
+                if (!w.context) return;
+                if (Job::anyRunning())
+                    waiters().push_back(w);  // a job started meanwhile: after that one
+                else
+                    w.then();
+            },
+            Qt::QueuedConnection);
+}
 
 }  // namespace
 
-void runWithProgress(const QString& title, const std::function<void(WorkProgress&)>& work) {
-    WorkProgress progress;
+Job::Job(QObject* owner) : QObject(owner) {}
+
+Job::~Job() {
+    if (!running_) return;
+    progress_->cancel();
+    if (worker_.joinable()) worker_.join();
+    delete window_;
+    unregisterJob(this);
+}
+
+bool Job::start(const QString& title, std::function<void(WorkProgress&)> work,
+                std::function<void(bool)> done) {
+    if (running_) return false;
+    progress_ = std::make_shared<WorkProgress>();
     if (!qApp || QThread::currentThread() != qApp->thread()) {
-        work(progress);
-        return;
+        // Off the UI thread, or without an application, the work simply runs in place.
+        work(*progress_);
+        if (done) done(progress_->cancelled());
+        return true;
     }
-    ProgressWindow window(title);
-    InputHold hold(&window);
-    QEventLoop loop;
-    std::atomic<bool> finished{false};
-    std::thread worker([&] {
+    title_ = title;
+    done_ = std::move(done);
+    running_ = true;
+    registerJob(this);
+    window_ = new ProgressWindow(title);
+    auto* tick = new QTimer(window_);
+    connect(tick, &QTimer::timeout, window_, [this] {
+        if (!window_) return;
+        window_->follow(progress_->state());
+        if (running_ && !window_->isVisible()) window_->show();
+    });
+    tick->start(150);  // the window shows at the first tick the work is still running
+    std::shared_ptr<WorkProgress> progress = progress_;
+    worker_ = std::thread([this, progress, work = std::move(work)] {
         try {
-            work(progress);
+            work(*progress);
         } catch (...) {
         }
-        finished = true;
         QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+            this, [this] { end(); }, Qt::QueuedConnection);
     });
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, &window, [&] {
-        window.follow(progress.state());
-        if (!window.isVisible() && !finished) window.show();
-    });
-    tick.start(150);  // the window shows at the first tick the work is still running
-    loop.exec();
-    worker.join();
+    return true;
+}
+
+void Job::cancel() {
+    if (running_) progress_->cancel();
+}
+
+void Job::end() {
+    if (!running_) return;
+    if (worker_.joinable()) worker_.join();
+    running_ = false;
+    delete window_;
+    const bool cancelled = progress_->cancelled();
+    std::function<void(bool)> done = std::move(done_);
+    done_ = {};
+    unregisterJob(this);
+    if (done) done(cancelled);
+    emit finished();
+}
+
+bool Job::anyRunning() {
+    return !runningJobs().empty();
+}
+
+QString Job::runningTitle() {
+    return runningJobs().empty() ? QString() : runningJobs().front()->title();
+}
+
+void Job::cancelAll() {
+    for (Job* job : runningJobs()) job->cancel();
+}
+
+void Job::whenNoneRunning(QObject* context, std::function<void()> then) {
+    if (!anyRunning()) {
+        then();
+        return;
+    }
+    waiters().push_back({context, std::move(then)});
 }
 
 }  // namespace ravo::sys

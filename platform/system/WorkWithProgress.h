@@ -1,15 +1,22 @@
-// Long file work (a copy across file systems, deleting a whole folder's files) off the UI
-// thread, with a progress window while the caller waits for its result.
+// Long work a user starts (a copy across file systems, deleting a whole folder's files),
+// owned by the controller that started it: it runs on a thread of its own while a progress
+// window shows how far it got, and the UI thread goes on serving the windows.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace ravo::sys {
 
-// What a piece of work tells its progress window; called from the work's own thread.
+// What a piece of work tells its progress window, and what the window tells the work;
+// called from the work's own thread.
 class WorkProgress {
 public:
     void set(qint64 done, qint64 total);
@@ -19,18 +26,62 @@ public:
         QString text;
     };
     State state() const;
+    // Set when the work should stop at its next safe point (the program is ending).
+    bool cancelled() const { return cancelled_.load(); }
+    void cancel() { cancelled_ = true; }
 
 private:
     mutable std::mutex mutex_;
     State state_;
+    std::atomic<bool> cancelled_{false};
 };
 
-// Runs work on a thread of its own and returns when it has finished. Meanwhile the UI thread
-// keeps serving the windows (they repaint, their timers run) but takes no input from the
-// user: a modal progress window titled `title` shows how far the work got, from a short
-// moment on, and cannot be closed. The work must not wait for the UI thread. Off the UI
-// thread, or without an application, the work simply runs in place.
-void runWithProgress(const QString& title, const std::function<void(WorkProgress&)>& work);
+class ProgressWindow;
+
+// One job at a time of one owner. start() returns at once: the work runs on its own thread,
+// and a progress window titled as the job shows from a short moment on, until the work has
+// ended; then `done` runs on the UI thread. While any job runs, the user's input to the
+// other windows is held (a close still passes, so a quit can end the job), and the program's
+// messages wait (see anyRunning()). The work must not wait for the UI thread.
+class Job : public QObject {
+    Q_OBJECT
+public:
+    explicit Job(QObject* owner = nullptr);
+    // Cancels a job still running and waits for its thread: the work's end is near once
+    // cancelled.
+    ~Job() override;
+
+    // False (nothing started) while this job runs already. done gets whether the work was
+    // cancelled.
+    bool start(const QString& title, std::function<void(WorkProgress&)> work,
+               std::function<void(bool cancelled)> done);
+    bool running() const { return running_; }
+    void cancel();
+    QString title() const { return title_; }
+
+    // Program-wide: whether a job runs, and the title of the first one.
+    static bool anyRunning();
+    static QString runningTitle();
+    // Asks every running job to stop at its next safe point.
+    static void cancelAll();
+    // Runs then on the UI thread once no job runs (at once when none does); dropped when
+    // context is gone by then.
+    static void whenNoneRunning(QObject* context, std::function<void()> then);
+
+signals:
+    void finished();
+
+private:
+    void end();
+
+    QString title_;
+    bool running_ = false;
+    std::thread worker_;
+    std::shared_ptr<WorkProgress> progress_;
+    std::function<void(bool)> done_;
+    QPointer<ProgressWindow> window_;
+    QObject* hold_ = nullptr;
+};
 
 // The object name of the progress window, for tests that look for it.
 inline constexpr const char* kProgressWindowName = "WorkProgressWindow";

@@ -37,6 +37,7 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/FilterImage.h"
 #include "stills/core/PictureLoader.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"
@@ -582,6 +583,7 @@ TEST_F(CaptureFlowTest, TableLoadShowsThePictureInTheViewerAndListDeletesRefresh
     ASSERT_FALSE(ImageViewForm->isVisible());
     win->MI_FileListTable->topLevelItem(0)->setSelected(true);
     win->MI_FL_LoadItemClick();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     ASSERT_TRUE(ImageViewForm->isVisible());
     EXPECT_EQ(ImageViewForm->ImageViewMap->pixmap().size(), QSize(640, 480));
     EXPECT_TRUE(carriesTheLine(
@@ -596,6 +598,7 @@ TEST_F(CaptureFlowTest, TableLoadShowsThePictureInTheViewerAndListDeletesRefresh
     MainForm->ListImageContextPopup(0, 1);
     script().push(1);
     MainForm->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_EQ(win->MI_FileListTable->topLevelItemCount(), 0);
     EXPECT_TRUE(filesIn(bmpFolder, QStringLiteral("*.txt")).isEmpty());
 }

@@ -1,13 +1,18 @@
 // The user's stop of a recording whose compressor is behind the camera (PNG of a
 // detailed 1600 x 1200 picture takes several frame times per frame): the window does not
 // wait for the clip to be finished, Record waits for it instead, and the clip is complete.
-// An unplug behind such a compressor keeps the frames it had queued.
+// An unplug behind such a compressor lets the camera go at once and keeps the frames it had
+// queued, the clip finished behind the window; a quit then waits for that clip.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "app/LanguageText.h"
+#include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
 #include "app/core/Globalvar.h"
@@ -19,6 +24,7 @@
 #include "platform/media/Media.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -122,6 +128,9 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
     cam.unplug();
     ASSERT_TRUE(
         waitFor([] { return !Globals.CameraConnected && !Globals.VideoRecording; }, 120000));
+    // The camera is let go at once; the clip is finished behind it, its window up meanwhile.
+    EXPECT_TRUE(ravo::sys::Job::anyRunning()) << "the disconnect waited for the compressor";
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
     const std::uint64_t frames = view()->FilterGraph->recordedFrames();
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
@@ -136,6 +145,50 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
         told = told || (q.kind == QStringLiteral("message") && q.text.startsWith(stopped) &&
                         q.text.contains(lost));
     EXPECT_TRUE(told) << kept << " of " << frames << " frames kept, and the loss not told";
+}
+
+// The program is closed while the compressor is behind the camera: the camera is let go, the
+// clip is finished behind the close with its window up, and the program's end waits for it.
+TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow) {
+    ravo::media::VirtualCameraSpec spec;
+    spec.detailed = true;
+    VirtualCamera::plug(spec);
+    ravo::app::createWindows();
+    ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+    connectAndWaitForFrames();
+    const auto listed = ravo::media::listedCompressors();
+    const auto png = std::find_if(listed.begin(), listed.end(), [](const auto& c) {
+        return c.info.element == QLatin1String("pngenc");
+    });
+    if (png == listed.end()) GTEST_SKIP() << "the PNG encoder is not installed";
+    ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
+                                                QStringLiteral("compression-level"), 9));
+    script().pushText(png->info.friendlyName);
+    MainForm->VideoCompressClick();
+    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 12; }));
+
+    MainForm->close();
+    ASSERT_TRUE(MainForm->MainFormClosed);
+    ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the close waited for the compressor";
+    bool shown = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        shown = shown || (w->objectName() == QLatin1String(ravo::sys::kProgressWindowName) &&
+                          w->windowTitle() == QFileInfo(clip).fileName());
+    EXPECT_TRUE(shown) << "no progress window names the clip being finished";
+    LogoForm->LogoTimerTimer();
+    EXPECT_FALSE(LogoForm->Closed) << "the program ended before its clip was finished";
+
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
+    LogoForm->LogoTimerTimer();
+    EXPECT_TRUE(LogoForm->Closed);
+    ravo::avi::AviFrameIndex avi;
+    ASSERT_TRUE(avi.open(clip.toStdString()));
+    EXPECT_GT(avi.stream().length, 0u);
 }
 
 }  // namespace

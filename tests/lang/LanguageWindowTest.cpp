@@ -31,6 +31,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FileSizeLimit.h"
@@ -618,7 +619,10 @@ TEST_F(LanguageWindowTest, DetailLinesOfMessagesSpeakTheLanguageInUse) {
     }
     {
         ravo::test::FileSizeLimit full(10);
-        EXPECT_EQ(ravo::stills::ui::moveFileToTrash(still), ravo::stills::ui::TrashOutcome::Failed);
+        ravo::sys::Job job;
+        std::vector<ravo::stills::ui::TrashOutcome> outcomes;
+        ravo::stills::ui::moveFilesToTrash(job, {still}, [&](const auto& o) { outcomes = o; });
+        EXPECT_EQ(outcomes, std::vector{ravo::stills::ui::TrashOutcome::Failed});
     }
     const QString record = lang("Korean", "TrashRecord_Detail").arg(strerror(EFBIG));
     const QString trash = lang("Korean", "TrashMoveFailed_Detail").arg(still, record);

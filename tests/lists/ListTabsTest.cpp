@@ -3,8 +3,9 @@
 
 #include "ListsTestSupport.h"
 #include "stills/ListTabs.h"
-#include "tests/support/GlobalsAccess.h"
 #include "stills/StillsController.h"
+#include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 
 using namespace lists_test;
 
@@ -206,10 +207,12 @@ TEST_F(ListsTest, DeleteAllEmptiesOnlyTheFolderOfTheRightClickedTab) {
 
     script().push(2);
     form->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_EQ(files(1).size(), 3);
 
     script().push(1);
     form->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_TRUE(files(1).isEmpty());
     EXPECT_EQ(files(0).size(), 1);
     EXPECT_EQ(label(1), "001/001");

@@ -117,6 +117,7 @@ TEST_F(TrashDeleteTest, DeleteAllRunsOffTheWindowsThreadAndTellsAFailure) {
     writeBytes(home.path() + "/xdg/Trash", "in the way");
     script().push(1);
     form->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_EQ(files(1).size(), count);
     EXPECT_TRUE(QFileInfo::exists(folder(1) + "/p_0000.txt"));
     EXPECT_TRUE(logHas("Exception Error at DeleteAllFile1Click"));

@@ -1,6 +1,7 @@
-// Counts the turns the UI thread takes while an action runs, and whether the progress
-// window of long file work was there at one of them: work that holds the UI thread
-// shows neither.
+// Counts the turns the UI thread takes while an action and the job it starts run, and
+// whether the progress window of long file work was there at one of them: work that holds
+// the UI thread shows neither. The action returns at once when it starts a job; the count
+// goes on until no job runs.
 #pragma once
 
 #include <QApplication>
@@ -9,12 +10,19 @@
 #include <functional>
 
 #include "platform/system/WorkWithProgress.h"
+#include "tests/support/Wait.h"
 
 namespace ravo::test {
+
+// Runs the event loop until no job runs; false when one still runs after timeoutMs.
+inline bool waitForJobs(int timeoutMs = 60000) {
+    return waitFor([] { return !ravo::sys::Job::anyRunning(); }, timeoutMs);
+}
 
 struct UiTurns {
     int ticks = 0;
     bool sawProgressWindow = false;
+    bool jobEnded = false;
     void during(const std::function<void()>& action) {
         QTimer tick;
         tick.setInterval(0);
@@ -26,6 +34,7 @@ struct UiTurns {
         });
         tick.start();
         action();
+        jobEnded = waitForJobs();
         tick.stop();
     }
 };

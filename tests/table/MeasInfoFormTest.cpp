@@ -199,6 +199,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
         MainForm->ViewImage_RW->clear();
         win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
         win()->MI_FL_LoadItemClick();
+        ASSERT_TRUE(ravo::test::waitForJobs());
         EXPECT_EQ(win()->LastFileOp, 2);
         EXPECT_EQ(table().cell(3, 1), "2.900");
         EXPECT_EQ(win()->MI_MeasTable->text(0, 3), "2.900");
@@ -226,6 +227,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
     const auto before = table().cells();
     script().push(1);
     win()->LoadMeasureFile(bad);
+    ASSERT_TRUE(ravo::test::waitForJobs());
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(script().asked().back().text.contains(bad));
     EXPECT_EQ(table().cells(), before);
@@ -270,6 +272,7 @@ TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCaptu
         if (answer == 1) script().pushFile(home.filePath(QStringLiteral("kept")), 1);
         win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
         win()->MI_FileListTableDblClick();
+        ASSERT_TRUE(ravo::test::waitForJobs());
         ASSERT_FALSE(script().asked().empty());
         EXPECT_EQ(script().asked()[0].text, question);
         EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), picture);
@@ -413,6 +416,7 @@ TEST_F(MeasInfoFormTest, TablesBeyondWhatTheWindowHoldsAreRefusedByName) {
         const std::size_t asked = script().asked().size();
         script().push(1);
         win()->MI_FL_LoadItemClick();
+        ASSERT_TRUE(ravo::test::waitForJobs());
         ASSERT_EQ(script().asked().size(), asked + 1);
         const QString text = script().asked().back().text;
         EXPECT_TRUE(text.contains(path)) << text.toStdString();
@@ -571,6 +575,7 @@ TEST_F(MeasInfoFormTest, ALargeTableLoadsWholeAndTheLogKeepsItsLastLines) {
     }
     MainForm->Memo2->clear();
     win()->LoadMeasureFile(path);
+    ASSERT_TRUE(ravo::test::waitForJobs());
     ASSERT_EQ(table().rowCount(), 39001);
     ASSERT_EQ(win()->MI_MeasTable->rowCount(), 39000);
     EXPECT_EQ(win()->MI_MeasTable->text(38999, 3), "38999");
@@ -719,6 +724,7 @@ TEST_F(MeasInfoFormTest, DeletesFromTheFileListThatFailAreTold) {
         const QString named = first->text(1);
         if (all) {
             win()->MI_FL_DeleteAllItemClick();
+            ASSERT_TRUE(ravo::test::waitForJobs());
         } else {
             first->setSelected(true);
             win()->MI_FL_DeleteItemClick();
