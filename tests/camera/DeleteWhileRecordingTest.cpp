@@ -14,6 +14,7 @@
 #include "platform/media/Media.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -53,6 +54,7 @@ TEST_F(DeleteWhileRecordingTest, TheClipBeingRecordedIsNotDeletedUntilTheRecordi
     script().push(1);
     MainForm->ListImageContextPopup(2, 1);
     MainForm->DeleteAllFile1Click();
+    ASSERT_TRUE(ravo::test::waitForJobs());
     EXPECT_EQ(refusalsTold(), 2);
     EXPECT_TRUE(QFileInfo::exists(clip));
     EXPECT_TRUE(Globals.VideoRecording);
