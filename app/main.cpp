@@ -4,9 +4,15 @@
 #include <csignal>
 
 #include "app/Startup.h"
+#include "platform/media/Compressors.h"
 #include "platform/vcl/Application.h"
 
 int main(int argc, char** argv) {
+    // The check of which compressors make playable clips runs in a short-lived copy of the
+    // program, so the encoders' and decoders' libraries never stay in this one.
+    if (const int status = ravo::media::runPlaybackCheckIfAsked(argc, argv); status >= 0)
+        return status;
+    ravo::media::setPlaybackCheckProgram("/proc/self/exe");
     ravo::vcl::TApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("ravo-viewer"));
