@@ -450,7 +450,9 @@ void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, floa
         for (int x = 0; x < keyed.width(); ++x)
             if ((line[x] | 0xFF000000u) == key) line[x] = 0;
     }
-    overlay_ = std::move(keyed);
+    // Premultiplied once here, the form the painter blends: drawn as it was, every frame
+    // would convert the whole bitmap again.
+    overlay_ = std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     OverlayAlpha = alpha;
     update();
 }

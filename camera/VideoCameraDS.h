@@ -294,7 +294,7 @@ private:
     void KeepShownBuffer(const QImage& picture);
     std::array<QImage, 2> ShownBuffers;
 
-    QImage overlay_;  // ARGB32, key colour already transparent
+    QImage overlay_;  // ARGB32 premultiplied, key colour already transparent
     std::optional<ravo::media::VideoFormat> restartFormat_;
     bool CapturePrepared = false;
     bool CompressorChosen = false;
