@@ -9,7 +9,8 @@
 // A second reference is the same work done plainly: the same frames decoded by
 // libjpeg-turbo at a quarter of their size (the size the 400 x 300 view is decoded at),
 // one thread, into B G R X rows, the decode settings the program's frames are made with,
-// one frame every 1/30 s for the same window; its CPU time is the calling thread's.
+// one frame every 1/30 s for the same window; its CPU time is the decoding thread's over
+// the window (its waking for each frame included).
 //
 // Each pair measures the program for the same steady-state window as the reference
 // (after a warm-up), the program's CPU from its own process clock and the reference's
@@ -149,22 +150,23 @@ bool quarterDecode(const std::vector<std::uint8_t>& jpg, std::vector<std::uint8_
     return true;
 }
 
-// CPU time per frame of the quarter-size decode of frames, one every 1/30 s for seconds.
+// CPU time per frame of the quarter-size decode of frames, one every 1/30 s for seconds: the
+// thread's whole CPU time over the window, its waking up for each frame included, as a
+// decoder fed by a camera wakes for each frame.
 double quarterDecodeCpuMs(const std::vector<std::vector<std::uint8_t>>& frames, double seconds) {
     std::vector<std::uint8_t> rows;
     const int count = int(seconds * kFps);
     const auto period = std::chrono::microseconds(1000000 / kFps);
-    auto next = std::chrono::steady_clock::now();
-    double cpu = 0;
+    auto next = std::chrono::steady_clock::now() + period;
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_until(next);
         next += period;
-        timespec a{}, b{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         if (!quarterDecode(frames[std::size_t(i) % frames.size()], rows)) return 0;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-        cpu += (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double cpu = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
     return count > 0 ? cpu / count : 0;
 }
 
