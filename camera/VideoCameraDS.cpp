@@ -453,6 +453,26 @@ void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, floa
     // Premultiplied once here, the form the painter blends: drawn as it was, every frame
     // would convert the whole bitmap again.
     overlay_ = std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Where the overlay shows at all: each row's span from its first to its last pixel that
+    // is not transparent, rows with the same span joined. Only there is it blended.
+    overlayShape_.clear();
+    overlayClip_ = {};
+    for (int y = 0; y < overlay_.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(overlay_.constScanLine(y));
+        int first = 0, last = overlay_.width() - 1;
+        while (first <= last && qAlpha(line[first]) == 0) ++first;
+        while (last >= first && qAlpha(line[last]) == 0) --last;
+        if (first > last) continue;
+        if (!overlayShape_.empty()) {
+            QRect& previous = overlayShape_.back();
+            if (previous.bottom() == y - 1 && previous.left() == first &&
+                previous.right() == last) {
+                previous.setBottom(y);
+                continue;
+            }
+        }
+        overlayShape_.emplace_back(first, y, last - first + 1, 1);
+    }
     OverlayAlpha = alpha;
     update();
 }
@@ -464,6 +484,8 @@ void TVideoCameraDS::SetOverlayAlpha(float alpha) {
 
 void TVideoCameraDS::ClearOverlayBitmap() {
     overlay_ = QImage();
+    overlayShape_.clear();
+    overlayClip_ = {};
     update();
 }
 
@@ -489,7 +511,20 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
         painter.drawImage(QRect(0, 0, width(), height()), image);
         painter.restore();
     }
-    if (!overlay_.isNull()) {
+    if (!overlay_.isNull() && !overlayShape_.empty()) {
+        // The shape in view pixels, a pixel wider all round: whatever the scale, every view
+        // pixel the overlay shows lies inside, and the pixels left out would be unchanged.
+        if (overlayClip_.size != size()) {
+            const qreal sx = qreal(width()) / overlay_.width();
+            const qreal sy = qreal(height()) / overlay_.height();
+            overlayClip_ = OverlayClip{size(), {}};
+            for (const QRect& r : overlayShape_)
+                overlayClip_.region +=
+                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
+                        .toAlignedRect()
+                        .adjusted(-1, -1, 1, 1);
+        }
+        painter.setClipRegion(overlayClip_.region);
         painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
         painter.drawImage(rect(), overlay_);
     }
