@@ -140,10 +140,9 @@ bool quarterDecode(const std::vector<std::uint8_t>& jpg, std::vector<std::uint8_
     rows.resize(stride * c.output_height);
     while (c.output_scanline < c.output_height) {
         JSAMPROW row[4];
-        for (int i = 0; i < 4; ++i)
-            row[i] = rows.data() +
-                     std::min<std::size_t>(c.output_scanline + i, c.output_height - 1) * stride;
-        jpeg_read_scanlines(&c, row, 4);
+        const int n = std::min(4, int(c.output_height - c.output_scanline));
+        for (int k = 0; k < n; ++k) row[k] = rows.data() + (c.output_scanline + k) * stride;
+        if (jpeg_read_scanlines(&c, row, JDIMENSION(n)) == 0) break;
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);

@@ -175,9 +175,14 @@ bool referenceDecode(const std::vector<std::uint8_t>& bytes, std::vector<std::ui
     width = int(c.output_width);
     height = int(c.output_height);
     bgr.resize(std::size_t(width) * 3 * height);
+    // As many rows a call as the upsampler makes at once: one at a time, each pair of a
+    // 4:2:0 picture's rows would be made in a spare buffer and copied.
     while (c.output_scanline < c.output_height) {
-        JSAMPROW row = bgr.data() + std::size_t(c.output_scanline) * width * 3;
-        jpeg_read_scanlines(&c, &row, 1);
+        JSAMPROW rows[4];
+        const int n = std::min(4, int(c.output_height - c.output_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] = bgr.data() + std::size_t(c.output_scanline + i) * width * 3;
+        if (jpeg_read_scanlines(&c, rows, JDIMENSION(n)) == 0) break;
     }
     jpeg_finish_decompress(&c);
     jpeg_destroy_decompress(&c);
