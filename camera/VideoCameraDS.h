@@ -298,8 +298,8 @@ private:
     std::array<QImage, 2> ShownBuffers;
 
     QImage overlay_;  // ARGB32 premultiplied, key colour already transparent
-    // Where overlay_ is not transparent (its pixels), and that shape in view pixels for the
-    // view's size it was made for.
+    // Bands of rows that hold every pixel of overlay_ that is not transparent (its pixels),
+    // and that shape in view pixels for the view's size it was made for.
     std::vector<QRect> overlayShape_;
     struct OverlayClip {
         QSize size;
