@@ -4,12 +4,19 @@
 #include <csignal>
 
 #include "app/Startup.h"
+#include "platform/media/Compressors.h"
 #include "platform/system/RuntimeFolder.h"
 #include "platform/vcl/Application.h"
 
 int main(int argc, char** argv) {
-    // Before the toolkit and the media system read it.
+    // Before the toolkit and the media system read it (the compressor check's copy of the
+    // program included).
     ravo::sys::ensureRuntimeFolder();
+    // The check of which compressors make playable clips runs in a short-lived copy of the
+    // program, so the encoders' and decoders' libraries never stay in this one.
+    if (const int status = ravo::media::runPlaybackCheckIfAsked(argc, argv); status >= 0)
+        return status;
+    ravo::media::setPlaybackCheckProgram("/proc/self/exe");
     ravo::vcl::TApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("ravo-viewer"));

@@ -4,8 +4,8 @@
 // after the start; the reference is the same start with the check of which compressors
 // make playable clips left out (RAVO_BENCH_NO_COMPRESSOR_CHECK), so the ratio is what
 // that check leaves behind. Ours and the reference start side by side, pair by pair, so a
-// busy machine slows both alike. The goal is 110 MB at both times; against the reference's
-// 50 MB that is the ratio's target of 2.2.
+// busy machine slows both alike. The goal is 70 MB at both times; against the reference's
+// 50 MB that is the ratio's target of 1.4.
 //
 //   bench_app_start_memory [pairs]
 #include <signal.h>
@@ -126,8 +126,8 @@ int main(int argc, char** argv) {
         stop(a);
         stop(b);
     }
-    std::printf("\n%d pairs; the goal for ours alone is 110 MB at both times\n", pairs);
-    print("start-resident-memory-15s", ours[0], ref[0], 2.2);
-    print("start-resident-memory-30s", ours[1], ref[1], 2.2);
+    std::printf("\n%d pairs; the goal for ours alone is 70 MB at both times\n", pairs);
+    print("start-resident-memory-15s", ours[0], ref[0], 1.4);
+    print("start-resident-memory-30s", ours[1], ref[1], 1.4);
     return 0;
 }

@@ -6,6 +6,12 @@
 // frames are textured as a specimen's are (about 200 KB each; --flat for the camera's flat
 // pictures), the camera's own bytes written out for the reference.
 //
+// A second reference is the same work done plainly: the same frames decoded by
+// libjpeg-turbo at a quarter of their size (the size the 400 x 300 view is decoded at),
+// one thread, into B G R X rows, the decode settings the program's frames are made with,
+// one frame every 1/30 s for the same window; its CPU time is the decoding thread's over
+// the window (its waking for each frame included).
+//
 // Each pair measures the program for the same steady-state window as the reference
 // (after a warm-up), the program's CPU from its own process clock and the reference's
 // from the kernel's per-thread run times. Frames are counted as dropped when the camera
@@ -29,6 +35,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -37,6 +44,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// libjpeg's header needs FILE declared first.
+#include <jpeglib.h>
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
@@ -96,6 +106,67 @@ double writeFrames(const QString& folder, bool textured, int brightness = 0, int
             .write(reinterpret_cast<const char*>(jpg.data()), std::streamsize(jpg.size()));
     }
     return bytes / VirtualCamera::mjpgCycle;
+}
+
+struct JpegError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
+
+// One frame decoded at a quarter of its size into rows, as plainly as libjpeg-turbo does it.
+bool quarterDecode(const std::vector<std::uint8_t>& jpg, std::vector<std::uint8_t>& rows) {
+    jpeg_decompress_struct c{};
+    JpegError e{};
+    c.err = jpeg_std_error(&e.pub);
+    e.pub.error_exit = onJpegError;
+    if (setjmp(e.jump)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, jpg.data(), static_cast<unsigned long>(jpg.size()));
+    jpeg_read_header(&c, TRUE);
+    c.scale_num = 1;
+    c.scale_denom = 4;
+    c.out_color_space = JCS_EXT_BGRX;
+    c.dct_method = JDCT_IFAST;
+    c.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&c);
+    const std::size_t stride = std::size_t(c.output_width) * 4;
+    rows.resize(stride * c.output_height);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row[4];
+        const int n = std::min(4, int(c.output_height - c.output_scanline));
+        for (int k = 0; k < n; ++k) row[k] = rows.data() + (c.output_scanline + k) * stride;
+        if (jpeg_read_scanlines(&c, row, JDIMENSION(n)) == 0) break;
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return true;
+}
+
+// CPU time per frame of the quarter-size decode of frames, one every 1/30 s for seconds: the
+// thread's whole CPU time over the window, its waking up for each frame included, as a
+// decoder fed by a camera wakes for each frame.
+double quarterDecodeCpuMs(const std::vector<std::vector<std::uint8_t>>& frames, double seconds) {
+    std::vector<std::uint8_t> rows;
+    const int count = int(seconds * kFps);
+    const auto period = std::chrono::microseconds(1000000 / kFps);
+    auto next = std::chrono::steady_clock::now() + period;
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_until(next);
+        next += period;
+        if (!quarterDecode(frames[std::size_t(i) % frames.size()], rows)) return 0;
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double cpu = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+    return count > 0 ? cpu / count : 0;
 }
 
 std::vector<std::string> referenceCommand(const QString& frameFolder, int buffers) {
@@ -248,7 +319,11 @@ int main(int argc, char** argv) {
     std::printf("reference: %s\n", shown.c_str());
     std::printf("program:   %s --program-only %.0f   (whole-process pairing)\n", argv[0], seconds);
 
-    std::vector<double> oursMs, refMs, ratios;
+    std::vector<std::vector<std::uint8_t>> cycle;
+    for (int n = 0; n < VirtualCamera::mjpgCycle; ++n)
+        cycle.push_back(cameraFrame(std::uint64_t(n), textured, brightness, contrast, exposure));
+
+    std::vector<double> oursMs, refMs, ratios, quarterMs, quarterRatios;
     const int levelsBefore[3] = {brightness, contrast, exposure};
     std::uint64_t droppedTotal = 0;
     for (int pair = 0; pair < pairs; ++pair) {
@@ -291,24 +366,38 @@ int main(int argc, char** argv) {
         waitpid(pid, nullptr, 0);
         const double ref = rcpu * 1000 / (seconds * kFps);
 
+        // The same work done plainly, the same window.
+        const double quarter = quarterDecodeCpuMs(cycle, seconds);
+
         oursMs.push_back(ours);
         refMs.push_back(ref);
         ratios.push_back(ours / ref);
+        quarterMs.push_back(quarter);
+        quarterRatios.push_back(quarter > 0 ? ours / quarter : 0);
         std::printf(
             "pair %d: ours %.3f ms CPU/frame (%llu produced, %llu painted, %llu dropped), "
-            "reference %.3f ms CPU/frame, ratio %.2f\n",
+            "reference %.3f ms CPU/frame, ratio %.2f; quarter-size decode %.3f ms CPU/frame, "
+            "ratio %.2f\n",
             pair + 1, ours, (unsigned long long)produced,
             (unsigned long long)program.counter->painted, (unsigned long long)dropped, ref,
-            ours / ref);
+            ours / ref, quarter, quarterRatios.back());
         std::fflush(stdout);
     }
     ravo::app::destroyWindows();
     std::sort(ratios.begin(), ratios.end());
+    std::sort(quarterRatios.begin(), quarterRatios.end());
     std::printf(
         "\npreview-cpu-per-frame%s  ours %.3f ms  vs gst-launch jpegdec!videoconvert!BGRx  "
         "%.3f ms  ratio %.2f (target <= 1.0)  cpu ratio %.2f (target <= 1.0)   [ratio "
         "min/median/max %.2f/%.2f/%.2f, %llu frames dropped]\n",
         textured ? "-textured" : "", median(oursMs), median(refMs), median(ratios), median(ratios),
         ratios.front(), median(ratios), ratios.back(), (unsigned long long)droppedTotal);
+    std::printf(
+        "preview-cpu-per-frame%s-equal-work  ours %.3f ms  vs libjpeg-turbo 1/4-size decode  "
+        "%.3f ms  ratio %.2f (target <= 1.3)  cpu ratio %.2f (target <= 1.3)   [ratio "
+        "min/median/max %.2f/%.2f/%.2f over %zu pairs]\n",
+        textured ? "-textured" : "-flat", median(oursMs), median(quarterMs), median(quarterRatios),
+        median(quarterRatios), quarterRatios.front(), median(quarterRatios), quarterRatios.back(),
+        quarterRatios.size());
     return 0;
 }

@@ -1,40 +1,56 @@
 // Video to pictures, one step of the conversion as the dialog's tick runs it: the media
-// detector's frame at a time (read straight from the MJPG file and decoded in bands; the
-// next step's frame is read ahead in the background while this one is written, as the
-// dialog asks it to; a JPG picture is the clip's JPEG frame re-encoded at the quality
-// without a decode, as the dialog makes it), then the picture written (each file whole or not at
-// all, sent to the disk in the background; the batch is flushed once at its end, as the dialog's
-// release step does). Each step's figure carries its share of that flush (the flush's time over the
-// pictures). Twice: the steps following each other without the tick's pause, so the read-ahead and
-// the write-back get no time of their own (only the first step comes one tick after the clip was
-// opened, as in the dialog), and "-paced" as the dialog runs them, one tick apart. MJPG AVI files
-// of 1600 x 1200 and 640 x 480, BMP and JPEG output. The reference is the 16 ms tick period of the
-// conversion: every step must fit 10 ms of it, by wall time and by CPU time (the whole process's,
-// so the read-ahead's decode on its own thread is counted; over the batch each step carries the
-// work done while it ran). Run it pinned to one core as well (taskset -c 0).
+// detector's frame at a time (read straight from the MJPG file; the next step's frame is
+// decoded on the writing thread right after the write, as the dialog asks it to; a JPG
+// picture is the clip's JPEG frame re-encoded at the quality without a decode, as the
+// dialog makes it), then the picture written (each file whole or not at all, sent to the
+// disk in the background; the batch is flushed once at its end, as the dialog's release step
+// does). Each step's figure carries its share of that flush (the flush's time over the
+// pictures). Twice: the steps following each other without the tick's pause, and "-paced" as
+// the dialog runs them, one 16 ms tick apart (each step's CPU then runs from its start to the
+// next step's start, the pause included). MJPG AVI files of 1600 x 1200 and 640 x 480, BMP
+// and JPEG output.
 //
-//   bench_tools_video2images [pictures]
+// The reference is measured in the same run, paced the same way, round by round after ours:
+// a one-thread libjpeg-turbo decode of the same frame (the decode settings the program's
+// frames are made with: fast integer IDCT, plain upsampling) and a plain write of the same
+// BMP (created, written, started to the disk, closed; the batch flushed at its end); for JPG
+// the same decode, a re-encode at the same quality and a write of the result. Wall and CPU
+// time (the whole process's) are paired step by step. Run it pinned to one core as well
+// (taskset -c 0).
+//
+//   bench_tools_video2images [pictures] [rounds]
+#include <fcntl.h>
 #include <gst/gst.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
+// libjpeg's header needs FILE declared first.
+#include <jpeglib.h>
+
 #include "bench/support/BenchProgram.h"
-#include "platform/avi/AviWriter.h"
-#include "platform/media/MediaDetector.h"
+#include "core/AtomicFile.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
+#include "platform/avi/AviWriter.h"
+#include "platform/media/MediaDetector.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kFps = 30;
 constexpr double kTickMs = 16.0;
+constexpr int kQuality = 90;
 
 std::string makeVideo(const QTemporaryDir& dir, int width, int height, int frames) {
     const std::string path =
@@ -57,75 +73,263 @@ std::string makeVideo(const QTemporaryDir& dir, int width, int height, int frame
     return path;
 }
 
-// One conversion of pictures steps and its end-of-batch flush, with the summary line.
-// Paced: each step comes one tick after the last one ended, as the dialog's tick runs it
-// (the read-ahead and the disk's write-back then work in the pause); each step's CPU is
-// then the process's from its start to the next step's start, the pause included.
-bool runBatch(const std::string& video, const QTemporaryDir& tmp, int width, int height,
-              int pictures, bool jpeg, bool paced) {
-    ravo::media::MediaDetector d;
-    if (!d.open(QString::fromStdString(video))) return false;
-    // As the dialog does: the tick that opens the clip asks for the first frame, and the
-    // first step comes one tick later.
-    if (!(jpeg && d.readsDirectly())) d.readAhead(1e-6);
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    const QString out = tmp.filePath(QStringLiteral("out"));
-    QDir().mkpath(out);
+double pictureTime(int n) {
+    return double(n * 3) / kFps + 1e-6;
+}
+
+// The steps of one batch, each with its share of the end-of-batch flush.
+struct Batch {
     std::vector<ravo::bench::Timed> steps;
-    ravo::Image24 frame;
+    double syncMs = 0, syncCpuMs = 0;
+    bool ok = false;
+};
+
+// Runs pictures steps one after the other or one tick apart, then flushes folder; step(n)
+// does picture n's work. Paced: each step's CPU runs to the next step's start.
+template <class Step>
+Batch runSteps(int pictures, bool paced, const std::string& folder, Step&& step) {
+    Batch b;
     double lastStart = 0;
-    // As the dialog does: JPG pictures of an MJPG clip are its frames re-encoded.
-    const bool reencode = jpeg && d.readsDirectly();
     for (int n = 0; n < pictures; ++n) {
         const double c0 = ravo::bench::processCpuMs();
-        if (paced && n > 0) steps.back().cpuMs = c0 - lastStart;
+        if (paced && n > 0) b.steps.back().cpuMs = c0 - lastStart;
         lastStart = c0;
         const auto t0 = Clock::now();
-        const double at = double(n * 3) / kFps + 1e-6;
-        std::vector<std::uint8_t> bytes, reencoded;
-        if (reencode &&
-            !(d.frameBytesAt(at, bytes) &&
-              ravo::transcodeVideoFrame(bytes.data(), bytes.size(), 90, reencoded)))
-            return false;
-        if (!reencode) {
-            if (!d.frameAt(at, frame)) return false;
-            if (n + 1 < pictures) d.readAhead(double((n + 1) * 3) / kFps + 1e-6);
-        }
-        const std::string path =
-            QStringLiteral("%1/v_%2.%3").arg(out).arg(n).arg(jpeg ? "jpg" : "bmp").toStdString();
-        const auto later = ravo::files::Durability::Deferred;
-        const auto replace = ravo::files::ExistingFile::Replace;
-        const bool ok =
-            reencode ? ravo::files::writeFileAtomically(path, reencoded.data(), reencoded.size(),
-                                                         replace, nullptr, nullptr, later)
-            : jpeg   ? ravo::writeJpegFile(path, frame, 90, replace, nullptr, later)
-                     : ravo::writeBmpFile(path, frame, replace, nullptr, later);
+        if (!step(n)) return b;
         const auto t1 = Clock::now();
-        const double c1 = ravo::bench::processCpuMs();
-        if (!ok) return false;
-        steps.push_back({std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0});
+        b.steps.push_back({std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                           ravo::bench::processCpuMs() - c0});
         if (paced) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(kTickMs));
     }
     const double sc0 = ravo::bench::processCpuMs();
-    if (paced) steps.back().cpuMs = sc0 - lastStart;
+    if (paced) b.steps.back().cpuMs = sc0 - lastStart;
     const auto s0 = Clock::now();
-    ravo::files::syncFolder(out.toStdString());
-    const double syncMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
-    const double syncCpuMs = ravo::bench::processCpuMs() - sc0;
+    ravo::files::syncFolder(folder);
+    b.syncMs = std::chrono::duration<double, std::milli>(Clock::now() - s0).count();
+    b.syncCpuMs = ravo::bench::processCpuMs() - sc0;
+    b.ok = true;
+    return b;
+}
+
+// Ours: the conversion's steps as the dialog runs them.
+Batch oursBatch(const std::string& video, const std::string& out, int pictures, bool jpeg,
+                bool paced) {
+    ravo::media::MediaDetector d;
+    if (!d.open(QString::fromStdString(video))) return {};
+    // As the dialog does: JPG pictures of an MJPG clip are its frames re-encoded; otherwise
+    // the tick that opens the clip makes the first frame ready, and the first step comes one
+    // tick later.
+    const bool reencode = jpeg && d.readsDirectly();
+    if (!reencode) d.readAhead(pictureTime(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    ravo::Image24 frame;
+    return runSteps(pictures, paced, out, [&](int n) {
+        std::vector<std::uint8_t> bytes, reencoded;
+        if (reencode &&
+            !(d.frameBytesAt(pictureTime(n), bytes) &&
+              ravo::transcodeVideoFrame(bytes.data(), bytes.size(), kQuality, reencoded)))
+            return false;
+        if (!reencode && !d.frameAt(pictureTime(n), frame)) return false;
+        const std::string path = out + "/v_" + std::to_string(n) + (jpeg ? ".jpg" : ".bmp");
+        const auto later = ravo::files::Durability::Deferred;
+        const auto keep = ravo::files::ExistingFile::Keep;
+        const bool ok =
+            reencode ? ravo::files::writeFileAtomically(path, reencoded.data(), reencoded.size(),
+                                                        keep, nullptr, nullptr, later)
+            : jpeg   ? ravo::writeJpegFile(path, frame, kQuality, keep, nullptr, later)
+                     : ravo::writeBmpFile(path, frame, keep, nullptr, later);
+        if (ok && !reencode && n + 1 < pictures) d.readAhead(pictureTime(n + 1));
+        return ok;
+    });
+}
+
+// The reference's libjpeg-turbo calls, with an error manager that returns instead of
+// ending the process.
+struct JpegError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1);
+}
+
+// One-thread decode into top-down BGR rows.
+bool referenceDecode(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& bgr,
+                     int& width, int& height) {
+    jpeg_decompress_struct c{};
+    JpegError e{};
+    c.err = jpeg_std_error(&e.pub);
+    e.pub.error_exit = onJpegError;
+    if (setjmp(e.jump)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&c, TRUE);
+    c.out_color_space = JCS_EXT_BGR;
+    c.dct_method = JDCT_IFAST;
+    c.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&c);
+    width = int(c.output_width);
+    height = int(c.output_height);
+    bgr.resize(std::size_t(width) * 3 * height);
+    // As many rows a call as the upsampler makes at once: one at a time, each pair of a
+    // 4:2:0 picture's rows would be made in a spare buffer and copied.
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW rows[4];
+        const int n = std::min(4, int(c.output_height - c.output_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] = bgr.data() + std::size_t(c.output_scanline + i) * width * 3;
+        if (jpeg_read_scanlines(&c, rows, JDIMENSION(n)) == 0) break;
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return true;
+}
+
+bool referenceEncode(const std::vector<std::uint8_t>& bgr, int width, int height,
+                     std::vector<std::uint8_t>& out) {
+    jpeg_compress_struct c{};
+    JpegError e{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    c.err = jpeg_std_error(&e.pub);
+    e.pub.error_exit = onJpegError;
+    if (setjmp(e.jump)) {
+        jpeg_destroy_compress(&c);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, kQuality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row =
+            const_cast<std::uint8_t*>(bgr.data()) + std::size_t(c.next_scanline) * width * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return true;
+}
+
+// A plain write of pieces into a new file, started to the disk as a batch's file is.
+bool referenceWrite(const std::string& path, std::vector<iovec>& pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t at = 0; ok && at < pieces.size(); at += IOV_MAX) {
+        const int count = int(std::min<std::size_t>(IOV_MAX, pieces.size() - at));
+        std::size_t want = 0;
+        for (int i = 0; i < count; ++i) want += pieces[at + i].iov_len;
+        ok = ::writev(fd, pieces.data() + at, count) == ssize_t(want);
+    }
+    if (ok) (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return ::close(fd) == 0 && ok;
+}
+
+// The reference: the same frames' bytes (read before the batch), decoded on one thread and
+// written as the same BMP (its header, then the rows bottom-up, padded to 4 bytes), or
+// re-encoded and written.
+Batch referenceBatch(const std::vector<std::vector<std::uint8_t>>& frames, const std::string& out,
+                     bool jpeg, bool paced) {
+    std::vector<std::uint8_t> bgr, encoded;
+    std::vector<iovec> pieces;
+    return runSteps(int(frames.size()), paced, out, [&](int n) {
+        int w = 0, h = 0;
+        if (!referenceDecode(frames[std::size_t(n)], bgr, w, h)) return false;
+        const std::string path = out + "/r_" + std::to_string(n) + (jpeg ? ".jpg" : ".bmp");
+        pieces.clear();
+        std::uint8_t header[54] = {};
+        static const std::uint8_t zeros[4] = {};
+        if (jpeg) {
+            if (!referenceEncode(bgr, w, h, encoded)) return false;
+            pieces.push_back({encoded.data(), encoded.size()});
+        } else {
+            const std::size_t stride = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+            const auto put32 = [&](int at, std::uint32_t v) {
+                for (int i = 0; i < 4; ++i) header[at + i] = std::uint8_t(v >> (8 * i));
+            };
+            header[0] = 'B';
+            header[1] = 'M';
+            put32(2, std::uint32_t(54 + stride * h));
+            put32(10, 54);
+            put32(14, 40);
+            put32(18, std::uint32_t(w));
+            put32(22, std::uint32_t(h));
+            header[26] = 1;
+            header[28] = 24;
+            put32(34, std::uint32_t(stride * h));
+            pieces.push_back({header, sizeof header});
+            const std::size_t pad = stride - std::size_t(w) * 3;
+            for (int y = h - 1; y >= 0; --y) {
+                pieces.push_back({bgr.data() + std::size_t(y) * w * 3, std::size_t(w) * 3});
+                if (pad) pieces.push_back({const_cast<std::uint8_t*>(zeros), pad});
+            }
+        }
+        return referenceWrite(path, pieces);
+    });
+}
+
+// Each step with its share of its batch's flush.
+std::vector<ravo::bench::Timed> withFlush(const Batch& b) {
+    std::vector<ravo::bench::Timed> out;
+    const double n = double(b.steps.size());
+    for (const ravo::bench::Timed& t : b.steps)
+        out.push_back({t.wallMs + b.syncMs / n, t.cpuMs + b.syncCpuMs / n});
+    return out;
+}
+
+// Rounds of our batch and the reference's, paired step by step, with the summary line.
+bool runLine(const std::string& video, const QTemporaryDir& tmp, int width, int height,
+             int pictures, int rounds, bool jpeg, bool paced) {
+    std::vector<std::vector<std::uint8_t>> frames;
+    {
+        ravo::media::MediaDetector d;
+        if (!d.open(QString::fromStdString(video)) || !d.readsDirectly()) return false;
+        for (int n = 0; n < pictures; ++n) {
+            frames.emplace_back();
+            if (!d.frameBytesAt(pictureTime(n), frames.back())) return false;
+        }
+    }
     const std::string name = "video-to-pictures-" + std::to_string(width) + "x" +
                              std::to_string(height) + (jpeg ? "-jpg-step" : "-bmp-step") +
                              (paced ? "-paced" : "");
-    double stepWall = 0, stepCpu = 0;
-    for (const ravo::bench::Timed& t : steps) stepWall += t.wallMs, stepCpu += t.cpuMs;
-    std::printf(
-        "(%s: steps alone %.2f ms wall, %.2f ms CPU a picture; the end-of-batch flush "
-        "took %.1f ms, %.2f ms a picture)\n",
-        name.c_str(), stepWall / pictures, stepCpu / pictures, syncMs, syncMs / pictures);
     ravo::bench::Pairs pairs;
-    const ravo::bench::Timed tick{kTickMs, kTickMs};
-    for (const ravo::bench::Timed& t : steps)
-        pairs.add({t.wallMs + syncMs / pictures, t.cpuMs + syncCpuMs / pictures}, tick);
-    pairs.print(name.c_str(), "the 16 ms tick", 10.0 / kTickMs, nullptr, 10.0 / kTickMs);
+    double oursFlush = 0, refFlush = 0;
+    for (int round = 0; round < rounds; ++round) {
+        const QString folder = tmp.filePath(QStringLiteral("out%1").arg(round));
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        const std::string out = folder.toStdString();
+        const Batch ours = oursBatch(video, out, pictures, jpeg, paced);
+        const Batch ref = referenceBatch(frames, out, jpeg, paced);
+        if (!ours.ok || !ref.ok) return false;
+        const auto o = withFlush(ours), r = withFlush(ref);
+        for (std::size_t i = 0; i < o.size(); ++i) pairs.add(o[i], r[i]);
+        oursFlush += ours.syncMs / pictures / rounds;
+        refFlush += ref.syncMs / pictures / rounds;
+        QDir(folder).removeRecursively();
+    }
+    std::vector<double> cpu = pairs.cpuRatio;
+    std::sort(cpu.begin(), cpu.end());
+    std::printf(
+        "(%s: the end-of-batch flush %.2f ms a picture, the reference's %.2f ms; cpu ratio "
+        "min/median/max %.2f/%.2f/%.2f)\n",
+        name.c_str(), oursFlush, refFlush, cpu.front(), ravo::bench::median(cpu), cpu.back());
+    const char* reference = jpeg ? "one-thread libjpeg-turbo decode + encode + write"
+                                 : "one-thread libjpeg-turbo decode + BMP write";
+    pairs.print(name.c_str(), reference, 1.3, nullptr, 1.3);
     return true;
 }
 
@@ -135,16 +339,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     gst_init(nullptr, nullptr);
     const int pictures = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir tmp;
     struct Size {
         int w, h;
     };
     for (const Size size : {Size{1600, 1200}, Size{640, 480}}) {
-        const int frames = pictures * 3;
-        const std::string video = makeVideo(tmp, size.w, size.h, frames);
+        const std::string video = makeVideo(tmp, size.w, size.h, pictures * 3);
         for (const bool jpeg : {false, true})
             for (const bool paced : {false, true})
-                if (!runBatch(video, tmp, size.w, size.h, pictures, jpeg, paced)) return 1;
+                if (!runLine(video, tmp, size.w, size.h, pictures, rounds, jpeg, paced)) return 1;
     }
     return 0;
 }

@@ -450,7 +450,36 @@ void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, floa
         for (int x = 0; x < keyed.width(); ++x)
             if ((line[x] | 0xFF000000u) == key) line[x] = 0;
     }
-    overlay_ = std::move(keyed);
+    // Premultiplied once here, the form the painter blends: drawn as it was, every frame
+    // would convert the whole bitmap again.
+    overlay_ = std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Where the overlay shows at all: bands of rows, each as wide as its rows' spans from
+    // the first to the last pixel that is not transparent. A row joins the band above it
+    // while that leaves few transparent pixels in the band, so the bands stay few. Only
+    // there is the overlay blended.
+    overlayShape_.clear();
+    overlayClip_ = {};
+    int previousRow = -2;
+    for (int y = 0; y < overlay_.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(overlay_.constScanLine(y));
+        int first = 0, last = overlay_.width() - 1;
+        while (first <= last && qAlpha(line[first]) == 0) ++first;
+        while (last >= first && qAlpha(line[last]) == 0) --last;
+        if (first > last) continue;
+        const QRect row(first, y, last - first + 1, 1);
+        if (previousRow == y - 1) {
+            QRect& band = overlayShape_.back();
+            const QRect joined = band.united(row);
+            const qint64 area = qint64(joined.width()) * joined.height();
+            if (area * 4 <= (qint64(band.width()) * band.height() + row.width()) * 5) {
+                band = joined;
+                previousRow = y;
+                continue;
+            }
+        }
+        overlayShape_.push_back(row);
+        previousRow = y;
+    }
     OverlayAlpha = alpha;
     update();
 }
@@ -462,6 +491,8 @@ void TVideoCameraDS::SetOverlayAlpha(float alpha) {
 
 void TVideoCameraDS::ClearOverlayBitmap() {
     overlay_ = QImage();
+    overlayShape_.clear();
+    overlayClip_ = {};
     update();
 }
 
@@ -487,7 +518,24 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
         painter.drawImage(QRect(0, 0, width(), height()), image);
         painter.restore();
     }
-    if (!overlay_.isNull()) {
+    if (!overlay_.isNull() && !overlayShape_.empty() && overlay_.size() == size()) {
+        // The bands one by one, in place: a plain blend of their rows on this thread.
+        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
+        for (const QRect& band : overlayShape_) painter.drawImage(band.topLeft(), overlay_, band);
+    } else if (!overlay_.isNull() && !overlayShape_.empty()) {
+        // The shape in view pixels, a pixel wider all round: whatever the scale, every view
+        // pixel the overlay shows lies inside, and the pixels left out would be unchanged.
+        if (overlayClip_.size != size()) {
+            const qreal sx = qreal(width()) / overlay_.width();
+            const qreal sy = qreal(height()) / overlay_.height();
+            overlayClip_ = OverlayClip{size(), {}};
+            for (const QRect& r : overlayShape_)
+                overlayClip_.region +=
+                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
+                        .toAlignedRect()
+                        .adjusted(-1, -1, 1, 1);
+        }
+        painter.setClipRegion(overlayClip_.region);
         painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
         painter.drawImage(rect(), overlay_);
     }

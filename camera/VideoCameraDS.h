@@ -19,12 +19,15 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
 #include <QString>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/BlockAverage.h"
 #include "core/Image24.h"
@@ -297,7 +300,14 @@ private:
     void KeepShownBuffer(const QImage& picture);
     std::array<QImage, 2> ShownBuffers;
 
-    QImage overlay_;  // ARGB32, key colour already transparent
+    QImage overlay_;  // ARGB32 premultiplied, key colour already transparent
+    // Bands of rows that hold every pixel of overlay_ that is not transparent (its pixels),
+    // and that shape in view pixels for the view's size it was made for.
+    std::vector<QRect> overlayShape_;
+    struct OverlayClip {
+        QSize size;
+        QRegion region;
+    } overlayClip_;
     std::optional<ravo::media::VideoFormat> restartFormat_;
     bool CapturePrepared = false;
     bool CompressorChosen = false;

@@ -149,8 +149,9 @@ int VideoToPicturesRun::Step() {
         FrameHeight = d->height();
         MediaDetector = std::move(d);
         ReencodeFrames = Info.FileType == 1 && MediaDetector->readsDirectly();
-        // The first picture's frame is read while the next tick comes (a frame that is
-        // re-encoded is read when its step comes: reading its bytes is quick).
+        // The first picture's frame is made ready here, so every step that writes a picture
+        // finds its frame decoded (a frame that is re-encoded is read when its step comes:
+        // reading its bytes is quick).
         if (!ReencodeFrames) MediaDetector->readAhead(CurrentTime + kPastFrameStart);
         logLine("V2I Processing");
         StepState = 1;
@@ -197,9 +198,6 @@ int VideoToPicturesRun::Step() {
                                        QLatin1String(Info.FileType == 1 ? ".jpg" : ".bmp");
                 return nextPicture();
             }
-            // The next picture's frame is read in the background while this one is written.
-            if (CurrentFile + 1 < Info.TotalFiles)
-                MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
         }
         std::string target, why;
         if (!writePicture(Info.SaveFolder, name, frame, ReencodeFrames ? &jpeg : nullptr, target,
@@ -242,6 +240,10 @@ int VideoToPicturesRun::Step() {
 }
 
 int VideoToPicturesRun::nextPicture() {
+    // The next picture's frame is decoded right after this one was written (or left out),
+    // on this thread: a step costs the same whether the next tick follows at once or later.
+    if (!ReencodeFrames && CurrentFile + 1 < Info.TotalFiles)
+        MediaDetector->readAhead(CurrentTime + Info.IntervalSeconds + kPastFrameStart);
     CurrentTime += Info.IntervalSeconds;
     ++CurrentFile;
     Info.FailCount = 0;

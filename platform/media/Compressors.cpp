@@ -1,6 +1,9 @@
 #include "platform/media/Compressors.h"
 
 #include <gst/gst.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +13,9 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
+#include "platform/media/ChildAnswers.h"
 #include "platform/media/EncoderScratch.h"
 #include "platform/media/MediaSystem.h"
 
@@ -517,6 +522,54 @@ namespace {
 std::mutex probeMutex;
 }  // namespace
 
+namespace {
+// Where the check's clips are made: in the program's own encoder folder, so that a kill
+// leaves nothing the next program does not remove.
+QString checkScratchTemplate() {
+    const QString own = encoderScratchFolder();
+    return own.isEmpty() ? QDir::tempPath() + QStringLiteral("/ravo-check-XXXXXX")
+                         : own + QStringLiteral("/check-XXXXXX");
+}
+
+constexpr char kPlaybackCheckOption[] = "--compressor-playback-check";
+std::mutex checkProgramMutex;
+std::string checkProgram;
+std::chrono::milliseconds checkLimit{30000};
+
+// Whether each element's clips play back, checked in the program set for it; nullopt when
+// none is set or it cannot be started.
+std::optional<std::vector<bool>> playableInChild(const std::vector<std::string>& elements) {
+    std::string program;
+    std::chrono::milliseconds limit;
+    {
+        std::lock_guard lock(checkProgramMutex);
+        program = checkProgram;
+        limit = checkLimit;
+    }
+    if (program.empty()) return std::nullopt;
+    return askChildProcess(program, kPlaybackCheckOption, elements, limit);
+}
+}  // namespace
+
+void setPlaybackCheckProgram(const std::string& program, std::chrono::milliseconds perCompressor) {
+    std::lock_guard lock(checkProgramMutex);
+    checkProgram = program;
+    checkLimit = perCompressor;
+}
+
+int runPlaybackCheckIfAsked(int argc, char** argv) {
+    if (argc < 2 || std::strcmp(argv[1], kPlaybackCheckOption) != 0) return -1;
+    // A check left behind by a program that ended has nobody to answer.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() == 1) return 1;
+    if (!initialize()) return 1;
+    QTemporaryDir scratch(checkScratchTemplate());
+    if (!scratch.isValid()) return 1;
+    for (int i = 2; i < argc; ++i)
+        writeChildAnswer(argv[i], roundTripPlays(QString::fromUtf8(argv[i]), scratch.path()));
+    return 0;
+}
+
 void checkPlayable(const std::vector<CompressorInfo>& compressors) {
     std::lock_guard probing(probeMutex);
     std::vector<const CompressorInfo*> unknown;
@@ -526,17 +579,24 @@ void checkPlayable(const std::vector<CompressorInfo>& compressors) {
             if (!playableKnown.count(c.element)) unknown.push_back(&c);
     }
     if (unknown.empty()) return;
-    // One clip at a time: side by side, every encoder's and decoder's threads and buffers
-    // were alive at once, and the heap kept that peak for the rest of the run.
-    // In the program's own encoder folder, so that a kill leaves nothing the next program
-    // does not remove.
-    const QString own = encoderScratchFolder();
-    QTemporaryDir scratch(own.isEmpty() ? QDir::tempPath() + QStringLiteral("/ravo-check-XXXXXX")
-                                        : own + QStringLiteral("/check-XXXXXX"));
     std::vector<char> results(unknown.size(), 0);
+    // Only an encoder whose output some installed decoder takes is worth a clip.
+    std::vector<std::size_t> worthAClip;
+    std::vector<std::string> elements;
     for (std::size_t i = 0; i < unknown.size(); ++i) {
-        if (!scratch.isValid() || !decoderRegistered(unknown[i]->outputCaps)) continue;
-        results[i] = roundTripPlays(unknown[i]->element, scratch.path()) ? 1 : 0;
+        if (!decoderRegistered(unknown[i]->outputCaps)) continue;
+        worthAClip.push_back(i);
+        elements.push_back(unknown[i]->element.toStdString());
+    }
+    if (const auto answers = playableInChild(elements)) {
+        for (std::size_t k = 0; k < worthAClip.size(); ++k)
+            results[worthAClip[k]] = (*answers)[k] ? 1 : 0;
+    } else {
+        // One clip at a time: side by side, every encoder's and decoder's threads and
+        // buffers were alive at once, and the heap kept that peak for the rest of the run.
+        QTemporaryDir scratch(checkScratchTemplate());
+        for (const std::size_t i : worthAClip)
+            results[i] = scratch.isValid() && roundTripPlays(unknown[i]->element, scratch.path());
     }
     std::lock_guard lock(playableMutex);
     for (std::size_t i = 0; i < unknown.size(); ++i)

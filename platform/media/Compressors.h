@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace ravo::media {
@@ -40,6 +42,21 @@ struct ListedCompressor {
     CompressorInfo info;
 };
 std::vector<ListedCompressor> listedCompressors();
+
+// The check of which compressors make playable clips loads every encoder's and decoder's
+// libraries; run in a process of the program's own, none of that stays in this one. With a
+// program set, listedCompressors() asks it (`program --compressor-playback-check
+// ELEMENT...`, see runPlaybackCheckIfAsked) and waits at most perCompressor for each
+// answer: a compressor whose check crashes or hangs the child is not listed. With none set
+// (the default) the check runs here. A program that cannot be started at all leaves the
+// check to this process.
+void setPlaybackCheckProgram(const std::string& program,
+                             std::chrono::milliseconds perCompressor = std::chrono::seconds(30));
+
+// The child's side, for the program's main() before anything else: when the arguments ask
+// for the playback check, checks each element named, writes one answer line each, and
+// gives the process's exit status; -1 for any other command line.
+int runPlaybackCheckIfAsked(int argc, char** argv);
 
 // One configurable property of an encoder.
 struct EncoderProperty {

@@ -8,9 +8,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
-#include <future>
 #include <mutex>
-#include <system_error>
 #include <vector>
 
 #include "core/JpegFile.h"
@@ -66,9 +64,9 @@ GstClockTime positionOf(double seconds) {
 
 // Decodes one Motion-JPEG frame into out, as the pipeline's decoder does (the fast
 // integer IDCT, plain chroma upsampling), in bands where the frame allows it: on two
-// cores for a frame asked for now, on its own thread alone for one read ahead (made while
-// the caller writes the last picture, its CPU time counts more than its wait). False
-// when the bytes are not a whole JPEG of the clip's size.
+// cores for a frame asked for now, on the calling thread alone for one read ahead (made
+// right after the caller wrote the last picture, its CPU time counts more than its wait).
+// False when the bytes are not a whole JPEG of the clip's size.
 bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out,
                  bool ahead = false) {
     return !bytes.empty() &&
@@ -86,22 +84,13 @@ struct MediaDetector::Direct {
     avi::AviFrameIndex index;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bytes;
-    // The frame read ahead on a worker thread: its number, the work, its bytes and picture
-    // (touched by nobody else until the work is done).
+    // The frame read ahead: its number (-1 for none), whether it was read whole, and its
+    // picture.
     struct Ahead {
         int frame = -1;
-        std::future<bool> done;
-        std::vector<std::uint8_t> bytes;
+        bool ok = false;
         Image24 picture;
     } ahead;
-
-    ~Direct() { finishAhead(); }
-
-    void finishAhead() {
-        if (ahead.done.valid()) ahead.done.wait();
-        ahead.done = {};
-        ahead.frame = -1;
-    }
 
     // Where frame n starts on the stream's clock, as the framework's AVI reader stamps it.
     GstClockTime frameStart(guint64 n) const {
@@ -129,36 +118,29 @@ struct MediaDetector::Direct {
     // Frame n into out; fromAhead tells whether it was the frame read ahead.
     bool take(int n, Image24& out, bool& fromAhead) {
         fromAhead = false;
-        if (ahead.frame == n && ahead.done.valid()) {
-            const bool ok = ahead.done.get();
+        if (ahead.frame == n) {
             ahead.frame = -1;
-            if (ok) {
-                std::swap(out, ahead.picture);
-                fromAhead = true;
-                return true;
-            }
-            return false;
+            if (!ahead.ok) return false;
+            std::swap(out, ahead.picture);
+            fromAhead = true;
+            return true;
         }
-        finishAhead();
+        ahead.frame = -1;
         avi::ChunkEntry where;
         return located(n, where) && index.read(where, bytes) &&
                decodeFrame(bytes, width, height, out);
     }
 
-    void startAhead(int n) {
-        if (ahead.frame == n && ahead.done.valid()) return;
-        finishAhead();
+    // Reads and decodes frame n now, on the calling thread alone, for the take() of it
+    // that follows.
+    void readAhead(int n) {
+        if (ahead.frame == n) return;
+        ahead.frame = -1;
         avi::ChunkEntry where;
         if (!located(n, where)) return;
-        try {
-            ahead.done = std::async(std::launch::async, [this, where] {
-                return index.read(where, ahead.bytes) &&
-                       decodeFrame(ahead.bytes, width, height, ahead.picture, true);
-            });
-            ahead.frame = n;
-        } catch (const std::system_error&) {
-            // No thread to be had: the frame is read when it is asked for.
-        }
+        ahead.ok =
+            index.read(where, bytes) && decodeFrame(bytes, width, height, ahead.picture, true);
+        ahead.frame = n;
     }
 };
 
@@ -303,7 +285,7 @@ double MediaDetector::clampedTime(double seconds) const {
 }
 
 void MediaDetector::readAhead(double seconds) {
-    if (open_ && direct_) direct_->startAhead(direct_->frameFor(clampedTime(seconds)));
+    if (open_ && direct_) direct_->readAhead(direct_->frameFor(clampedTime(seconds)));
 }
 
 bool MediaDetector::frameNumbered(int n, Image24& out) {

@@ -58,17 +58,18 @@ public:
     // frame that cannot be read that way (frameAt then still gives its picture).
     bool frameBytesAt(double seconds, std::vector<std::uint8_t>& bytes);
 
-    // Starts reading the picture at seconds in the background, where the clip is read
-    // straight from the file; the frameAt of the same frame that follows then finds it
-    // ready (or waits for the rest). Nothing happens for other clips. A caller stepping
-    // through the clip asks for its next time before it works on the current picture.
+    // Reads and decodes the picture at seconds now, on the calling thread alone, where the
+    // clip is read straight from the file; the frameAt of the same frame that follows then
+    // finds it ready. Nothing happens for other clips. A caller stepping through the clip
+    // asks for its next time once it is done with the current picture, so every step does
+    // the same work whether the next one follows at once or after a pause.
     void readAhead(double seconds);
 
     // Whether this clip's frames are read straight from the file. setDirectReading(false)
     // makes every frame go through the pipeline (a comparison of the two ways).
     bool readsDirectly() const { return direct_ != nullptr; }
     void setDirectReading(bool on);
-    // How many frames since open() were found ready (or under way) from a readAhead.
+    // How many frames since open() were found ready from a readAhead.
     int framesReadAhead() const { return framesReadAhead_; }
 
     // Ends the waits of open() and of the frame reads early once stop is requested: the
