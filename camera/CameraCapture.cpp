@@ -104,50 +104,54 @@ void CameraController::WireCameraSignals() {
 // ---- Snapshots ----
 
 void CameraController::SnapShotCom(bool alreadyGrabbed) {
-    if (!alreadyGrabbed) {
-        ravo::Image24 still;
-        // A still saved automatically as JPEG, as it is, is encoded while its frame is
-        // decoded: the file is on disk sooner.
-        // (A timed still is of its schedule's type, whatever tab the list shows.)
-        const int timedType = ravo::tools::timedStillType();
-        const int stillTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
-        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-                                       !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
-        GrabbedStillJpeg = {};
-        GrabbedStillThumbnail = {};
-        QImage shown;
-        // The grab also makes, from the same rows, the still reduced for the list's
-        // thumbnail.
-        const ravo::media::VideoFormat format = ui.MainCameraView->FilterGraph->format();
-        GrabbedStillThumbnail.factor = ravo::stills::thumbnailReduction(
-            format.width, format.height, ravo::stills::kThumbnailWidth,
-            ravo::stills::kThumbnailHeight);
-        const bool grabbed =
-            savedAsJpegAsItIs
-                ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
-                                                   GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
-                : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
-        if (!grabbed || (still.empty() && shown.isNull())) {
-            TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
-                                           messageText("ErrorTitle_MsgBox"), MsgBoxOK,
-                                           MsgIconError);
-            return;
-        }
-        // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit
-        // copy is made unless a filter or another write asks for one.
-        GrabbedStillShown = still.empty();
-        showStill(ui.Panel1, ui.ViewImage_RW,
-                  shown.isNull() ? ravo::stills::ui::toPixmapImage(still) : std::move(shown));
-        GrabbedStill = std::move(still);
+    if (!alreadyGrabbed && !GrabCameraStill(false)) {
+        TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
+                                       messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return;
     }
     CaptureImageCom();
 }
 
 bool CameraController::GrabStillButtonFrame() {
+    return GrabCameraStill(true);
+}
+
+bool CameraController::GrabCameraStill(bool stillButton) {
     ravo::Image24 still;
-    if (!ui.MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
-    showStill(ui.Panel1, ui.ViewImage_RW, ravo::stills::ui::toPixmapImage(still));
-    GrabbedStillShown = false;
+    // A still saved automatically as JPEG, as it is, is encoded while its frame is
+    // decoded: the file is on disk sooner.
+    // (A timed still is of its schedule's type, whatever tab the list shows.)
+    const int timedType = ravo::tools::timedStillType();
+    const int stillTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
+    const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                   !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
+    GrabbedStillJpeg = {};
+    GrabbedStillThumbnail = {};
+    QImage shown;
+    // The grab also makes, from the same rows, the still reduced for the list's
+    // thumbnail.
+    const ravo::media::VideoFormat format = ui.MainCameraView->FilterGraph->format();
+    GrabbedStillThumbnail.factor = ravo::stills::thumbnailReduction(
+        format.width, format.height, ravo::stills::kThumbnailWidth, ravo::stills::kThumbnailHeight);
+    TVideoCameraDS* view = ui.MainCameraView;
+    bool grabbed = false;
+    if (stillButton)
+        // The frame of the button's press, as the camera gave it.
+        grabbed = savedAsJpegAsItIs
+                      ? view->GetStillButtonImage(still, Globals.JpegQuality, GrabbedStillJpeg,
+                                                  &shown, &GrabbedStillThumbnail)
+                      : view->GetStillButtonImage(still);
+    else
+        grabbed = savedAsJpegAsItIs
+                      ? view->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
+                                            GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
+                      : view->VideoSnapShot(still, SnapShotSource);
+    if (!grabbed || (still.empty() && shown.isNull())) return false;
+    // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit
+    // copy is made unless a filter or another write asks for one.
+    GrabbedStillShown = still.empty();
+    showStill(ui.Panel1, ui.ViewImage_RW,
+              shown.isNull() ? ravo::stills::ui::toPixmapImage(still) : std::move(shown));
     GrabbedStill = std::move(still);
     return true;
 }

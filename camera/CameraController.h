@@ -179,6 +179,10 @@ public:
     void SnapShotCom(bool alreadyGrabbed);
     bool GrabStillButtonFrame();
     void CaptureImageCom();
+    // The camera's frame onto the still view, ready for CaptureImageCom: the capture
+    // button's (the latest frame with the view's flip) or the still button's (the frame
+    // of its press as the camera gave it). False when there is none.
+    bool GrabCameraStill(bool stillButton);
     void RecordVideoCom();
     void StartRecordVideo();
     // mayFinishLater: the user's stop, which does not wait for a compressor that is behind.
