@@ -636,8 +636,10 @@ bool fileListLess(const std::string& a, const std::string& b) {
 
 void sortFileList(std::vector<std::string>& list) {
     if (list.size() < 2) return;
-    // The entries of a listing share their folder: only what follows the longest common
-    // beginning is folded and compared, the folded keys held in one block of memory.
+    // The entries of a listing share their folder (and automatic names their beginning):
+    // only what follows the longest common beginning is folded and compared. Its first
+    // eight folded bytes, read as one number, settle most comparisons; the folded keys are
+    // held in one block of memory for the rest.
     std::size_t common = list[0].size();
     for (const auto& s : list) {
         std::size_t i = 0;
@@ -649,23 +651,36 @@ void sortFileList(std::vector<std::string>& list) {
     std::string keys;
     keys.resize(total);
     std::vector<std::size_t> starts(list.size() + 1);
+    struct Entry {
+        std::uint64_t head;  // the first 8 folded key bytes, the first one highest
+        std::size_t index;
+    };
+    std::vector<Entry> order(list.size());
     std::size_t at = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         starts[i] = at;
-        for (std::size_t k = common; k < list[i].size(); ++k) keys[at++] = foldAscii(list[i][k]);
+        std::uint64_t head = 0;
+        for (std::size_t k = common; k < list[i].size(); ++k) {
+            const char c = foldAscii(list[i][k]);
+            if (k - common < 8)
+                head |= std::uint64_t{static_cast<unsigned char>(c)} << (56 - 8 * (k - common));
+            keys[at++] = c;
+        }
+        order[i] = {head, i};
     }
     starts[list.size()] = at;
     const std::string_view all(keys);
     auto key = [&](std::size_t i) { return all.substr(starts[i], starts[i + 1] - starts[i]); };
-    std::vector<std::size_t> order(list.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        const int c = key(i).compare(key(j));
-        return c != 0 ? c < 0 : list[i] < list[j];
+    // Equal heads with a key of up to 8 bytes on either side: the shorter key is a prefix
+    // of the other, and the full comparison below orders them as the bytes do.
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = key(a.index).compare(key(b.index));
+        return c != 0 ? c < 0 : list[a.index] < list[b.index];
     });
     std::vector<std::string> sorted;
     sorted.reserve(list.size());
-    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+    for (const Entry& e : order) sorted.push_back(std::move(list[e.index]));
     list.swap(sorted);
 }
 
