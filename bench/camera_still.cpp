@@ -14,17 +14,21 @@
 //                            what the handler does after that is not in this figure. Its
 //                            CPU is that of the whole press and of the still view's paint
 //                            of the new still, which the press asks for
+//   still-button-capture     a press of the camera's still button with Auto Save on: the
+//                            list timer's tick that takes the flagged frame (grab, show,
+//                            number, JPEG written durably, settings written, list
+//                            rebuilt) and the still view's paint of the new still
 //   still-grab-and-write     the camera view's grab of a 24-bit still with its JPEG (the
 //                            frame decoded and, band by band as its rows arrive, encoded),
 //                            and the durable write of those bytes; the capture button's
 //                            own grab decodes into the still's pixmap picture instead
 //
 // The CPU ratio beside each (the calling thread plus the thread pool, against the
-// reference's one thread) is the cost of the work; capture-to-jpeg-on-disk carries the
-// CPU of the whole press. Both are paired, call by call, with the same reference: a libjpeg-turbo
-// encode of the frame's decoded BGRx pixels at quality 90 plus a durable write (temporary file,
-// flush to disk, rename) of the bytes. The reference starts from pixels decoded
-// already; the program decodes the camera's JPEG frame inside its figure.
+// reference's one thread) is the cost of the work; capture-to-jpeg-on-disk and
+// still-button-capture carry the CPU of the whole press. Both are paired, call by call, with the
+// same reference: a libjpeg-turbo encode of the frame's decoded BGRx pixels at quality 90 plus a
+// durable write (temporary file, flush to disk, rename) of the bytes. The reference starts from
+// pixels decoded already; the program decodes the camera's JPEG frame inside its figure.
 //
 //   bench_camera_still [pairs [plain]]
 #include <poll.h>
@@ -52,6 +56,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/Globalvar.h"
 #include "bench/support/BenchProgram.h"
 #include "camera/VideoCameraDS.h"
 #include "core/AtomicFile.h"
@@ -162,7 +167,10 @@ int main(int argc, char** argv) {
 
     const std::string refPath = home.filePath(QStringLiteral("reference.jpg")).toStdString();
     const QString viewPath = home.filePath(QStringLiteral("view.jpg"));
-    ravo::bench::Pairs capture, onDisk, still;
+    ravo::bench::Pairs capture, onDisk, still, button;
+    // The list timer takes a flagged still-button frame at its next tick; here the tick
+    // is run by hand, once the flag is up, so that it is timed.
+    MainForm->ListImage_Timer->stop();
     const QString folder = ravo::stills::ui::listFolder(1);
     JpegArrivals arrivals(folder);
     if (!arrivals.ok()) std::printf("(inotify unavailable: no capture-to-jpeg-on-disk figure)\n");
@@ -193,6 +201,23 @@ int main(int argc, char** argv) {
         });
         if (!ok) return 1;
         still.add(grabAndWrite, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
+
+        // The camera's still button: its frame is kept at the press, taken at the tick.
+        runEventsFor(40);
+        frame = view->FilterGraph->latestFrame();
+        const std::int64_t beforeButton = arrivals.count();
+        camera.pressStillButton();
+        for (int wait = 0; wait < 200 && !Globals.StillTriggerPending; ++wait) runEventsFor(5);
+        if (!Globals.StillTriggerPending) {
+            std::fprintf(stderr, "the still button's press did not arrive\n");
+            return 1;
+        }
+        const ravo::bench::Timed tick = ravo::bench::timeWork([] {
+            MainForm->ListImage_TimerTimer();
+            MainForm->ViewImage_RW->repaint();
+        });
+        if (arrivals.ok() && arrivals.waitFor(beforeButton + 1) < 0) return 1;
+        button.add(tick, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
     }
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
     ravo::app::destroyWindows();
@@ -202,7 +227,9 @@ int main(int argc, char** argv) {
     onDisk.print(("capture-to-jpeg-on-disk" + suffix).c_str(), "BGRx encode + durable write", 1.5,
                  nullptr, 2.5);
     still.print(("still-grab-and-write" + suffix).c_str(), "BGRx encode + durable write", 1.2);
-    if (written != pairs) return 1;
+    button.print(("still-button-capture" + suffix).c_str(), "BGRx encode + durable write", 0,
+                 "the CPU figure has the target", 2.5);
+    if (written != 2 * pairs) return 1;
     // The virtual camera's own picture, in a program of its own (the windows are made once
     // a run).
     if (!plain && argc <= 2) {

@@ -83,6 +83,6 @@ int main(int argc, char** argv) {
     // taskset -c 0); the others' CPU figures are for information.
     for (const Op& op : ops)
         op.pairs.print(op.name, "memcpy of the frame", 5.0, nullptr,
-                       std::string(op.name) == "rotate-left" ? 4.0 : 0);
+                       std::string(op.name) == "rotate-left" ? 3.0 : 0);
     return 0;
 }

@@ -5,7 +5,8 @@
 //                              the tab's first rebuild over a folder of 1,000, 10,000 and
 //                              50,000 pictures of different sizes (nothing known of the
 //                              folder yet) vs one readdir pass plus a two-byte read of
-//                              every file; with a cold page cache as well where the
+//                              every file (the mean of one right before and one right
+//                              after the listing); with a cold page cache as well where the
 //                              system lets the benchmark drop it (run as root), printed
 //                              for information
 //   list-after-capture-cached  a rebuild right after a capture into the 10,000 folder
@@ -33,10 +34,10 @@
 #include <vector>
 
 #include "bench/support/BenchProgram.h"
+#include "core/JpegFile.h"
 #include "platform/vcl/Application.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
-#include "core/JpegFile.h"
 
 namespace {
 
@@ -144,8 +145,14 @@ int main(int argc, char** argv) {
             ravo::bench::runEventsFor(40);
             ravo::stills::ui::setListFolder(1, s.folder);
             ravo::stills::clearListingCache();
+            // The reference is timed right before and right after the listing, and the
+            // mean of the two is taken: whichever runs second finds the folder's entries
+            // and inodes in the processor's caches, warmed by the first.
+            const Timed before = timeWork([&] { readdirPass(s.folder.toStdString(), true); });
             const Timed first = timeWork([] { MainForm->FileList(1); });
-            s.warm.add(first, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
+            const Timed after = timeWork([&] { readdirPass(s.folder.toStdString(), true); });
+            s.warm.add(first,
+                       {(before.wallMs + after.wallMs) / 2, (before.cpuMs + after.cpuMs) / 2});
         }
 
         // A capture into the 10,000 folder, then the next rebuild.
@@ -178,7 +185,7 @@ int main(int argc, char** argv) {
     std::printf("folders of 1,000, 10,000 and 50,000 pictures; page cache %s\n\n",
                 canDrop ? "warm, and cold for information" : "warm (cannot drop it here)");
     const char* marks = "readdir pass + 2-byte read of each file";
-    for (const Size& s : sizes) s.warm.print(s.name, marks, 1.3, nullptr, 1.3);
+    for (const Size& s : sizes) s.warm.print(s.name, marks, 1.2, nullptr, 1.2);
     for (const Size& s : sizes)
         s.cold.print((std::string(s.name) + "Cold").c_str(), marks, 0, "a cold page cache");
     after.print("list-after-capture-cached", "one readdir pass", 2.0);

@@ -122,60 +122,78 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
     // stay on screen until the user saves or lets them go.
     const bool aside =
         !alreadyGrabbed && Globals.TimingCapStillRunning && seams_.stillEditedForCapture();
-    if (!alreadyGrabbed) {
-        ravo::Image24 still;
-        // A still saved automatically as JPEG, as it is, is encoded while its frame is
-        // decoded: the file is on disk sooner.
-        // (A timed still is of its schedule's type, whatever tab the list shows.)
-        const int timedType = ravo::tools::timedStillType();
-        const int stillTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
-        const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
-                                       !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
-        GrabbedStillJpeg = {};
-        GrabbedStillThumbnail = {};
+    if (aside) {
         QImage shown;
-        // The grab also makes, from the same rows, the still reduced for the list's
-        // thumbnail.
-        const ravo::media::VideoFormat format = ui.MainCameraView->FilterGraph->format();
-        GrabbedStillThumbnail.factor = ravo::stills::thumbnailReduction(
-            format.width, format.height, ravo::stills::kThumbnailWidth,
-            ravo::stills::kThumbnailHeight);
-        const bool grabbed =
-            savedAsJpegAsItIs
-                ? ui.MainCameraView->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
-                                                   GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
-                : ui.MainCameraView->VideoSnapShot(still, SnapShotSource);
-        if (!grabbed || (still.empty() && shown.isNull())) {
+        if (!GrabCameraFrame(false, shown)) {
             TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
                                            messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                            MsgIconError);
             return;
         }
-        if (aside) {
-            ravo::EncodedJpeg jpeg = std::exchange(GrabbedStillJpeg, {});
-            const ravo::ReducedPicture thumbnail = std::exchange(GrabbedStillThumbnail, {});
-            if (ravo::tools::TimingCapWork.SaveScale)
-                seams_.saveStillWithScaleAside();
-            else
-                seams_.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
-            return;
-        }
-        // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit
-        // copy is made unless a filter or another write asks for one.
-        GrabbedStillShown = still.empty();
-        showStill(ui.Panel1, ui.ViewImage_RW,
-                  shown.isNull() ? ravo::stills::ui::toPixmapImage(still) : std::move(shown));
-        GrabbedStill = std::move(still);
+        ravo::Image24 still = std::exchange(GrabbedStill, {});
+        ravo::EncodedJpeg jpeg = std::exchange(GrabbedStillJpeg, {});
+        const ravo::ReducedPicture thumbnail = std::exchange(GrabbedStillThumbnail, {});
+        if (ravo::tools::TimingCapWork.SaveScale)
+            seams_.saveStillWithScaleAside();
+        else
+            seams_.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
+        return;
+    }
+    if (!alreadyGrabbed && !GrabCameraStill(false)) {
+        TMessageBoxDlg::ShowMessageDlg(messageText("CannotSnapShot_MsgBox"),
+                                       messageText("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
+        return;
     }
     CaptureImageCom();
 }
 
 bool CameraController::GrabStillButtonFrame() {
+    return GrabCameraStill(true);
+}
+
+bool CameraController::GrabCameraFrame(bool stillButton, QImage& shown) {
     ravo::Image24 still;
-    if (!ui.MainCameraView->GetStillButtonImage(still) || still.empty()) return false;
-    showStill(ui.Panel1, ui.ViewImage_RW, ravo::stills::ui::toPixmapImage(still));
-    GrabbedStillShown = false;
+    // A still saved automatically as JPEG, as it is, is encoded while its frame is
+    // decoded: the file is on disk sooner.
+    // (A timed still is of its schedule's type, whatever tab the list shows.)
+    const int timedType = ravo::tools::timedStillType();
+    const int stillTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
+    const bool savedAsJpegAsItIs = (Globals.AutoSaveEnabled || Globals.TimingCapStillRunning) &&
+                                   !ravo::tools::TimingCapWork.SaveScale && stillTab != 0;
+    GrabbedStillJpeg = {};
+    GrabbedStillThumbnail = {};
+    shown = QImage();
+    // The grab also makes, from the same rows, the still reduced for the list's
+    // thumbnail.
+    const ravo::media::VideoFormat format = ui.MainCameraView->FilterGraph->format();
+    GrabbedStillThumbnail.factor = ravo::stills::thumbnailReduction(
+        format.width, format.height, ravo::stills::kThumbnailWidth, ravo::stills::kThumbnailHeight);
+    TVideoCameraDS* view = ui.MainCameraView;
+    bool grabbed = false;
+    if (stillButton)
+        // The frame of the button's press, as the camera gave it.
+        grabbed = savedAsJpegAsItIs
+                      ? view->GetStillButtonImage(still, Globals.JpegQuality, GrabbedStillJpeg,
+                                                  &shown, &GrabbedStillThumbnail)
+                      : view->GetStillButtonImage(still);
+    else
+        grabbed = savedAsJpegAsItIs
+                      ? view->VideoSnapShot(still, SnapShotSource, Globals.JpegQuality,
+                                            GrabbedStillJpeg, &shown, &GrabbedStillThumbnail)
+                      : view->VideoSnapShot(still, SnapShotSource);
+    if (!grabbed || (still.empty() && shown.isNull())) return false;
     GrabbedStill = std::move(still);
+    return true;
+}
+
+bool CameraController::GrabCameraStill(bool stillButton) {
+    QImage shown;
+    if (!GrabCameraFrame(stillButton, shown)) return false;
+    // A camera frame saved as it is comes as the pixmap's picture alone: no 24-bit
+    // copy is made unless a filter or another write asks for one.
+    GrabbedStillShown = GrabbedStill.empty();
+    showStill(ui.Panel1, ui.ViewImage_RW,
+              shown.isNull() ? ravo::stills::ui::toPixmapImage(GrabbedStill) : std::move(shown));
     return true;
 }
 

@@ -198,6 +198,13 @@ public:
     void SnapShotCom(bool alreadyGrabbed);
     bool GrabStillButtonFrame();
     void CaptureImageCom();
+    // The camera's frame onto the still view, ready for CaptureImageCom: the capture
+    // button's (the latest frame with the view's flip) or the still button's (the frame
+    // of its press as the camera gave it). False when there is none.
+    bool GrabCameraStill(bool stillButton);
+    // The same frame grabbed into GrabbedStill (and, saved as JPEG as it is, its file's bytes
+    // and thumbnail, the pixmap's picture in shown) without showing it.
+    bool GrabCameraFrame(bool stillButton, QImage& shown);
     // The Record button's command: the user's own clip (the save dialog unless saving is
     // automatic), or the end of the clip being recorded.
     void RecordVideoCom();

@@ -558,6 +558,21 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
     if (reduced) reduced->picture.clear();
     if (CaptureOrPlayer || source == 1) return VideoSnapShot(bitmap, source);
     if (!Connected || !FilterGraph->isOpen()) return false;
+    return GrabEncoded(false, bitmap, quality, jpeg, shown, reduced);
+}
+
+bool TVideoCameraDS::GetStillButtonImage(Image24& bitmap, int quality, ravo::EncodedJpeg& jpeg,
+                                         QImage* shown, ravo::ReducedPicture* reduced) {
+    jpeg = {};
+    if (shown) *shown = QImage();
+    if (reduced) reduced->picture.clear();
+    if (!FilterGraph->isOpen()) return false;
+    return GrabEncoded(true, bitmap, quality, jpeg, shown, reduced);
+}
+
+bool TVideoCameraDS::GrabEncoded(bool stillButton, Image24& bitmap, int quality,
+                                 ravo::EncodedJpeg& jpeg, QImage* shown,
+                                 ravo::ReducedPicture* reduced) {
     if (reduced && !ravo::isBlockFactor(reduced->factor)) reduced = nullptr;
 
     // The frame is decoded into the still's memory (the pixmap's RGB32 picture when one is
@@ -592,14 +607,18 @@ bool TVideoCameraDS::VideoSnapShot(Image24& bitmap, int source, int quality,
             begin(ravo::PictureRows(bits, stride, w, h, 4));
             return bits;
         };
-        grabbed = FilterGraph->grabBgrx(FlipMode, memoryFor, [&](int y) {
+        const std::function<void(int)> rowReady = [&](int y) {
             if (encoder) encoder->rowReady(y);
-        });
+        };
+        grabbed = stillButton ? FilterGraph->grabStillBgrx(memoryFor, rowReady)
+                              : FilterGraph->grabBgrx(FlipMode, memoryFor, rowReady);
     } else {
-        grabbed = FilterGraph->grab(still, FlipMode, [&](int y) {
+        const std::function<void(int)> rowReady = [&](int y) {
             if (!encoder) begin(still);
             encoder->rowReady(y);
-        });
+        };
+        grabbed = stillButton ? FilterGraph->grabStill(still, rowReady)
+                              : FilterGraph->grab(still, FlipMode, rowReady);
         grabbed = grabbed && !still.empty();
     }
     if (!grabbed || !encoder) {

@@ -191,6 +191,10 @@ public:
     bool ComposeOverlay(ravo::Image24& bitmap) const;
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
+    // The same frame with its JPEG, shown picture and reduced copy, made as VideoSnapShot
+    // makes them for the current frame.
+    bool GetStillButtonImage(ravo::Image24& bitmap, int quality, ravo::EncodedJpeg& jpeg,
+                             QImage* shown = nullptr, ravo::ReducedPicture* reduced = nullptr);
     // replaceExisting: the user chose to replace the file at path (otherwise a path that
     // names a file fails). askSettings: the user's own start, which first offers the
     // chosen compressor's settings; an automatic start (auto save, a timed clip) records
@@ -297,6 +301,10 @@ private:
     // nothing holds any more (the still view shows a newer one) rather than into fresh
     // pages, which the system would first have to map and clear.
     QImage TakeShownBuffer(int width, int height);
+    // The camera frame (the latest with the view's flip, or the one kept at the still
+    // button's press as it is) decoded and encoded band by band, as VideoSnapShot says.
+    bool GrabEncoded(bool stillButton, ravo::Image24& bitmap, int quality, ravo::EncodedJpeg& jpeg,
+                     QImage* shown, ravo::ReducedPicture* reduced);
     void KeepShownBuffer(const QImage& picture);
     std::array<QImage, 2> ShownBuffers;
 

@@ -280,11 +280,14 @@ void StillsController::FileList(int tab) {
     try {
         const QString folder = ui::listFolder(tab);
         const std::string folderText = utf8(folder);
-        std::shared_ptr<const st::TabListing> listing = st::listTabFiles(tab, folderText);
+        bool allTested = false;
+        std::shared_ptr<const st::TabListing> listing =
+            st::listTabFiles(tab, folderText, &allTested);
         // The verdicts of the listing are kept between rebuilds; the five files about to
         // be shown are type-tested again, so one rewritten in place since its verdict
         // (another program's picture under the old name) is never shown as a picture.
-        if (tab != 2) {
+        // A listing whose every file was tested just now needs no second look.
+        if (tab != 2 && !allTested) {
             st::FileListDate probe = ListDate[tab];
             bool forgot = false;
             for (const std::string& shown : st::FileListPage(probe, listing->files)) {

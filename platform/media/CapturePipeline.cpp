@@ -243,7 +243,11 @@ bool CapturePipeline::grab(Image24& out, int flipMode,
 
 bool CapturePipeline::grabBgrx(int flipMode, const BgrxMemoryFor& memoryFor,
                                const std::function<void(int)>& rowReady) const {
-    const FramePtr f = previewFrame();
+    return grabFrameBgrx(previewFrame(), flipMode, memoryFor, rowReady);
+}
+
+bool CapturePipeline::grabFrameBgrx(const FramePtr& f, int flipMode, const BgrxMemoryFor& memoryFor,
+                                    const std::function<void(int)>& rowReady) {
     if (!f || f->width() <= 0) return false;
     if (const auto* jf = dynamic_cast<const JpegFrame*>(f.get()); jf && !jf->isFullSize())
         return jf->decodeIntoBgrx(flipMode, memoryFor, rowReady);
@@ -284,13 +288,22 @@ bool CapturePipeline::grabFrame(const FramePtr& f, Image24& out, int flipMode,
     return true;
 }
 
+FramePtr CapturePipeline::stillFrame() const {
+    std::lock_guard lock(d->frameMutex);
+    return d->still;
+}
+
 bool CapturePipeline::grabStill(Image24& out) const {
-    FramePtr f;
-    {
-        std::lock_guard lock(d->frameMutex);
-        f = d->still;
-    }
-    return grabFrame(f, out, 3);
+    return grabFrame(stillFrame(), out, 3);
+}
+
+bool CapturePipeline::grabStill(Image24& out, const std::function<void(int)>& rowReady) const {
+    return grabFrame(stillFrame(), out, 3, &rowReady);
+}
+
+bool CapturePipeline::grabStillBgrx(const BgrxMemoryFor& memoryFor,
+                                    const std::function<void(int)>& rowReady) const {
+    return grabFrameBgrx(stillFrame(), 3, memoryFor, rowReady);
 }
 
 QString CapturePipeline::recordingPath() const {

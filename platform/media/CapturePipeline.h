@@ -125,6 +125,12 @@ public:
     bool takeStillTrigger() { return stillPending_.exchange(false); }
     // Copies the frame kept at the last still-button press (no flip); false when none.
     bool grabStill(Image24& out) const;
+    // The same, telling rowReady(y) as each row of out holds its final pixels (as grab).
+    bool grabStill(Image24& out, const std::function<void(int)>& rowReady) const;
+    // The frame kept at the last still-button press as B G R X rows (no flip), as
+    // grabBgrx gives the latest frame.
+    bool grabStillBgrx(const BgrxMemoryFor& memoryFor,
+                       const std::function<void(int)>& rowReady) const;
 
     // --- recording ---
     // Starts an AVI recording into path. compressorIndex: 0 none (the stream as the camera
@@ -173,6 +179,9 @@ signals:
 private:
     static bool grabFrame(const FramePtr& frame, Image24& out, int flipMode,
                           const std::function<void(int)>* rowReady = nullptr);
+    static bool grabFrameBgrx(const FramePtr& frame, int flipMode, const BgrxMemoryFor& memoryFor,
+                              const std::function<void(int)>& rowReady);
+    FramePtr stillFrame() const;
     struct Impl;
     friend struct Impl;
     void fail(MediaError e, const QString& text);

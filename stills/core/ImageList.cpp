@@ -93,21 +93,26 @@ int listFileType(const std::string& extension) {
 
 namespace {
 
-// One directory scan. Entries whose verdict may change without the folder
+// One directory scan for the files of one type under any of its extensions (one for
+// BMP and AVI, two for JPEG). Entries whose verdict may change without the folder
 // itself changing (a file that failed the type test, which may still be being
 // written; a link, whose target may change) go to volatileOut as well.
-void scanFolder(const std::string& folder, const std::string& extension,
+void scanFolder(const std::string& folder, const std::vector<std::string>& extensions,
                 std::vector<std::string>& list, std::vector<std::string>* volatileOut) {
-    if (extension.empty() || folder.empty()) return;
-    const int type = listFileType(extension);
-    const std::string ext = folded(extension);
+    if (extensions.empty() || extensions[0].empty() || folder.empty()) return;
+    const int type = listFileType(extensions[0]);
+    std::vector<std::string> exts;
+    for (const std::string& e : extensions) exts.push_back(folded(e));
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
     const int dirFd = ::dirfd(dir);
     const std::string prefix = trimmedFolder(folder) + (folder == "/" ? "" : "/");
     while (const dirent* e = ::readdir(dir)) {
         const std::size_t length = std::strlen(e->d_name);
-        if (!sameExtension(e->d_name, length, ext)) continue;
+        if (std::none_of(exts.begin(), exts.end(), [&](const std::string& ext) {
+                return sameExtension(e->d_name, length, ext);
+            }))
+            continue;
         bool regular = e->d_type == DT_REG;
         bool stable = regular;
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
@@ -141,14 +146,12 @@ bool passesNow(const std::string& path, int tab) {
 
 void collectUncached(int tab, const std::string& folder, std::vector<std::string>& list,
                      std::vector<std::string>* volatileOut) {
-    if (tab == 0) {
-        scanFolder(folder, "bmp", list, volatileOut);
-    } else if (tab == 1) {
-        scanFolder(folder, "jpg", list, volatileOut);
-        scanFolder(folder, "jpeg", list, volatileOut);
-    } else if (tab == 2) {
-        scanFolder(folder, "avi", list, volatileOut);
-    }
+    if (tab == 0)
+        scanFolder(folder, {"bmp"}, list, volatileOut);
+    else if (tab == 1)
+        scanFolder(folder, {"jpg", "jpeg"}, list, volatileOut);
+    else if (tab == 2)
+        scanFolder(folder, {"avi"}, list, volatileOut);
     sortFileList(list);
 }
 
@@ -171,7 +174,8 @@ void collectUncached(int tab, const std::string& folder, std::vector<std::string
 //   the watch lost events or the folder itself went, the rules above apply.
 class FolderListings {
 public:
-    std::shared_ptr<const TabListing> list(int tab, const std::string& folder) {
+    std::shared_ptr<const TabListing> list(int tab, const std::string& folder, bool* allTested) {
+        if (allTested) *allTested = false;
         struct stat st;
         if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -205,7 +209,8 @@ public:
         }
         // Watched before it is read, so nothing that changes during the reading is missed.
         watch(state, folder);
-        scan(state, tab, folder, st);
+        const bool first = scan(state, tab, folder, st);
+        if (allTested) *allTested = first;
         return state.listing;
     }
 
@@ -481,10 +486,13 @@ private:
         if (!added.empty() || !removed.empty()) patch(state, added, removed);
     }
 
-    void scan(State& state, int tab, const std::string& folder, const struct stat& st) {
+    // Reads the folder; true when that was its first reading, which tests every entry.
+    bool scan(State& state, int tab, const std::string& folder, const struct stat& st) {
         ++folderReads_;
         const std::uint32_t mark = ++state.scans;
-        if (state.scans == 1 && state.verdicts.empty() && state.listing->files.empty())
+        const bool first =
+            state.scans == 1 && state.verdicts.empty() && state.listing->files.empty();
+        if (first)
             firstScan(state, tab, folder, mark);
         else
             rescan(state, tab, folder, mark);
@@ -494,6 +502,7 @@ private:
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         state.settled = static_cast<long long>(now.tv_sec) - st.st_mtim.tv_sec >= kSettleSeconds;
+        return first;
     }
 
     // Calls entry(dirFd, e, name, type) for every entry of folder whose name has an
@@ -517,18 +526,18 @@ private:
         state.volatileNames.clear();
         state.volatilePassed.clear();
         std::vector<std::string> files;
-        forEachListedEntry(folder, tab, [&](int dirFd, const dirent* e, std::string_view view,
-                                            int type) {
-            bool passed = false, stable = false;
-            testName(dirFd, e->d_name, e->d_type, type, passed, stable);
-            std::string name(view);
-            if (mayChangeAlone(e->d_type, stable)) {
-                state.volatileNames.push_back(name);
-                state.volatilePassed.push_back(passed);
-            }
-            if (passed) files.push_back(state.prefix + name);
-            state.firstReading.push_back({std::move(name), e->d_ino, passed, stable, mark});
-        });
+        forEachListedEntry(
+            folder, tab, [&](int dirFd, const dirent* e, std::string_view view, int type) {
+                bool passed = false, stable = false;
+                testName(dirFd, e->d_name, e->d_type, type, passed, stable);
+                std::string name(view);
+                if (mayChangeAlone(e->d_type, stable)) {
+                    state.volatileNames.push_back(name);
+                    state.volatilePassed.push_back(passed);
+                }
+                if (passed) files.push_back(state.prefix + name);
+                state.firstReading.push_back({std::move(name), e->d_ino, passed, stable, mark});
+            });
         sortFileList(files);
         auto next = std::make_shared<TabListing>();
         next->files = std::move(files);
@@ -541,17 +550,17 @@ private:
         std::vector<std::string> added, removed;
         state.volatileNames.clear();
         state.volatilePassed.clear();
-        forEachListedEntry(folder, tab, [&](int dirFd, const dirent* e, std::string_view name,
-                                            int type) {
-            auto found = state.verdicts.find(name);
-            if (found != state.verdicts.end() && found->second.stable &&
-                found->second.ino == e->d_ino) {
-                found->second.seen = mark;
-                return;
-            }
-            // A new, replaced, failing or linked entry: tested now.
-            testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added, removed);
-        });
+        forEachListedEntry(
+            folder, tab, [&](int dirFd, const dirent* e, std::string_view name, int type) {
+                auto found = state.verdicts.find(name);
+                if (found != state.verdicts.end() && found->second.stable &&
+                    found->second.ino == e->d_ino) {
+                    found->second.seen = mark;
+                    return;
+                }
+                // A new, replaced, failing or linked entry: tested now.
+                testEntry(state, dirFd, name, e->d_type, e->d_ino, type, mark, added, removed);
+            });
         for (auto v = state.verdicts.begin(); v != state.verdicts.end();) {
             if (v->second.seen != mark) {
                 if (v->second.passed) removed.push_back(v->first);
@@ -611,7 +620,7 @@ FolderListings& folderListings() {
 
 void FindFiles(const std::string& folder, const std::string& extension,
                std::vector<std::string>& list) {
-    scanFolder(folder, extension, list, nullptr);
+    scanFolder(folder, {extension}, list, nullptr);
 }
 
 bool fileListLess(const std::string& a, const std::string& b) {
@@ -626,24 +635,58 @@ bool fileListLess(const std::string& a, const std::string& b) {
 }
 
 void sortFileList(std::vector<std::string>& list) {
-    // Fold once per entry rather than once per comparison.
-    std::vector<std::string> keys;
-    keys.reserve(list.size());
-    for (const auto& s : list) keys.push_back(folded(s));
-    std::vector<std::size_t> order(list.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        const int c = keys[i].compare(keys[j]);
-        return c != 0 ? c < 0 : list[i] < list[j];
+    if (list.size() < 2) return;
+    // The entries of a listing share their folder (and automatic names their beginning):
+    // only what follows the longest common beginning is folded and compared. Its first
+    // eight folded bytes, read as one number, settle most comparisons; the folded keys are
+    // held in one block of memory for the rest.
+    std::size_t common = list[0].size();
+    for (const auto& s : list) {
+        std::size_t i = 0;
+        while (i < common && i < s.size() && s[i] == list[0][i]) ++i;
+        common = i;
+    }
+    std::size_t total = 0;
+    for (const auto& s : list) total += s.size() - common;
+    std::string keys;
+    keys.resize(total);
+    std::vector<std::size_t> starts(list.size() + 1);
+    struct Entry {
+        std::uint64_t head;  // the first 8 folded key bytes, the first one highest
+        std::size_t index;
+    };
+    std::vector<Entry> order(list.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        starts[i] = at;
+        std::uint64_t head = 0;
+        for (std::size_t k = common; k < list[i].size(); ++k) {
+            const char c = foldAscii(list[i][k]);
+            if (k - common < 8)
+                head |= std::uint64_t{static_cast<unsigned char>(c)} << (56 - 8 * (k - common));
+            keys[at++] = c;
+        }
+        order[i] = {head, i};
+    }
+    starts[list.size()] = at;
+    const std::string_view all(keys);
+    auto key = [&](std::size_t i) { return all.substr(starts[i], starts[i + 1] - starts[i]); };
+    // Equal heads with a key of up to 8 bytes on either side: the shorter key is a prefix
+    // of the other, and the full comparison below orders them as the bytes do.
+    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = key(a.index).compare(key(b.index));
+        return c != 0 ? c < 0 : list[a.index] < list[b.index];
     });
     std::vector<std::string> sorted;
     sorted.reserve(list.size());
-    for (std::size_t i : order) sorted.push_back(std::move(list[i]));
+    for (const Entry& e : order) sorted.push_back(std::move(list[e.index]));
     list.swap(sorted);
 }
 
-std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder) {
-    return folderListings().list(tab, folder);
+std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder,
+                                               bool* allTested) {
+    return folderListings().list(tab, folder, allTested);
 }
 
 void forgetListedFile(int tab, const std::string& folder, const std::string& path) {

@@ -63,7 +63,10 @@ struct TabListing {
     std::uint64_t patchedFrom = 0;
     std::vector<std::string> added, removed;
 };
-std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder);
+// allTested, when given, tells whether this call read the folder for the first time and
+// so type-tested every file listed just now.
+std::shared_ptr<const TabListing> listTabFiles(int tab, const std::string& folder,
+                                               bool* allTested = nullptr);
 std::vector<std::string> collectTabFiles(int tab, const std::string& folder);
 
 // Makes the next listing of that tab and folder test path again. A file rewritten in

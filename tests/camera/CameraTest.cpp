@@ -309,13 +309,26 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
 
 // An automatic JPEG save is encoded while the grab fills the still (row by row as an MJPG
 // frame decodes, all at once for the camera's raw 640 x 480), in bands: the file on disk
-// must be the still shown, at every flip.
+// must be the still shown, at every flip, whether the capture button took it (with the
+// view's flip) or the camera's still button (its frame as the camera gave it).
 TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
-    VirtualCamera::plug();
+    VirtualCamera cam = VirtualCamera::plug();
     createWindows();
     setGlobal(Globals.AutoSaveEnabled, true);
     setGlobal(Globals.ActiveListTab, 1);
+    // The list timer, which takes a flagged still-button frame, is run by hand.
+    MainForm->ListImage_Timer->stop();
     const QDir folder(ravo::stills::ui::listFolder(1));
+    const auto captureButton = [] {
+        MainForm->CaptureImage_BtnClick();
+        return true;
+    };
+    const auto stillButton = [&cam] {
+        cam.pressStillButton();
+        if (!waitFor([] { return Globals.StillTriggerPending.load(); })) return false;
+        MainForm->ListImage_TimerTimer();
+        return !Globals.StillTriggerPending;
+    };
     for (const auto& [mjpg, width, height] : {std::tuple{true, 1600, 1200}, {false, 640, 480}}) {
         SCOPED_TRACE(mjpg ? "MJPG" : "raw");
         if (MainForm->SetMJPGPreview->isChecked() != mjpg) MainForm->SetMJPGPreview->trigger();
@@ -323,40 +336,46 @@ TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
         ASSERT_TRUE(Globals.CameraConnected);
         ASSERT_TRUE(framesFlow());
         for (const FlipCorner& row : kFlipCorners) {
-            SCOPED_TRACE(row.mode);
             ASSERT_TRUE(view()->SetFlipMode(row.mode));
-            const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-            MainForm->CaptureImage_BtnClick();
-            QStringList after = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
-            for (const QString& name : before) after.removeAll(name);
-            ASSERT_EQ(after.size(), 1);
-            ravo::Image24 file;
-            std::string error;
-            ASSERT_TRUE(ravo::readJpegFile(folder.filePath(after[0]).toStdString(), file, &error))
-                << error;
-            const ravo::Image24 still = stillShown();
-            ASSERT_EQ(file.width(), width);
-            ASSERT_EQ(file.height(), height);
-            ASSERT_EQ(still.width(), file.width());
-            ASSERT_EQ(still.height(), file.height());
-            EXPECT_TRUE(near(cornerColour(file), row.r, row.g, row.b))
-                << std::hex << cornerColour(file);
-            double diff = 0;
-            for (int y = 0; y < file.height(); ++y)
-                for (int x = 0; x < file.width() * 3; ++x)
-                    diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
-            EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
-            // The filters start from the very picture shown.
-            EXPECT_TRUE(MainForm->Editor().FilterSource() == still);
-            // The list shows the new file with the thumbnail of that picture (made from the
-            // grab's rows while they were encoded).
-            const TImage* listed = nullptr;
-            for (const TImage* image : MainForm->findChildren<TImage*>())
-                if (image->toolTip().endsWith(after[0])) listed = image;
-            ASSERT_NE(listed, nullptr);
-            EXPECT_TRUE(ravo::stills::ui::toImage24(listed->pixmap().toImage()) ==
-                        ravo::stills::thumbnailOfPicture(still, ravo::stills::kThumbnailWidth,
-                                                         ravo::stills::kThumbnailHeight));
+            for (const bool byStillButton : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "flip " << row.mode
+                                                << (byStillButton ? " still button" : " capture"));
+                const QStringList before = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+                ASSERT_TRUE(byStillButton ? stillButton() : captureButton());
+                QStringList after = folder.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+                for (const QString& name : before) after.removeAll(name);
+                ASSERT_EQ(after.size(), 1);
+                ravo::Image24 file;
+                std::string error;
+                ASSERT_TRUE(
+                    ravo::readJpegFile(folder.filePath(after[0]).toStdString(), file, &error))
+                    << error;
+                const ravo::Image24 still = stillShown();
+                ASSERT_EQ(file.width(), width);
+                ASSERT_EQ(file.height(), height);
+                ASSERT_EQ(still.width(), file.width());
+                ASSERT_EQ(still.height(), file.height());
+                // The still button's frame comes without the view's flip.
+                const FlipCorner& corner = byStillButton ? kFlipCorners[0] : row;
+                EXPECT_TRUE(near(cornerColour(file), corner.r, corner.g, corner.b))
+                    << std::hex << cornerColour(file);
+                double diff = 0;
+                for (int y = 0; y < file.height(); ++y)
+                    for (int x = 0; x < file.width() * 3; ++x)
+                        diff += std::abs(int(file.row(y)[x]) - int(still.row(y)[x]));
+                EXPECT_LT(diff / (double(file.width()) * file.height() * 3), 3.0);
+                // The filters start from the very picture shown.
+                EXPECT_TRUE(MainForm->Editor().FilterSource() == still);
+                // The list shows the new file with the thumbnail of that picture (made from
+                // the grab's rows while they were encoded).
+                const TImage* listed = nullptr;
+                for (const TImage* image : MainForm->findChildren<TImage*>())
+                    if (image->toolTip().endsWith(after[0])) listed = image;
+                ASSERT_NE(listed, nullptr);
+                EXPECT_TRUE(ravo::stills::ui::toImage24(listed->pixmap().toImage()) ==
+                            ravo::stills::thumbnailOfPicture(still, ravo::stills::kThumbnailWidth,
+                                                             ravo::stills::kThumbnailHeight));
+            }
         }
         MainForm->Connect_BtnClick();  // disconnect before the next format
         ASSERT_FALSE(Globals.CameraConnected);

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -97,6 +98,32 @@ TEST(ImageList, SortIgnoresCaseAndKeepsNumberOrder) {
                         "/f/Jpg_20261212_00002.jpg", "/f/jpg_20261212_00010.jpg"}));
     EXPECT_TRUE(fileListLess("/f/a.jpg", "/f/B.jpg"));
     EXPECT_FALSE(fileListLess("/f/B.jpg", "/f/a.jpg"));
+}
+
+// The sort of a whole listing gives the order of fileListLess, whatever the names share
+// (a long common beginning, one name the beginning of another, names equal but for case,
+// bytes above 127 of UTF-8 names, names shorter and longer than eight bytes).
+TEST(ImageList, SortAgreesWithTheOrderOfTwoNames) {
+    const std::vector<std::string> stems = {
+        "",         "a",        "A",         "ab",        "aB",
+        "abcdefgh", "ABCDEFGH", "abcdefghi", "abcdefgh0", "\xc3\xa9t\xc3\xa9",
+        "z",        "Z_",       "00001",     "0000",      "000010",
+        "_",        "~"};
+    for (const std::string& folder : {std::string("/f/"), std::string("/f/Jpg_20261212_")}) {
+        std::vector<std::string> list;
+        for (const std::string& a : stems)
+            for (const char* b : {"", "1", "x"})
+                for (const char* ext : {".jpg", ".JPG", ".jpeg"})
+                    list.push_back(folder + a + b + ext);
+        std::vector<std::string> expected = list;
+        std::sort(expected.begin(), expected.end(), fileListLess);
+        for (int turn = 0; turn < 3; ++turn) {
+            std::rotate(list.begin(), list.begin() + 7, list.end());
+            std::vector<std::string> sorted = list;
+            sortFileList(sorted);
+            EXPECT_EQ(sorted, expected) << folder << " turn " << turn;
+        }
+    }
 }
 
 TEST(ImageList, KeptListingFollowsChangesOfTheFolder) {
