@@ -99,10 +99,10 @@ TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheCli
 }
 
 // The camera is unplugged while the compressor is behind it: the frames still waiting
-// for the compressor are encoded into the clip before it is finished (a finish that
-// would take too long is cut short, and the message then says how many frames are not
-// in the clip).
-TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTellsTheLoss) {
+// for the compressor are encoded into the clip before it is finished. (Only a finish that
+// would take longer than the drain limit, far beyond these few frames, is cut short, and
+// the message then says how many frames are not in the clip.)
+TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFrames) {
     ravo::media::VirtualCameraSpec spec;
     spec.detailed = true;
     VirtualCamera cam = VirtualCamera::plug(spec);
@@ -135,9 +135,10 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFramesOrTel
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
     const std::uint64_t kept = avi.stream().length;
+    EXPECT_EQ(kept, frames) << "frames queued for the compressor were dropped";
     if (kept == frames) return;
+    // A loss is never silent: it is told as a recording that stopped and kept its clip.
     const QString lost = QStringLiteral("%1 of the %2 frames").arg(frames - kept).arg(frames);
-    // Told as a recording that stopped and kept its clip, never as one that never started.
     const QString stopped =
         ravo::lang::languageText("RecordStopped_MsgBox", "") + QStringLiteral("\n") + clip;
     bool told = false;
