@@ -336,8 +336,8 @@ void TMainForm::DrawRuler_ApplyLanguageTexts() {
 bool TMainForm::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
     return Measure().CurrentRulerScaleSizes(unit, sizes);
 }
-bool TMainForm::SaveMeasureTable(const QString& base) {
-    return Measure().SaveMeasureTable(base);
+bool TMainForm::SaveMeasureTable(const QString& base, const std::function<void()>& undoPicture) {
+    return Measure().SaveMeasureTable(base, undoPicture);
 }
 void TMainForm::RulerPresets_LanguageChanged() {
     Measure().RulerPresets_LanguageChanged();

@@ -282,7 +282,7 @@ public:
     // ruler scales: the current scale's unit and stored sizes; false when there is none
     bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
     // measurement window: the table beside a picture; false (told) when it could not be written
-    bool SaveMeasureTable(const QString& tableBase);
+    bool SaveMeasureTable(const QString& tableBase, const std::function<void()>& undoPicture = {});
 
     // ---- Still-image editor (stills/StillEditor*.cpp; tool bars in app/MainEditorBars.cpp) ----
     // The editor's handlers that the idle update, the tests and the other subsystems

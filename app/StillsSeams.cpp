@@ -97,8 +97,9 @@ bool StillsSeamsAdapter::currentRulerScaleSizes(int& unit, ravo::stills::ScaleSi
 bool StillsSeamsAdapter::mayReplaceMeasureTable(const QString& tableBase) {
     return !MeasInfoForm || MeasInfoForm->MayReplaceMeasureFile(tableBase);
 }
-bool StillsSeamsAdapter::saveMeasureTable(const QString& tableBase) {
-    return f.SaveMeasureTable(tableBase);
+bool StillsSeamsAdapter::saveMeasureTable(const QString& tableBase,
+                                          const std::function<void()>& undoPicture) {
+    return f.SaveMeasureTable(tableBase, undoPicture);
 }
 void StillsSeamsAdapter::refreshMeasureFileList(const QString& folder) {
     if (MeasInfoForm) MeasInfoForm->RefreshFileList(folder);

@@ -32,7 +32,8 @@ public:
     QWidget* imageProcessToolBarHome() const override;
     bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) override;
     bool mayReplaceMeasureTable(const QString& tableBase) override;
-    bool saveMeasureTable(const QString& tableBase) override;
+    bool saveMeasureTable(const QString& tableBase,
+                          const std::function<void()>& undoPicture) override;
     void refreshMeasureFileList(const QString& folder) override;
     bool tellTimedCaptureFailure() override;
     void clearNewFilesFlags() override;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,8 +153,9 @@ public:
 
     // ---- the measurement windows ----
     // The table beside a picture just written; false, the user told, when it could not be
-    // written (the caller then puts the picture back as it was).
-    bool SaveMeasureTable(const QString& tableBase);
+    // written. undoPicture (the caller's putting back of the picture as it was) runs before
+    // the user is told, so the message's word on the picture is already true.
+    bool SaveMeasureTable(const QString& tableBase, const std::function<void()>& undoPicture = {});
     void RulerScaleDlg_InfoSet();
     void NewScaleNameDlg_InfoSet();
     void ShowMeasureInfoDlg_InfoSet();

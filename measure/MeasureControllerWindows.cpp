@@ -48,13 +48,16 @@ bool MeasureController::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSiz
     return true;
 }
 
-bool MeasureController::SaveMeasureTable(const QString& base) {
+bool MeasureController::SaveMeasureTable(const QString& base,
+                                         const std::function<void()>& undoPicture) {
     if (!MeasInfoForm) return true;
     QString error;
     if (MeasInfoForm->SaveMeasureFile(base, &error)) return true;
     ravo::log::append("Exception Error at SaveMeasureFile");
     // A failed write leaves what was there: a table of that name, or no table at all; the
-    // picture written with it is put back as it was, so the two still belong together.
+    // picture written with it is put back as it was before the user is told, so the two
+    // belong together also while the message waits (and if the program ends meanwhile).
+    if (undoPicture) undoPicture();
     const bool kept = QFileInfo(MeasInfoForm->MeasureFilePath(base)).isFile();
     TMessageBoxDlg::ShowMessageDlg(
         (kept ? ravo::lang::languageText("MeasTableNotSaved_MsgBox",

@@ -155,10 +155,12 @@ public:
         std::string error;
         if (aside_.empty()) {
             ::unlink(path_.c_str());
-        } else if (ravo::files::restoreAside(aside_, path_, &error)) {
-            aside_.clear();
         } else {
-            ravo::log::append(path_ + ": " + error);
+            // A spare that cannot be put back is the only copy of the old picture: it stays.
+            if (!ravo::files::restoreAside(aside_, path_, &error))
+                ravo::log::append(path_ + ": " + error + "; the earlier picture is kept as " +
+                                  aside_);
+            aside_.clear();
         }
     }
     void keep() {
@@ -328,10 +330,8 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         // The table beside the picture. When it cannot be written the picture goes back to
         // what it was (or away, when it is new): both files stay as they were.
         if (!target.tableBase.empty()) {
-            if (!seams_.saveMeasureTable(fromUtf8(target.tableBase))) {
-                pair.undo();
+            if (!seams_.saveMeasureTable(fromUtf8(target.tableBase), [&pair] { pair.undo(); }))
                 return false;
-            }
             pair.keep();
         }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -87,7 +88,10 @@ struct StillsSeams {
     // beside it replaces nothing or the user agreed to replace the one there.
     virtual bool mayReplaceMeasureTable(const QString& tableBase) = 0;
     // Writes the table beside a picture just written; false (the user told) when it could not.
-    virtual bool saveMeasureTable(const QString& tableBase) = 0;
+    // undoPicture runs on a failure before the user is told, so that the message's word that
+    // the picture stayed as it was is already true while it is shown.
+    virtual bool saveMeasureTable(const QString& tableBase,
+                                  const std::function<void()>& undoPicture) = 0;
     virtual void refreshMeasureFileList(const QString& folder) = 0;
     // Tools.
     virtual bool tellTimedCaptureFailure() = 0;

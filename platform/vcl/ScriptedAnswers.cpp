@@ -40,6 +40,7 @@ void ScriptedAnswers::reset() {
     files_.clear();
     asked_.clear();
     shownForReal_.clear();
+    whenAsked_ = nullptr;
 }
 
 }  // namespace ravo::vcl

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace ravo::vcl {
 
 struct AskedQuestion {
-    QString kind;     // "message", "exception", "file", ...
+    QString kind;  // "message", "exception", "file", ...
     QString text;
     QString caption;
     int buttons = 0;
@@ -51,7 +52,13 @@ public:
     void showForReal(const QString& kind) { shownForReal_.insert(kind); }
     bool showsForReal(const QString& kind) const { return shownForReal_.count(kind) != 0; }
 
-    void record(AskedQuestion q) { asked_.push_back(std::move(q)); }
+    // Runs as each question is asked, before the program goes on with its answer: a test
+    // looks at what holds while the user reads the question.
+    void whenAsked(std::function<void(const AskedQuestion&)> look) { whenAsked_ = std::move(look); }
+    void record(AskedQuestion q) {
+        if (whenAsked_) whenAsked_(q);
+        asked_.push_back(std::move(q));
+    }
     const std::vector<AskedQuestion>& asked() const { return asked_; }
     QStringList askedTexts() const;
     void reset();
@@ -63,6 +70,7 @@ private:
     std::deque<FileAnswer> files_;
     std::vector<AskedQuestion> asked_;
     std::set<QString> shownForReal_;
+    std::function<void(const AskedQuestion&)> whenAsked_;
 };
 
 }  // namespace ravo::vcl

@@ -62,7 +62,7 @@ struct RecordingSeams : StillsSeams {
     QWidget* imageProcessToolBarHome() const override { return nullptr; }
     bool currentRulerScaleSizes(int&, ravo::stills::ScaleSizes&) override { return false; }
     bool mayReplaceMeasureTable(const QString&) override { return true; }
-    bool saveMeasureTable(const QString&) override {
+    bool saveMeasureTable(const QString&, const std::function<void()>&) override {
         calls.push_back("saveMeasureTable");
         return true;
     }

@@ -614,6 +614,17 @@ TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
         f.write(bytes);
     }
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    // What the message says holds already while it is shown: a program ended then (a kill, a
+    // power cut) leaves the old pair and no spare file.
+    QByteArray pictureWhileTold;
+    QStringList filesWhileTold;
+    script().whenAsked([&](const ravo::vcl::AskedQuestion& q) {
+        if (q.kind != QLatin1String("message") ||
+            !q.text.contains(ravo::lang::languageText("MeasPairKept_MsgBox", "")))
+            return;
+        pictureWhileTold = readAll(base + ".jpg");
+        filesWhileTold = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    });
     {
         ravo::test::FileSizeLimit full(400 * 1024);
         script().pushText(base + ".jpg");
@@ -624,6 +635,9 @@ TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
     EXPECT_EQ(readAll(base + ".jpg"), oldPicture);
     EXPECT_EQ(readAll(base + ".txt"), oldTable);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_EQ(pictureWhileTold, oldPicture);
+    EXPECT_EQ(filesWhileTold, before);
+    script().whenAsked(nullptr);
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(
         script().asked().back().text.contains(ravo::lang::languageText("MeasPairKept_MsgBox", "")));
