@@ -115,15 +115,17 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFrames) {
     for (const auto& c : listed)
         if (c.info.element == QLatin1String("pngenc")) png = &c;
     if (!png) GTEST_SKIP() << "the PNG encoder is not installed";
+    // Behind the camera, yet each frame well within the time a finish may go without
+    // writing, on a busy machine too: a loss here is a frame dropped, not a finish cut short.
     ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
-                                                QStringLiteral("compression-level"), 9));
+                                                QStringLiteral("compression-level"), 6));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
     setGlobal(Globals.AutoSaveEnabled, true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;
-    // Half a second of the camera: the compressor needs many seconds for it.
+    // Half a second of the camera: the compressor needs seconds for it.
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 12; }));
     cam.unplug();
     ASSERT_TRUE(
