@@ -204,10 +204,9 @@ bool hasSsse3() {
 #endif
 
 // The turned picture is built in the memory the last turn left behind (a turn back and
-// forth needs no new memory), then swapped in. Bands of four-row groups of the
-// destination go to two cores: the turn waits on memory, so a second core still halves
-// the time, while further ones mostly wait for the same memory and add their CPU.
-constexpr int kTurnThreads = 2;
+// forth needs no new memory), then swapped in. The turn runs on the calling core alone:
+// it waits on memory, and a second core, though it shortens the wait by about a third,
+// waits on the same memory and costs more CPU in all than it saves.
 template <bool Left>
 void turn(Image24& bitmap) {
     const int w = bitmap.width(), h = bitmap.height();
@@ -216,21 +215,16 @@ void turn(Image24& bitmap) {
     Image24& out = spare;
     out.reshape(outW, outH);
     const Image24& src = bitmap;
-    parallelRows((outH + 3) / 4,
-                 [&](int firstGroup, int endGroup) {
-                     const int first = firstGroup * 4, end = std::min(outH, endGroup * 4);
 #if defined(__x86_64__) || defined(__i386__)
-                     if (hasSsse3())
-                         turnRowsSsse3<Left>(src, out, first, end);
-                     else
+    if (hasSsse3())
+        turnRowsSsse3<Left>(src, out, 0, outH);
+    else
 #endif
-                         turnRowsPlain<Left>(src, out, first, end);
-                     // Reused memory may hold old pixels where the rows now have their padding.
-                     if (out.stride() > 3 * outW)
-                         for (int dy = first; dy < end; ++dy)
-                             std::memset(out.row(dy) + 3 * outW, 0, out.stride() - 3 * outW);
-                 },
-                 kTurnThreads);
+        turnRowsPlain<Left>(src, out, 0, outH);
+    // Reused memory may hold old pixels where the rows now have their padding.
+    if (out.stride() > 3 * outW)
+        for (int dy = 0; dy < outH; ++dy)
+            std::memset(out.row(dy) + 3 * outW, 0, out.stride() - 3 * outW);
     std::swap(bitmap, out);
 }
 }  // namespace
