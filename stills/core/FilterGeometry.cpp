@@ -115,21 +115,18 @@ __attribute__((always_inline)) inline void turnRows(const Image24& src, Image24&
                 const std::uint8_t* s = (Left ? src.row(tx) : src.row(h - 1 - tx)) + 3 * column;
                 std::uint8_t* d = out.row(dy) + 3 * tx;
                 int dx = tx;
-                auto blocks = [&](int until, auto ahead, auto wideWrite) {
-                    for (; dx < until; dx += 4, s += 4 * step, d += 12) {
-                        // The next tile's source rows lie in other pages, which the
-                        // hardware does not fetch ahead by itself.
-                        if constexpr (decltype(ahead)::value) {
-                            for (int i = 0; i < 4; ++i) __builtin_prefetch(s + (kTile + i) * step);
-                            for (int j = 0; j < 4; ++j)
-                                __builtin_prefetch(d + j * dstStride + 3 * kTile, 1);
-                        }
-                        block(s, step, d, dstStride, wideRead, wideWrite);
-                    }
-                };
-                blocks(aheadEnd, std::true_type{}, std::true_type{});
-                blocks(wideEnd, std::false_type{}, std::true_type{});
-                blocks(txBlockEnd, std::false_type{}, std::false_type{});
+                for (; dx < aheadEnd; dx += 4, s += 4 * step, d += 12) {
+                    // The next tile's source rows lie in other pages, which the hardware
+                    // does not fetch ahead by itself.
+                    for (int i = 0; i < 4; ++i) __builtin_prefetch(s + (kTile + i) * step);
+                    for (int j = 0; j < 4; ++j)
+                        __builtin_prefetch(d + j * dstStride + 3 * kTile, 1);
+                    block(s, step, d, dstStride, wideRead, std::true_type{});
+                }
+                for (; dx < wideEnd; dx += 4, s += 4 * step, d += 12)
+                    block(s, step, d, dstStride, wideRead, std::true_type{});
+                for (; dx < txBlockEnd; dx += 4, s += 4 * step, d += 12)
+                    block(s, step, d, dstStride, wideRead, std::false_type{});
                 for (; dx < txEnd; ++dx)
                     for (int j = 0; j < 4; ++j)
                         std::memcpy(out.row(dy + j) + 3 * dx, pixelFrom(dx, dy + j), 3);
@@ -153,8 +150,8 @@ void turnRowsPlain(const Image24& src, Image24& out, int first, int end) {
 // (one pixel each), the 4 x 4 lanes are transposed, and each row of lanes is packed back
 // to 12 bytes. Needs the byte shuffle of SSSE3, chosen at run time.
 template <bool Left>
-__attribute__((target("ssse3"))) void turnRowsSsse3(const Image24& src, Image24& out, int first,
-                                                    int end) {
+__attribute__((target("ssse3"), flatten)) void turnRowsSsse3(const Image24& src, Image24& out,
+                                                             int first, int end) {
     turnRows<Left>(
         src, out, first, end,
         [](const std::uint8_t* s, std::ptrdiff_t step, std::uint8_t* d, std::ptrdiff_t dstStride,
