@@ -77,7 +77,7 @@ inline void turnBlock(const std::uint8_t* src, std::ptrdiff_t step, std::uint8_t
     }
 }
 
-// Destination rows [first, end) of a quarter turn of src into out, a whole band. Blocks
+// Destination rows [first, end) of a quarter turn of src into out. Blocks
 // go in tiles of kTile x kTile destination pixels, so a tile's source and destination
 // bytes (48 KB each) stay in the core's own caches while it is turned, and the next
 // tile's are fetched meanwhile. Along a destination row the block's pointers only step
@@ -148,7 +148,9 @@ void turnRowsPlain(const Image24& src, Image24& out, int first, int end) {
 #if defined(__x86_64__) || defined(__i386__)
 // The same turn with 16-byte registers: each 12-byte piece is spread to four 32-bit lanes
 // (one pixel each), the 4 x 4 lanes are transposed, and each row of lanes is packed back
-// to 12 bytes. Needs the byte shuffle of SSSE3, chosen at run time.
+// to 12 bytes. Needs the byte shuffle of SSSE3, chosen at run time. The block, built for
+// SSSE3, can only be inlined into a function built for it too, so everything is inlined
+// here (flatten).
 template <bool Left>
 __attribute__((target("ssse3"), flatten)) void turnRowsSsse3(const Image24& src, Image24& out,
                                                              int first, int end) {
