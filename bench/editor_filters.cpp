@@ -5,6 +5,12 @@
 // (the way a dragged level bar runs them again and again); the frame is camera-like
 // shading with texture plus black, white and grey areas.
 //
+// The quarter turn reads the picture the mirror writes in place on every core, so its
+// source lies dirty in other cores' caches, while the filters' frame is only ever read.
+// Its memcpy therefore copies that same picture, and the picture is mirrored (untimed)
+// just before the memcpy and again just before the turn: both read the same bytes in the
+// same state.
+//
 //   bench_editor_filters [pairs]
 #include <chrono>
 #include <cstdio>
@@ -55,6 +61,11 @@ int main(int argc, char** argv) {
         const char* name;
         std::function<void()> run;
         ravo::bench::Pairs pairs;
+        // Where set: the picture the memcpy copies in place of the frame (it has the
+        // frame's byte size), and an untimed step run before the memcpy and again before
+        // ours, so both find their source in the same state.
+        const Image24* refSource = nullptr;
+        std::function<void()> prepare = {};
     };
     std::vector<Op> ops;
     auto filter = [&](int kind, int level) {
@@ -66,15 +77,22 @@ int main(int argc, char** argv) {
     ops.push_back({"filter-edge", filter(EdgeDetectionFilter, 0), {}});
     ops.push_back({"filter-binary", filter(BinaryFilter, 127), {}});
     ops.push_back({"filter-high-pass", filter(HightPassFilter, 0), {}});
-    ops.push_back({"rotate-left", [&] { RotateBitmapLeft(turned); }, {}});
+    ops.push_back({"rotate-left",
+                   [&] { RotateBitmapLeft(turned); },
+                   {},
+                   &turned,
+                   [&] { MirrorBitmapHorizontal(turned); }});
     ops.push_back({"mirror", [&] { MirrorBitmapHorizontal(turned); }, {}});
     // Warm-up: every buffer touched once.
     for (Op& op : ops) op.run();
     std::memcpy(copy.bits(), src.bits(), src.byteSize());
     for (int i = 0; i < pairs; ++i) {
         for (Op& op : ops) {
+            const Image24& from = op.refSource ? *op.refSource : src;
+            if (op.prepare) op.prepare();
             const ravo::bench::Timed ref = ravo::bench::timeWork(
-                [&] { std::memcpy(copy.bits(), src.bits(), src.byteSize()); });
+                [&] { std::memcpy(copy.bits(), from.bits(), from.byteSize()); });
+            if (op.prepare) op.prepare();
             op.pairs.add(ravo::bench::timeWork(op.run), ref);
         }
     }
