@@ -45,23 +45,13 @@ double residentMb() {
     return 0;
 }
 
-// The longest gap between two turns of a 10 ms timer while work runs, and the whole time.
+// The longest gap between two turns of the bench's 10 ms probe while work runs (after a
+// short settling of the event loop), and the whole time.
 double longestHold(const std::function<void()>& work, double& total) {
-    QElapsedTimer clock, since;
-    double longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed() / 1e6);
-        since.restart();
-    });
-    probe.start(10);
     ravo::bench::runEventsFor(30);
-    longest = 0;
+    QElapsedTimer clock;
     clock.start();
-    since.start();
-    work();
-    longest = std::max(longest, since.nsecsElapsed() / 1e6);
+    const double longest = ravo::bench::longestHold(work);
     total = clock.nsecsElapsed() / 1e6;
     return longest;
 }
