@@ -5,8 +5,8 @@
 #include <QScreen>
 
 #include "app/MainForm.h"
-#include "app/ProgramPicture.h"
-#include "app/core/LangRecords.h"
+#include "common/ProgramPicture.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/FitTexts.h"
@@ -39,8 +39,8 @@ TAboutQZDlg::TAboutQZDlg(QWidget* parent) : QDialog(parent) {
     Image1 = make<TImage>(this, "Image1");
     Image1->setGeometry(0, 0, 300, 350);
     Image1->setScaledContents(true);
-    const QPixmap picture = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
-                                                          QStringLiteral("Bitmap/About.bmp"));
+    const QPixmap picture = ravo::common::loadProgramPicture(ravo::sys::programFolder() +
+                                                             QStringLiteral("Bitmap/About.bmp"));
     if (picture.isNull()) {
         ravo::log::append("Load About Picture Error");
         if (MainForm)

@@ -4,10 +4,10 @@
 #include "app/CameraSeams.h"
 
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"

@@ -6,7 +6,7 @@
 #include <QScreen>
 
 #include "app/MainForm.h"
-#include "app/ProgramPicture.h"
+#include "common/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/system/WorkWithProgress.h"
@@ -26,7 +26,7 @@ TLogoForm::TLogoForm(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint 
     Image1->setGeometry(0, 0, 300, 200);
     Image1->setScaledContents(true);
     const QString picture = ravo::sys::programFolder() + QStringLiteral("Bitmap/Splash.bmp");
-    const QPixmap pix = ravo::app::loadProgramPicture(picture);
+    const QPixmap pix = ravo::common::loadProgramPicture(picture);
     if (pix.isNull())
         ravo::log::append("Load Splash Error");
     else

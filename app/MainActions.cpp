@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "measure/core/MeasureRecords.h"
 #include "stills/StillsSettings.h"
 #include "tools/ToolsController.h"

@@ -4,6 +4,7 @@
 #include <QAction>
 
 #include "app/MainForm.h"
+#include "app/Startup.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
@@ -101,7 +102,8 @@ void TMainForm::CompressDlg_InfoSet() {
 // ---- Forwards ----
 
 void TMainForm::InitialGuid() {
-    Camera().InitialGuid();
+    const auto& options = ravo::app::startOptions();
+    Camera().InitialGuid({options.virtualCamera, options.virtualCameraControl});
 }
 bool TMainForm::ReSerachDevice() {
     return Camera().ReSerachDevice();

@@ -15,8 +15,8 @@
 #include <optional>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "measure/CameraMeasure.h"
 #include "measure/core/RulerScale.h"
 

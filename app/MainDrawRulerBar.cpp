@@ -7,9 +7,9 @@
 #include <QStyledItemDelegate>
 
 #include "app/MainForm.h"
-#include "app/PaintedIcon.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/PaintedIcon.h"
+#include "common/core/Globalvar.h"
 #include "measure/CameraMeasure.h"
 #include "measure/DrawRulerIcons.h"
 #include "measure/MeasureController.h"
@@ -54,7 +54,7 @@ int penItemWidth(int item) {
     return item == 5 ? 2 : item == 6 ? 3 : 1;
 }
 
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 
 QIcon textIcon(const QString& text) {
     return paintedIcon([text](QPainter& p) {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "app/MainForm.h"
-#include "app/PaintedIcon.h"
+#include "common/PaintedIcon.h"
 #include "stills/EditorMouseRouting.h"
 #include "stills/EditorPaint.h"
 #include "stills/StillEditor.h"
@@ -17,7 +17,7 @@
 using ravo::vcl::make;
 namespace st = ravo::stills;
 using namespace ravo::stills::editor;
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 
 namespace {
 
@@ -45,7 +45,7 @@ QIcon letterGlyph(const QString& text, const QColor& colour = QColor(30, 30, 30)
 
 // The filter glyphs are drawn with a thinner pen than the other tool bars'.
 QIcon filterGlyph(const std::function<void(QPainter&)>& draw) {
-    return ravo::app::paintedIcon(draw, 1.2);
+    return ravo::common::paintedIcon(draw, 1.2);
 }
 
 // A small landscape: the picture every filter glyph shows in its own way.

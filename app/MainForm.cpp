@@ -14,16 +14,16 @@
 #include "app/HeadSeams.h"
 #include "app/LogoForm.h"
 #include "app/MeasureSeams.h"
-#include "app/MessageBox.h"
-#include "app/ProgramPicture.h"
 #include "app/StillEditorSeams.h"
 #include "app/StillsSeams.h"
 #include "app/ToolsSeams.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/ProgramPicture.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
 #include "measure/core/RulerScale.h"
@@ -117,8 +117,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     Image->setAlignment(Qt::AlignCenter);
     Image->setScaledContents(true);
     {
-        const QPixmap logo = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
-                                                           QStringLiteral("Bitmap/Logo.bmp"));
+        const QPixmap logo = ravo::common::loadProgramPicture(ravo::sys::programFolder() +
+                                                              QStringLiteral("Bitmap/Logo.bmp"));
         if (logo.isNull()) {
             ravo::log::append("Load Logo Error");
             NoteDamagedPicture(ravo::sys::programFolder() + QStringLiteral("Bitmap/Logo.bmp"));
@@ -262,7 +262,7 @@ void TMainForm::FormCreate() {
     // 4. The application icon, from the program's folder; a missing icon is logged only.
     const QString iconPath = ravo::sys::programFolder() + QStringLiteral("Bitmap/Icon.ico");
     QString iconError;
-    const QIcon icon = ravo::app::loadProgramIcon(iconPath, &iconError);
+    const QIcon icon = ravo::common::loadProgramIcon(iconPath, &iconError);
     if (!icon.isNull()) {
         QApplication::setWindowIcon(icon);
     } else {

@@ -1,11 +1,11 @@
 // Glyphs of the main buttons and their grey twins, from Bitmap/MainButton/.
 #include <QPixmap>
 
-#include "app/LanguageText.h"
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
-#include "app/ProgramPicture.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/ProgramPicture.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 // gives no picture (the button then shows its hint text instead, see TTntBitBtn).
 QPixmap loadGlyph(TMainForm& form, const QString& dir, const char* file) {
     QString why;
-    QPixmap pix = ravo::app::loadProgramPicture(dir + QString::fromLatin1(file), &why);
+    QPixmap pix = ravo::common::loadProgramPicture(dir + QString::fromLatin1(file), &why);
     if (pix.isNull()) {
         ravo::log::append(std::string("Load Glyph Error: ") + file + ": " + why.toStdString());
         form.NoteDamagedPicture(dir + QString::fromLatin1(file));

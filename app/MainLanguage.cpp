@@ -12,14 +12,14 @@
 #include <QTabWidget>
 #include <stdexcept>
 
-#include "app/LanguageFile.h"
-#include "app/LanguageText.h"
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "platform/profile/ProfileFile.h"

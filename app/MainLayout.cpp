@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/MainForm.h"
-#include "app/PaintedIcon.h"
-#include "app/ProgramPicture.h"
+#include "common/PaintedIcon.h"
+#include "common/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
 
@@ -16,7 +16,7 @@ using ravo::vcl::make;
 
 namespace {
 // Glyphs of the mode buttons, drawn here so the bar needs no picture files.
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 }  // namespace
 
 TTntMenuItem* TMainForm::addItem(QMenu* menu, TTntMenuItem*& field, const char* name,
@@ -225,8 +225,8 @@ void TMainForm::BuildComponents() {
     LogoImage_RW->setGeometry(0, 0, 400, 300);
     LogoImage_RW->setAlignment(Qt::AlignCenter);
     {
-        const QPixmap logo = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
-                                                           QStringLiteral("Bitmap/Logo.bmp"));
+        const QPixmap logo = ravo::common::loadProgramPicture(ravo::sys::programFolder() +
+                                                              QStringLiteral("Bitmap/Logo.bmp"));
         if (!logo.isNull()) {
             QPixmap faded(logo.size());
             faded.fill(Panel1->palette().color(QPalette::Window));

@@ -31,10 +31,10 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "measure/MeasInfoForm.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "stills/ImageViewForm.h"
 #include "stills/ListTabs.h"

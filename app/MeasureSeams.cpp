@@ -1,10 +1,10 @@
 #include "app/MeasureSeams.h"
 
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillsController.h"
 

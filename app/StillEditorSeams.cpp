@@ -1,7 +1,7 @@
 #include "app/StillEditorSeams.h"
 
 #include "app/MainForm.h"
-#include "app/core/DefaultData.h"
+#include "common/core/DefaultData.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillEditor.h"
 #include "stills/StillsController.h"

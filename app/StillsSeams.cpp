@@ -4,8 +4,8 @@
 #include <QScreen>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
+#include "common/core/Globalvar.h"
 #include "measure/MeasInfoForm.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"

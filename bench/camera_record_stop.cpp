@@ -14,13 +14,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/LanguageFile.h"
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "bench/support/BenchProgram.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageFile.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Application.h"

@@ -56,9 +56,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/core/Globalvar.h"
 #include "bench/support/BenchProgram.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "core/AtomicFile.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/Application.h"

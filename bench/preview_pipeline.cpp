@@ -50,8 +50,8 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/Media.h"
 #include "platform/media/VirtualCameraImpl.h"
 #include "platform/vcl/Application.h"

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/DefaultData.h"
 #include "bench/support/GbSummary.h"
+#include "common/core/DefaultData.h"
 #include "core/AtomicFile.h"
 #include "platform/profile/ProfileFile.h"
 

@@ -8,14 +8,13 @@
 #include <QThread>
 #include <utility>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
@@ -28,8 +27,8 @@
 #include "tools/ToolWidgets.h"
 #include "tools/core/TimingSchedule.h"
 
-using ravo::camera::hintText;
-using ravo::camera::messageText;
+using ravo::lang::hintText;
+using ravo::lang::messageText;
 
 namespace {
 // Shows a picture in the still view: stretched and fitted into its panel, aspect kept.

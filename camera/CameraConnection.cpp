@@ -6,12 +6,11 @@
 #include <QMenu>
 #include <cstdio>
 
-#include "app/MessageBox.h"
-#include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/devices/DeviceMonitor.h"
@@ -21,9 +20,9 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Components.h"
 
-using ravo::camera::hintText;
-using ravo::camera::labelText;
-using ravo::camera::messageText;
+using ravo::lang::hintText;
+using ravo::lang::labelText;
+using ravo::lang::messageText;
 
 namespace {
 // The product string of the camera's bridge (string 2), empty when it has none.
@@ -75,15 +74,14 @@ void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, 
 }
 }  // namespace
 
-void CameraController::InitialGuid() {
+void CameraController::InitialGuid(const VirtualCameraStart& start) {
     // The virtual camera asked for on the command line joins the device list first, so
     // the start-up search finds it like a plugged camera.
-    if (const auto& vc = ravo::app::startOptions().virtualCamera;
-        vc && ravo::media::VirtualCamera::plugged().empty()) {
+    if (const auto& vc = start.model; vc && ravo::media::VirtualCamera::plugged().empty()) {
         ravo::media::VirtualCameraSpec spec;
         if (vc->compare(QLatin1String("none"), Qt::CaseInsensitive) != 0) spec.headModel = *vc;
         ravo::media::VirtualCamera::plug(spec);
-        if (const auto& control = ravo::app::startOptions().virtualCameraControl;
+        if (const auto& control = start.control;
             control && !findChild<ravo::media::VirtualCameraControl*>())
             listenToVirtualCameraControl(*this, seams_, *control, spec);
     }
@@ -258,7 +256,7 @@ void CameraController::Connect_BtnClick() {
                     if (!DeviceCtrlNoticeShown) {
                         DeviceCtrlNoticeShown = true;
                         TMessageBoxDlg::ShowMessageDlg(
-                            ravo::camera::languageText(
+                            ravo::lang::languageText(
                                 "DeviceCtrlNotAvailable_MsgBox",
                                 "Device control is not available for this camera. Live video "
                                 "works; the camera head cannot be controlled."),

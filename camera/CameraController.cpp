@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 
 CameraController::CameraController(CameraSeams& seams, QObject* parent)
     : QObject(parent), seams_(seams) {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "core/BlockAverage.h"
 #include "core/Image24.h"
@@ -173,7 +174,14 @@ public:
 
     // ---- Devices and connection (camera/CameraConnection.cpp) ----
     void WireCameraSignals();  // the camera view's notices
-    void InitialGuid();
+    // The virtual camera asked for at start: its head model ("QZ32", "QZ31", "none" or empty
+    // for the default) and the named pipe that plugs, unplugs and presses its still button
+    // from outside. Given by whoever starts the program; empty when none was asked for.
+    struct VirtualCameraStart {
+        std::optional<QString> model;
+        std::optional<QString> control;
+    };
+    void InitialGuid(const VirtualCameraStart& start = {});
     bool ReSerachDevice();
     void NewMenuItem();
     void SubDevicesClick(QAction* item);

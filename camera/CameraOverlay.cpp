@@ -9,12 +9,12 @@
 #include <array>
 #include <initializer_list>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/OverlaySettings.h"
 #include "camera/Player.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/Image24.h"
 #include "platform/vcl/ColourDialog.h"

@@ -5,16 +5,16 @@
 // States: closed (bar hidden) -> running (Play disabled) <-> paused (Pause disabled)
 // and stopped (Pause and Stop disabled, cued at the start, frame 30 shown). The end of
 // the file stops, or with the repeat setting starts again from the beginning.
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 
-using ravo::camera::hintText;
-using ravo::camera::messageText;
+using ravo::lang::hintText;
+using ravo::lang::messageText;
 
 void CameraController::PlayVideo_BtnClick() {
     if (Globals.VideoPlaying) {

@@ -1,9 +1,9 @@
 // Video control and device control of the mode bar: the video-control tool bar's
 // brightness, contrast and exposure buttons and bars, and the flips of the live
 // picture. Each connect sets the three bars up again from the camera.
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 
 std::int32_t VideoCtrlFlipMode = 3;

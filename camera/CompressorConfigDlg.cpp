@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "app/LanguageFile.h"
-#include "app/MessageBox.h"
-#include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
 #include "platform/media/Compressors.h"
 #include "platform/vcl/FitTexts.h"
 
@@ -98,8 +98,8 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
             {p.name, read(), p.defaultValue, label, std::move(read), std::move(write)});
     }
     checkingNote_ = new QLabel(
-        ravo::camera::languageText("CompressorTrying_Dlg",
-                                   "Trying the settings on a picture of the camera's size..."),
+        ravo::lang::languageText("CompressorTrying_Dlg",
+                                 "Trying the settings on a picture of the camera's size..."),
         this);
     checkingNote_->setObjectName(QStringLiteral("CheckingNote"));
     checkingNote_->setWordWrap(true);
@@ -185,14 +185,14 @@ void TCompressorConfigDlg::takeVerdict(const ravo::media::EncoderCheck& check) {
         for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
             if (c.element == element_) name = c.friendlyName;
         TMessageBoxDlg::ShowMessageDlg(
-            ravo::camera::languageText("CompressorRefusesSetting_MsgBox",
-                                       "The compressor %1 refused its setting \"%2\" = %3:")
+            ravo::lang::languageText("CompressorRefusesSetting_MsgBox",
+                                     "The compressor %1 refused its setting \"%2\" = %3:")
                     .arg(name, labels.isEmpty() ? check.label : labels.join(QStringLiteral(", ")),
                          check.valueText) +
                 QLatin1Char('\n') + check.reason + QLatin1Char('\n') +
-                ravo::camera::languageText("CompressorSettingReset_MsgBox",
-                                           "The setting is back at the encoder's default."),
-            ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+                ravo::lang::languageText("CompressorSettingReset_MsgBox",
+                                         "The setting is back at the encoder's default."),
+            ravo::lang::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
         return;
     }
     apply();

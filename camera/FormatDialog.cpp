@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/LanguageFile.h"
 #include "camera/DialogSeam.h"
+#include "common/LanguageFile.h"
 
 using ravo::media::VideoFormat;
 

@@ -11,8 +11,8 @@
 #include <QPixmap>
 #include <QResizeEvent>
 
-#include "app/PaintedIcon.h"
 #include "camera/VideoCameraDS.h"
+#include "common/PaintedIcon.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/ClipReader.h"
@@ -292,7 +292,7 @@ void TVideoCameraDS::PopupVideoExitClick() {
 namespace ravo::camera {
 
 QIcon paintedGlyph(const std::function<void(QPainter&)>& draw) {
-    return ravo::app::paintedIcon(draw, 1.5, QColor(50, 50, 50));
+    return ravo::common::paintedIcon(draw, 1.5, QColor(50, 50, 50));
 }
 
 QIcon flipGlyph(bool mirror, bool upside) {

@@ -9,8 +9,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/LanguageFile.h"
 #include "camera/DialogSeam.h"
+#include "common/LanguageFile.h"
 #include "platform/media/Devices.h"
 #include "platform/vcl/FitTexts.h"
 

@@ -3,9 +3,9 @@
 #include <QFrame>
 #include <QShowEvent>
 
-#include "app/LanguageFile.h"
-#include "camera/CameraTexts.h"
 #include "camera/DialogSeam.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
 #include "platform/media/Compressors.h"
 #include "platform/vcl/FitTexts.h"
 
@@ -53,12 +53,11 @@ void TCompressorFilterDlg::FormCreate() {
 }
 
 void TCompressorFilterDlg::applyTexts() {
-    setWindowTitle(
-        ravo::camera::compressDialogText("CompressTitle_Dlg", "Compressor Filter Dialog"));
+    setWindowTitle(ravo::lang::compressDialogText("CompressTitle_Dlg", "Compressor Filter Dialog"));
     CompressOptionInfo_Lab->setText(
-        ravo::camera::compressDialogText("CompressOptionInfo_Dlg", "Choose Compressor"));
-    OKBtn->setText(ravo::camera::dialogButtonText("OKBtn_Dlg", "OK"));
-    CancelBtn->setText(ravo::camera::dialogButtonText("CancelBtn_Dlg", "Cancel"));
+        ravo::lang::compressDialogText("CompressOptionInfo_Dlg", "Choose Compressor"));
+    OKBtn->setText(ravo::lang::dialogButtonText("OKBtn_Dlg", "OK"));
+    CancelBtn->setText(ravo::lang::dialogButtonText("CancelBtn_Dlg", "Cancel"));
 }
 
 void TCompressorFilterDlg::showEvent(QShowEvent* event) {
@@ -71,8 +70,8 @@ void TCompressorFilterDlg::FormShow() {
     // Opened for a conversion, the dialog says so: its choice is not the recordings'.
     if (choice_ != &SelectedCompressorIndex)
         CompressOptionInfo_Lab->setText(
-            ravo::camera::languageText("CompressOptionConvert_Dlg",
-                                       "Choose the compressor for the video made from pictures:"));
+            ravo::lang::languageText("CompressOptionConvert_Dlg",
+                                     "Choose the compressor for the video made from pictures:"));
     FillCompressorList();
     ravo::vcl::fitTexts(this);
 }

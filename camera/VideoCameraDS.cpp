@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QSlider>
 
-#include "app/LanguageFile.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/CompressorConfigDlg.h"
 #include "camera/FormatDialog.h"
 #include "camera/PropertyDialog.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/BlockAverage.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
@@ -241,7 +241,7 @@ bool TVideoCameraDS::StillConnected(std::uint64_t connection) const {
 }
 
 QString TVideoCameraDS::CameraGoneText() {
-    return ravo::camera::languageText(
+    return ravo::lang::languageText(
         "CameraGoneDuringDialog_MsgBox",
         "The camera was disconnected while the dialog was open. Its answer was not applied.");
 }
@@ -302,8 +302,8 @@ bool TVideoCameraDS::openPipeline(const std::optional<VideoFormat>& format, bool
 
 bool TVideoCameraDS::CheckFilterGraphIsPlay() {
     if (FilterGraph->isOpen()) return true;
-    TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("CannotStartVideo_MsgBox"),
-                                   ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+    TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("CannotStartVideo_MsgBox"),
+                                   ravo::lang::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
                                    MsgIconAttention);
     return false;
 }
@@ -381,7 +381,7 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
     // format is not applied to a camera that is no longer this connection's.
     if (!StillConnected(connection)) {
         TMessageBoxDlg::ShowMessageDlg(CameraGoneText(),
-                                       ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       ravo::lang::messageText("AttentionTitle_MsgBox"), MsgBoxOK,
                                        MsgIconAttention);
         return false;
     }
@@ -399,11 +399,11 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
     restartFormat_ = previous;
     if (BuilderGraph() && StartGraph()) {
         TMessageBoxDlg::ShowMessageDlg(
-            ravo::camera::languageText("FormatRefused_MsgBox",
-                                       "The camera did not take the format %1. The picture "
-                                       "goes on in %2.")
+            ravo::lang::languageText("FormatRefused_MsgBox",
+                                     "The camera did not take the format %1. The picture "
+                                     "goes on in %2.")
                 .arg(chosen.describe(), FilterGraph->format().describe()),
-            ravo::camera::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+            ravo::lang::messageText("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
         return false;
     }
     Connected = false;
@@ -708,8 +708,8 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting, 
     // A clip still being finished from the last stop is not waited for on the window's
     // thread: the new recording is refused with a word, and the clip goes on finishing.
     if (ClipFinishing()) {
-        RecordFailureText = ravo::camera::languageText("ClipStillFinishing_MsgBox",
-                                                       "The last clip is still being finished.");
+        RecordFailureText = ravo::lang::languageText("ClipStillFinishing_MsgBox",
+                                                     "The last clip is still being finished.");
         return false;
     }
     if (FilterGraph->isRecording()) return false;
@@ -763,8 +763,8 @@ QString TVideoCameraDS::compressorFailureText(const QString& element) {
     for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
         if (c.element == element) name = c.friendlyName;
     if (check.verdict == Verdict::RefusesFormat)
-        return ravo::camera::languageText("CompressorRefusesFormat_MsgBox",
-                                          "The compressor %1 cannot take the camera's format %2:")
+        return ravo::lang::languageText("CompressorRefusesFormat_MsgBox",
+                                        "The compressor %1 cannot take the camera's format %2:")
                    .arg(name, FilterGraph->format().describe()) +
                QLatin1Char('\n') + check.reason;
     // The refused setting is not kept: the next recording uses the encoder's default.
@@ -775,12 +775,12 @@ QString TVideoCameraDS::compressorFailureText(const QString& element) {
             ? ravo::lang::textOr(QStringLiteral("EncoderSetting_") + check.properties.front(),
                                  check.label)
             : check.label;
-    return ravo::camera::languageText("CompressorRefusesSetting_MsgBox",
-                                      "The compressor %1 refused its setting \"%2\" = %3:")
+    return ravo::lang::languageText("CompressorRefusesSetting_MsgBox",
+                                    "The compressor %1 refused its setting \"%2\" = %3:")
                .arg(name, label, check.valueText) +
            QLatin1Char('\n') + check.reason + QLatin1Char('\n') +
-           ravo::camera::languageText("CompressorSettingReset_MsgBox",
-                                      "The setting is back at the encoder's default.");
+           ravo::lang::languageText("CompressorSettingReset_MsgBox",
+                                    "The setting is back at the encoder's default.");
 }
 
 bool TVideoCameraDS::ClipFinishing() const {

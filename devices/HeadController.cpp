@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "devices/Bridge_com.h"
 #include "devices/QZ32Glyphs.h"

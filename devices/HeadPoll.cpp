@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QSlider>
 
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "devices/Bridge_com.h"
 #include "devices/HeadController.h"

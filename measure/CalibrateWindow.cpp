@@ -5,10 +5,10 @@
 #include <QShowEvent>
 #include <cmath>
 
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasureController.h"

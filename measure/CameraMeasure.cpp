@@ -7,8 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerDraw.h"
 #include "measure/core/RulerScale.h"

@@ -3,11 +3,11 @@
 
 #include <QPainter>
 
-#include "app/PaintedIcon.h"
+#include "common/PaintedIcon.h"
 
 namespace ravo::measure::ui {
 
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 
 QIcon toolIcon(int code) {
     return paintedIcon([code](QPainter& p) {

@@ -8,11 +8,11 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/LanguageFile.h"
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/LangRecords.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/MeasureController.h"

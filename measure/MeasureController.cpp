@@ -8,11 +8,11 @@
 #include <QClipboard>
 #include <QScreen>
 
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
 #include "measure/DrawRulerIcons.h"
@@ -125,8 +125,8 @@ void MeasureController::DrawRulerTB_LockFrameClick() {
         // Nothing was frozen: the button comes back up over the live picture.
         w_.lockFrame->setChecked(false);
         DrawRuler_ResumeLive();
-        TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("CannotSnapShot_MsgBox"),
-                                       ravo::camera::messageText("ErrorTitle_MsgBox"), MsgBoxOK,
+        TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("CannotSnapShot_MsgBox"),
+                                       ravo::lang::messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                        MsgIconError);
     }
 }

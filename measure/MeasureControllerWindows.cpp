@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QFileInfo>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasInfoForm.h"

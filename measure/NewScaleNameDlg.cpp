@@ -2,8 +2,8 @@
 
 #include <QMessageBox>
 
-#include "app/LanguageFile.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageFile.h"
+#include "common/core/LangRecords.h"
 #include "measure/MeasureController.h"
 #include "measure/core/RulerScale.h"
 #include "platform/vcl/Components.h"

@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"

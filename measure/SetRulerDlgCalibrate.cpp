@@ -3,9 +3,9 @@
 // Overlap mode and the figures it showed on the live picture.
 #include <algorithm>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"

@@ -4,8 +4,8 @@
 #include <QSpinBox>
 #include <cmath>
 
-#include "app/MessageBox.h"
-#include "app/core/LangRecords.h"
+#include "common/MessageBox.h"
+#include "common/core/LangRecords.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/MeasureTypes.h"
 #include "platform/vcl/Components.h"

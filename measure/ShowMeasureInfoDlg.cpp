@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/core/LangRecords.h"
+#include "common/core/LangRecords.h"
 #include "core/Image24.h"
 #include "measure/MeasureController.h"
 #include "platform/vcl/ColourDialog.h"

@@ -7,14 +7,14 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include "app/PaintedIcon.h"
-#include "app/core/DefaultData.h"
+#include "common/PaintedIcon.h"
+#include "common/core/DefaultData.h"
 #include "platform/vcl/Components.h"
 #include "stills/StillEditor.h"
 
 namespace ravo::stills::editor {
 
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 
 QColor qColour(std::uint32_t c) {
     return QColor(ravo::colourRed(c), ravo::colourGreen(c), ravo::colourBlue(c));
@@ -42,7 +42,7 @@ bool clipboardHasImage() {
     return holdsImage;
 }
 
-using ravo::app::paintedIcon;
+using ravo::common::paintedIcon;
 
 // Icons of the draw-style items by EditToolMode value.
 QIcon drawStyleIcon(int tool) {

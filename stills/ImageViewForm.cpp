@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/Log.h"
 #include "platform/vcl/Components.h"

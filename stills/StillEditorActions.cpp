@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "stills/EditorPaint.h"
 #include "stills/StillEditor.h"

@@ -5,10 +5,10 @@
 // picture as it stood when the mode began (or when a result was last kept). The
 // result waits on the still (the still's document counts it pending) until it is kept,
 // discarded, saved or replaced by another picture.
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "stills/StillEditor.h"
 #include "stills/StillsDialogs.h"
@@ -27,7 +27,7 @@ void StillEditor::ImageProcess_BtnClick() {
         EntryImageProcess();
         ExitImageEdit();
         seams.setButtonGlyph(v.ImageProcess_Btn, "imageprocessexit.bmp");
-        v.ImageProcess_Btn->setToolTip(ravo::camera::hintText("ImageProcessExit_Btn"));
+        v.ImageProcess_Btn->setToolTip(ravo::lang::hintText("ImageProcessExit_Btn"));
     } else {
         ExitImageProcess();
         seams.trimProcessMemory();
@@ -50,10 +50,9 @@ void StillEditor::ExitImageProcess() {
         const bool ask = seams.normalScreen() || seams.imageViewerOpen();
         bool keep = true;
         if (ask)
-            keep =
-                TMessageBoxDlg::ShowMessageDlg(ravo::camera::messageText("WhetherModifyImage"),
-                                               ravo::camera::messageText("AttentionTitle_MsgBox"),
-                                               MsgBoxOKCancel, MsgIconQuestion) == 1;
+            keep = TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("WhetherModifyImage"),
+                                                  ravo::lang::messageText("AttentionTitle_MsgBox"),
+                                                  MsgBoxOKCancel, MsgIconQuestion) == 1;
         if (keep) {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.
@@ -69,7 +68,7 @@ void StillEditor::ExitImageProcess() {
     Globals.ImageProcessMode = false;
     v.ToolBar_ImageProcess->hide();
     seams.setButtonGlyph(v.ImageProcess_Btn, "imageprocess.bmp");
-    v.ImageProcess_Btn->setToolTip(ravo::camera::hintText("ImageProcess_Btn"));
+    v.ImageProcess_Btn->setToolTip(ravo::lang::hintText("ImageProcess_Btn"));
 }
 
 void StillEditor::ImaPro_Exit_BtnClick() {

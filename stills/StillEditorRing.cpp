@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/vcl/Components.h"
 #include "stills/EditorPaint.h"

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/EditorPaint.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/ColourDialog.h"
 #include "platform/vcl/Components.h"
 #include "stills/EditorPaint.h"
@@ -39,7 +39,7 @@ void StillEditor::EditorImage_BtnClick() {
     v.ToolBar_ImageEdit2->show();
     v.ToolBar_ImageEdit2->raise();
     seams.setButtonGlyph(v.EditorImage_Btn, "exitedit.bmp");
-    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImageExit_Btn"));
+    v.EditorImage_Btn->setToolTip(ravo::lang::hintText("EditorImageExit_Btn"));
     Globals.ImageEditMode = true;
     // A modified still stays modified: the ring restarts from it, its steps carried over.
     carryStepsOver();
@@ -53,7 +53,7 @@ void StillEditor::ExitImageEdit() {
     // The text typed into an open box is one more edit that stays on the still.
     CommitOpenTextBox();
     seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
-    v.EditorImage_Btn->setToolTip(ravo::camera::hintText("EditorImage_Btn"));
+    v.EditorImage_Btn->setToolTip(ravo::lang::hintText("EditorImage_Btn"));
     Imageprocess_CopyTemp();
     Globals.ImageEditMode = false;
     ImaProToolBtn_Reset();

@@ -12,9 +12,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/AtomicFile.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "app/LanguageFile.h"
-#include "app/MessageBox.h"
+#include "common/LanguageFile.h"
+#include "common/MessageBox.h"
 #include "core/Log.h"
 #include "core/ParallelRows.h"
 #include "core/PixelRows.h"

@@ -15,11 +15,11 @@
 #include <new>
 #include <set>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/ProgramPicture.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/ProgramPicture.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/DeleteWithProgress.h"
@@ -69,8 +69,8 @@ QPixmap unreadablePicture() {
 
 // Shown for a clip whose frame cannot be read.
 QPixmap clipPlaceholder() {
-    QPixmap pix = ravo::app::loadProgramPicture(ravo::sys::programFolder() +
-                                                QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
+    QPixmap pix = ravo::common::loadProgramPicture(ravo::sys::programFolder() +
+                                                   QStringLiteral("Bitmap/ShowMap/Recording.bmp"));
     if (pix.isNull()) {
         ravo::log::append("Load Recording.bmp Error");
         return unreadablePicture();

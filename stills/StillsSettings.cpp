@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "app/core/DefaultData.h"
-#include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
+#include "common/LanguageText.h"
+#include "common/core/DefaultData.h"
+#include "common/core/LangRecords.h"
 #include "platform/system/UserEnvironment.h"
 
 namespace ravo::stills::ui {
@@ -60,7 +60,7 @@ QString messageText(const char* key) {
         if (qstrcmp(m.key, key) != 0) continue;
         if (m.slot >= 0 && !MessgeBoxData[m.slot].isEmpty()) return MessgeBoxData[m.slot];
         // Texts no record holds are read from the language file by their key.
-        if (m.slot < 0) return ravo::camera::languageText(m.key, m.text);
+        if (m.slot < 0) return ravo::lang::languageText(m.key, m.text);
         return QString::fromUtf8(m.text);
     }
     return {};

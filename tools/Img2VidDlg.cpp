@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <algorithm>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/Shell.h"

@@ -9,9 +9,9 @@
 #include <chrono>
 #include <memory>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"

@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QDir>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"

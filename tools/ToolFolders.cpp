@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/LangRecords.h"
 #include "platform/system/PathHelpers.h"
 #include "platform/system/Shell.h"
 #include "stills/StillsSettings.h"

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QProgressBar>
 
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/HeldKeys.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"

@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/LanguageFile.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/LangRecords.h"
-#include "camera/CameraTexts.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
@@ -127,7 +127,7 @@ QString toolMessage(const char* key) {
     }
     // A message outside the record comes from the language file in use; without a
     // language file the key tells the messages apart.
-    return ravo::camera::languageText(key, key);
+    return ravo::lang::languageText(key, key);
 }
 
 int progressPercent(qint64 done, qint64 total) {

@@ -9,11 +9,11 @@
 #include <QTimer>
 #include <string_view>
 
-#include "app/LanguageFile.h"
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/vcl/FitTexts.h"
 #include "stills/StillsSettings.h"

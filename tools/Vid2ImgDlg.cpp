@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <cmath>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/media/MediaDetector.h"
 #include "platform/system/PathHelpers.h"

@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/LanguageText.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"

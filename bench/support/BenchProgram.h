@@ -22,8 +22,8 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "bench/support/WorkCpu.h"
+#include "common/core/Globalvar.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 

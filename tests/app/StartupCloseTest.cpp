@@ -15,8 +15,8 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
+#include "common/MessageBox.h"
 #include "platform/bridge/BridgeLibrary.h"
 #include "platform/media/VirtualCamera.h"
 #include "platform/vcl/ScriptedAnswers.h"

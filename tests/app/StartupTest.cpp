@@ -13,9 +13,9 @@
 
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/ParallelRows.h"
 #include "devices/Bridge_com.h"
 #include "platform/bridge/SimulatedBridge.h"

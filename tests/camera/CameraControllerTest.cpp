@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/VirtualCamera.h"
 #include "platform/vcl/Components.h"
@@ -165,7 +165,7 @@ TEST_F(CameraControllerTest, ConnectTellsTheHeadItsModelAndDisconnectUndoesIt) {
         expected.insert(expected.end(), r.headCalls.begin(), r.headCalls.end());
         expected.insert(expected.end(), {"headAfterConnect", "glyph disconnect.bmp"});
         EXPECT_EQ(seams.calls, expected);
-        EXPECT_EQ(camera->ui.Connect_Btn->toolTip(), ravo::camera::hintText("DisConnect_Btn"));
+        EXPECT_EQ(camera->ui.Connect_Btn->toolTip(), ravo::lang::hintText("DisConnect_Btn"));
         EXPECT_TRUE(camera->ui.LogoPanel->isHidden());
         EXPECT_TRUE(camera->ui.ChangeModeTB_DeviceCtrl->isEnabled());
 
@@ -207,7 +207,7 @@ TEST_F(CameraControllerTest, RecordingWritesTheClipAndADisconnectStopsItFirst) {
     EXPECT_TRUE(clip.startsWith(home.filePath(QStringLiteral("Video")))) << clip.toStdString();
     EXPECT_TRUE(seams.has("markVideoSaved " + clip.toStdString()));
     EXPECT_TRUE(seams.has("showList 2"));
-    EXPECT_EQ(camera->ui.RecordVideo_Btn->toolTip(), ravo::camera::hintText("RecordStopVideo_Btn"));
+    EXPECT_EQ(camera->ui.RecordVideo_Btn->toolTip(), ravo::lang::hintText("RecordStopVideo_Btn"));
     ASSERT_TRUE(
         waitFor([&] { return camera->ui.MainCameraView->FilterGraph->recordedFrames() >= 5; }));
 
@@ -232,7 +232,7 @@ TEST_F(CameraControllerTest, UnplugDuringAConnectionDisconnects) {
     EXPECT_FALSE(Globals.CameraConnected);
     EXPECT_FALSE(Globals.DevicePresent);
     EXPECT_EQ(camera->ui.DeviceInfo_Lab->text(),
-              ravo::camera::labelText("DeviceNotToFound_Lab", "Device not found"));
+              ravo::lang::labelText("DeviceNotToFound_Lab", "Device not found"));
     EXPECT_TRUE(seams.has("measureCameraDisconnected"));
 }
 

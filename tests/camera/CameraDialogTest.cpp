@@ -20,16 +20,16 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/LanguageFile.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/CompressorConfigDlg.h"
 #include "camera/PropertyDialog.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageFile.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
@@ -39,7 +39,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
-using ravo::camera::messageText;
+using ravo::lang::messageText;
 using ravo::media::VirtualCamera;
 using ravo::test::waitFor;
 
@@ -361,7 +361,7 @@ TEST_F(CameraDialogTest, AFormatTheCameraRefusesIsToldAndThePreviousOneGoesOn) {
     EXPECT_TRUE(Globals.CameraConnected);
     EXPECT_EQ(view()->FilterGraph->format().describe(), before);
     EXPECT_TRUE(
-        asked(QStringLiteral("message"), ravo::camera::languageText("FormatRefused_MsgBox", "")
+        asked(QStringLiteral("message"), ravo::lang::languageText("FormatRefused_MsgBox", "")
                                              .arg(QStringLiteral("MJPG 1280x720"), before)));
 }
 

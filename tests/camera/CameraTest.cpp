@@ -24,12 +24,12 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
-#include "camera/CameraTexts.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -48,9 +48,9 @@
 #include "tests/support/WindowTest.h"
 #include "tools/ToolWidgets.h"
 
-using ravo::camera::hintText;
-using ravo::camera::labelText;
-using ravo::camera::messageText;
+using ravo::lang::hintText;
+using ravo::lang::labelText;
+using ravo::lang::messageText;
 using ravo::media::VirtualCamera;
 using ravo::media::VirtualCameraSpec;
 
@@ -547,7 +547,7 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     MainForm->RecordVideo_BtnClick();
     EXPECT_FALSE(Globals.VideoRecording);
     const QString refused = messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
-                            ravo::camera::languageText("CompressorRefusesFormat_MsgBox", "")
+                            ravo::lang::languageText("CompressorRefusesFormat_MsgBox", "")
                                 .arg(narrow->info.friendlyName, QStringLiteral("MJPG 1600x1200"));
     bool told = false;
     for (const auto& q : script().asked())

@@ -15,11 +15,11 @@
 #include <QTreeWidget>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"

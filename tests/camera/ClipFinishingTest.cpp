@@ -11,14 +11,14 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "app/LanguageText.h"
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"

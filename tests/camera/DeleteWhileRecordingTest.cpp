@@ -8,9 +8,9 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/Media.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"

@@ -7,9 +7,9 @@
 #include <QFileInfo>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
 #include "stills/StillsSettings.h"

@@ -11,12 +11,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/LanguageText.h"
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/LanguageText.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/Image24.h"
 #include "core/Log.h"
 #include "platform/avi/AviRepair.h"

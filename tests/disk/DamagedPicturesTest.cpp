@@ -11,7 +11,7 @@
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"

@@ -11,14 +11,14 @@
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/avi/AviRepair.h"
 #include "platform/media/Media.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
-#include "tests/support/GlobalsAccess.h"
 
 namespace {
 

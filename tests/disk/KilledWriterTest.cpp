@@ -14,14 +14,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "app/LanguageText.h"
 #include "app/LogoForm.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "platform/media/Compressors.h"

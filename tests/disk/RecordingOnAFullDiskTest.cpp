@@ -8,8 +8,8 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "platform/avi/AviFinalise.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"

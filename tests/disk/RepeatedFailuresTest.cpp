@@ -7,13 +7,13 @@
 #include <QTimer>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
-#include "app/core/Globalvar.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/VirtualCamera.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
-#include "tests/support/GlobalsAccess.h"
 
 namespace {
 

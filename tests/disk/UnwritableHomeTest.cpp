@@ -13,7 +13,7 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "platform/media/VirtualCamera.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"

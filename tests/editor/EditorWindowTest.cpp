@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <functional>
 
-#include "camera/CameraTexts.h"
+#include "common/LanguageText.h"
 #include "stills/ImageViewForm.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
@@ -81,14 +81,14 @@ TEST_F(EditorTest, EnteringAndLeavingWithoutEditsAsksNothing) {
     EXPECT_FALSE(form->StillImageModified());
     // The button's hint names the editor again.
     EXPECT_EQ(form->EditorImage_Btn->toolTip(), hint);
-    EXPECT_EQ(hint, ravo::camera::hintText("EditorImage_Btn"));
+    EXPECT_EQ(hint, ravo::lang::hintText("EditorImage_Btn"));
     // So does the filter button's after the filters were left.
     const QString processHint = form->ImageProcess_Btn->toolTip();
     form->ImageProcess_BtnClick();
     EXPECT_NE(form->ImageProcess_Btn->toolTip(), processHint);
     form->ImageProcess_BtnClick();
     EXPECT_EQ(form->ImageProcess_Btn->toolTip(), processHint);
-    EXPECT_EQ(processHint, ravo::camera::hintText("ImageProcess_Btn"));
+    EXPECT_EQ(processHint, ravo::lang::hintText("ImageProcess_Btn"));
 }
 
 TEST_F(EditorTest, AnUnsavedCaptureStaysModifiedAcrossTheEditor) {
@@ -585,7 +585,7 @@ TEST_F(FilterModeTest, LeavingWithCancelRestoresThePictureExactly) {
     script().push(2);
     form->ImageProcess_BtnClick();
     ASSERT_EQ(script().asked().size(), 1u);
-    EXPECT_EQ(script().asked()[0].text, ravo::camera::messageText("WhetherModifyImage"));
+    EXPECT_EQ(script().asked()[0].text, ravo::lang::messageText("WhetherModifyImage"));
     EXPECT_EQ(still(), original);
     EXPECT_FALSE(Globals.ImageProcessMode);
     EXPECT_TRUE(form->ToolBar_ImageProcess->isHidden());

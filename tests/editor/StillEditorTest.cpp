@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 #include "stills/EditorMouseRouting.h"
 #include "stills/StillEditor.h"

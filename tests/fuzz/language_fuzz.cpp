@@ -1,6 +1,6 @@
 // A language file: the character set and every named text, read as the re-labelling
 // reads them; a snapshot of the file answers exactly as reading it afresh does.
-#include "app/core/LangRecords.h"
+#include "common/core/LangRecords.h"
 #include "platform/profile/ProfileFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -1,6 +1,6 @@
 // The settings file: every key is read as at start-up; then one key is written and
 // must read back as written while every other key keeps its value.
-#include "app/core/DefaultData.h"
+#include "common/core/DefaultData.h"
 #include "platform/profile/ProfileFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/core/DefaultData.h"
+#include "common/core/DefaultData.h"
 #include "platform/profile/ProfileFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSet>
 
-#include "app/core/LangRecords.h"
+#include "common/core/LangRecords.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 

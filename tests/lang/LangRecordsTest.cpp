@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "app/core/LangRecords.h"
+#include "common/core/LangRecords.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 

@@ -21,12 +21,12 @@
 #include <stdexcept>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/profile/ProfileFile.h"

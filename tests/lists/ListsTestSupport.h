@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"

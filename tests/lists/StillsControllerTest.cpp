@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"

@@ -12,10 +12,10 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/CameraController.h"
 #include "camera/OverlaySettings.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "measure/core/MeasureRecords.h"

@@ -5,11 +5,6 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "platform/media/ClipReader.h"
-#include "tests/support/HeldDiscoveries.h"
-#include "tests/support/Wait.h"
-#include "tests/support/WindowTest.h"
-
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,25 +16,29 @@
 #include <functional>
 
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
+#include "core/JpegFile.h"
 #include "core/Log.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/bridge/SimulatedBridge.h"
+#include "platform/media/ClipReader.h"
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "core/JpegFile.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/HeldDiscoveries.h"
+#include "tests/support/Wait.h"
+#include "tests/support/WindowTest.h"
 
 using ravo::Image24;
-using ravo::camera::hintText;
-using ravo::camera::messageText;
+using ravo::lang::hintText;
+using ravo::lang::messageText;
 using ravo::media::ControlId;
 using ravo::media::VirtualCamera;
 using ravo::media::VirtualCameraSpec;
@@ -83,8 +82,8 @@ void writeMp4(const QString& path) {
     ASSERT_TRUE(p) << (err ? err->message : "");
     gst_element_set_state(p, GST_STATE_PLAYING);
     GstBus* bus = gst_element_get_bus(p);
-    GstMessage* m = gst_bus_timed_pop_filtered(
-        bus, 20 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    GstMessage* m = gst_bus_timed_pop_filtered(bus, 20 * GST_SECOND,
+                                               GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
     const bool done = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
     if (m) gst_message_unref(m);
     gst_object_unref(bus);

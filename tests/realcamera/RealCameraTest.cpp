@@ -2,9 +2,6 @@
 // supported-camera test, hot-plug notices reaching the main window, the still button's
 // evdev node, V4L2 formats and controls, and the v4l2src capture pipeline.
 #include <gtest/gtest.h>
-
-#include "tests/support/Wait.h"
-
 #include <linux/videodev2.h>
 
 #include <QAction>
@@ -14,20 +11,21 @@
 
 #include "EmulatedCamera.h"
 #include "app/MainForm.h"
-#include "camera/CameraController.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
-#include "camera/CameraTexts.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/devices/DeviceMonitor.h"
 #include "platform/media/Media.h"
 #include "platform/media/StillButton.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "tests/support/Wait.h"
 
-using ravo::camera::labelText;
-using ravo::camera::messageText;
+using ravo::lang::labelText;
+using ravo::lang::messageText;
 using ravo::realcamera::EmulatedCamera;
 using ravo::test::waitFor;
 namespace media = ravo::media;
@@ -159,9 +157,9 @@ TEST_F(RealCameraTest, FormatsAndCurrentFormatAsTheDriverListsThem) {
         for (const auto& r : f.rates) rates += QStringLiteral(" %1/%2").arg(r.num).arg(r.den);
         listed << f.describe() + rates;
     }
-    EXPECT_EQ(listed, (QStringList{"MJPG 1600x1200 30/1 15/1", "MJPG 1280x1024 30/1",
-                                   "MJPG 640x480 30/1", "YUY2 640x480 30/1",
-                                   "YUY2 1600x1200 5/1"}));
+    EXPECT_EQ(listed,
+              (QStringList{"MJPG 1600x1200 30/1 15/1", "MJPG 1280x1024 30/1", "MJPG 640x480 30/1",
+                           "YUY2 640x480 30/1", "YUY2 1600x1200 5/1"}));
     const std::optional<media::VideoFormat> current = media::currentFormat(kCameraPath);
     ASSERT_TRUE(current);
     EXPECT_EQ(current->describe(), QStringLiteral("YUY2 640x480"));

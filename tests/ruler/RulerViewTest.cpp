@@ -17,8 +17,8 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/SetRulerDlg.h"

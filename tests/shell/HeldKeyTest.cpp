@@ -10,11 +10,11 @@
 #include <QTimer>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "devices/HeadController.h"
 #include "platform/bridge/SimHeadModel.h"
 #include "stills/StillsController.h"

@@ -13,8 +13,8 @@
 #include <QWindow>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
+#include "common/MessageBox.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "tests/support/WindowTest.h"

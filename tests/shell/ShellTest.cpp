@@ -29,14 +29,14 @@
 #include <vector>
 
 #include "app/AboutDlg.h"
-#include "app/LanguageFile.h"
 #include "app/MainDisplaySize.h"
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageFile.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "measure/MeasInfoForm.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerScale.h"

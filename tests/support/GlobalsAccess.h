@@ -2,7 +2,7 @@
 // state the user would reach by other steps.
 #pragma once
 
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 
 struct GlobalsTestAccess {
     template <class Owner, class T, class V>

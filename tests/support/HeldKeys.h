@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "tests/support/Wait.h"
 
 namespace ravo::test {

@@ -13,10 +13,10 @@
 #include <functional>
 
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/MessageBox.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"

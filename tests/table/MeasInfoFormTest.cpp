@@ -18,14 +18,14 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/LanguageText.h"
 #include "app/MainForm.h"
-#include "app/MessageBox.h"
 #include "app/Startup.h"
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
-#include "app/core/LangRecords.h"
 #include "camera/VideoCameraDS.h"
+#include "common/LanguageText.h"
+#include "common/MessageBox.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "app/core/DefaultData.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/DefaultData.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/MainForm.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "devices/core/QZ32Head.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"

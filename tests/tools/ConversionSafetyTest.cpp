@@ -8,9 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/LanguageText.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
+#include "common/LanguageText.h"
 #include "platform/media/Compressors.h"
 #include "tests/tools/ToolsFixture.h"
 #include "tools/AviWriterHandle.h"

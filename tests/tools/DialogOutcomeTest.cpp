@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "app/LanguageText.h"
+#include "common/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
 
 // Qt's own entry for a key press from the window system: the short-cut override to the

@@ -5,9 +5,9 @@
 #include <QFontMetrics>
 #include <QTimer>
 
-#include "app/LanguageText.h"
 #include "camera/CameraController.h"
 #include "camera/SelectFilter.h"
+#include "common/LanguageText.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
 #include "tests/support/FitCheck.h"

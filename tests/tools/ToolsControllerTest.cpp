@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/StillsSettings.h"

@@ -15,8 +15,8 @@
 
 #include "app/MainForm.h"
 #include "app/Startup.h"
-#include "app/core/Globalvar.h"
 #include "camera/VideoCameraDS.h"
+#include "common/core/Globalvar.h"
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"

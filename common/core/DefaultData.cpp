@@ -1,4 +1,4 @@
-#include "app/core/DefaultData.h"
+#include "common/core/DefaultData.h"
 
 #include <QFileInfo>
 

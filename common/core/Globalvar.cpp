@@ -1,4 +1,4 @@
-#include "app/core/Globalvar.h"
+#include "common/core/Globalvar.h"
 
 ProgramState Globals;
 

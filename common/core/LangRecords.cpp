@@ -1,4 +1,4 @@
-#include "app/core/LangRecords.h"
+#include "common/core/LangRecords.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "app/PaintedIcon.h"
+#include "common/PaintedIcon.h"
 
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
 
-namespace ravo::app {
+namespace ravo::common {
 
 QIcon paintedIcon(const std::function<void(QPainter&)>& draw, qreal penWidth, const QColor& pen) {
     QPixmap pm(20, 20);
@@ -16,4 +16,4 @@ QIcon paintedIcon(const std::function<void(QPainter&)>& draw, qreal penWidth, co
     return QIcon(pm);
 }
 
-}  // namespace ravo::app
+}  // namespace ravo::common

@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "common/MessageBox.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
-#include "app/DetailTexts.h"
-#include "app/LanguageText.h"
-#include "app/core/LangRecords.h"
+#include "common/DetailTexts.h"
+#include "common/LanguageText.h"
+#include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/ScriptedAnswers.h"

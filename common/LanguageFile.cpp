@@ -1,4 +1,4 @@
-#include "app/LanguageFile.h"
+#include "common/LanguageFile.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <cstring>
 
-#include "app/core/DefaultData.h"
+#include "common/core/DefaultData.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/system/ProgramFolder.h"
 

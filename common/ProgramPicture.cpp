@@ -1,4 +1,4 @@
-#include "app/ProgramPicture.h"
+#include "common/ProgramPicture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include "core/AtomicFile.h"
 #include "core/BmpFile.h"
 
-namespace ravo::app {
+namespace ravo::common {
 
 QPixmap loadProgramPicture(const QString& path, QString* error) {
     ravo::Image24 picture;
@@ -48,4 +48,4 @@ QIcon loadProgramIcon(const QString& path, QString* error) {
     return icon;
 }
 
-}  // namespace ravo::app
+}  // namespace ravo::common

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace ravo::app {
+namespace ravo::common {
 
 // The picture at `path`; a null pixmap, with the reason in `error` (when given), for a
 // missing, unreadable or damaged file.
@@ -18,4 +18,4 @@ QPixmap loadProgramPicture(const QString& path, QString* error = nullptr);
 // icon with the reason in `error`, never a wait.
 QIcon loadProgramIcon(const QString& path, QString* error = nullptr);
 
-}  // namespace ravo::app
+}  // namespace ravo::common

@@ -1,11 +1,11 @@
-#include "app/DetailTexts.h"
+#include "common/DetailTexts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
 
-#include "app/LanguageFile.h"
+#include "common/LanguageFile.h"
 
 namespace ravo::lang {
 namespace {
