@@ -12,19 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/avi/AviChunks.h"
 #include "platform/avi/AviWriter.h"
 
 namespace ravo::avi {
-
-struct AviVideoStream {
-    int number = -1;               // the stream's place in the header list: chunk ids "NNdc"
-    char compression[5] = {};      // the format's compression code ("MJPG"; "" for plain RGB)
-    int width = 0, height = 0;     // height negative for top-down rows
-    int bitCount = 0;
-    std::uint32_t scale = 0, rate = 0;  // rate / scale frames per second
-    std::uint32_t start = 0;            // the stream's first frame number
-    std::uint32_t length = 0;           // frames, as the stream header says
-};
 
 // Whether path is a regular file that starts as an AVI file does: "RIFF", a size, "AVI ".
 // What a file holds is told by these bytes, never by its name.
@@ -60,15 +51,13 @@ private:
     bool nextMovi();
 
     int fd_ = -1;
-    std::uint64_t fileSize_ = 0;
+    RiffBytes file_;
     AviVideoStream stream_;
     std::vector<ChunkEntry> frames_;
-    // The walk: the lists being read (next chunk, end), innermost last; the next RIFF.
-    struct Span {
-        std::uint64_t at, end;
-    };
-    std::vector<Span> lists_;
-    std::uint64_t nextRiff_ = 0;
+    // The walk: the RIFF segments, and the lists being read in the current one, innermost
+    // last.
+    RiffWalk segments_;
+    std::vector<RiffWalk> lists_;
     bool walkEnded_ = false;
     bool sawEmptyFrame_ = false;
 };
