@@ -110,6 +110,11 @@ RiffWalk RiffWalk::into(const RiffChunk& list) const {
     return inner;
 }
 
+bool isFrameChunk(const unsigned char* id, int stream) {
+    return stream >= 0 && stream <= 99 && id[0] == '0' + stream / 10 &&
+           id[1] == '0' + stream % 10 && id[2] == 'd' && (id[3] == 'c' || id[3] == 'b');
+}
+
 bool isAviRiff(const RiffBytes& bytes) {
     unsigned char h[12];
     return bytes.read(0, h, 12) && isFourcc(h, "RIFF") && isFourcc(h + 8, "AVI ");

@@ -8,8 +8,8 @@
 // from bytes in memory, and never reads past its end or the end of the bytes. Each step
 // moves past a whole chunk, at least its 8-byte header, so a walk ends whatever sizes the
 // chunks claim: a size of zero steps 8 bytes, a size past the end ends the walk. Whether
-// a chunk's data lies whole within the walk is for the caller to ask, as a writer cut
-// short leaves sizes that run past the file's end on purpose.
+// a chunk's data lies whole within the walk is for the caller to ask: a file whose writer
+// was cut short has lists whose sizes run past its end, and the chunks in them are wanted.
 #pragma once
 
 #include <cstddef>
@@ -79,6 +79,9 @@ private:
     RiffBytes bytes_;
     std::uint64_t at_ = 0, end_ = 0;
 };
+
+// Whether `id` names a frame of video stream `stream` (0 to 99): "NNdc" or "NNdb".
+bool isFrameChunk(const unsigned char* id, int stream);
 
 // Whether the bytes start as an AVI file does: "RIFF", a size, "AVI ".
 bool isAviRiff(const RiffBytes& bytes);

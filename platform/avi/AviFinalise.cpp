@@ -113,8 +113,6 @@ Layout readLayout(int fd) {
     l.videoList = head.videoList;
     if (l.headerList.size() >= 12 + 8 + 20 && isFourcc(l.headerList.data() + 12, "avih"))
         l.headerFrames = le32(l.headerList.data() + 12 + 8 + 16);
-    const unsigned char tens = static_cast<unsigned char>('0' + l.videoStream / 10);
-    const unsigned char ones = static_cast<unsigned char>('0' + l.videoStream % 10);
 
     // The chunks of the "movi" list, in file order. The declared size is a placeholder until
     // the writer finishes, or was rewritten for data that never reached the disk: the chunks
@@ -156,8 +154,7 @@ Layout readLayout(int fd) {
             std::memcpy(c.id, h.id, 4);
             c.at = end;
             c.size = h.size;
-            c.frame = l.videoStream >= 0 && h.id[0] == tens && h.id[1] == ones &&
-                      (h.id[2] == 'd' && (h.id[3] == 'c' || h.id[3] == 'b'));
+            c.frame = isFrameChunk(h.id, l.videoStream);
             l.chunks.push_back(c);
         } else if (!h.is("JUNK") && !h.is("LIST") && !(h.id[0] == 'i' && h.id[1] == 'x')) {
             break;  // not a chunk: the rest is what a failed write left

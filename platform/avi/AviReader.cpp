@@ -77,7 +77,6 @@ bool AviFrameIndex::nextMovi() {
 }
 
 bool AviFrameIndex::walkOne() {
-    const char tens = char('0' + stream_.number / 10), ones = char('0' + stream_.number % 10);
     while (!walkEnded_) {
         if (lists_.empty() && !nextMovi()) break;
         RiffChunk c;
@@ -90,9 +89,7 @@ bool AviFrameIndex::walkOne() {
             if (c.size >= 4 && isFourcc(c.type, "rec ")) lists_.push_back(lists_.back().into(c));
             continue;
         }
-        const bool video = c.id[0] == std::uint8_t(tens) && c.id[1] == std::uint8_t(ones) &&
-                           c.id[2] == 'd' && (c.id[3] == 'c' || c.id[3] == 'b');
-        if (video) {
+        if (isFrameChunk(c.id, stream_.number)) {
             if (c.size == 0) sawEmptyFrame_ = true;
             frames_.push_back({c.data(), c.size});
             return true;

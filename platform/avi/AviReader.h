@@ -4,8 +4,9 @@
 // The stream's facts come from the header list (stream header and format); the frames
 // are the stream's chunks in the "movi" lists of every RIFF segment (the first "AVI "
 // and any OpenDML "AVIX" after it), in file order, walked only as far as the frames
-// asked for so far. A damaged or cut-off file ends the walk at its last whole chunk;
-// nothing here reads past the file or trusts a size it has not checked.
+// asked for so far (the chunk walk of AviChunks.h, which the repair of unfinished clips
+// shares, so both find the same stream). A damaged or cut-off file ends the walk at its
+// last whole chunk; nothing here reads past the file or trusts a size it has not checked.
 #pragma once
 
 #include <cstdint>
