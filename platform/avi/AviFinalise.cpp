@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/avi/AviChunks.h"
 #include "platform/avi/AviKeyFrames.h"
 
 namespace ravo::avi {
@@ -18,17 +19,9 @@ namespace {
 
 constexpr std::uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
 constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
-constexpr std::uint32_t kMaxHeaderList = 1u << 20;
 
-std::uint32_t get32(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
 void put32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-bool is(const unsigned char* p, const char* fourcc) {
-    return std::memcmp(p, fourcc, 4) == 0;
 }
 // "00db", "00dc", "01wb"...: two digits and two letters.
 bool isStreamChunk(const unsigned char* p) {
@@ -37,18 +30,6 @@ bool isStreamChunk(const unsigned char* p) {
     return digit(p[0]) && digit(p[1]) && letter(p[2]) && letter(p[3]);
 }
 
-bool readAt(int fd, std::int64_t at, void* out, std::size_t n) {
-    auto* p = static_cast<char*>(out);
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, p, n, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        at += got;
-        n -= std::size_t(got);
-    }
-    return true;
-}
 bool writeAt(int fd, std::int64_t at, const void* data, std::size_t n) {
     const auto* p = static_cast<const char*>(data);
     while (n > 0) {
@@ -74,11 +55,14 @@ struct Chunk {
 // The layout of a file up to where its chunks stop.
 struct Layout {
     QString error;  // not an AVI file this code can finish
+    RiffBytes file;
     std::int64_t fileSize = 0;
     std::int64_t hdrlAt = -1, moviAt = -1;
-    std::uint32_t hdrlSize = 0, declared = 0;
+    std::uint32_t declared = 0;
+    std::vector<unsigned char> headerList;  // the "LIST hdrl" chunk, header included
+    AviVideoStream video;
     int videoStream = -1;
-    unsigned char handler[4] = {}, compression[4] = {};
+    std::size_t videoList = 0;  // where the video stream's "strl" lies in headerList
     std::vector<Chunk> chunks;
     std::int64_t end = 0;            // just after the last whole chunk that was walked
     bool finished = false;           // an index follows the chunks and the sizes match
@@ -97,38 +81,8 @@ struct Layout {
 // "RIFF" <size> "AVIX" "LIST" <size> "movi": the head of a further segment of a big file.
 constexpr std::int64_t kSegmentHead = 24;
 bool isSegmentHead(const unsigned char* h) {
-    return is(h, "RIFF") && is(h + 8, "AVIX") && is(h + 12, "LIST") && is(h + 20, "movi");
-}
-
-// The video stream of the header list: the first "strl" whose stream header says "vids"
-// and that has a format.
-void findVideoStream(const std::vector<unsigned char>& hdrl, Layout& l) {
-    int number = -1;
-    for (std::size_t p = 12; p + 8 <= hdrl.size();) {
-        const unsigned char* c = hdrl.data() + p;
-        const std::uint32_t size = get32(c + 4);
-        if (size > hdrl.size() - p - 8) break;
-        if (is(c, "LIST") && size >= 4 && is(c + 8, "strl")) {
-            ++number;
-            const unsigned char* strh = nullptr;
-            const unsigned char* strf = nullptr;
-            for (std::size_t q = 12; q + 8 <= 8 + std::size_t(size);) {
-                const unsigned char* s = c + q;
-                const std::uint32_t n = get32(s + 4);
-                if (n > 8 + std::size_t(size) - q - 8) break;
-                if (is(s, "strh") && n >= 36) strh = s + 8;
-                if (is(s, "strf") && n >= 20) strf = s + 8;
-                q += 8 + std::size_t(n) + (n & 1);
-            }
-            if (strh && strf && is(strh, "vids") && number <= 99) {
-                l.videoStream = number;
-                std::memcpy(l.handler, strh + 4, 4);
-                std::memcpy(l.compression, strf + 16, 4);
-                return;
-            }
-        }
-        p += 8 + std::size_t(size) + (size & 1);
-    }
+    return isFourcc(h, "RIFF") && isFourcc(h + 8, "AVIX") && isFourcc(h + 12, "LIST") &&
+           isFourcc(h + 20, "movi");
 }
 
 Layout readLayout(int fd) {
@@ -139,95 +93,81 @@ Layout readLayout(int fd) {
         return l;
     }
     l.fileSize = st.st_size;
+    l.file = RiffBytes(fd, std::uint64_t(st.st_size));
     // The headers: RIFF "AVI ", then the first-level chunks up to the "movi" list.
-    unsigned char head[12];
-    if (!readAt(fd, 0, head, 12) || !is(head, "RIFF") || !is(head + 8, "AVI ")) {
+    AviHead head = readAviHead(l.file);
+    if (!head.avi) {
         l.error = QStringLiteral("not an AVI file");
         return l;
     }
-    std::int64_t at = 12;
-    while (at + 12 <= l.fileSize) {
-        unsigned char h[12];
-        if (!readAt(fd, at, h, 12)) break;
-        const std::uint32_t size = get32(h + 4);
-        if (is(h, "LIST") && is(h + 8, "hdrl") && l.hdrlAt < 0) {  // the first, as readers take
-            l.hdrlAt = at;
-            l.hdrlSize = size;
-        } else if (is(h, "LIST") && is(h + 8, "movi")) {
-            l.moviAt = at;
-            l.declared = size;
-            break;
-        }
-        at += 8 + std::int64_t(size) + (size & 1);
-    }
-    if (l.hdrlAt < 0 || l.moviAt < 0 || l.hdrlSize < 4 || l.hdrlSize > kMaxHeaderList ||
-        l.hdrlAt + 8 + std::int64_t(l.hdrlSize) > l.moviAt) {
+    if (!head.hdrl || !head.movi) {
         l.error = QStringLiteral("the AVI headers are incomplete");
         return l;
     }
-    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
-    if (readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) {
-        findVideoStream(hdrl, l);
-        if (hdrl.size() >= 12 + 8 + 20 && is(hdrl.data() + 12, "avih"))
-            l.headerFrames = get32(hdrl.data() + 12 + 8 + 16);
-    }
-    const unsigned char tens = static_cast<unsigned char>('0' + l.videoStream / 10);
-    const unsigned char ones = static_cast<unsigned char>('0' + l.videoStream % 10);
+    l.hdrlAt = std::int64_t(head.hdrl->at);
+    l.moviAt = std::int64_t(head.movi->at);
+    l.declared = head.movi->size;
+    l.headerList = std::move(head.headerList);
+    l.video = head.video;
+    l.videoStream = head.video.number;
+    l.videoList = head.videoList;
+    if (l.headerList.size() >= 12 + 8 + 20 && isFourcc(l.headerList.data() + 12, "avih"))
+        l.headerFrames = le32(l.headerList.data() + 12 + 8 + 16);
 
     // The chunks of the "movi" list, in file order. The declared size is a placeholder until
     // the writer finishes, or was rewritten for data that never reached the disk: the chunks
     // themselves are walked to the end of the file, and an "idx1" after them ends the walk.
     const std::int64_t moviData = l.moviAt + 12;
     std::int64_t end = moviData;
-    while (end + 8 <= l.fileSize) {
-        unsigned char h[8];
-        if (!readAt(fd, end, h, 8)) break;
-        const std::uint32_t size = get32(h + 4);
-        const std::int64_t next = end + 8 + std::int64_t(size) + (size & 1);
+    RiffWalk walk(l.file, std::uint64_t(moviData), l.file.size());
+    for (RiffChunk h; walk.next(h);) {
+        const std::int64_t next = std::int64_t(h.next());
         // A writer cut off past its first segment never wrote the frame count into the
         // main header; its later segments' frames are part of the clip.
-        unsigned char head[kSegmentHead];
+        unsigned char segment[kSegmentHead];
         const bool joinable = l.headerFrames == 0 && l.moviAt + 8 + std::int64_t(l.declared) <= end;
-        if (is(h, "RIFF")) {
+        if (h.is("RIFF")) {
             if (end + kSegmentHead > l.fileSize) break;  // the next segment's head, cut short
-            if (joinable && readAt(fd, end, head, sizeof head) && isSegmentHead(head)) {
+            if (joinable && l.file.read(std::uint64_t(end), segment, sizeof segment) &&
+                isSegmentHead(segment)) {
                 l.joins.push_back({end, true});
                 end += kSegmentHead;
+                walk.moveTo(std::uint64_t(end));
                 continue;
             }
             l.nextSegment = true;
             break;
         }
-        if (next > l.fileSize && !(next == l.fileSize + 1 && (size & 1))) break;  // cut short
-        if (is(h, "idx1")) {
+        if (next > l.fileSize && !(next == l.fileSize + 1 && (h.size & 1))) break;  // cut short
+        if (h.is("idx1")) {
             if (joinable && next + kSegmentHead <= l.fileSize &&
-                readAt(fd, next, head, sizeof head) && isSegmentHead(head)) {
+                l.file.read(std::uint64_t(next), segment, sizeof segment) &&
+                isSegmentHead(segment)) {
                 l.joins.push_back({end, false});
                 end = next;
                 continue;
             }
             break;
         }
-        if (isStreamChunk(h)) {
+        if (isStreamChunk(h.id)) {
             Chunk c;
-            std::memcpy(c.id, h, 4);
+            std::memcpy(c.id, h.id, 4);
             c.at = end;
-            c.size = size;
-            c.frame = l.videoStream >= 0 && h[0] == tens && h[1] == ones &&
-                      (h[2] == 'd' && (h[3] == 'c' || h[3] == 'b'));
+            c.size = h.size;
+            c.frame = isFrameChunk(h.id, l.videoStream);
             l.chunks.push_back(c);
-        } else if (!is(h, "JUNK") && !is(h, "LIST") && !(h[0] == 'i' && h[1] == 'x')) {
+        } else if (!h.is("JUNK") && !h.is("LIST") && !(h.id[0] == 'i' && h.id[1] == 'x')) {
             break;  // not a chunk: the rest is what a failed write left
         }
         end = std::min(next, l.fileSize);
     }
     l.end = end;
     // A file whose index follows its chunks, with the sizes to match, is finished.
-    if (end == l.moviAt + 8 + std::int64_t(l.declared) && end + 8 <= l.fileSize) {
-        unsigned char h[8];
-        l.finished = readAt(fd, end, h, 8) && is(h, "idx1") &&
-                     8 + std::int64_t(get32(head + 4)) >= end + 8 + std::int64_t(get32(h + 4));
-    }
+    RiffChunk riff, idx1;
+    if (end == l.moviAt + 8 + std::int64_t(l.declared) &&
+        RiffWalk(l.file, 0, l.file.size()).next(riff) &&
+        RiffWalk(l.file, std::uint64_t(end), l.file.size()).next(idx1))
+        l.finished = idx1.is("idx1") && 8 + std::uint64_t(riff.size) >= idx1.dataEnd();
     return l;
 }
 
@@ -258,24 +198,15 @@ struct SuperEntry {
 // chunk, or the padding a writer keeps for one until it finishes. Offset in `hdrl` and
 // slots, or {0, 0}.
 std::pair<std::size_t, std::size_t> superIndexRoom(const std::vector<unsigned char>& hdrl,
-                                                   int videoStream) {
-    int streams = 0;
-    for (std::size_t p = 12; p + 8 <= hdrl.size();) {
-        const unsigned char* c = hdrl.data() + p;
-        const std::uint32_t size = get32(c + 4);
-        if (size > hdrl.size() - p - 8) break;
-        if (is(c, "LIST") && size >= 4 && is(c + 8, "strl") && streams++ == videoStream) {
-            for (std::size_t q = p + 12; q + 8 <= p + 8 + size;) {
-                const unsigned char* e = hdrl.data() + q;
-                const std::uint32_t n = get32(e + 4);
-                if (n > p + 8 + size - q - 8) break;
-                if ((is(e, "indx") || is(e, "JUNK")) && n >= 24 + 16) return {q, (n - 24) / 16};
-                q += 8 + std::size_t(n) + (n & 1);
-            }
-            return {0, 0};
-        }
-        p += 8 + std::size_t(size) + (size & 1);
-    }
+                                                   std::size_t videoList) {
+    const RiffBytes bytes(hdrl.data(), hdrl.size());
+    RiffWalk list(bytes, videoList, hdrl.size());
+    RiffChunk strl;
+    if (!list.nextWhole(strl)) return {0, 0};
+    RiffWalk parts = list.into(strl);
+    for (RiffChunk e; parts.nextWhole(e);)
+        if ((e.is("indx") || e.is("JUNK")) && e.size >= 24 + 16)
+            return {std::size_t(e.at), (e.size - 24) / 16};
     return {0, 0};
 }
 
@@ -284,45 +215,42 @@ std::pair<std::size_t, std::size_t> superIndexRoom(const std::vector<unsigned ch
 // given, is written into the video stream's reserved room.
 void patchHeaders(int fd, const Layout& l, std::uint32_t videoFrames, bool hasIdx1,
                   const std::vector<SuperEntry>* super, const unsigned char* chunkId = nullptr) {
-    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
-    if (!readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size())) return;
+    std::vector<unsigned char> hdrl = l.headerList;
     // Walk the header list: avih, the video stream's strh (and every super index), odml's
     // dmlh.
+    const RiffBytes bytes(hdrl.data(), hdrl.size());
     struct List {
-        std::size_t at, stop;
+        RiffWalk walk;
         int stream;  // the "strl" it lies in, -1 outside
     };
-    std::vector<List> lists{{12, hdrl.size(), -1}};
+    std::vector<List> lists{{RiffWalk(bytes, 12, hdrl.size()), -1}};
     int streams = 0;
     while (!lists.empty()) {
-        auto [p, stop, stream] = lists.back();
+        List list = lists.back();
         lists.pop_back();
-        while (p + 8 <= stop) {
-            unsigned char* c = hdrl.data() + p;
-            const std::uint32_t size = get32(c + 4);
-            if (p + 8 + size > stop) break;
-            if (is(c, "LIST") && size >= 4) {
-                lists.push_back({p + 12, p + 8 + size, is(c + 8, "strl") ? streams++ : stream});
-            } else if (is(c, "avih") && size >= 20) {
-                const std::uint32_t flags = get32(c + 8 + 12);
-                put32(c + 8 + 12, hasIdx1 ? flags | kHasIndex : flags & ~kHasIndex);
-                put32(c + 8 + 16, videoFrames);
-            } else if (is(c, "strh") && size >= 36 && stream == l.videoStream) {
-                put32(c + 8 + 32, videoFrames);
-            } else if (is(c, "indx")) {
-                std::memcpy(c, "JUNK", 4);
-            } else if (is(c, "dmlh") && size >= 4) {
-                put32(c + 8, videoFrames);
+        for (RiffChunk c; list.walk.nextWhole(c);) {
+            unsigned char* d = hdrl.data() + c.data();
+            if (c.is("LIST") && c.size >= 4) {
+                lists.push_back({list.walk.into(c), c.isList("strl") ? streams++ : list.stream});
+            } else if (c.is("avih") && c.size >= 20) {
+                const std::uint32_t flags = le32(d + 12);
+                put32(d + 12, hasIdx1 ? flags | kHasIndex : flags & ~kHasIndex);
+                put32(d + 16, videoFrames);
+            } else if (c.is("strh") && c.size >= 36 && list.stream == l.videoStream) {
+                put32(d + 32, videoFrames);
+            } else if (c.is("indx")) {
+                std::memcpy(hdrl.data() + c.at, "JUNK", 4);
+            } else if (c.is("dmlh") && c.size >= 4) {
+                put32(d, videoFrames);
             }
-            p += 8 + size + (size & 1);
         }
     }
-    const auto [room, capacity] = superIndexRoom(hdrl, l.videoStream);
+    const auto [room, capacity] = superIndexRoom(hdrl, l.videoList);
     if (super && room > 0 && super->size() <= capacity) {
         unsigned char* c = hdrl.data() + room;
         std::memcpy(c, "indx", 4);
         unsigned char* d = c + 8;
-        std::memset(d, 0, get32(c + 4));
+        std::memset(d, 0, le32(c + 4));
         d[0] = 4;  // longs per entry; sub type 0; type 0: an index of indexes
         put32(d + 4, std::uint32_t(super->size()));
         std::memcpy(d + 8, chunkId, 4);
@@ -357,12 +285,10 @@ FinaliseResult finishBigFile(int fd, Layout& l, std::vector<std::uint32_t>& flag
             firstFrame = &c;
             break;
         }
-    std::vector<unsigned char> hdrl(l.hdrlSize + 8);
-    if (!firstFrame || !readAt(fd, l.hdrlAt, hdrl.data(), hdrl.size()))
-        return fail(QStringLiteral("the clip is too long to be finished"));
+    if (!firstFrame) return fail(QStringLiteral("the clip is too long to be finished"));
     unsigned char chunkId[4];
     std::memcpy(chunkId, firstFrame->id, 4);
-    if (superIndexRoom(hdrl, l.videoStream).second < riffs.size())
+    if (superIndexRoom(l.headerList, l.videoList).second < riffs.size())
         return fail(QStringLiteral(
             "the clip is too long to be finished: its header has no room for its index"));
     auto segmentOf = [&](std::int64_t at) {
@@ -489,7 +415,8 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
     }
 
     // Each frame's flags from its first bytes.
-    const KeyFrameRule rule(l.handler, l.compression);
+    const KeyFrameRule rule(reinterpret_cast<const unsigned char*>(l.video.handler),
+                            reinterpret_cast<const unsigned char*>(l.video.compression));
     std::vector<std::uint32_t> flags(l.chunks.size(), kKeyFrame);
     {
         bool first = true;
@@ -502,7 +429,7 @@ FinaliseResult finaliseInterruptedAvi(int fd) {
                 continue;
             }
             const std::size_t n = std::min<std::size_t>(c.size, head.size());
-            const bool read = n == 0 || readAt(fd, c.at + 8, head.data(), n);
+            const bool read = n == 0 || l.file.read(std::uint64_t(c.at + 8), head.data(), n);
             flags[i] = read && rule.isKeyFrame(head.data(), n, first) ? kKeyFrame : 0;
             if (c.size > 0) first = false;
         }

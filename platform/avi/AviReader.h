@@ -4,27 +4,19 @@
 // The stream's facts come from the header list (stream header and format); the frames
 // are the stream's chunks in the "movi" lists of every RIFF segment (the first "AVI "
 // and any OpenDML "AVIX" after it), in file order, walked only as far as the frames
-// asked for so far. A damaged or cut-off file ends the walk at its last whole chunk;
-// nothing here reads past the file or trusts a size it has not checked.
+// asked for so far (the chunk walk of AviChunks.h, which the repair of unfinished clips
+// shares, so both find the same stream). A damaged or cut-off file ends the walk at its
+// last whole chunk; nothing here reads past the file or trusts a size it has not checked.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/avi/AviChunks.h"
 #include "platform/avi/AviWriter.h"
 
 namespace ravo::avi {
-
-struct AviVideoStream {
-    int number = -1;               // the stream's place in the header list: chunk ids "NNdc"
-    char compression[5] = {};      // the format's compression code ("MJPG"; "" for plain RGB)
-    int width = 0, height = 0;     // height negative for top-down rows
-    int bitCount = 0;
-    std::uint32_t scale = 0, rate = 0;  // rate / scale frames per second
-    std::uint32_t start = 0;            // the stream's first frame number
-    std::uint32_t length = 0;           // frames, as the stream header says
-};
 
 // Whether path is a regular file that starts as an AVI file does: "RIFF", a size, "AVI ".
 // What a file holds is told by these bytes, never by its name.
@@ -60,15 +52,13 @@ private:
     bool nextMovi();
 
     int fd_ = -1;
-    std::uint64_t fileSize_ = 0;
+    RiffBytes file_;
     AviVideoStream stream_;
     std::vector<ChunkEntry> frames_;
-    // The walk: the lists being read (next chunk, end), innermost last; the next RIFF.
-    struct Span {
-        std::uint64_t at, end;
-    };
-    std::vector<Span> lists_;
-    std::uint64_t nextRiff_ = 0;
+    // The walk: the RIFF segments, and the lists being read in the current one, innermost
+    // last.
+    RiffWalk segments_;
+    std::vector<RiffWalk> lists_;
     bool walkEnded_ = false;
     bool sawEmptyFrame_ = false;
 };

@@ -17,6 +17,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/avi/AviChunks.h"
 #include "platform/avi/AviFinalise.h"
 
 namespace ravo::avi {
@@ -24,14 +25,6 @@ namespace {
 
 // The header of a clip, up to its "movi" list, fits well within this.
 constexpr std::size_t kHeadBytes = 64 * 1024;
-
-std::uint32_t get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-bool is(const std::uint8_t* p, const char* fourcc) {
-    return std::memcmp(p, fourcc, 4) == 0;
-}
 
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -140,27 +133,15 @@ bool replaceIfSame(const QByteArray& copy, const QByteArray& path, const struct 
 
 namespace {
 
-// Walks the first-level chunks of `head` up to the "movi" list: `visit` gets each chunk's
-// offset and size, and ends the walk by returning false.
-template <typename Visit>
-void walkHead(const std::uint8_t* head, std::size_t size, Visit visit) {
-    if (size < 12 || !is(head, "RIFF") || !is(head + 8, "AVI ")) return;
-    for (std::size_t at = 12; at + 12 <= size;) {
-        const std::uint32_t chunk = get32(head + at + 4);
-        if (!visit(at, chunk)) return;
-        at += 8 + std::size_t(chunk) + (chunk & 1);
-    }
-}
-
-bool tagIn(const std::uint8_t* head, std::size_t size, std::size_t at, std::uint32_t chunk) {
+// Whether the INFO list `info` holds the recorder's software tag.
+bool tagIn(const RiffBytes& bytes, const RiffChunk& info) {
     const std::size_t tagLength = sizeof kRecorderTag - 1;
-    const std::size_t end = std::min<std::size_t>(size, at + 8 + std::size_t(chunk));
-    for (std::size_t p = at + 12; p + 8 <= end;) {
-        const std::uint32_t entry = get32(head + p + 4);
-        if (is(head + p, "ISFT") && entry >= tagLength && p + 8 + tagLength <= end &&
-            std::memcmp(head + p + 8, kRecorderTag, tagLength) == 0)
+    RiffWalk entries(bytes, info.at + 12, info.dataEnd());
+    for (RiffChunk e; entries.next(e);) {
+        char tag[sizeof kRecorderTag - 1];
+        if (e.is("ISFT") && e.size >= tagLength && e.data() + tagLength <= entries.end() &&
+            bytes.read(e.data(), tag, tagLength) && std::memcmp(tag, kRecorderTag, tagLength) == 0)
             return true;
-        p += 8 + std::size_t(entry) + (entry & 1);
     }
     return false;
 }
@@ -168,11 +149,11 @@ bool tagIn(const std::uint8_t* head, std::size_t size, std::size_t at, std::uint
 }  // namespace
 
 bool carriesRecorderTag(const std::uint8_t* head, std::size_t size) {
+    const RiffBytes bytes(head, size);
     bool ours = false;
-    walkHead(head, size, [&](std::size_t at, std::uint32_t chunk) {
-        if (is(head + at, "LIST") && is(head + at + 8, "movi")) return false;
-        if (is(head + at, "LIST") && is(head + at + 8, "INFO") && tagIn(head, size, at, chunk))
-            ours = true;
+    walkAviHead(bytes, [&](const RiffChunk& c) {
+        if (c.isList("movi")) return false;
+        if (c.isList("INFO") && tagIn(bytes, c)) ours = true;
         return !ours;
     });
     return ours;
@@ -180,11 +161,11 @@ bool carriesRecorderTag(const std::uint8_t* head, std::size_t size) {
 
 bool isUnfinishedRecording(const std::uint8_t* head, std::size_t size, std::uint64_t fileSize) {
     bool unfinished = false;
-    walkHead(head, size, [&](std::size_t at, std::uint32_t chunk) {
-        if (!is(head + at, "LIST") || !is(head + at + 8, "movi")) return true;
+    walkAviHead(RiffBytes(head, size), [&](const RiffChunk& c) {
+        if (!c.isList("movi")) return true;
         // The multiplexer rewrites the size when it finishes; a killed recording leaves
         // the placeholder with its frames after it.
-        unfinished = chunk <= 4 && fileSize > at + 12 + 8;
+        unfinished = c.size <= 4 && fileSize > c.at + 12 + 8;
         return false;
     });
     return unfinished && carriesRecorderTag(head, size);
