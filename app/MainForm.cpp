@@ -54,10 +54,11 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // stills:
     stillsSeams_ = std::make_unique<StillsSeamsAdapter>(*this);
-    stills_ = std::make_unique<StillsController>(*stillsSeams_);
+    stills_ = std::make_unique<StillsController>(stillsSeams_->collaborators());
 
     // still editor:
-    editor_ = ravo::app::makeStillEditor(*this);
+    editorSeams_ = std::make_unique<StillEditorSeamsAdapter>(*this);
+    editor_ = ravo::app::makeStillEditor(*this, *editorSeams_);
 
     // measurement:
     measureSeams_ = std::make_unique<MainMeasureSeams>(*this);

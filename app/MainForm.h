@@ -68,12 +68,13 @@ public:
     std::unique_ptr<CameraController> camera_;
 
     // stills:
-    std::unique_ptr<struct StillsSeams> stillsSeams_;
+    std::unique_ptr<class StillsSeamsAdapter> stillsSeams_;
     std::unique_ptr<class StillsController> stills_;
     StillsController& Stills() { return *stills_; }
 
     // still editor:
     StillEditor& Editor() { return *editor_; }
+    std::unique_ptr<class StillEditorSeamsAdapter> editorSeams_;  // outlives editor_
     std::unique_ptr<StillEditor> editor_;
 
     // measurement:

@@ -3,44 +3,54 @@
 #include "app/MainForm.h"
 #include "common/core/DefaultData.h"
 #include "stills/ImageViewForm.h"
-#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
+
+ravo::stills::StillDocument& StillEditorSeamsAdapter::document() {
+    return f.Stills().Still;
+}
+bool StillEditorSeamsAdapter::mayReplaceStill() {
+    return f.MayReplaceStill();
+}
+bool StillEditorSeamsAdapter::saveStillPart(const QImage& part) {
+    return f.Stills().SaveStillPart(part);
+}
+void StillEditorSeamsAdapter::saveImageButton() {
+    f.SaveImage_BtnClick();
+}
+void StillEditorSeamsAdapter::deleteStill() {
+    f.DeleteImage();
+}
+
+bool StillEditorSeamsAdapter::imageViewerOpen() {
+    return f.ImageViewerOpen;
+}
+void StillEditorSeamsAdapter::imageViewerUpdateMenu(bool empty, bool processBarShown, bool modified,
+                                                    bool normalSize) {
+    if (ImageViewForm) ImageViewForm->UpdateMenu(empty, processBarShown, modified, normalSize);
+}
+void StillEditorSeamsAdapter::imageViewerReload() {
+    if (ImageViewForm) ImageViewForm->LoadViewImage(TempImagePath, 0);
+}
+
+void StillEditorSeamsAdapter::setButtonGlyph(TTntBitBtn* button, const char* file) {
+    f.SetButtonGlyph(button, file);
+}
+void StillEditorSeamsAdapter::trimProcessMemory() {
+    f.TrimProcessMemory();
+}
+bool StillEditorSeamsAdapter::normalScreen() {
+    return f.NNormal_Screen && f.NNormal_Screen->isChecked();
+}
+void StillEditorSeamsAdapter::repaintWindow() {
+    f.update();
+}
+QWidget* StillEditorSeamsAdapter::dialogOwner() {
+    return &f;
+}
 
 namespace ravo::app {
 
-namespace {
-
-class WindowEditorSeams : public StillEditorSeams {
-public:
-    explicit WindowEditorSeams(TMainForm& form) : f(form) {}
-    void setButtonGlyph(TTntBitBtn* button, const char* file) override {
-        f.SetButtonGlyph(button, file);
-    }
-    ravo::stills::StillDocument& document() override { return f.Stills().Still; }
-    bool mayReplaceStill() override { return f.MayReplaceStill(); }
-    bool saveStillPart(const QImage& part) override { return f.Stills().SaveStillPart(part); }
-    void saveImageButton() override { f.SaveImage_BtnClick(); }
-    void deleteStill() override { f.DeleteImage(); }
-    void trimProcessMemory() override { f.TrimProcessMemory(); }
-    bool normalScreen() override { return f.NNormal_Screen && f.NNormal_Screen->isChecked(); }
-    bool imageViewerOpen() override { return f.ImageViewerOpen; }
-    void imageViewerUpdateMenu(bool empty, bool processBarShown, bool modified,
-                               bool normalSize) override {
-        if (ImageViewForm) ImageViewForm->UpdateMenu(empty, processBarShown, modified, normalSize);
-    }
-    void imageViewerReload() override {
-        if (ImageViewForm) ImageViewForm->LoadViewImage(TempImagePath, 0);
-    }
-    void repaintWindow() override { f.update(); }
-    QWidget* dialogOwner() override { return &f; }
-
-private:
-    TMainForm& f;
-};
-
-}  // namespace
-
-std::unique_ptr<StillEditor> makeStillEditor(TMainForm& f) {
+std::unique_ptr<StillEditor> makeStillEditor(TMainForm& f, StillEditorSeamsAdapter& seams) {
     const StillEditorView view{
         .ViewImage_RW = f.ViewImage_RW,
         .Panel1 = f.Panel1,
@@ -93,7 +103,7 @@ std::unique_ptr<StillEditor> makeStillEditor(TMainForm& f) {
         .ImaPro_LowPassFilter_Btn = f.ImaPro_LowPassFilter_Btn,
         .ImaPro_ScrollBar = f.ImaPro_ScrollBar,
     };
-    return std::make_unique<StillEditor>(view, std::make_unique<WindowEditorSeams>(f));
+    return std::make_unique<StillEditor>(view, seams.collaborators());
 }
 
 }  // namespace ravo::app

@@ -4,9 +4,43 @@
 
 #include <memory>
 
+#include "stills/StillEditor.h"
+
 class TMainForm;
-class StillEditor;
+
+// The editor's calls, answered through the window's published names: one adapter
+// answers the seams of every collaborator.
+class StillEditorSeamsAdapter final : public StillEditorStillSeams,
+                                      public StillEditorViewerSeams,
+                                      public StillEditorWindowSeams {
+public:
+    explicit StillEditorSeamsAdapter(TMainForm& form) : f(form) {}
+
+    // The editor's view of this adapter, one seam per collaborator.
+    StillEditorCollaborators collaborators() { return {*this, *this, *this}; }
+
+    ravo::stills::StillDocument& document() override;
+    bool mayReplaceStill() override;
+    bool saveStillPart(const QImage& part) override;
+    void saveImageButton() override;
+    void deleteStill() override;
+
+    bool imageViewerOpen() override;
+    void imageViewerUpdateMenu(bool empty, bool processBarShown, bool modified,
+                               bool normalSize) override;
+    void imageViewerReload() override;
+
+    void setButtonGlyph(TTntBitBtn* button, const char* file) override;
+    void trimProcessMemory() override;
+    bool normalScreen() override;
+    void repaintWindow() override;
+    QWidget* dialogOwner() override;
+
+private:
+    TMainForm& f;
+};
 
 namespace ravo::app {
-std::unique_ptr<StillEditor> makeStillEditor(TMainForm& form);
+// The editor over the window's widgets; seams must outlive it.
+std::unique_ptr<StillEditor> makeStillEditor(TMainForm& form, StillEditorSeamsAdapter& seams);
 }  // namespace ravo::app

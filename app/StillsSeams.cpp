@@ -7,9 +7,11 @@
 #include "camera/CameraController.h"
 #include "common/core/Globalvar.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/core/MeasureRecords.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "tools/ToolsController.h"
+#include "tools/core/TimingSchedule.h"
 
 namespace ui = ravo::stills::ui;
 
@@ -91,8 +93,9 @@ QWidget* StillsSeamsAdapter::imageProcessToolBarHome() const {
     return f.centralWidget();
 }
 
-bool StillsSeamsAdapter::currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
-    return f.CurrentRulerScaleSizes(unit, sizes);
+bool StillsSeamsAdapter::burntInScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
+    return ravo::measure::sharedRecords().DrawObject.DrawToOutputImage &&
+           f.CurrentRulerScaleSizes(unit, sizes);
 }
 bool StillsSeamsAdapter::mayReplaceMeasureTable(const QString& tableBase) {
     return !MeasInfoForm || MeasInfoForm->MayReplaceMeasureFile(tableBase);
@@ -105,6 +108,12 @@ void StillsSeamsAdapter::refreshMeasureFileList(const QString& folder) {
     if (MeasInfoForm) MeasInfoForm->RefreshFileList(folder);
 }
 
+int StillsSeamsAdapter::timedStillType() const {
+    return ravo::tools::timedStillType();
+}
+std::string StillsSeamsAdapter::scheduleSaveFolder(int fileType) const {
+    return ravo::tools::scheduleSaveFolder(fileType);
+}
 bool StillsSeamsAdapter::tellTimedCaptureFailure() {
     return f.TellTimedCaptureFailure();
 }

@@ -1,14 +1,21 @@
 // The stills subsystem's calls into the window and the other subsystems, made through
-// the window's published names.
+// the window's published names: one adapter answers the seams of every collaborator.
 #pragma once
 
 #include "stills/StillsController.h"
 
 class TMainForm;
 
-class StillsSeamsAdapter final : public StillsSeams {
+class StillsSeamsAdapter final : public StillsWindowSeams,
+                                 public StillsEditorSeams,
+                                 public StillsMeasureSeams,
+                                 public StillsToolsSeams,
+                                 public StillsCameraSeams {
 public:
     explicit StillsSeamsAdapter(TMainForm& form) : f(form) {}
+
+    // The controller's view of this adapter, one seam per collaborator.
+    StillsCollaborators collaborators() { return {*this, *this, *this, *this, *this}; }
 
     void writeSettings() override;
     void holdSettingsWrite() override;
@@ -30,11 +37,13 @@ public:
     void imageProcessClick() override;
     TToolBar* imageProcessToolBar() const override;
     QWidget* imageProcessToolBarHome() const override;
-    bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) override;
+    bool burntInScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) override;
     bool mayReplaceMeasureTable(const QString& tableBase) override;
     bool saveMeasureTable(const QString& tableBase,
                           const std::function<void()>& undoPicture) override;
     void refreshMeasureFileList(const QString& folder) override;
+    int timedStillType() const override;
+    std::string scheduleSaveFolder(int fileType) const override;
     bool tellTimedCaptureFailure() override;
     void clearNewFilesFlags() override;
     void playClip(const QString& path) override;

@@ -66,11 +66,12 @@ struct StillEditorView {
     TTntScrollBar*& ImaPro_ScrollBar;
 };
 
-// The calls the editor makes outside itself: into the still's files, the image viewer
-// window and the main window.
-struct StillEditorSeams {
-    virtual ~StillEditorSeams() = default;
-    virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
+// The calls the editor makes outside itself, one seam per collaborator: the still's
+// files, the image viewer window and the main window.
+
+// The still's files, kept by the stills.
+struct StillEditorStillSeams {
+    virtual ~StillEditorStillSeams() = default;
     // The still as a document (its file, its unsaved changes), kept by the stills.
     virtual ravo::stills::StillDocument& document() = 0;
     // Asks before the still is replaced or left with changes (offers to save a modified
@@ -80,14 +81,33 @@ struct StillEditorSeams {
     virtual bool saveStillPart(const QImage& part) = 0;
     virtual void saveImageButton() = 0;  // the main row's Save button
     virtual void deleteStill() = 0;
-    virtual void trimProcessMemory() = 0;
-    virtual bool normalScreen() = 0;  // the Normal window size is chosen
+};
+
+// The image viewer window, when it is open: its menu and the still it shows.
+struct StillEditorViewerSeams {
+    virtual ~StillEditorViewerSeams() = default;
     virtual bool imageViewerOpen() = 0;
     virtual void imageViewerUpdateMenu(bool empty, bool processBarShown, bool modified,
                                        bool normalSize) = 0;
     virtual void imageViewerReload() = 0;  // the viewer shows the scratch file again
+};
+
+// The main window.
+struct StillEditorWindowSeams {
+    virtual ~StillEditorWindowSeams() = default;
+    virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
+    virtual void trimProcessMemory() = 0;
+    virtual bool normalScreen() = 0;  // the Normal window size is chosen
     virtual void repaintWindow() = 0;
     virtual QWidget* dialogOwner() = 0;
+};
+
+// The seams the editor calls through; whoever builds the editor keeps them alive as long
+// as the editor.
+struct StillEditorCollaborators {
+    StillEditorStillSeams& still;
+    StillEditorViewerSeams& viewer;
+    StillEditorWindowSeams& window;
 };
 
 // The editor is the still document's OpenEdits: the document keeps a filter result and
@@ -119,7 +139,7 @@ public:
         PhaseIdle = 5,
     };
 
-    StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams);
+    StillEditor(const StillEditorView& view, const StillEditorCollaborators& seams);
     ~StillEditor() override;
     StillEditor(const StillEditor&) = delete;
     StillEditor& operator=(const StillEditor&) = delete;
@@ -297,6 +317,5 @@ private:
     void releaseToolsExcept(const TTntToolButton* keep);
 
     StillEditorView v;
-    std::unique_ptr<StillEditorSeams> ownSeams;
-    StillEditorSeams& seams;
+    StillEditorCollaborators seams;
 };

@@ -94,8 +94,8 @@ void StillEditor::ImageEdit_UpdateActions() {
                               (own.width() <= panel.width() && own.height() <= panel.height())));
     enable(v.ImgBar_ZoomOut, larger);
 
-    if (seams.imageViewerOpen())
-        seams.imageViewerUpdateMenu(empty,
-                                    v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden(),
-                                    StillModified(), seams.normalScreen());
+    if (seams.viewer.imageViewerOpen())
+        seams.viewer.imageViewerUpdateMenu(
+            empty, v.ToolBar_ImageProcess && !v.ToolBar_ImageProcess->isHidden(), StillModified(),
+            seams.window.normalScreen());
 }

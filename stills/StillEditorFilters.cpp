@@ -26,11 +26,11 @@ void StillEditor::ImageProcess_BtnClick() {
         Globals.ImageProcessMode = true;
         EntryImageProcess();
         ExitImageEdit();
-        seams.setButtonGlyph(v.ImageProcess_Btn, "imageprocessexit.bmp");
+        seams.window.setButtonGlyph(v.ImageProcess_Btn, "imageprocessexit.bmp");
         v.ImageProcess_Btn->setToolTip(ravo::lang::hintText("ImageProcessExit_Btn"));
     } else {
         ExitImageProcess();
-        seams.trimProcessMemory();
+        seams.window.trimProcessMemory();
     }
 }
 
@@ -40,14 +40,14 @@ void StillEditor::EntryImageProcess() {
     v.ToolBar_ImageProcess->raise();
     v.ImaPro_ScrollBar->setEnabled(false);
     // The filters start from the picture as it stands now.
-    if (!seams.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
+    if (!seams.still.document().ImageProcessPending() && !v.ViewImage_RW->pixmap().isNull())
         SetFilterSource(st::ui::toImage24(StillPicture()));
 }
 
 void StillEditor::ExitImageProcess() {
     if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
-    if (seams.document().ImageProcessPending()) {
-        const bool ask = seams.normalScreen() || seams.imageViewerOpen();
+    if (seams.still.document().ImageProcessPending()) {
+        const bool ask = seams.window.normalScreen() || seams.viewer.imageViewerOpen();
         bool keep = true;
         if (ask)
             keep = TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("WhetherModifyImage"),
@@ -57,7 +57,7 @@ void StillEditor::ExitImageProcess() {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.
             SetFilterSource(st::ui::toImage24(StillPicture()));
-            seams.document().filterResultKept();
+            seams.still.document().filterResultKept();
         } else {
             const QImage source = st::ui::toQImage(FilterSource());
             SetStillPicture(source);
@@ -67,7 +67,7 @@ void StillEditor::ExitImageProcess() {
     ImaProToolBtn_Reset();
     Globals.ImageProcessMode = false;
     v.ToolBar_ImageProcess->hide();
-    seams.setButtonGlyph(v.ImageProcess_Btn, "imageprocess.bmp");
+    seams.window.setButtonGlyph(v.ImageProcess_Btn, "imageprocess.bmp");
     v.ImageProcess_Btn->setToolTip(ravo::lang::hintText("ImageProcess_Btn"));
 }
 
@@ -84,7 +84,7 @@ void StillEditor::ImageProcess_Function() {
     // Straight into the pixmap's own format: shown and kept without another conversion.
     const QImage picture = st::ui::toPixmapImage(ProcessResultBitmap);
     SetStillPicture(picture);
-    seams.repaintWindow();
+    seams.window.repaintWindow();
     EditBackBitmap = picture;
     ReloadImageViewForm();
 }
@@ -104,10 +104,10 @@ void StillEditor::ImaPro_FilterBtnClick(TTntToolButton* button, int filter) {
         }
         v.ImaPro_ScrollBar->blockSignals(false);
         ImageProcess_Function();
-        seams.document().filterResultShown();
+        seams.still.document().filterResultShown();
     } else {
         ImageProcessFilter = st::NoFilter;
-        seams.document().dropFilterResult();
+        seams.still.document().dropFilterResult();
         v.ImaPro_ScrollBar->setEnabled(false);
         ImaPro_Original_BtnClick();
     }
@@ -138,7 +138,7 @@ void StillEditor::KeepFilterResult() {
     if (!v.ViewImage_RW->pixmap().isNull()) {
         SetFilterSource(st::ui::toImage24(StillPicture()));
         // A result kept is a change no file holds yet.
-        seams.document().filterResultKept();
+        seams.still.document().filterResultKept();
     }
     ImaProToolBtn_Reset();
 }
@@ -162,7 +162,7 @@ void StillEditor::ImaProToolBtn_Reset() {
         ImageProcessFilter = st::NoFilter;
     }
     v.ViewImage_RW->unsetCursor();
-    seams.document().dropFilterResult();
+    seams.still.document().dropFilterResult();
 }
 
 void StillEditor::Imageprocess_CopyTemp() {
@@ -173,5 +173,5 @@ void StillEditor::Imageprocess_CopyTemp() {
 }
 
 void StillEditor::ReloadImageViewForm() {
-    if (seams.imageViewerOpen()) seams.imageViewerReload();
+    if (seams.viewer.imageViewerOpen()) seams.viewer.imageViewerReload();
 }

@@ -26,14 +26,14 @@ namespace {
 constexpr double kMinViewZoom = 0.1;
 }  // namespace
 
-StillEditor::StillEditor(const StillEditorView& view, std::unique_ptr<StillEditorSeams> seams)
-    : v(view), ownSeams(std::move(seams)), seams(*ownSeams) {
+StillEditor::StillEditor(const StillEditorView& view, const StillEditorCollaborators& seams)
+    : v(view), seams(seams) {
     // The still's document keeps filter results and burns in text boxes through us.
-    this->seams.document().attachEditor(this);
+    this->seams.still.document().attachEditor(this);
 }
 
 StillEditor::~StillEditor() {
-    seams.document().attachEditor(nullptr);
+    seams.still.document().attachEditor(nullptr);
 }
 
 void StillEditor::ForgetUndoSteps() {
@@ -44,11 +44,11 @@ void StillEditor::ForgetUndoSteps() {
 
 bool StillEditor::StillModified() const {
     return v.ViewImage_RW && !v.ViewImage_RW->pixmap().isNull() &&
-           seams.document().modified(Globals.UndoStepCount);
+           seams.still.document().modified(Globals.UndoStepCount);
 }
 
 void StillEditor::carryStepsOver() {
-    if (Globals.UndoStepCount > 1) seams.document().markUnsaved();
+    if (Globals.UndoStepCount > 1) seams.still.document().markUnsaved();
 }
 
 void StillEditor::ResetToolState() {
@@ -114,7 +114,7 @@ void StillEditor::RestartUndoRing(ravo::Image24* still) {
     UndoRedoRecrod();
     // A new still (loaded, captured or saved) is the picture the filters start from,
     // unless a filter result is still waiting to be kept or discarded.
-    if (seams.document().ImageProcessPending() || v.ViewImage_RW->pixmap().isNull()) return;
+    if (seams.still.document().ImageProcessPending() || v.ViewImage_RW->pixmap().isNull()) return;
     if (still) {
         SetFilterSource(std::move(*still));
     } else {
@@ -340,16 +340,16 @@ void StillEditor::ImgBar_RotateRightClick() {
 
 void StillEditor::ImgBar_NewFileClick() {
     // A picture the user chose to keep is not replaced by the blank one unless it was saved.
-    if (!seams.mayReplaceStill()) return;
+    if (!seams.still.mayReplaceStill()) return;
     QImage blank(640, 480, QImage::Format_RGB32);
     blank.fill(Qt::white);
     SetStillPicture(blank);
     v.ViewImage_RW->move(0, 0);
     Initial_ViewImageParameter();
     // A blank picture is in no file and holds nothing to save.
-    seams.document().showsNothingToSave();
+    seams.still.document().showsNothingToSave();
     EditBackBitmap = blank;
-    seams.document().dropFilterResult();
+    seams.still.document().dropFilterResult();
     Imageprocess_CopyTemp();
     DeleteImageMemory();
     st::zeroUndoRing(UndoRedoBuffer);

@@ -95,7 +95,7 @@ void StillEditor::ImgBar_TextClick() {
 
 void StillEditor::ImgBar_TextColorClick() {
     if (v.ImgBar_SelectRang->Down()) EraseSelectionOutline();
-    const QColor chosen = askTextColour(seams.dialogOwner(), qColour(TextColor));
+    const QColor chosen = askTextColour(seams.window.dialogOwner(), qColour(TextColor));
     if (!chosen.isValid()) return;
     TextColor = fromQColour(chosen);
     setBoxColours(v.RichEdit_TextOut, TextColor, TextBgColor);
@@ -103,7 +103,7 @@ void StillEditor::ImgBar_TextColorClick() {
 
 void StillEditor::ImgBar_TextBgColorClick() {
     if (v.ImgBar_SelectRang->Down()) EraseSelectionOutline();
-    const QColor chosen = askTextColour(seams.dialogOwner(), qColour(TextBgColor));
+    const QColor chosen = askTextColour(seams.window.dialogOwner(), qColour(TextBgColor));
     if (!chosen.isValid()) return;
     TextBgColor = fromQColour(chosen);
     setBoxColours(v.RichEdit_TextOut, TextColor, TextBgColor);
@@ -234,7 +234,7 @@ bool StillEditor::TextBoxOpenWithText() const {
 }
 
 void StillEditor::TellTextBoxState() {
-    seams.document().textBoxChanged(TextBoxOpenWithText());
+    seams.still.document().textBoxChanged(TextBoxOpenWithText());
 }
 
 void StillEditor::DiscardTextBox() {

@@ -24,9 +24,9 @@ using namespace ravo::stills::editor;
 void StillEditor::EditorImage_BtnClick() {
     if (Globals.ImageEditMode) {
         // Leaving keeps the picture either way; a modified one is offered for saving.
-        seams.mayReplaceStill();
+        seams.still.mayReplaceStill();
         ExitImageEdit();
-        seams.trimProcessMemory();
+        seams.window.trimProcessMemory();
         return;
     }
     // A pending filter result is kept or discarded before the ring starts from the still.
@@ -38,7 +38,7 @@ void StillEditor::EditorImage_BtnClick() {
     v.ToolBar_ImageEdit1->raise();
     v.ToolBar_ImageEdit2->show();
     v.ToolBar_ImageEdit2->raise();
-    seams.setButtonGlyph(v.EditorImage_Btn, "exitedit.bmp");
+    seams.window.setButtonGlyph(v.EditorImage_Btn, "exitedit.bmp");
     v.EditorImage_Btn->setToolTip(ravo::lang::hintText("EditorImageExit_Btn"));
     Globals.ImageEditMode = true;
     // A modified still stays modified: the ring restarts from it, its steps carried over.
@@ -52,7 +52,7 @@ void StillEditor::ExitImageEdit() {
         return;
     // The text typed into an open box is one more edit that stays on the still.
     CommitOpenTextBox();
-    seams.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
+    seams.window.setButtonGlyph(v.EditorImage_Btn, "edit.bmp");
     v.EditorImage_Btn->setToolTip(ravo::lang::hintText("EditorImage_Btn"));
     Imageprocess_CopyTemp();
     Globals.ImageEditMode = false;
@@ -73,18 +73,18 @@ void StillEditor::ExitImageEdit() {
 
 void StillEditor::ImgBar_ExitToolBarClick() {
     EraseSelectionOutline();
-    seams.mayReplaceStill();
+    seams.still.mayReplaceStill();
     ExitImageEdit();
 }
 
 void StillEditor::ImgBar_DeleteToolBarClick() {
     EraseSelectionOutline();
-    seams.deleteStill();
+    seams.still.deleteStill();
 }
 
 void StillEditor::ImgBar_SaveClick() {
     if (v.ImgBar_SelectRang->Down()) EraseSelectionOutline();
-    seams.saveImageButton();
+    seams.still.saveImageButton();
 }
 
 // ---- Tool choice -----------------------------------------------------------------
@@ -166,7 +166,7 @@ void StillEditor::EBS_Click(int brush) {
 
 void StillEditor::ImgBar_ColorClick() {
     EraseSelectionOutline();
-    const QColor chosen = ravo::vcl::askColour(seams.dialogOwner(), qColour(DrawColor));
+    const QColor chosen = ravo::vcl::askColour(seams.window.dialogOwner(), qColour(DrawColor));
     if (chosen.isValid())
         DrawColor = ravo::makeColour(static_cast<std::uint8_t>(chosen.red()),
                                      static_cast<std::uint8_t>(chosen.green()),
@@ -221,7 +221,7 @@ void StillEditor::ImgBar_SelectSaveClick() {
     const QRect sel = normalisedSelection(EditSelectRect);
     if (sel.isEmpty()) return;
     // The selection becomes a file of its own; the still keeps its file and its changes.
-    if (seams.saveStillPart(CleanStillPicture().copy(sel))) EraseSelectionOutline();
+    if (seams.still.saveStillPart(CleanStillPicture().copy(sel))) EraseSelectionOutline();
 }
 
 void StillEditor::ImgBar_PasteClick() {
@@ -245,13 +245,13 @@ void StillEditor::ImgBar_PasteClick() {
 
 void StillEditor::VI_CopyClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
-    seams.document().commitTextBox();
+    seams.still.document().commitTextBox();
     QGuiApplication::clipboard()->setImage(CleanStillPicture());
 }
 
 void StillEditor::VI_CutClick() {
     if (v.ViewImage_RW->pixmap().isNull()) return;
-    seams.document().commitTextBox();
+    seams.still.document().commitTextBox();
     QImage picture = paintable(CleanStillPicture());
     QGuiApplication::clipboard()->setImage(picture);
     picture.fill(Qt::white);
@@ -267,12 +267,12 @@ void StillEditor::VI_PasteClick() {
     if (picture.isNull()) return;
     // The pasted picture takes the still's place: a modified still is offered for saving
     // first, and stays when the user chose to save it and nothing was written.
-    if (!seams.mayReplaceStill()) return;
+    if (!seams.still.mayReplaceStill()) return;
     // The pasted picture is the one the tools (and the fit's erasing of a selection
     // outline) redraw from now. It is in no file and not saved; the ring starts from it.
     EditBackBitmap = paintable(picture);
     SetStillPicture(EditBackBitmap);
     ImgBar_ZoomFitClick();
-    seams.document().showsUnsavedPicture();
+    seams.still.document().showsUnsavedPicture();
     RestartUndoRing();
 }

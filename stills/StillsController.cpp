@@ -19,7 +19,6 @@
 #include "core/BmpFile.h"
 #include "core/JpegFile.h"
 #include "core/Log.h"
-#include "measure/core/MeasureRecords.h"
 #include "platform/media/ClipReader.h"
 #include "platform/system/WorkWithProgress.h"
 #include "platform/vcl/Components.h"
@@ -30,7 +29,6 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
-#include "tools/core/TimingSchedule.h"
 
 namespace st = ravo::stills;
 namespace ui = ravo::stills::ui;
@@ -51,21 +49,21 @@ QString fromUtf8(const std::string& s) {
 // after the picture (or on any way out before it), and before a dialog can wait on the user.
 class SettingsWriteAfterPicture {
 public:
-    explicit SettingsWriteAfterPicture(StillsSeams& seams) : seams_(seams) {
-        seams_.holdSettingsWrite();
+    explicit SettingsWriteAfterPicture(StillsWindowSeams& window) : window_(window) {
+        window_.holdSettingsWrite();
     }
     ~SettingsWriteAfterPicture() { release(); }
     void release() {
         if (held_) {
             held_ = false;
-            seams_.releaseSettingsWrite();
+            window_.releaseSettingsWrite();
         }
     }
     SettingsWriteAfterPicture(const SettingsWriteAfterPicture&) = delete;
     SettingsWriteAfterPicture& operator=(const SettingsWriteAfterPicture&) = delete;
 
 private:
-    StillsSeams& seams_;
+    StillsWindowSeams& window_;
     bool held_ = true;
 };
 
@@ -90,7 +88,7 @@ QString StillsController::GetPhotoNumber(int kind, int listTab) {
         auto counters = ui::photoCounters();
         const std::int32_t value =
             st::takePhotoNumber(counters, kind, listTab, st::shortDateText(when));
-        seams_.writeSettings();
+        seams_.window.writeSettings();
         return fromUtf8(st::photoNumberText(when, value));
     } catch (const std::exception&) {
         ravo::log::append("Exception Error at GetPhotoNumber");
@@ -102,7 +100,7 @@ QString StillsController::GetPhotoNumber(int kind, int listTab) {
 
 bool StillsController::Save_ImageFile() {
     // The picture, never the marks of the editor's tool in use.
-    return Save_ImageFile(seams_.cleanStillPicture());
+    return Save_ImageFile(seams_.editor.cleanStillPicture());
 }
 
 bool StillsController::Save_ImageFile(const QImage& graphic) {
@@ -117,7 +115,7 @@ bool StillsController::Save_ImageFile(st::Image24 picture, const ravo::EncodedJp
 
 bool StillsController::SaveShownStill(const ravo::EncodedJpeg* jpeg,
                                       const ravo::ReducedPicture* thumbnailBase) {
-    const QImage shown = seams_.cleanStillPicture();
+    const QImage shown = seams_.editor.cleanStillPicture();
     if (shown.isNull()) return false;
     return savePicture(st::Image24(), jpeg, true, thumbnailBase, shown);
 }
@@ -190,7 +188,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
     };
     bool result = false;
     const bool automatic = Globals.AutoSaveEnabled || Globals.TimingCapStillRunning;
-    SettingsWriteAfterPicture settingsWrite(seams_);
+    SettingsWriteAfterPicture settingsWrite(seams_.window);
     // The list tab shown before the save: a save that writes nothing (a cancelled dialog,
     // a name of another type, a failed write) leaves it shown, whatever tab the file
     // type in the dialog pointed to meanwhile.
@@ -208,7 +206,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         }
     } tabBack{*this, tabBefore, result};
     // A timed still is of its schedule's type; any other still goes by the tab shown.
-    const int timedType = ravo::tools::timedStillType();
+    const int timedType = seams_.tools.timedStillType();
     const int saveTab = timedType >= 0 ? timedType : Globals.ActiveListTab;
     try {
         // 1. One still number; the counter used is the one the number came from.
@@ -222,9 +220,9 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         st::StillNameRequest request;
         // A timed capture writes into the folder its schedule chose, whatever folder the
         // list shows by now (a conversion or the user may have moved it elsewhere).
-        auto folderOf = [](int tab) {
+        auto folderOf = [this](int tab) {
             const std::string scheduled = Globals.TimingCapStillRunning
-                                              ? ravo::tools::scheduleSaveFolder(tab)
+                                              ? seams_.tools.scheduleSaveFolder(tab)
                                               : std::string();
             return scheduled.empty() ? utf8(ui::listFolder(tab)) : scheduled;
         };
@@ -234,8 +232,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         // A picture with the drawings and the scale burnt in is named after the scale.
         int scaleUnit = 0;
         st::ScaleSizes scaleSizes;
-        if (ravo::measure::sharedRecords().DrawObject.DrawToOutputImage &&
-            seams_.currentRulerScaleSizes(scaleUnit, scaleSizes)) {
+        if (seams_.measure.burntInScaleSizes(scaleUnit, scaleSizes)) {
             request.withScale = true;
             request.scaleTag = st::scaleFileNameTag(scaleUnit, scaleSizes);
         }
@@ -248,7 +245,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             showError("SaveImageFailed_MsgBox", QString());
             return false;
         }
-        if (counter != issued) seams_.writeSettings();
+        if (counter != issued) seams_.window.writeSettings();
         SavePictureFilterIndex = names.filterIndex;
         if (names.switchToJpgTab) {
             Globals.ActiveListTab = 1;
@@ -276,7 +273,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             const std::int32_t before = counter;
             target =
                 st::dialogSaveTarget(request, names, utf8(chosen), when, counter, st::pathExists);
-            if (counter != before) seams_.writeSettings();
+            if (counter != before) seams_.window.writeSettings();
             if (!target.write) {
                 // The dialog closed on a name the program cannot write: the user learns
                 // that nothing was saved.
@@ -287,7 +284,8 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         if (!target.write) return false;
         // The picture and its table are one pair: the user is asked about replacing the
         // table before either file is written, and a Cancel leaves both as they were.
-        if (!target.tableBase.empty() && !seams_.mayReplaceMeasureTable(fromUtf8(target.tableBase)))
+        if (!target.tableBase.empty() &&
+            !seams_.measure.mayReplaceMeasureTable(fromUtf8(target.tableBase)))
             return false;
 
         // The write itself: a file is never replaced unless the user chose its name.
@@ -319,7 +317,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
             // The still stays as it was (and modified); the user learns why.
             ravo::log::append(automatic ? "Exception Error at Save_ImageFile of 2"
                                         : "Exception Error at Save_ImageFile");
-            if (seams_.tellTimedCaptureFailure())
+            if (seams_.tools.tellTimedCaptureFailure())
                 showError("SaveImageFailed_MsgBox",
                           fromUtf8(target.path) + QStringLiteral("\n") + fromUtf8(error));
             else
@@ -330,7 +328,8 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         // The table beside the picture. When it cannot be written the picture goes back to
         // what it was (or away, when it is new): both files stay as they were.
         if (!target.tableBase.empty()) {
-            if (!seams_.saveMeasureTable(fromUtf8(target.tableBase), [&pair] { pair.undo(); }))
+            if (!seams_.measure.saveMeasureTable(fromUtf8(target.tableBase),
+                                                 [&pair] { pair.undo(); }))
                 return false;
             pair.keep();
         }
@@ -354,7 +353,7 @@ bool StillsController::savePicture(st::Image24 picture, const ravo::EncodedJpeg*
         if (ofTheStill) {
             Still.showsFile(target.path);
             // A grabbed still (handed over with its encoding) is the picture shown.
-            seams_.restartUndoRing(jpeg && !picture.empty() ? &picture : nullptr);
+            seams_.editor.restartUndoRing(jpeg && !picture.empty() ? &picture : nullptr);
         } else if (!Still.file().empty()) {
             // A part written over the still's own file: that file no longer holds the
             // still, which therefore has changes no file holds.
@@ -404,8 +403,7 @@ namespace {
 // What the still's document asks of the window before the still is replaced.
 class ReplaceQuestions final : public st::StillDocument::Questions {
 public:
-    ReplaceQuestions(StillsController& stills, StillsSeams& seams)
-        : stills_(stills), seams_(seams) {}
+    explicit ReplaceQuestions(StillsController& stills) : stills_(stills) {}
     bool stillEmpty() const override { return stills_.StillEmpty(); }
     int undoSteps() const override { return Globals.UndoStepCount; }
     st::StillDocument::Answer askWhetherToSave() override {
@@ -420,12 +418,11 @@ public:
 
 private:
     StillsController& stills_;
-    StillsSeams& seams_;
 };
 }  // namespace
 
 bool StillsController::MayReplaceStill(st::StillDocument::Replacement by) {
-    ReplaceQuestions questions(*this, seams_);
+    ReplaceQuestions questions(*this);
     return Still.mayReplace(questions, by);
 }
 
@@ -444,7 +441,7 @@ bool StillsController::loadStill(const QString& path, st::PictureFormat hint) {
     view_.still->setScaledContents(true);
     // The current file is set only once the picture is in.
     Still.showsFile(utf8(path));
-    seams_.resetUndoRingFromStill();
+    seams_.editor.resetUndoRingFromStill();
     Still.dropFilterResult();
     // The picture shows what could be decoded; the user learns it is damaged.
     if (damaged) {
@@ -468,7 +465,7 @@ bool StillsController::OpenJpgFileCom(const QString& path) {
 }
 
 void StillsController::OpenFileClick() {
-    if (seams_.imageViewerOpen() && Globals.ActiveListTab == 2) {
+    if (seams_.window.imageViewerOpen() && Globals.ActiveListTab == 2) {
         Globals.ActiveListTab = 1;
         view_.tabs->blockSignals(true);
         view_.tabs->setCurrentIndex(1);
@@ -480,7 +477,7 @@ void StillsController::OpenFileClick() {
         dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
         dialog.defaultSuffix = QStringLiteral("avi");
         const QString chosen = ui::askFileName(view_.window, dialog);
-        if (!chosen.isEmpty()) seams_.playClip(chosen);
+        if (!chosen.isEmpty()) seams_.camera.playClip(chosen);
         return;
     }
     if (!MayReplaceStill()) return;
@@ -509,13 +506,13 @@ void StillsController::PrinterImage_BtnClick() {
 void StillsController::PrintImageCom() {
     // The text the user is typing is part of the picture printed.
     Still.commitTextBox();
-    const QImage picture = seams_.cleanStillPicture();
+    const QImage picture = seams_.editor.cleanStillPicture();
     if (picture.isNull()) return;
     QPrinter scripted(QPrinter::HighResolution);
     scripted.setFullPage(true);  // the picture sits at the paper's corner, no margins
     auto& script = ravo::vcl::ScriptedAnswers::instance();
     // The printer and options of the printer set-up are where printing starts.
-    QPrinter& printer = script.enabled() ? scripted : seams_.setupPrinter();
+    QPrinter& printer = script.enabled() ? scripted : seams_.window.setupPrinter();
     if (script.enabled()) {
         // Tests print into a PDF file named by the scripted answer; none is a cancel.
         script.record({QStringLiteral("print"), QString(), QString(), 0, 0});
@@ -569,8 +566,8 @@ void StillsController::DeleteImage() {
 void StillsController::finishDeleteImage() {
     Still.dropFilterResult();
     ClearStillImage();
-    seams_.exitImageEdit();
-    seams_.exitImageProcess();
+    seams_.editor.exitImageEdit();
+    seams_.editor.exitImageProcess();
     FileList(0);
     FileList(1);
 }
@@ -587,8 +584,8 @@ void StillsController::PicturesDeleted(const QStringList& paths) {
     if (showsDeleted) {
         Still.dropFilterResult();
         ClearStillImage();
-        seams_.exitImageEdit();
-        seams_.exitImageProcess();
+        seams_.editor.exitImageEdit();
+        seams_.editor.exitImageProcess();
     }
     FileList(0);
     FileList(1);
@@ -599,12 +596,12 @@ void StillsController::ClearStillImage() {
     view_.still->update();
     // Nothing is left to save: no file, no steps.
     Still.showsNothingToSave();
-    seams_.forgetUndoSteps();
+    seams_.editor.forgetUndoSteps();
 }
 
 // ---- Construction, settings and the image viewer ----------------------------
 
-StillsController::StillsController(StillsSeams& seams)
+StillsController::StillsController(const StillsCollaborators& seams)
     : seams_(seams), fileJob_(std::make_unique<ravo::sys::Job>()) {}
 
 StillsController::~StillsController() = default;
@@ -633,27 +630,27 @@ bool StillsController::StillEmpty() const {
 }
 
 QImage StillsController::CleanStillPicture() const {
-    return seams_.cleanStillPicture();
+    return seams_.editor.cleanStillPicture();
 }
 
 TToolBar* StillsController::ImageProcessToolBar() const {
-    return seams_.imageProcessToolBar();
+    return seams_.editor.imageProcessToolBar();
 }
 
 QWidget* StillsController::ImageProcessToolBarHome() const {
-    return seams_.imageProcessToolBarHome();
+    return seams_.editor.imageProcessToolBarHome();
 }
 
 void StillsController::ViewerShown() {
-    seams_.setImageViewerOpen(true);
-    seams_.labelImageViewer();
+    seams_.window.setImageViewerOpen(true);
+    seams_.window.labelImageViewer();
 }
 
 void StillsController::ViewerClosing() {
-    seams_.offerToSaveBeforeViewerCloses();
-    seams_.setImageViewerOpen(false);
+    seams_.window.offerToSaveBeforeViewerCloses();
+    seams_.window.setImageViewerOpen(false);
 }
 
 void StillsController::ImageProcessClick() {
-    seams_.imageProcessClick();
+    seams_.editor.imageProcessClick();
 }

@@ -3,7 +3,7 @@
 // folder in pages of five thumbnails, paging, the pop-up menu, the folder commands and
 // the list timer's work). The window builds the widgets it draws on and hands them over
 // as a StillsView; every call it makes into the window or another subsystem goes
-// through StillsSeams.
+// through the seam of that collaborator (StillsCollaborators).
 #pragma once
 
 #include <QImage>
@@ -52,11 +52,13 @@ struct StillsView {
     TMemo* listMemo = nullptr;  // hidden: the sorted file list of the last rebuild
 };
 
-// The calls the stills subsystem makes into the window and the other subsystems.
-struct StillsSeams {
-    virtual ~StillsSeams() = default;
-    // The window: the settings file, the image viewer, the printer set-up, the list
-    // timer's window checks.
+// The calls the stills subsystem makes outside itself, one seam per collaborator; the
+// window (app/) implements them all.
+
+// The window: the settings file, the image viewer, the printer set-up, the list timer's
+// window checks.
+struct StillsWindowSeams {
+    virtual ~StillsWindowSeams() = default;
     virtual void writeSettings() = 0;
     // While a still is saved the settings write waits until the picture is on disk.
     virtual void holdSettingsWrite() = 0;
@@ -71,7 +73,11 @@ struct StillsSeams {
     virtual QPrinter& setupPrinter() = 0;
     virtual void tickConnectBusy() = 0;
     virtual void checkScreenSize() = 0;
-    // The still editor.
+};
+
+// The still editor: its undo ring, its edit and filter modes and the filter tool bar.
+struct StillsEditorSeams {
+    virtual ~StillsEditorSeams() = default;
     virtual QImage cleanStillPicture() const = 0;
     virtual void restartUndoRing(ravo::Image24* still) = 0;
     virtual void resetUndoRingFromStill() = 0;
@@ -82,8 +88,15 @@ struct StillsSeams {
     virtual void imageProcessClick() = 0;
     virtual TToolBar* imageProcessToolBar() const = 0;
     virtual QWidget* imageProcessToolBarHome() const = 0;
-    // Measurement.
-    virtual bool currentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) = 0;
+};
+
+// The measurement: the scale a picture is named after and the table saved beside it.
+struct StillsMeasureSeams {
+    virtual ~StillsMeasureSeams() = default;
+    // A picture saved with the drawings and the scale burnt in is named after the scale:
+    // true, with the scale's unit and sizes, when the drawings are being burnt into the
+    // picture and a ruler scale is current.
+    virtual bool burntInScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) = 0;
     // Before a picture saved with its figures is written: true when the table that goes
     // beside it replaces nothing or the user agreed to replace the one there.
     virtual bool mayReplaceMeasureTable(const QString& tableBase) = 0;
@@ -93,10 +106,24 @@ struct StillsSeams {
     virtual bool saveMeasureTable(const QString& tableBase,
                                   const std::function<void()>& undoPicture) = 0;
     virtual void refreshMeasureFileList(const QString& folder) = 0;
-    // Tools.
+};
+
+// The tools: the timed capture's schedule and failures, the conversions' new files.
+struct StillsToolsSeams {
+    virtual ~StillsToolsSeams() = default;
+    // The still a running schedule is taking now: its file type (0 BMP, 1 JPG), -1 when
+    // no timed still is being taken.
+    virtual int timedStillType() const = 0;
+    // The folder a running schedule of stills of fileType (0 BMP, 1 JPG) writes into,
+    // chosen when it started; empty when no such schedule runs.
+    virtual std::string scheduleSaveFolder(int fileType) const = 0;
     virtual bool tellTimedCaptureFailure() = 0;
     virtual void clearNewFilesFlags() = 0;
-    // Camera.
+};
+
+// The camera: the clip player and the camera's still button.
+struct StillsCameraSeams {
+    virtual ~StillsCameraSeams() = default;
     virtual void playClip(const QString& path) = 0;
     virtual void exitMediaPlayer() = 0;
     // The camera's still button was pressed: its frame becomes the still (after the
@@ -104,9 +131,19 @@ struct StillsSeams {
     virtual void stillButtonCapture() = 0;
 };
 
+// The seams the stills controller calls through; whoever composes the window owns them
+// and keeps them alive as long as the controller.
+struct StillsCollaborators {
+    StillsWindowSeams& window;
+    StillsEditorSeams& editor;
+    StillsMeasureSeams& measure;
+    StillsToolsSeams& tools;
+    StillsCameraSeams& camera;
+};
+
 class StillsController {
 public:
-    explicit StillsController(StillsSeams& seams);
+    explicit StillsController(const StillsCollaborators& seams);
     ~StillsController();
     StillsController(const StillsController&) = delete;
     StillsController& operator=(const StillsController&) = delete;
@@ -241,7 +278,7 @@ private:
 
     void finishDeleteImage();
 
-    StillsSeams& seams_;
+    StillsCollaborators seams_;
     StillsView view_;
     QString currentListPath_;
     bool stillButtonTaking_ = false;  // a still button's still is being taken

@@ -33,7 +33,6 @@
 #include "stills/StillsSettings.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/PictureLoader.h"
-#include "tools/ToolsController.h"
 
 namespace st = ravo::stills;
 namespace ui = ravo::stills::ui;
@@ -353,7 +352,7 @@ void StillsController::PageControl1Change(int index) {
     else if (index == 1)
         SavePictureFilterIndex = 2;
     Globals.ActiveListTab = index;
-    seams_.trimProcessMemory();
+    seams_.window.trimProcessMemory();
 }
 
 void StillsController::pageTab(int tab, bool next) {
@@ -382,7 +381,7 @@ void StillsController::ListImageDblClick(int tab, int slot) {
     if (!slotHoldsFile(image)) return;  // an empty slot does nothing
     const QString path = fromUtf8(ListDate[tab].ShownPath[slot - 1]);
     if (tab == 2) {
-        seams_.playClip(path);
+        seams_.camera.playClip(path);
         return;
     }
     if (!MayReplaceStill()) return;
@@ -404,7 +403,7 @@ void StillsController::OpenFile1Click() {
     const QString path = ui::listPopupPath();
     const int tab = ui::listPopupTab();
     if (tab == 2) {
-        seams_.playClip(path);
+        seams_.camera.playClip(path);
         return;
     }
     if (ui::listPopupBitmap().empty() || path.isEmpty()) return;
@@ -425,13 +424,13 @@ void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
     if (!showsDeleted && StillModified()) return;
     Still.dropFilterResult();
     ClearStillImage();
-    seams_.exitImageEdit();
-    seams_.exitImageProcess();
+    seams_.editor.exitImageEdit();
+    seams_.editor.exitImageProcess();
 }
 
 void StillsController::DeleteFile1Click() {
     const int tab = ui::listPopupTab();
-    if (tab == 2 && Globals.VideoPlaying) seams_.exitMediaPlayer();
+    if (tab == 2 && Globals.VideoPlaying) seams_.camera.exitMediaPlayer();
     const QString path = ui::listPopupPath();
     if (path.isEmpty()) return;
     // The clip being recorded stays where its recording goes on writing it.
@@ -446,29 +445,27 @@ void StillsController::DeleteFile1Click() {
         return;
     // The picture first, then the measurement tables written beside it.
     const QStringList files = QStringList{path} + measureTablesBeside(path);
-    ui::moveFilesToTrash(*fileJob_, files,
-                         [this, tab, path](const std::vector<ui::TrashOutcome>& o) {
-                             std::set<QString> deleted;
-                             if (!o.empty() && o.front() != ui::TrashOutcome::Failed) {
-                                 // A file already gone is treated as deleted: the tab and the still
-                                 // drop it.
-                                 if (o.front() == ui::TrashOutcome::AlreadyGone)
-                                     ui::tellFileAlreadyGone(path);
-                                 deleted.insert(path);
-                                 ui::listPopupPath().clear();
-                             }
-                             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
-                             // The measurement window lists the tables of that folder, which may
-                             // have just gone.
-                             if (tab != 2)
-                                 seams_.refreshMeasureFileList(QFileInfo(path).absolutePath());
-                             FileList(tab);
-                         });
+    ui::moveFilesToTrash(
+        *fileJob_, files, [this, tab, path](const std::vector<ui::TrashOutcome>& o) {
+            std::set<QString> deleted;
+            if (!o.empty() && o.front() != ui::TrashOutcome::Failed) {
+                // A file already gone is treated as deleted: the tab and the still
+                // drop it.
+                if (o.front() == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
+                deleted.insert(path);
+                ui::listPopupPath().clear();
+            }
+            if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
+            // The measurement window lists the tables of that folder, which may
+            // have just gone.
+            if (tab != 2) seams_.measure.refreshMeasureFileList(QFileInfo(path).absolutePath());
+            FileList(tab);
+        });
 }
 
 void StillsController::DeleteAllFile1Click() {
     const int tab = ui::listPopupTab();
-    if (tab == 2 && Globals.VideoPlaying) seams_.exitMediaPlayer();
+    if (tab == 2 && Globals.VideoPlaying) seams_.camera.exitMediaPlayer();
     if (TMessageBoxDlg::ShowMessageDlg(ui::messageText("WhetherDeleteAllImage_MsgBox"),
                                        ui::messageText("AttentionTitle_MsgBox"), MsgBoxOKCancel,
                                        MsgIconInformation) != 1)
@@ -514,7 +511,7 @@ void StillsController::DeleteAllFile1Click() {
             const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
             ui::listPopupPath().clear();
             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
-            if (tab != 2) seams_.refreshMeasureFileList(ui::listFolder(tab));
+            if (tab != 2) seams_.measure.refreshMeasureFileList(ui::listFolder(tab));
             FileList(tab);
         });
 }
@@ -575,10 +572,10 @@ void StillsController::RestoreDefaultPathClick() {
 
 void StillsController::ListImage_TimerTimer() {
     if (Globals.AppClosing) return;
-    seams_.tickConnectBusy();
+    seams_.window.tickConnectBusy();
     if (Globals.Vid2ImgNewFiles || Globals.Img2VidNewFiles) {
         FileList(Globals.ActiveListTab);
-        seams_.clearNewFilesFlags();
+        seams_.tools.clearNewFilesFlags();
     }
     UpdateListStatus();
 }
@@ -589,12 +586,12 @@ void StillsController::UpdateListStatus() {
         const QString label = fromUtf8(st::pageLabel(ListDate[tab]));
         if (view_.pageLabels[tab]->text() != label) view_.pageLabels[tab]->setText(label);
     }
-    seams_.checkScreenSize();
+    seams_.window.checkScreenSize();
     // The press stays pending while its still is taken, so presses meanwhile (and ticks
     // while the still's question is open) add nothing.
     if (Globals.StillTriggerPending && !stillButtonTaking_) {
         stillButtonTaking_ = true;
-        seams_.stillButtonCapture();
+        seams_.camera.stillButtonCapture();
         stillButtonTaking_ = false;
         Globals.StillTriggerPending = false;
     }

@@ -20,7 +20,7 @@ namespace {
 
 using ravo::vcl::make;
 
-struct FakeSeams : StillEditorSeams {
+struct FakeSeams : StillEditorStillSeams, StillEditorViewerSeams, StillEditorWindowSeams {
     std::vector<std::string> glyphs;
     int saves = 0, repaints = 0;
     void setButtonGlyph(TTntBitBtn*, const char* file) override { glyphs.emplace_back(file); }
@@ -83,9 +83,8 @@ protected:
         ImgBar_ComboBox_TextSize = make<TTntComboBox>(ToolBar_ImageEdit2, "TextSize");
         RichEdit_TextOut = make<TMemo>(Panel1, "RichEdit_TextOut");
         RichEdit_TextOut->hide();
-        auto fake = std::make_unique<FakeSeams>();
-        seams = fake.get();
-        editor = std::make_unique<StillEditor>(view(), std::move(fake));
+        editor =
+            std::make_unique<StillEditor>(view(), StillEditorCollaborators{*seams, *seams, *seams});
         editor->ResetToolState();
         ravo::stills::editor::routeStillMouse(&host, *editor, ViewImage_RW);
     }
@@ -198,7 +197,8 @@ protected:
                    *ImaPro_Binary_Btn = nullptr, *ImaPro_Complement_Btn = nullptr,
                    *ImaPro_Exit_Btn = nullptr, *ImaPro_LowPassFilter_Btn = nullptr;
     TTntScrollBar* ImaPro_ScrollBar = nullptr;
-    FakeSeams* seams = nullptr;
+    FakeSeams fake;  // outlives the editor
+    FakeSeams* seams = &fake;
     std::unique_ptr<StillEditor> editor;
 };
 

@@ -33,7 +33,11 @@ namespace ui = ravo::stills::ui;
 using lists_test::pattern;
 
 // Records the calls the controller makes into the window and the other subsystems.
-struct RecordingSeams : StillsSeams {
+struct RecordingSeams : StillsWindowSeams,
+                        StillsEditorSeams,
+                        StillsMeasureSeams,
+                        StillsToolsSeams,
+                        StillsCameraSeams {
     std::vector<std::string> calls;
     int holds = 0;
     int undoSteps = 0;
@@ -60,13 +64,15 @@ struct RecordingSeams : StillsSeams {
     void imageProcessClick() override {}
     TToolBar* imageProcessToolBar() const override { return nullptr; }
     QWidget* imageProcessToolBarHome() const override { return nullptr; }
-    bool currentRulerScaleSizes(int&, ravo::stills::ScaleSizes&) override { return false; }
+    bool burntInScaleSizes(int&, ravo::stills::ScaleSizes&) override { return false; }
     bool mayReplaceMeasureTable(const QString&) override { return true; }
     bool saveMeasureTable(const QString&, const std::function<void()>&) override {
         calls.push_back("saveMeasureTable");
         return true;
     }
     void refreshMeasureFileList(const QString&) override {}
+    int timedStillType() const override { return -1; }
+    std::string scheduleSaveFolder(int) const override { return {}; }
     bool tellTimedCaptureFailure() override { return true; }
     void clearNewFilesFlags() override { calls.push_back("clearNewFilesFlags"); }
     void playClip(const QString&) override {}
@@ -114,7 +120,8 @@ protected:
         }
         view.tabs->setCurrentIndex(1);
         view.listMemo = new TMemo(window.get());
-        stills = std::make_unique<StillsController>(seams);
+        stills = std::make_unique<StillsController>(
+            StillsCollaborators{seams, seams, seams, seams, seams});
         stills->AttachView(view);
     }
     void TearDown() override {
