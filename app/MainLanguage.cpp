@@ -186,11 +186,11 @@ void TMainForm::SetCheckedLang(const std::string& name) {
 // switch is all or nothing, so a file that cannot be applied leaves the old language
 // checked, in use and stored.
 static void languageItemClicked(TMainForm& form, const char* name) {
-    if (CommonData.CurrentLanguage == name) {
+    if (CommonData.CurrentLanguage.get() == name) {
         form.SetCheckedLang(name);
         // In use already, but not the stored choice (a start that fell back to English):
         // the click makes it the choice.
-        DefData.Language = name;
+        ravo::settings::SettingsOwner::setLanguage(name);
         return;
     }
     if (!findLanguage(name) || !offered(form, *findLanguage(name))) {
@@ -280,7 +280,7 @@ void TMainForm::UpdateInterface(const std::string& name) {
     SetCheckedLang(name);
     if (name != DefData.Language) Globals.LanguageChanged = 1;
     CommonData.CurrentLanguage = name;
-    DefData.Language = name;
+    ravo::settings::SettingsOwner::setLanguage(name);
     ravo::lang::forgetCachedTexts();
 
     // 6. Without a readable character set the re-labelling stops here.

@@ -372,7 +372,7 @@ void TMainForm::NLow_QClick() {
 void TMainForm::AutoSaveClick() {
     AutoSave->setChecked(!AutoSave->isChecked());
     stills_->SetAutoSave(AutoSave->isChecked());
-    DefData.AutoSave = AutoSave->isChecked();
+    ravo::settings::SettingsOwner::setAutoSave(AutoSave->isChecked());
 }
 
 void TMainForm::PrintSetClick() {

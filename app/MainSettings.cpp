@@ -124,29 +124,6 @@ QString settingsMessage(const char* key, const char* english, const QString& det
     return ravo::lang::languageText(key, english) + QStringLiteral("\n") + detail;
 }
 
-// The start-up re-labelling. A language file whose character set cannot be read does
-// not lock the user out: the error is shown and the program goes on in English; only
-// when English cannot be applied either does construction fail, with the error that
-// names the English file. The user's choice stays stored: once the file can be read
-// again, the next start is in that language.
-void applyStartLanguage(TMainForm& form) {
-    if (DefData.Language == "English") {
-        form.UpdateInterface("English");
-        return;
-    }
-    const std::string chosen = DefData.Language;
-    try {
-        form.UpdateInterface(chosen);
-        return;
-    } catch (const std::exception& e) {
-        ravo::vcl::showException(QString::fromUtf8(e.what()));
-    }
-    DefData.Language = "English";
-    CommonData.CurrentLanguage = "English";
-    form.UpdateInterface("English");
-    DefData.Language = chosen;
-}
-
 void wireLanguageMenu(TMainForm& form) {
     struct Item {
         TTntMenuItem* item;
@@ -206,12 +183,13 @@ void TMainForm::LoadUserSettings() {
         ravo::log::append("SysInfoUserSet cannot read: " + file.readError().toStdString());
     }
 
+    using ravo::settings::SettingsOwner;
     if (file.exists()) {
-        ravo::settings::readSettingsKeys(ini, DefData);
-        if (CheckPhotoDate()) ravo::settings::readPhotoNumbers(ini, DefData);
-        ravo::settings::fallBackMissingListFolders(DefData);
+        SettingsOwner::readKeys(ini);
+        if (CheckPhotoDate()) SettingsOwner::readPhotoNumbers(ini);
+        SettingsOwner::fallBackMissingListFolders();
     } else {
-        ravo::settings::setFirstRunValues(DefData, profile);
+        SettingsOwner::setFirstRunValues(profile);
         CheckPhotoDate();
         if (found == ravo::profile::ProfileFile::State::Missing &&
             !ravo::settings::writeAllSettings(ini, DefData, ListPath))
@@ -227,26 +205,49 @@ void TMainForm::LoadUserSettings() {
 
     // A file written for another user: the language is chosen afresh, default folders.
     if (profile != DefData.User) {
-        DefData.Init = false;
-        DefData.User = profile;
+        SettingsOwner::setInit(false);
+        SettingsOwner::setUser(profile);
         ini.writeBool(ravo::settings::keys::Init, false);
         ini.writeString(ravo::settings::keys::User, profile);
     }
 
+    // The start-up re-labelling. A language file whose character set cannot be read does
+    // not lock the user out: the error is shown and the program goes on in English; only
+    // when English cannot be applied either does construction fail, with the error that
+    // names the English file. The user's choice stays stored: once the file can be read
+    // again, the next start is in that language.
+    auto applyStartLanguage = [this] {
+        if (DefData.Language == "English") {
+            UpdateInterface("English");
+            return;
+        }
+        const std::string chosen = DefData.Language;
+        try {
+            UpdateInterface(chosen);
+            return;
+        } catch (const std::exception& e) {
+            ravo::vcl::showException(QString::fromUtf8(e.what()));
+        }
+        SettingsOwner::setLanguage("English");
+        CommonData.CurrentLanguage = "English";
+        UpdateInterface("English");
+        SettingsOwner::setLanguage(chosen);
+    };
+
     if (DefData.Init) {
-        ListPath = {DefData.BmpPath, DefData.JpgPath, DefData.AviPath};
+        SettingsOwner::setListFolders({DefData.BmpPath, DefData.JpgPath, DefData.AviPath});
         if (!CheckLanguageExist(DefData.Language)) {
-            DefData.Language = GetLocaleLanguage();
+            SettingsOwner::setLanguage(GetLocaleLanguage());
             ini.writeString(ravo::settings::keys::Language,
                             QString::fromStdString(DefData.Language));
         }
         CommonData.CurrentLanguage = DefData.Language;
-        applyStartLanguage(*this);
+        applyStartLanguage();
     } else {
-        DefData.Language = GetLocaleLanguage();
+        SettingsOwner::setLanguage(GetLocaleLanguage());
         CommonData.CurrentLanguage = DefData.Language;
-        applyStartLanguage(*this);
-        DefData.Init = true;
+        applyStartLanguage();
+        SettingsOwner::setInit(true);
         ini.writeBool(ravo::settings::keys::Init, true);
         ini.writeString(ravo::settings::keys::Language, QString::fromStdString(DefData.Language));
     }

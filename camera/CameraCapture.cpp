@@ -297,27 +297,24 @@ bool CameraController::StartRecordVideo(bool scheduled) {
         // moves on to the first free name, also past a name another program (a second
         // instance recording at the same moment) takes between the look and the start.
         QDir().mkpath(folder);
-        auto counters = ravo::stills::ui::photoCounters();
-        const std::int32_t issued = counters.AviNumber;
+        const std::int32_t issued = DefData.AviNumber;
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const auto free =
-                ravo::stills::chooseFreeVideoName(folder.toStdString(), ravo::stills::ui::now(),
-                                                  counters.AviNumber, ravo::stills::pathExists);
+            const std::optional<QString> free = ravo::stills::ui::takeFreeVideoName(folder);
             if (number.isEmpty() || !free) {
                 ravo::log::append("Record Error: no free clip name in " + folder.toStdString());
                 tellFailure(messageText("CannotRecordVideo_MsgBox"));
                 return false;
             }
-            path = QString::fromStdString(*free);
+            path = *free;
             if (const auto& hook = clipNameChosenHook()) hook(path);
             recording = ui.MainCameraView->StillConnected(connection) &&
                         ui.MainCameraView->VideoCaptureAvi(path, false, false);
             // A failed start leaves no file: one there now was made by someone else.
             if (recording || !ravo::stills::pathExists(path.toStdString())) break;
             ravo::log::append("Record: " + path.toStdString() + " was taken meanwhile");
-            if (counters.AviNumber < INT32_MAX) ++counters.AviNumber;
+            ravo::stills::ui::skipVideoNumber();
         }
-        if (counters.AviNumber != issued) seams_.saveSettings();
+        if (DefData.AviNumber != issued) seams_.saveSettings();
     } else if (ravo::sys::Job::anyRunning()) {
         // No save dialog opens over a job's progress window: the user hears why nothing is
         // recorded once the job has ended, and presses Record again.
@@ -436,11 +433,11 @@ void CameraController::warmCompressorCheck() {
 
 void CameraController::SetMJPGPreviewChecked(bool checked) {
     ui.MainCameraView->SetPreviewDefalutState(1, checked);
-    DefData.MJPG_2M = checked;
+    ravo::settings::SettingsOwner::setMJPG_2M(checked);
 }
 
 void CameraController::SetMJPGPreviewClick() {
     ui.SetMJPGPreview->setChecked(!ui.SetMJPGPreview->isChecked());
     ui.MainCameraView->SetPreviewDefalutState(1, ui.SetMJPGPreview->isChecked());
-    DefData.MJPG_2M = ui.SetMJPGPreview->isChecked();
+    ravo::settings::SettingsOwner::setMJPG_2M(ui.SetMJPGPreview->isChecked());
 }

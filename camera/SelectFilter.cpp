@@ -11,7 +11,7 @@
 
 std::function<bool()> TCompressorFilterDlg::Relabel;
 TCompressorFilterDlg* CompressorFilterDlg = nullptr;
-std::int32_t SelectedCompressorIndex = 0;
+Owned<TCompressorFilterDlg, std::int32_t> SelectedCompressorIndex{0};
 
 TCompressorFilterDlg::TCompressorFilterDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CompressorFilterDlg"));
@@ -68,7 +68,7 @@ void TCompressorFilterDlg::showEvent(QShowEvent* event) {
 void TCompressorFilterDlg::FormShow() {
     if (!Relabel || !Relabel()) applyTexts();
     // Opened for a conversion, the dialog says so: its choice is not the recordings'.
-    if (choice_ != &SelectedCompressorIndex)
+    if (choice_ != &SelectedCompressorIndex.mut())
         CompressOptionInfo_Lab->setText(
             ravo::lang::languageText("CompressOptionConvert_Dlg",
                                      "Choose the compressor for the video made from pictures:"));
@@ -106,7 +106,7 @@ void TCompressorFilterDlg::OKBtnClick() {
     const int at = ComboBox1->currentIndex();
     if (at < 0 || at >= int(ValueTable.size())) return;
     *choice_ = ValueTable[at];
-    if (choice_ == &SelectedCompressorIndex) ChosenName = ComboBox1->currentText();
+    if (choice_ == &SelectedCompressorIndex.mut()) ChosenName = ComboBox1->currentText();
 }
 
 int TCompressorFilterDlg::run() {

@@ -4,7 +4,7 @@
 // showing starting at the compressor in use. OK stores the entry shown in
 // SelectedCompressorIndex (0 none, n the (n-1)-th compressor), which the caller hands
 // to the camera view; Cancel changes nothing. The choice lasts as long as the program
-// runs and is not saved.
+// runs and is not saved; the dialog is its one writer.
 #pragma once
 
 #include <QDialog>
@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/core/Globalvar.h"
 #include "platform/vcl/Components.h"
 
+class TCompressorFilterDlg;
+
 // The dialog's last confirmed choice, in the camera view's compressor coding.
-extern std::int32_t SelectedCompressorIndex;
+extern Owned<TCompressorFilterDlg, std::int32_t> SelectedCompressorIndex;
 
 class TCompressorFilterDlg : public QDialog {
     Q_OBJECT
@@ -57,7 +60,7 @@ protected:
 
 private:
     // The choice the dialog shows and OK sets: the recording's, or that of runFor's caller.
-    std::int32_t* choice_ = &SelectedCompressorIndex;
+    std::int32_t* choice_ = &SelectedCompressorIndex.mut();
 };
 
 extern TCompressorFilterDlg* CompressorFilterDlg;

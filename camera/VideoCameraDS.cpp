@@ -26,8 +26,8 @@ using ravo::media::CapturePipeline;
 using ravo::media::MediaError;
 using ravo::media::VideoFormat;
 
-std::int32_t ImageWidth = 0, ImageHeight = 0;
-std::int32_t VideoWidth = 0, VideoHeight = 0;
+Owned<TVideoCameraDS, std::int32_t> ImageWidth{0}, ImageHeight{0};
+Owned<TVideoCameraDS, std::int32_t> VideoWidth{0}, VideoHeight{0};
 std::int32_t LiveImageWidth = 0, LiveImageHeight = 0;
 std::int32_t GraphStartWidth = 0, GraphStartHeight = 0;
 std::int32_t PrevPanelWidth = 0, PrevPanelHeight = 0;
@@ -344,11 +344,19 @@ bool TVideoCameraDS::GetResolution() {
     if (!FilterGraph->isOpen()) return false;
     const VideoFormat f = FilterGraph->format();
     if (f.width <= 0 || f.height <= 0) return false;
-    ImageWidth = LiveImageWidth = VideoWidth = f.width;
-    ImageHeight = LiveImageHeight = VideoHeight = f.height;
+    LiveImageWidth = f.width;
+    LiveImageHeight = f.height;
+    VideoWidth = f.width;
+    VideoHeight = f.height;
+    SetPictureSize(f.width, f.height);
     WideVideo = f.isWide();
     CameraController::NoteWideVideo(WideVideo);
     return true;
+}
+
+void TVideoCameraDS::SetPictureSize(int width, int height) {
+    ImageWidth = width;
+    ImageHeight = height;
 }
 
 bool TVideoCameraDS::SetFlipMode(int mode) {

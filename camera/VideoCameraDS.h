@@ -29,6 +29,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/core/Globalvar.h"
 #include "core/BlockAverage.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
@@ -41,10 +42,11 @@ class ClipReader;
 class PlayerPipeline;
 }  // namespace ravo::media
 class QMenu;
+class TVideoCameraDS;
 
 // Program-wide picture sizes written by the camera view (measuring and layout code read them).
-extern std::int32_t ImageWidth, ImageHeight;            // picture under the overlay
-extern std::int32_t VideoWidth, VideoHeight;            // current capture format
+extern Owned<TVideoCameraDS, std::int32_t> ImageWidth, ImageHeight;  // picture under the overlay
+extern Owned<TVideoCameraDS, std::int32_t> VideoWidth, VideoHeight;  // current capture format
 extern std::int32_t LiveImageWidth, LiveImageHeight;    // capture size a frozen still returns to
 extern std::int32_t GraphStartWidth, GraphStartHeight;  // picture size at the last graph start
 extern std::int32_t PrevPanelWidth, PrevPanelHeight;    // panel size before the last resize
@@ -126,6 +128,9 @@ public:
     bool StartGraph();
     bool CheckFilterGraphIsPlay();
     bool GetResolution();
+    // The picture under the overlay (ImageWidth x ImageHeight) becomes width x height: a
+    // still shown in place of the live picture, or the live capture size again.
+    void SetPictureSize(int width, int height);
     bool SetFlipMode(int mode);
     bool VMR9RepaintVideoAtWindowless();
     // The capture format dialog; a format chosen with OK restarts the graph in it.

@@ -50,7 +50,7 @@ std::unique_ptr<LanguageFile>& cached() {
 }
 
 const LanguageFile& current() {
-    const QString language = CommonData.CurrentLanguage.empty()
+    const QString language = CommonData.CurrentLanguage->empty()
                                  ? QStringLiteral("English")
                                  : QString::fromStdString(CommonData.CurrentLanguage);
     std::unique_ptr<LanguageFile>& file = cached();
@@ -93,7 +93,7 @@ public:
                       int n) const override {
         Q_UNUSED(disambiguation);
         Q_UNUSED(n);
-        if (!context || !source || CommonData.CurrentLanguage == "English") return {};
+        if (!context || !source || CommonData.CurrentLanguage.get() == "English") return {};
         static const struct {
             const char* context;
             const char* source;

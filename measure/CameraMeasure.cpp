@@ -115,8 +115,7 @@ bool TCameraMeasure::FilterGraph_Pause(bool fromFile, const QString& path, QStri
     }
     still_ = std::move(picture);
     frozen_ = true;
-    ImageWidth = still_.width();
-    ImageHeight = still_.height();
+    view_->SetPictureSize(still_.width(), still_.height());
 
     view_->StillImage->setGeometry(view_->rect());
     view_->StillImage->setPixmap(QPixmap::fromImage(imageView(still_)));
@@ -146,8 +145,7 @@ bool TCameraMeasure::FilterGraph_Play() {
     hideFrozenLayers();
     frozen_ = false;
     still_.clear();
-    ImageWidth = LiveImageWidth;
-    ImageHeight = LiveImageHeight;
+    view_->SetPictureSize(LiveImageWidth, LiveImageHeight);
     syncState();
     engine_.ResumeLive();
     if (onStateChanged) onStateChanged();

@@ -224,10 +224,10 @@ void TMeasInfoForm::LoadOptions() {
 }
 
 void TMeasInfoForm::StoreOptions() {
-    DefData.MI_ImaWithInfo = MI_WithInfoSelect->isChecked();
-    DefData.MI_ExtraInfo = MI_ExtraInfoSelect->isChecked();
-    DefData.MI_OnTop = MI_StayOnTopSelect->isChecked();
-    DefData.MI_OutputFmt = std::int16_t(outputFormat());
+    ravo::settings::SettingsOwner::setMI_ImaWithInfo(MI_WithInfoSelect->isChecked());
+    ravo::settings::SettingsOwner::setMI_ExtraInfo(MI_ExtraInfoSelect->isChecked());
+    ravo::settings::SettingsOwner::setMI_OnTop(MI_StayOnTopSelect->isChecked());
+    ravo::settings::SettingsOwner::setMI_OutputFmt(std::int16_t(outputFormat()));
 }
 
 int TMeasInfoForm::outputFormat() const {
@@ -243,11 +243,11 @@ void TMeasInfoForm::setOutputFormat(int format) {
 }
 
 void TMeasInfoForm::MI_WithInfoSelectClick() {
-    DefData.MI_ImaWithInfo = MI_WithInfoSelect->isChecked();
+    ravo::settings::SettingsOwner::setMI_ImaWithInfo(MI_WithInfoSelect->isChecked());
 }
 
 void TMeasInfoForm::MI_StayOnTopSelectClick() {
-    DefData.MI_OnTop = MI_StayOnTopSelect->isChecked();
+    ravo::settings::SettingsOwner::setMI_OnTop(MI_StayOnTopSelect->isChecked());
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, MI_StayOnTopSelect->isChecked());
     if (visible) show();  // changing the flags hides a shown window
@@ -257,7 +257,7 @@ void TMeasInfoForm::MI_ExtraInfoSelectClick() {
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
     table_.setExtraInfo(MI_ExtraInfoSelect->isChecked());
     showTable();
-    DefData.MI_ExtraInfo = table_.extraInfo();
+    ravo::settings::SettingsOwner::setMI_ExtraInfo(table_.extraInfo());
 }
 
 void TMeasInfoForm::MI_OutputFormatClick() {
@@ -270,7 +270,7 @@ void TMeasInfoForm::MI_OutputFormatClick() {
         LastOutputFormat = short(format);
         FillFileList(FileListFolder);
     }
-    DefData.MI_OutputFmt = LastOutputFormat;
+    ravo::settings::SettingsOwner::setMI_OutputFmt(LastOutputFormat);
 }
 
 void TMeasInfoForm::MI_RefreshClick() {
@@ -339,7 +339,7 @@ void TMeasInfoForm::UpdateSummary() {
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
     table_.UpdateSummary();
     showTable();
-    DefData.MI_ExtraInfo = table_.extraInfo();
+    ravo::settings::SettingsOwner::setMI_ExtraInfo(table_.extraInfo());
 }
 
 void TMeasInfoForm::ClearTable() {
@@ -364,7 +364,7 @@ void TMeasInfoForm::tableRowAdded(const MeasureRowTexts& row) {
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
     table_.addMeasurement(row);
     showTable();
-    DefData.MI_ExtraInfo = table_.extraInfo();
+    ravo::settings::SettingsOwner::setMI_ExtraInfo(table_.extraInfo());
 }
 
 void TMeasInfoForm::tableCleared() {
@@ -599,7 +599,7 @@ void TMeasInfoForm::showLoadedCells(std::vector<std::vector<QString>> cells, con
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
     table_.loadCells(std::move(cells));
     showTable();
-    DefData.MI_ExtraInfo = table_.extraInfo();
+    ravo::settings::SettingsOwner::setMI_ExtraInfo(table_.extraInfo());
     OpenPairedImage(path);
 }
 

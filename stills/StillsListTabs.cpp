@@ -18,6 +18,7 @@
 #include "common/LanguageText.h"
 #include "common/MessageBox.h"
 #include "common/ProgramPicture.h"
+#include "common/core/DefaultData.h"
 #include "common/core/Globalvar.h"
 #include "common/core/LangRecords.h"
 #include "core/Log.h"
@@ -394,9 +395,10 @@ void StillsController::ListImageDblClick(int tab, int slot) {
 void StillsController::ListImageContextPopup(int tab, int slot) {
     if (tab < 0 || tab > 2 || slot < 1 || slot > st::kThumbnailsPerPage) return;
     const TImage* image = view_.thumbnails[tab][slot - 1];
-    ui::listPopupPath() = image->toolTip();
-    ui::listPopupTab() = tab;
-    ui::listPopupBitmap() = tab == 2 ? ravo::Image24() : ui::toImage24(image->pixmap().toImage());
+    CommonData.ListPopupPath = image->toolTip();
+    CommonData.ListPopupTab = tab;
+    CommonData.ListPopupBitmap =
+        tab == 2 ? ravo::Image24() : ui::toImage24(image->pixmap().toImage());
 }
 
 void StillsController::OpenFile1Click() {
@@ -412,7 +414,7 @@ void StillsController::OpenFile1Click() {
         OpenBmpFileCom(path);
     else
         OpenJpgFileCom(path);
-    ui::listPopupBitmap() = ravo::Image24();
+    CommonData.ListPopupBitmap = ravo::Image24();
     Still.dropFilterResult();
 }
 
@@ -453,7 +455,7 @@ void StillsController::DeleteFile1Click() {
                 // drop it.
                 if (o.front() == ui::TrashOutcome::AlreadyGone) ui::tellFileAlreadyGone(path);
                 deleted.insert(path);
-                ui::listPopupPath().clear();
+                CommonData.ListPopupPath = QString();
             }
             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
             // The measurement window lists the tables of that folder, which may
@@ -509,7 +511,7 @@ void StillsController::DeleteAllFile1Click() {
             }
             if (!kept->isEmpty()) ui::showError("ClipBeingRecorded_MsgBox", kept->join(u'\n'));
             const std::set<QString> deleted(run.deleted.begin(), run.deleted.end());
-            ui::listPopupPath().clear();
+            CommonData.ListPopupPath = QString();
             if (tab != 2 && !deleted.empty()) clearStillAfterDelete(deleted);
             if (tab != 2) seams_.measure.refreshMeasureFileList(ui::listFolder(tab));
             FileList(tab);

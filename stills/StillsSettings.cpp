@@ -86,7 +86,7 @@ QString listFolder(int tab) {
 }
 void setListFolder(int tab, const QString& folder) {
     ensurePaths();
-    ListPath[clampTab(tab)] = folder;
+    ravo::settings::SettingsOwner::setListFolder(clampTab(tab), folder);
 }
 QString defaultListFolder(int tab) {
     ensurePaths();
@@ -98,16 +98,29 @@ QString userDataDir() {
 }
 
 PhotoCounters photoCounters() {
-    return {DefData.TodayDate, DefData.BmpNumber, DefData.JpgNumber, DefData.AviNumber};
+    DefaultData& d = ravo::settings::SettingsOwner::record();
+    return {d.TodayDate, d.BmpNumber, d.JpgNumber, d.AviNumber};
 }
 
-QString& listPopupPath() {
+std::optional<QString> takeFreeVideoName(const QString& folder) {
+    const auto free =
+        chooseFreeVideoName(folder.toStdString(), now(), photoCounters().AviNumber, pathExists);
+    if (!free) return std::nullopt;
+    return QString::fromStdString(*free);
+}
+
+void skipVideoNumber() {
+    std::int32_t& counter = photoCounters().AviNumber;
+    if (counter < INT32_MAX) ++counter;
+}
+
+const QString& listPopupPath() {
     return CommonData.ListPopupPath;
 }
-std::int32_t& listPopupTab() {
+std::int32_t listPopupTab() {
     return CommonData.ListPopupTab;
 }
-ravo::Image24& listPopupBitmap() {
+const ravo::Image24& listPopupBitmap() {
     return CommonData.ListPopupBitmap;
 }
 

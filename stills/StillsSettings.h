@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/Image24.h"
@@ -26,7 +27,9 @@ QString defaultListFolder(int tab);
 // UserDataDir, with a trailing '/'.
 QString userDataDir();
 
-// The day counters of the settings record (DefData).
+// The day counters of the settings record (DefData). The stills' numbering is their
+// one writer: a still or a recording takes its number through these, and the window
+// writes the settings file when one moved.
 struct PhotoCounters {
     std::string& TodayDate;
     std::int32_t& BmpNumber;
@@ -35,10 +38,17 @@ struct PhotoCounters {
 };
 PhotoCounters photoCounters();
 
-// The list file last right-clicked (CommonData.ListPopupPath, ListPopupTab, ListPopupBitmap).
-QString& listPopupPath();
-std::int32_t& listPopupTab();
-ravo::Image24& listPopupBitmap();
+// The recording's automatic name in `folder` ("Avi_" + number), the AVI counter moved on
+// past the names that are taken; none when no free name is found.
+std::optional<QString> takeFreeVideoName(const QString& folder);
+// Moves the AVI counter on by one: the name it gave was taken meanwhile.
+void skipVideoNumber();
+
+// The list file last right-clicked (CommonData.ListPopupPath, ListPopupTab, ListPopupBitmap;
+// the list tabs' context menu sets them).
+const QString& listPopupPath();
+std::int32_t listPopupTab();
+const ravo::Image24& listPopupBitmap();
 
 // The message-box text of a language key ("WhetherSaveImage_MsgBox", "AttentionTitle_MsgBox",
 // "WhetherDeleteImage_MsgBox", "WhetherDeleteAllImage_MsgBox", "ErrorTitle_MsgBox",

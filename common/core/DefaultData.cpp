@@ -2,13 +2,18 @@
 
 #include <QFileInfo>
 
-DefaultData DefData;
+namespace {
+DefaultData settingsRecord;
+std::array<QString, 3> listFolders;
+}  // namespace
+
+const DefaultData& DefData = settingsRecord;
 TCommonData CommonData;
 QString UserDataDir;
 QString TempImagePath;
 QString UserDataProblem;
 std::array<QString, 3> DefaultListPath;
-std::array<QString, 3> ListPath;
+const std::array<QString, 3>& ListPath = listFolders;
 
 namespace ravo::settings {
 
@@ -45,7 +50,7 @@ void setUserDataPaths(const QString& profileFolder) {
     const char* sub[] = {"DATA/Image/Bmp", "DATA/Image/Jpg", "DATA/Video"};
     for (int i = 0; i < 3; ++i) {
         DefaultListPath[i] = UserDataDir + QString::fromLatin1(sub[i]);
-        ListPath[i] = DefaultListPath[i];
+        listFolders[i] = DefaultListPath[i];
     }
 }
 
@@ -145,6 +150,73 @@ void fallBackMissingListFolders(DefaultData& d) {
     QString* paths[] = {&d.BmpPath, &d.JpgPath, &d.AviPath};
     for (int i = 0; i < 3; ++i)
         if (!QFileInfo(*paths[i]).isDir()) *paths[i] = DefaultListPath[i];
+}
+
+// ---- SettingsOwner ----
+
+DefaultData& SettingsOwner::record() {
+    return settingsRecord;
+}
+
+void SettingsOwner::readKeys(const SettingsStore& ini) {
+    readSettingsKeys(ini, settingsRecord);
+}
+
+void SettingsOwner::readPhotoNumbers(const SettingsStore& ini) {
+    ravo::settings::readPhotoNumbers(ini, settingsRecord);
+}
+
+void SettingsOwner::fallBackMissingListFolders() {
+    ravo::settings::fallBackMissingListFolders(settingsRecord);
+}
+
+void SettingsOwner::setFirstRunValues(const QString& profileFolder) {
+    ravo::settings::setFirstRunValues(settingsRecord, profileFolder);
+}
+
+void SettingsOwner::setInit(bool init) {
+    settingsRecord.Init = init;
+}
+
+void SettingsOwner::setUser(const QString& user) {
+    settingsRecord.User = user;
+}
+
+void SettingsOwner::setLanguage(const std::string& language) {
+    settingsRecord.Language = language;
+}
+
+void SettingsOwner::setAutoSave(bool on) {
+    settingsRecord.AutoSave = on;
+}
+
+void SettingsOwner::setMJPG_2M(bool on) {
+    settingsRecord.MJPG_2M = on;
+}
+
+void SettingsOwner::setMI_ImaWithInfo(bool on) {
+    settingsRecord.MI_ImaWithInfo = on;
+}
+
+void SettingsOwner::setMI_ExtraInfo(bool on) {
+    settingsRecord.MI_ExtraInfo = on;
+}
+
+void SettingsOwner::setMI_OnTop(bool on) {
+    settingsRecord.MI_OnTop = on;
+}
+
+void SettingsOwner::setMI_OutputFmt(std::int16_t format) {
+    settingsRecord.MI_OutputFmt = format;
+}
+
+void SettingsOwner::setListFolder(int tab, const QString& folder) {
+    if (tab < 0 || tab > 2) return;
+    listFolders[tab] = folder;
+}
+
+void SettingsOwner::setListFolders(const std::array<QString, 3>& folders) {
+    listFolders = folders;
 }
 
 }  // namespace ravo::settings

@@ -4,6 +4,10 @@
 // 19 keys in 9 sections. This unit knows the keys, their defaults and their order;
 // the file itself is reached through SettingsStore, which the UI layer backs with the
 // profile-file reader/writer.
+//
+// DefData and ListPath are read by everyone and written only through their owner,
+// ravo::settings::SettingsOwner (below); each value of CommonData belongs to the one
+// that writes it (Owned, as the program-wide values of Globalvar).
 #pragma once
 
 #include <QString>
@@ -11,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/core/Globalvar.h"
 #include "core/Image24.h"
 
 // The settings record, fields in the order of the settings file.
@@ -35,16 +40,18 @@ struct DefaultData {
     std::int32_t CSD_ComportIndex = 0;
     std::int32_t CSD_ReadDelayIndex = 0;
 };
-extern DefaultData DefData;
+// The settings record in use; changed only through ravo::settings::SettingsOwner.
+extern const DefaultData& DefData;
 
-// The shared record of the main window: the list file last right-clicked, the
-// pending text state, and the language in use.
+// The shared record of the main window: the list file last right-clicked (the list
+// tabs'), the pending text state (the still editor's), and the language in use (the
+// window's, set by its re-labelling).
 struct TCommonData {
-    QString ListPopupPath;
-    std::int32_t ListPopupTab = 0;
-    ravo::Image24 ListPopupBitmap;
-    bool TextCommitPending = false;
-    std::string CurrentLanguage;
+    Owned<StillsController, QString> ListPopupPath;
+    Owned<StillsController, std::int32_t> ListPopupTab{0};
+    Owned<StillsController, ravo::Image24> ListPopupBitmap;
+    Owned<StillEditor, bool> TextCommitPending{false};
+    Owned<TMainForm, std::string> CurrentLanguage;
 };
 extern TCommonData CommonData;
 
@@ -55,7 +62,13 @@ extern QString TempImagePath;  // UserDataDir + "Temp.bmp"
 // found at start; empty when the tree can be written. The user was told of it then.
 extern QString UserDataProblem;
 extern std::array<QString, 3> DefaultListPath;  // DATA/Image/Bmp, DATA/Image/Jpg, DATA/Video
-extern std::array<QString, 3> ListPath;         // the folders the list tabs show
+// The folders the list tabs show; changed only through ravo::settings::SettingsOwner.
+extern const std::array<QString, 3>& ListPath;
+
+namespace ravo::stills::ui {
+struct PhotoCounters;
+PhotoCounters photoCounters();
+}  // namespace ravo::stills::ui
 
 namespace ravo::settings {
 
@@ -162,5 +175,44 @@ bool applyDayCheck(DefaultData& d, const std::string& today);
 
 // Replaces each stored list folder that is not an existing folder by its default.
 void fallBackMissingListFolders(DefaultData& d);
+
+// The owner of the settings record DefData and of the list folders ListPath: every
+// change to them goes through a routine here, so that what the settings file saves
+// changes in one place. The window's settings step reads the file into the record and
+// settles the user and the language; the menus and dialogs set the values they show.
+// The photo numbers (TodayDate and the three counters) are moved only by the stills'
+// numbering, ravo::stills::ui::photoCounters(), which every capture asks for its number.
+class SettingsOwner {
+public:
+    // ---- the settings file, read at start (see the functions above) ----
+    static void readKeys(const SettingsStore& ini);
+    static void readPhotoNumbers(const SettingsStore& ini);
+    static void fallBackMissingListFolders();
+    static void setFirstRunValues(const QString& profileFolder);
+    // Whether the language was chosen for the user the file belongs to.
+    static void setInit(bool init);
+    static void setUser(const QString& user);
+    // The language stored as the user's choice (the start-up choice, the language menu).
+    static void setLanguage(const std::string& language);
+
+    // ---- values the menus and dialogs set ----
+    static void setAutoSave(bool on);
+    static void setMJPG_2M(bool on);
+    static void setMI_ImaWithInfo(bool on);
+    static void setMI_ExtraInfo(bool on);
+    static void setMI_OnTop(bool on);
+    static void setMI_OutputFmt(std::int16_t format);
+
+    // ---- the list folders ----
+    // The folder list tab `tab` (0 BMP, 1 JPG, 2 AVI) shows.
+    static void setListFolder(int tab, const QString& folder);
+    // All three, as the settings file stores them.
+    static void setListFolders(const std::array<QString, 3>& folders);
+
+private:
+    friend ravo::stills::ui::PhotoCounters ravo::stills::ui::photoCounters();
+    friend struct ::GlobalsTestAccess;
+    static DefaultData& record();
+};
 
 }  // namespace ravo::settings

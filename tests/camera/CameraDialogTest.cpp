@@ -99,7 +99,7 @@ protected:
     void TearDown() override {
         for (const auto& c : ravo::media::allCompressors())
             ravo::media::resetEncoderProperties(c.element);
-        SelectedCompressorIndex = 0;  // the choice lasts as long as the program: reset it
+        setGlobal(SelectedCompressorIndex, 0);  // the choice lasts as long as the program: reset it
         WindowTest::TearDown();
     }
     void connectWithVideoFolder() {

@@ -37,7 +37,7 @@ class ClipFinishingTest : public ravo::test::WindowTest {
 protected:
     void TearDown() override {
         ravo::media::resetEncoderProperties(QStringLiteral("pngenc"));
-        SelectedCompressorIndex = 0;  // the choice lasts as long as the program: reset it
+        setGlobal(SelectedCompressorIndex, 0);  // the choice lasts as long as the program: reset it
         WindowTest::TearDown();
     }
     // The V key pressed and released on the main window, as the keyboard sends it.

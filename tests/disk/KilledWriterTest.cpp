@@ -269,7 +269,7 @@ TEST_F(KilledWriterTest, AnMpeg4RecordingIsFinishedWithItsOwnKeyFrames) {
     const QByteArray killed = fileBytes(recording);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 60000));
-    SelectedCompressorIndex = 0;
+    setGlobal(SelectedCompressorIndex, 0);
     const QByteArray finished = fileBytes(recording);
     const QString clip = QFileInfo(recording).path() + "/Avi_killed.avi";
     ASSERT_TRUE(writeBytes(clip, killed));

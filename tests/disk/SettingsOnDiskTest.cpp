@@ -81,7 +81,7 @@ TEST_F(SettingsOnDiskTest, QuittingOnAFullDiskKeepsTheSettingsAndSaysSo) {
     start();
     const QByteArray before = readBytes(settingsPath());
     ASSERT_GT(before.size(), 500);
-    DefData.AutoSave = !DefData.AutoSave;
+    ravo::settings::SettingsOwner::setAutoSave(!DefData.AutoSave);
     {
         ravo::test::FileSizeLimit full(100);
         MainForm->close();
@@ -101,15 +101,15 @@ TEST_F(SettingsOnDiskTest, QuittingOnAFullDiskKeepsTheSettingsAndSaysSo) {
 
 TEST_F(SettingsOnDiskTest, AFileCutShortIsKeptAsACopyAndTheUserIsToldOnce) {
     // Today's counters, then the file ends in the middle of a line.
-    DefData.TodayDate.clear();
+    settingsRecord().TodayDate.clear();
     start();  // a first run, for today's date text
     const std::string today = DefData.TodayDate;
     ravo::app::destroyWindows();
     started = false;
     script().reset();
     script().enable(true);
-    DefData = DefaultData{};
-    DefData.TodayDate = today;
+    settingsRecord() = DefaultData{};
+    settingsRecord().TodayDate = today;
     QStringEncoder enc(QStringEncoder::Utf16LE);
     QByteArray bytes = QByteArray("\xFF\xFE", 2) +
                        QByteArray(enc(settingsText("[PhotoNumber]\r\nDefData.BmpNumber=41\r\n"
@@ -124,7 +124,7 @@ TEST_F(SettingsOnDiskTest, AFileCutShortIsKeptAsACopyAndTheUserIsToldOnce) {
     start();
     EXPECT_TRUE(MainForm->AutoSave->isChecked());
     EXPECT_EQ(DefData.BmpNumber, 41);
-    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "German");
     EXPECT_EQ(readBytes(settingsPath() + ".damaged"), bytes);
     ASSERT_EQ(messages().size(), 1) << messages().join('\n').toStdString();
     EXPECT_TRUE(messages()[0].contains(settingsPath() + ".damaged"));
@@ -223,8 +223,8 @@ TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues
     const std::string today = DefData.TodayDate;
     ravo::app::destroyWindows();
     started = false;
-    DefData = DefaultData{};
-    DefData.TodayDate = today;
+    settingsRecord() = DefaultData{};
+    settingsRecord().TodayDate = today;
     QStringEncoder enc(QStringEncoder::Utf16BE);
     const QByteArray bytes(enc(settingsText("[PhotoNumber]\r\nDefData.JpgNumber=1234\r\n")));
     {
@@ -238,7 +238,7 @@ TEST_F(SettingsOnDiskTest, Utf16BigEndianWithoutByteOrderMarkKeepsTheUsersValues
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
     EXPECT_TRUE(MainForm->AutoSave->isChecked());
     EXPECT_TRUE(MainForm->SetMJPGPreview->isChecked());
-    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "German");
     EXPECT_EQ(DefData.JpgNumber, 1234);
 }
 
@@ -250,8 +250,8 @@ TEST_F(SettingsOnDiskTest, AnOversizedFileIsKeptAsACopyAndACleanOneWritten) {
     const std::string today = DefData.TodayDate;
     ravo::app::destroyWindows();
     started = false;
-    DefData = DefaultData{};
-    DefData.TodayDate = today;
+    settingsRecord() = DefaultData{};
+    settingsRecord().TodayDate = today;
     QString junk;
     for (int i = 0; junk.size() < 1100000; ++i)
         junk += QStringLiteral("Note%1=Lorem ipsum dolor sit amet, consectetur\r\n").arg(i);
@@ -273,7 +273,7 @@ TEST_F(SettingsOnDiskTest, AnOversizedFileIsKeptAsACopyAndACleanOneWritten) {
     EXPECT_EQ(readBytes(settingsPath() + ".damaged"), bytes);
     EXPECT_LT(QFileInfo(settingsPath()).size(), 8192);
     EXPECT_TRUE(MainForm->AutoSave->isChecked());
-    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "German");
     EXPECT_EQ(DefData.JpgNumber, 1234);
     MainForm->SysInfoUserSet();
     EXPECT_LT(QFileInfo(settingsPath()).size(), 8192);

@@ -49,6 +49,7 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
+#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
@@ -100,8 +101,7 @@ protected:
         script().reset();
         script().enable(true);
         ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-        DefData = DefaultData{};
-        CommonData = TCommonData{};
+        resetSettingsRecords();
         resetGlobals();
         ravo::lang::clearLangRecords();
         screens = qEnvironmentVariable("RAVO_SCREENS_DIR");
@@ -204,7 +204,7 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
     VirtualCamera::plug();
     ravo::app::createWindows();
     if (!*l.locale) MainForm->UpdateInterface(l.name);
-    ASSERT_EQ(CommonData.CurrentLanguage, l.name);
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), l.name);
     MainForm->show();
 
     // The main window before and after connecting, with each mode's tool bar.
@@ -349,8 +349,7 @@ TEST_P(FitTest, EveryTextFitsAndNothingCoversIt) {
 void FitTest::closeEverything() {
     if (MainForm) ravo::app::destroyWindows();
     VirtualCamera::unplugAll();
-    DefData = DefaultData{};
-    CommonData = TCommonData{};
+    resetSettingsRecords();
     resetGlobals();
     ravo::lang::clearLangRecords();
 }

@@ -61,8 +61,7 @@ protected:
         script().reset();
         script().enable(true);
         ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));
-        DefData = DefaultData{};
-        CommonData = TCommonData{};
+        resetSettingsRecords();
         ravo::lang::clearLangRecords();
     }
     void TearDown() override {
@@ -124,7 +123,7 @@ protected:
 TEST_F(LanguageWindowTest, FirstStartTakesTheSystemLanguageAndWritesEveryKey) {
     qputenv("LANG", "de_DE.UTF-8");
     start();
-    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "German");
     EXPECT_TRUE(MainForm->Lang_German->isChecked());
     EXPECT_EQ(MainForm->File->text(), "Datei");
     EXPECT_EQ(MainForm->Connect_Btn->toolTip(), "Kamera verbinden");
@@ -156,7 +155,7 @@ TEST_F(LanguageWindowTest, StoredSettingsAreReadWithTheirFallbacks) {
                               "DefData.TodayDate=01/01/2001", "[PhotoNumber]",
                               "DefData.BmpNumber=7", "DefData.JpgNumber=8"});
     start();
-    EXPECT_EQ(CommonData.CurrentLanguage, "Korean");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "Korean");
     EXPECT_EQ(MainForm->File->text(), QString::fromUtf8("파일"));
     EXPECT_EQ(DefData.CSD_ReadDelayIndex, 10);  // missing from an existing file
     EXPECT_EQ(DefData.BmpNumber, 0);            // an earlier day's numbers are not used
@@ -185,7 +184,7 @@ TEST_F(LanguageWindowTest, StoredLanguageMustBeAnOfferedName) {
         qputenv("LANG", c.locale);
         writeSettings(storedUser(c.stored));
         start();
-        EXPECT_EQ(CommonData.CurrentLanguage, c.chosen);
+        EXPECT_EQ(CommonData.CurrentLanguage.get(), c.chosen);
         EXPECT_EQ(settings().readString("Language", "DefData.Language", ""), c.chosen);
         ravo::app::destroyWindows();
         started = false;
@@ -202,7 +201,7 @@ TEST_F(LanguageWindowTest, GarbageSettingsAndMissingLanguageFileStillStart) {
         f.write(junk);
     }
     start();
-    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "English");
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
     EXPECT_EQ(settings().readString("Initial", "DefData.Init", ""), "1");
     ravo::app::destroyWindows();
@@ -213,7 +212,7 @@ TEST_F(LanguageWindowTest, GarbageSettingsAndMissingLanguageFileStillStart) {
     QFile::remove(program.filePath("Lang/German.ini"));
     start();
     EXPECT_EQ(exceptionsShown(), 1);
-    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "English");
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
 }
 
@@ -224,7 +223,7 @@ TEST_F(LanguageWindowTest, AnotherUsersFileChoosesAfreshWithDefaultFolders) {
                    "DefData.BmpPath=" + home.filePath("theirs")});
     qputenv("LANG", "ru_RU.UTF-8");
     start();
-    EXPECT_EQ(CommonData.CurrentLanguage, "Russian");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "Russian");
     EXPECT_EQ(ListPath[0], DefaultListPath[0]);
     ProfileFile ini = settings();
     EXPECT_EQ(ini.readString("User", "DefData.User", ""), home.path());
@@ -234,9 +233,9 @@ TEST_F(LanguageWindowTest, AnotherUsersFileChoosesAfreshWithDefaultFolders) {
 
 TEST_F(LanguageWindowTest, SwitchingLanguageRelabelsAndClickingTheSameDoesNothing) {
     start();
-    ASSERT_EQ(CommonData.CurrentLanguage, "English");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "English");
     MainForm->Lang_Japanese->trigger();
-    EXPECT_EQ(CommonData.CurrentLanguage, "Japanese");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "Japanese");
     EXPECT_EQ(DefData.Language, "Japanese");
     EXPECT_EQ(Globals.LanguageChanged, 1);
     EXPECT_EQ(MainForm->Exit->text(), QString::fromUtf8("終了"));
@@ -305,7 +304,7 @@ TEST_F(LanguageWindowTest, WalkSetsEachKindFromItsKeyAndTakesEnglishForMissingKe
 TEST_F(LanguageWindowTest, UnreadableCharsetFromTheMenuKeepsTheOldLanguage) {
     start();
     MainForm->Lang_GermanClick();
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     writeLanguageFile("Polish", "[Polish]\nFont->Name=DejaVu Sans\nExit->Caption=Zakończ\n");
     MainForm->Lang_Polish->trigger();
     EXPECT_EQ(exceptionsShown(), 1);
@@ -315,7 +314,7 @@ TEST_F(LanguageWindowTest, UnreadableCharsetFromTheMenuKeepsTheOldLanguage) {
         << message.toStdString();
     EXPECT_TRUE(message.contains("Font->Charset")) << message.toStdString();
     EXPECT_TRUE(message.startsWith("Die Sprachdatei")) << message.toStdString();
-    EXPECT_EQ(CommonData.CurrentLanguage, "German");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "German");
     EXPECT_EQ(DefData.Language, "German");
     EXPECT_TRUE(MainForm->Lang_German->isChecked());
     EXPECT_FALSE(MainForm->Lang_Polish->isChecked());
@@ -330,7 +329,7 @@ TEST_F(LanguageWindowTest, UnreadableCharsetAtStartGoesOnInEnglish) {
     start();
     EXPECT_EQ(exceptionsShown(), 1);
     EXPECT_TRUE(lastException().contains(program.filePath("Lang/Spanish.ini")));
-    EXPECT_EQ(CommonData.CurrentLanguage, "English");
+    EXPECT_EQ(CommonData.CurrentLanguage.get(), "English");
     EXPECT_TRUE(MainForm->Lang_English->isChecked());
     EXPECT_EQ(MainForm->Exit->text(), "Exit");
     EXPECT_EQ(Globals.LanguageChanged, 0);
@@ -381,7 +380,7 @@ TEST_F(LanguageWindowTest, AStartInEnglishForAnUnusableFileKeepsTheStoredChoice)
         EXPECT_EQ(exceptionsShown(), 1);
         EXPECT_TRUE(lastException().contains(QLatin1String(c.told)))
             << lastException().toStdString();
-        EXPECT_EQ(CommonData.CurrentLanguage, "English");
+        EXPECT_EQ(CommonData.CurrentLanguage.get(), "English");
         EXPECT_EQ(MainForm->Exit->text(), "Exit");
         MainForm->SysInfoUserSet();
         EXPECT_EQ(settings().readString("Language", "DefData.Language", ""), "Spanish");
@@ -523,7 +522,7 @@ TEST_F(LanguageWindowTest, FreshStartInGermanLabelsEveryToolBarWithoutASwitch) {
     const ProfileFile german(program.filePath("Lang/German.ini"));
     auto de = [&](const QString& key) { return german.readString("German", key, "<missing>"); };
     start();
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     int hints = 0, captions = 0;
     for (QWidget* bar : {static_cast<QWidget*>(MainForm->ChangeMode_ToolBar),
                          static_cast<QWidget*>(MainForm->ToolBar_ImageEdit1),
@@ -565,7 +564,7 @@ TEST_F(LanguageWindowTest, FreshStartInGermanLabelsEveryToolBarWithoutASwitch) {
 TEST_F(LanguageWindowTest, QtDialogsSpeakTheLanguageInUse) {
     qputenv("LANG", "de_DE.UTF-8");
     start();
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     auto buttonTexts = [] {
         QColorDialog dialog;
         QStringList texts;
@@ -596,7 +595,7 @@ TEST_F(LanguageWindowTest, DetailLinesOfMessagesSpeakTheLanguageInUse) {
         ravo::test::FileSizeLimit full(100);
         start();
     }
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     ASSERT_FALSE(QFileInfo::exists(settingsPath()));
     const QString first = script().askedTexts().value(0);
     EXPECT_TRUE(first.startsWith(lang("German", "SettingsDiskFullNotCreated_MsgBox")))
@@ -651,7 +650,7 @@ TEST_F(LanguageWindowTest, DetailLinesOfMessagesSpeakTheLanguageInUse) {
 TEST_F(LanguageWindowTest, FileDialogsNameTheirTypesInTheLanguageInUse) {
     qputenv("LANG", "ko_KR.UTF-8");
     start();
-    ASSERT_EQ(CommonData.CurrentLanguage, "Korean");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "Korean");
     const ProfileFile korean(program.filePath("Lang/Korean.ini"));
     script().enable(false);
     QStringList seen;

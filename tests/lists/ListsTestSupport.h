@@ -55,8 +55,7 @@ protected:
         qputenv("XDG_DATA_HOME", (home.path() + "/xdg").toUtf8());
         QDir().mkpath(home.path() + "/xdg");
         resetGlobals();
-        DefData = DefaultData{};
-        CommonData = TCommonData{};
+        resetSettingsRecords();
         UserDataDir.clear();  // the paths follow this test's profile folder
         ravo::stills::clearListingCache();
         ui::setClockForTests([] {

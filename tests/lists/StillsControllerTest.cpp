@@ -86,8 +86,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("HOME", home.path().toUtf8());
         resetGlobals();
-        DefData = DefaultData{};
-        CommonData = TCommonData{};
+        resetSettingsRecords();
         UserDataDir.clear();
         ravo::stills::clearListingCache();
         ui::setClockForTests([] {

@@ -561,10 +561,10 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     };
 
     // Told in the language in use.
-    CommonData.CurrentLanguage = "German";
+    setGlobal(CommonData.CurrentLanguage, "German");
     script().pushText("Probe");
     d.NewBtnClick();
-    CommonData.CurrentLanguage.clear();
+    setGlobal(CommonData.CurrentLanguage, "");
     EXPECT_TRUE(told());
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(script().asked().back().text.startsWith(

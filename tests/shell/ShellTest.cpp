@@ -369,8 +369,8 @@ TEST_F(ShellTest, ByResolutionFollowsTheCaptureFormat) {
     // Through the handler.
     setDisplayScreenSizeOverride(QSize(1920, 1080));
     createWindows();
-    VideoWidth = 2592;
-    VideoHeight = 1944;
+    setGlobal(VideoWidth, 2592);
+    setGlobal(VideoHeight, 1944);
     MainForm->NBy_ResolutionClick();
     EXPECT_EQ(MainForm->DisplaySizeMode, 11);
     // The window keeps to the screen with its menu bar; the picture pans over all of it.
@@ -383,8 +383,8 @@ TEST_F(ShellTest, ByResolutionFollowsTheCaptureFormat) {
               QRect(QPoint(client.width() - 2592, client.height() - 1944), QPoint(0, 0)));
 
     // A changed capture size applies the size again; a small one ends in 640*480.
-    VideoWidth = 640;
-    VideoHeight = 480;
+    setGlobal(VideoWidth, 640);
+    setGlobal(VideoHeight, 480);
     CaptureSizeChanged = true;
     MainForm->NBy_ResolutionClick();
     EXPECT_EQ(MainForm->DisplaySizeMode, 1);
@@ -501,7 +501,7 @@ TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
         qunsetenv("LANG");
     else
         qputenv("LANG", lang);
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     const ravo::profile::ProfileFile german(ravo::lang::languageFilePath("German"));
     auto de = [&](const char* key) { return german.readString("German", key, "<missing>"); };
 
@@ -740,8 +740,8 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
         SCOPED_TRACE(c.videoWidth);
         setDisplayScreenSizeOverride(c.screen);
         createWindows();
-        VideoWidth = c.videoWidth;
-        VideoHeight = c.videoHeight;
+        setGlobal(VideoWidth, c.videoWidth);
+        setGlobal(VideoHeight, c.videoHeight);
         (MainForm->*c.handler)();
         const QRect screen(QPoint(0, 0), c.screen);
         // A maximised window's frame lies beyond the screen's edges (the window manager
@@ -769,7 +769,8 @@ TEST_F(ShellTest, EverySizeStaysOnTheScreenAndNoBarCoversThePicture) {
             }
         ravo::app::destroyWindows();
     }
-    VideoWidth = VideoHeight = 0;
+    setGlobal(VideoWidth, 0);
+    setGlobal(VideoHeight, 0);
 }
 
 // Full Screen (4:3) leaves a margin beside the picture: the panel under it is painted,
@@ -880,7 +881,7 @@ TEST_F(ShellTest, EmptyStillViewShowsItsPlaceholder) {
 TEST_F(ShellTest, StandardDialogsInSpanishHaveTheirCaptionAndEveryText) {
     createWindows();
     MainForm->Lang_SpanishClick();
-    ASSERT_EQ(CommonData.CurrentLanguage, "Spanish");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "Spanish");
     QDir().mkpath(ravo::stills::ui::listFolder(2) + "/Muestras");
     script().enable(false);
     QStringList printTexts;

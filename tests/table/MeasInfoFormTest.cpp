@@ -436,7 +436,7 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
         qunsetenv("LANG");
     else
         qputenv("LANG", lang);
-    ASSERT_EQ(CommonData.CurrentLanguage, "German");
+    ASSERT_EQ(CommonData.CurrentLanguage.get(), "German");
     const QString circle = MainForm->DrawStyleItems[5]->text();
     const QString circumference = ShowDrawInfoDialogData[12];
     ASSERT_EQ(circle, "Kreis aus 2 Punkten");
