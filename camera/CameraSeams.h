@@ -85,8 +85,9 @@ struct CameraToolsSeams {
 // The measurement: its layers over the camera view, the draw mode and the scale.
 struct CameraMeasureSeams {
     virtual ~CameraMeasureSeams() = default;
+    // The camera's picture with the ruler and the figures burnt in, taking the still's place.
     virtual bool saveStillWithScale() = 0;
-    // The same with the scale burnt in, as a file of its own; the still left as it is.
+    // The same written as a file of its own, the still left as it is.
     virtual bool saveStillWithScaleAside() = 0;
     virtual void measureCameraConnected() = 0;
     virtual void measureCameraDisconnected() = 0;
