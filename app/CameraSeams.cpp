@@ -19,17 +19,12 @@
 
 namespace {
 
-class WindowCameraSeams final : public CameraSeams {
+class WindowSideOfCamera final : public CameraWindowSeams {
 public:
-    explicit WindowCameraSeams(TMainForm& form) : f_(form) {}
+    explicit WindowSideOfCamera(TMainForm& form) : f_(form) {}
 
-    // ---- window ----
     QWidget* dialogParent() override { return &f_; }
     void closeWindow() override { f_.close(); }
-    void deleteAllOfListTab(int tab) override {
-        f_.ListImageContextPopup(tab, 1);
-        f_.DeleteAllFile1Click();
-    }
     void trimProcessMemory() override { f_.TrimProcessMemory(); }
     void setButtonGlyph(TTntBitBtn* button, const char* file) override {
         f_.SetButtonGlyph(button, file);
@@ -46,7 +41,15 @@ public:
             ImageViewForm->ShowViewImage(TempImagePath, 1);
     }
     void saveSettings() override { f_.SysInfoUserSet(); }
-    // ---- stills ----
+
+private:
+    TMainForm& f_;
+};
+
+class StillSideOfCamera final : public CameraStillSeams {
+public:
+    explicit StillSideOfCamera(TMainForm& form) : f_(form) {}
+
     bool saveStill() override { return f_.Save_ImageFile(); }
     bool mayReplaceStillByCapture() override {
         return f_.Stills().MayReplaceStill(ravo::stills::StillDocument::Replacement::Capture);
@@ -58,7 +61,6 @@ public:
                           const ravo::ReducedPicture* thumbnailBase) override {
         return f_.Stills().SaveCaptureAside(std::move(picture), shown, jpeg, thumbnailBase);
     }
-    bool saveStillWithScaleAside() override { return f_.Measure().Save_ImageFileWithScale(false); }
     bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
                    const ravo::ReducedPicture* thumbnailBase) override {
         return f_.Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
@@ -66,6 +68,20 @@ public:
     bool saveShownStill(const ravo::EncodedJpeg* jpeg,
                         const ravo::ReducedPicture* thumbnailBase) override {
         return f_.Stills().SaveShownStill(jpeg, thumbnailBase);
+    }
+    void stillInNoFile() override { f_.Stills().Still.showsUnsavedCapture(); }
+
+private:
+    TMainForm& f_;
+};
+
+class ListsSideOfCamera final : public CameraListSeams {
+public:
+    explicit ListsSideOfCamera(TMainForm& form) : f_(form) {}
+
+    void deleteAllOfListTab(int tab) override {
+        f_.ListImageContextPopup(tab, 1);
+        f_.DeleteAllFile1Click();
     }
     QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {
@@ -78,14 +94,38 @@ public:
     void refreshList(int tab) override {
         if (f_.PageControl1->currentIndex() == tab) f_.FileList(tab);
     }
-    // ---- still editor ----
+
+private:
+    TMainForm& f_;
+};
+
+class EditorSideOfCamera final : public CameraEditorSeams {
+public:
+    explicit EditorSideOfCamera(TMainForm& form) : f_(form) {}
+
     void restartUndoRing() override { f_.RestartUndoRing(); }
     void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
-    void stillInNoFile() override { f_.Stills().Still.showsUnsavedCapture(); }
-    // ---- tools ----
+
+private:
+    TMainForm& f_;
+};
+
+class ToolsSideOfCamera final : public CameraToolsSeams {
+public:
+    explicit ToolsSideOfCamera(TMainForm& form) : f_(form) {}
+
     bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
-    // ---- measurement ----
+
+private:
+    TMainForm& f_;
+};
+
+class MeasureSideOfCamera final : public CameraMeasureSeams {
+public:
+    explicit MeasureSideOfCamera(TMainForm& form) : f_(form) {}
+
     bool saveStillWithScale() override { return f_.Save_ImageFileWithScale(); }
+    bool saveStillWithScaleAside() override { return f_.Measure().Save_ImageFileWithScale(false); }
     void measureCameraConnected() override { f_.DrawRuler_CameraConnected(); }
     void measureCameraDisconnected() override { f_.DrawRuler_CameraDisconnected(); }
     void reloadScalesAfterIdentify() override {
@@ -123,6 +163,13 @@ public:
     void disableFigureDrawing() override {
         ravo::measure::sharedRecords().DrawObject.DrawDisabled = true;
     }
+
+private:
+    TMainForm& f_;
+};
+
+class CalibrationSideOfCamera final : public CameraCalibrationSeams {
+public:
     bool calibrating() override { return CurrentRulerScale.CalibrationMode && CalibrateWindow; }
     QString calibrationDevicePath() override {
         return CalibrateWindow->CalibrationCameraView->DevicePath;
@@ -130,7 +177,12 @@ public:
     void closeCalibrationIfStillCalibrating() override {
         if (CurrentRulerScale.CalibrationMode) CalibrateWindow->CloseWindow();
     }
-    // ---- head ----
+};
+
+class HeadSideOfCamera final : public CameraHeadSeams {
+public:
+    explicit HeadSideOfCamera(TMainForm& form) : f_(form) {}
+
     void stopHeadPoll() override {
         if (f_.Head().QZ32_Timer_DevCtrlTB) f_.Head().QZ32_Timer_DevCtrlTB->stop();
     }
@@ -148,7 +200,16 @@ private:
 }  // namespace
 
 namespace ravo::app {
-std::unique_ptr<CameraSeams> makeCameraSeams(TMainForm& form) {
-    return std::make_unique<WindowCameraSeams>(form);
+std::unique_ptr<CameraSeamAdapters> makeCameraSeams(TMainForm& form) {
+    auto seams = std::make_unique<CameraSeamAdapters>();
+    seams->window = std::make_unique<WindowSideOfCamera>(form);
+    seams->still = std::make_unique<StillSideOfCamera>(form);
+    seams->lists = std::make_unique<ListsSideOfCamera>(form);
+    seams->editor = std::make_unique<EditorSideOfCamera>(form);
+    seams->tools = std::make_unique<ToolsSideOfCamera>(form);
+    seams->measure = std::make_unique<MeasureSideOfCamera>(form);
+    seams->calibration = std::make_unique<CalibrationSideOfCamera>();
+    seams->head = std::make_unique<HeadSideOfCamera>(form);
+    return seams;
 }
 }  // namespace ravo::app

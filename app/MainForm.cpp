@@ -50,7 +50,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The controllers exist before any widget is built.
     // camera:
     cameraSeams_ = ravo::app::makeCameraSeams(*this);
-    camera_ = std::make_unique<CameraController>(*cameraSeams_, this);
+    camera_ = std::make_unique<CameraController>(cameraSeams_->collaborators(), this);
 
     // stills:
     stillsSeams_ = std::make_unique<StillsSeamsAdapter>(*this);

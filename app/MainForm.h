@@ -49,10 +49,12 @@ class ProfileFile;
 namespace ravo::media {
 class ClipReader;
 }
+namespace ravo::app {
+struct CameraSeamAdapters;
+}
 
 class QPrinter;
 class CameraController;
-struct CameraSeams;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -64,7 +66,7 @@ public:
     // the window keeps its widgets and wiring, and its handlers forward to them ----
     // camera:
     CameraController& Camera() { return *camera_; }
-    std::unique_ptr<CameraSeams> cameraSeams_;  // outlives camera_
+    std::unique_ptr<ravo::app::CameraSeamAdapters> cameraSeams_;  // outlives camera_
     std::unique_ptr<CameraController> camera_;
 
     // stills:

@@ -50,7 +50,7 @@ void CameraController::WireCameraSignals() {
     // the window never shows "connected" without a picture.
     connect(ui.MainCameraView, &TVideoCameraDS::videoLost, this, [this](const QString& message) {
         ravo::log::append("Video Lost: " + message.toStdString());
-        if (Globals.CameraConnected && !seams_.connectBusy()) {
+        if (Globals.CameraConnected && !seams_.window.connectBusy()) {
             WMDeviceChange();  // a camera that left the list is handled as unplugged
             if (Globals.CameraConnected) Connect_BtnClick();
         }
@@ -65,13 +65,13 @@ void CameraController::WireCameraSignals() {
                                       ravo::media::MediaError::DiskFull;
                 if (!Globals.VideoRecording) {
                     ClipLeftFinishing = false;
-                    seams_.refreshList(CaptureAvi);
+                    seams_.lists.refreshList(CaptureAvi);
                 } else {
                     StopRecordVideo();
                 }
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
-                    if (!seams_.tellTimedCaptureFailure()) return;
+                    if (!seams_.tools.tellTimedCaptureFailure()) return;
                     // A recording that ran and then failed (the disk filled up, the
                     // compressor failed or could not catch up) keeps what it recorded as a
                     // finished clip, and the message names it; a clip that never got a
@@ -106,12 +106,12 @@ void CameraController::WireCameraSignals() {
 void CameraController::CaptureImage_BtnClick() {
     // An edited still is offered for saving first; Esc, or a save that wrote nothing,
     // keeps it and takes no still.
-    if (!seams_.mayReplaceStillByCapture()) return;
+    if (!seams_.still.mayReplaceStillByCapture()) return;
     SnapShotCom(false);
 }
 
 void CameraController::StillButtonCapture() {
-    if (!seams_.mayReplaceStillByCapture()) return;
+    if (!seams_.still.mayReplaceStillByCapture()) return;
     if (GrabStillButtonFrame()) SnapShotCom(true);
 }
 
@@ -120,7 +120,7 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
     // written to its file all the same, without taking the still's place, so the edits
     // stay on screen until the user saves or lets them go.
     const bool aside =
-        !alreadyGrabbed && Globals.TimingCapStillRunning && seams_.stillEditedForCapture();
+        !alreadyGrabbed && Globals.TimingCapStillRunning && seams_.still.stillEditedForCapture();
     if (aside) {
         QImage shown;
         if (!GrabCameraFrame(false, shown)) {
@@ -133,9 +133,9 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
         ravo::EncodedJpeg jpeg = std::exchange(GrabbedStillJpeg, {});
         const ravo::ReducedPicture thumbnail = std::exchange(GrabbedStillThumbnail, {});
         if (ravo::tools::TimingCapWork.SaveScale)
-            seams_.saveStillWithScaleAside();
+            seams_.measure.saveStillWithScaleAside();
         else
-            seams_.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
+            seams_.still.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
         return;
     }
     if (!alreadyGrabbed && !GrabCameraStill(false)) {
@@ -212,25 +212,25 @@ void CameraController::CaptureImageCom() {
         // "Save Scale" of the timed-capture schedule holds for auto-save too: the still is
         // then written with the ruler and the figures burnt in and the scale in its name.
         if (ravo::tools::TimingCapWork.SaveScale)
-            saved = seams_.saveStillWithScale();
+            saved = seams_.measure.saveStillWithScale();
         else if (grabbedShown && !grabbedJpeg.bytes.empty())
-            saved = seams_.saveShownStill(&grabbedJpeg, &grabbedThumbnail);
+            saved = seams_.still.saveShownStill(&grabbedJpeg, &grabbedThumbnail);
         else if (grabbed.empty())
-            saved = seams_.saveStill();
+            saved = seams_.still.saveStill();
         else
-            saved = seams_.saveStill(std::move(grabbed), &grabbedJpeg, &grabbedThumbnail);
+            saved = seams_.still.saveStill(std::move(grabbed), &grabbedJpeg, &grabbedThumbnail);
     }
     // A written still shows the file it was written to, so Delete removes that file. A
     // still not written (no automatic save, or one that failed) is in no file and counts
     // as modified: the Save button offers it and Open asks before it is replaced.
     if (!saved) {
-        seams_.restartUndoRing();
-        seams_.stillInNoFile();
+        seams_.editor.restartUndoRing();
+        seams_.still.stillInNoFile();
     }
-    seams_.resetFilterButtons();
+    seams_.editor.resetFilterButtons();
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
-    seams_.showCaptureOutsideNormalSize();
+    seams_.window.showCaptureOutsideNormalSize();
 }
 
 // ---- Recording ----
@@ -238,7 +238,7 @@ void CameraController::CaptureImageCom() {
 void CameraController::RecordVideoCom() {
     if (Globals.VideoRecording) {
         StopRecordVideo(true);
-        seams_.trimProcessMemory();
+        seams_.window.trimProcessMemory();
     } else {
         StartRecordVideo();
     }
@@ -280,11 +280,11 @@ bool CameraController::StartRecordVideo(bool scheduled) {
                                                   : QString::fromStdString(scheduleFolder);
     // A timed clip that cannot be made is told once per run; later ones go to the log.
     auto tellFailure = [&](const QString& text) {
-        if (scheduled && !seams_.tellTimedCaptureFailure()) return;
+        if (scheduled && !seams_.tools.tellTimedCaptureFailure()) return;
         TMessageBoxDlg::ShowMessageDlg(text, messageText("ErrorTitle_MsgBox"), MsgBoxOK,
                                        MsgIconError);
     };
-    const QString number = seams_.photoNumber(1);
+    const QString number = seams_.lists.photoNumber(1);
     const QString name = QStringLiteral("Avi_") + number;
     const std::uint64_t connection = ui.MainCameraView->ConnectionNumber();
     const bool wasConnected = ui.MainCameraView->StillConnected(connection);
@@ -314,7 +314,7 @@ bool CameraController::StartRecordVideo(bool scheduled) {
             ravo::log::append("Record: " + path.toStdString() + " was taken meanwhile");
             ravo::stills::ui::skipVideoNumber();
         }
-        if (DefData.AviNumber != issued) seams_.saveSettings();
+        if (DefData.AviNumber != issued) seams_.window.saveSettings();
     } else if (ravo::sys::Job::anyRunning()) {
         // No save dialog opens over a job's progress window: the user hears why nothing is
         // recorded once the job has ended, and presses Record again.
@@ -332,7 +332,7 @@ bool CameraController::StartRecordVideo(bool scheduled) {
         dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
         dialog.filterIndex = 1;
         dialog.defaultSuffix = QStringLiteral("avi");
-        path = ravo::stills::ui::askFileName(seams_.dialogParent(), dialog);
+        path = ravo::stills::ui::askFileName(seams_.window.dialogParent(), dialog);
         if (path.isEmpty()) return false;  // cancelled
         // The save dialog asked before it let a file that is there be chosen.
         replace = QFileInfo::exists(path);
@@ -349,10 +349,10 @@ bool CameraController::StartRecordVideo(bool scheduled) {
         return false;
     }
     SaveDialog1FileName = path;
-    seams_.markVideoSaved(path);
-    seams_.showList(CaptureAvi);
+    seams_.lists.markVideoSaved(path);
+    seams_.lists.showList(CaptureAvi);
     Globals.VideoRecording = true;
-    seams_.setButtonGlyph(ui.RecordVideo_Btn, "stopvideo.bmp");
+    seams_.window.setButtonGlyph(ui.RecordVideo_Btn, "stopvideo.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordStopVideo_Btn"));
     return true;
 }
@@ -364,19 +364,19 @@ bool CameraController::ClipFinishing() const {
 void CameraController::StopRecordVideo(bool mayFinishLater) {
     ui.MainCameraView->VideoCaptureAviStop(mayFinishLater);
     ClipLeftFinishing = ui.MainCameraView->ClipFinishing();
-    seams_.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
+    seams_.window.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
-    if (!SaveDialog1FileName.isEmpty()) seams_.markVideoSaved(SaveDialog1FileName);
-    seams_.showList(CaptureAvi);
+    if (!SaveDialog1FileName.isEmpty()) seams_.lists.markVideoSaved(SaveDialog1FileName);
+    seams_.lists.showList(CaptureAvi);
 }
 
 // ---- Setting menu: video items ----
 
 void CameraController::VideoFormatClick() {
-    ui.MainCameraView->SetHandle(seams_.dialogParent());
+    ui.MainCameraView->SetHandle(seams_.window.dialogParent());
     // A locked or loaded frame is released first: the format change restarts the live picture.
-    seams_.releaseFrameForFormatChange();
+    seams_.measure.releaseFrameForFormatChange();
     // A recording cannot run on across the restart of the graph: once a new format is
     // chosen, the recording is finished (finalised, the button back to Record) and the
     // user is told where the clip is, before the graph restarts.
@@ -389,7 +389,7 @@ void CameraController::VideoFormatClick() {
                                        messageText("AttentionTitle_MsgBox"), MsgBoxOK,
                                        MsgIconInformation);
     });
-    if (CaptureSizeChanged) seams_.followCaptureSizeIfChosen();
+    if (CaptureSizeChanged) seams_.window.followCaptureSizeIfChosen();
     if (!ok && Globals.CameraConnected && !ui.MainCameraView->Connected) {
         // Neither the new nor the previous format runs any more: disconnect cleanly.
         Connect_BtnClick();
@@ -399,7 +399,7 @@ void CameraController::VideoFormatClick() {
 }
 
 void CameraController::VideoSourceClick() {
-    ui.MainCameraView->SetHandle(seams_.dialogParent());
+    ui.MainCameraView->SetHandle(seams_.window.dialogParent());
     ui.MainCameraView->VideoSourceDlg();
 }
 

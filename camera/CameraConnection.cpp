@@ -36,8 +36,8 @@ QString bridgeProductString() {
 // the other commands press the camera's own buttons, so a soak run can record, and a few of
 // the window's (quit, a list's Delete All, the OK of the open message), so a run of the
 // program can be driven from outside.
-void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, const QString& path,
-                                  const ravo::media::VirtualCameraSpec& spec) {
+void listenToVirtualCameraControl(CameraController& camera, const CameraCollaborators& seams,
+                                  const QString& path, const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &camera);
     if (!control->isOpen()) {
         // The program runs on without outside control; whoever started it is told why.
@@ -59,9 +59,9 @@ void listenToVirtualCameraControl(CameraController& camera, CameraSeams& seams, 
                              else if (name == QLatin1String("stop") && recording)
                                  camera.RecordVideoCom();
                              else if (name == QLatin1String("quit"))
-                                 seams.closeWindow();
+                                 seams.window.closeWindow();
                              else if (name == QLatin1String("delete-all-jpg"))
-                                 seams.deleteAllOfListTab(1);
+                                 seams.lists.deleteAllOfListTab(1);
                              else if (name == QLatin1String("ok") &&
                                       qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                                  // The open message or question answered with its OK button.
@@ -171,22 +171,22 @@ void CameraController::WMDeviceChange() {
         removed = true;
     }
     // While the calibration window is at work the camera connected is its own view's.
-    const bool calibrating = seams_.calibrating();
+    const bool calibrating = seams_.calibration.calibrating();
     const QString connectedPath =
-        calibrating ? seams_.calibrationDevicePath() : ui.MainCameraView->DevicePath;
+        calibrating ? seams_.calibration.calibrationDevicePath() : ui.MainCameraView->DevicePath;
     // The connected camera is gone (also when another supported camera is still there).
-    if (!removed && Globals.CameraConnected && !seams_.connectBusy() &&
+    if (!removed && Globals.CameraConnected && !seams_.window.connectBusy() &&
         !ravo::media::findDevice(connectedPath))
         removed = true;
     if (removed && Globals.CameraConnected) {
         Connect_BtnClick();  // disconnects
         // The calibration window cannot go on without its camera.
-        if (calibrating) seams_.closeCalibrationIfStillCalibrating();
+        if (calibrating) seams_.calibration.closeCalibrationIfStillCalibrating();
     } else if (removed) {
         // The head works without the video too (the head's own bar): it went with the camera,
         // so its poll stops and its bar and remote mode are reset as a disconnect does.
-        seams_.stopHeadPoll();
-        if (Globals.QZ32RemoteMode) seams_.headResetInterface();
+        seams_.head.stopHeadPoll();
+        if (Globals.QZ32RemoteMode) seams_.head.headResetInterface();
     }
 }
 
@@ -209,25 +209,25 @@ void CameraController::ViewClosed() {
 }
 
 void CameraController::Connect_BtnClick() {
-    if (seams_.connectBusy()) return;
-    seams_.setConnectBusy(true);
+    if (seams_.window.connectBusy()) return;
+    seams_.window.setConnectBusy(true);
     if (Globals.CameraConnected || !Globals.DevicePresent) {
         // Disconnect. A clip behind a slow compressor is finished behind the close.
         if (Globals.VideoRecording) StopRecordVideo(true);
-        seams_.stopHeadPoll();
+        seams_.head.stopHeadPoll();
         if (Globals.QZ32RemoteMode) {
             if (Globals.DevicePresent)
-                seams_.headRemoteClick();  // the head leaves remote mode
+                seams_.head.headRemoteClick();  // the head leaves remote mode
             else
-                seams_.headResetInterface();
+                seams_.head.headResetInterface();
         }
         DisconnectCom();
-        seams_.setHeadKind(false, false);
+        seams_.head.setHeadKind(false, false);
     } else {
         // Connect.
         if (Globals.VideoPlaying) ExitMediaPlayer();
         Globals.CameraConnected = ui.MainCameraView->DeviceConnect();
-        if (Globals.CameraConnected) seams_.measureCameraConnected();  // measuring layers
+        if (Globals.CameraConnected) seams_.measure.measureCameraConnected();  // measuring layers
         if (!Globals.CameraConnected) ravo::log::append("Connect Error");
         if (Globals.CameraConnected) {
             // The bridge of the new camera, and the head model its product string names.
@@ -238,12 +238,12 @@ void CameraController::Connect_BtnClick() {
                 if (product.contains(QLatin1String("QZ31"))) {
                     // The QZ31 head is identified by its own status reads; its scales are
                     // reloaded unless this connect ends a semi-automatic calibration.
-                    seams_.headIdentifyQZ31();
-                    seams_.reloadScalesAfterIdentify();
+                    seams_.head.headIdentifyQZ31();
+                    seams_.measure.reloadScalesAfterIdentify();
                 } else if (product.contains(QLatin1String("QZ32"))) {
-                    seams_.setHeadKind(true, Globals.QZ33Enabled);
+                    seams_.head.setHeadKind(true, Globals.QZ33Enabled);
                 } else if (product.contains(QLatin1String("QZ33"))) {
-                    seams_.setHeadKind(Globals.QZ32Enabled, true);
+                    seams_.head.setHeadKind(Globals.QZ32Enabled, true);
                 }
             } else {
                 BRLIB_Close();
@@ -265,10 +265,10 @@ void CameraController::Connect_BtnClick() {
                 }
             }
             // Head firmware and settings, sensor id and lens-correction table, for every camera.
-            seams_.headAfterConnect();
-            seams_.setButtonGlyph(ui.Connect_Btn, "disconnect.bmp");
+            seams_.head.headAfterConnect();
+            seams_.window.setButtonGlyph(ui.Connect_Btn, "disconnect.bmp");
             ui.Connect_Btn->setToolTip(hintText("DisConnect_Btn"));
-            if (ui.ChangeModeTB_Draw->isChecked()) seams_.drawModeReapply();  // stays down
+            if (ui.ChangeModeTB_Draw->isChecked()) seams_.measure.drawModeReapply();  // stays down
             ui.LogoPanel->hide();
             ui.MainCameraView->show();
             ui.MainCameraView->update();
@@ -280,20 +280,20 @@ void CameraController::Connect_BtnClick() {
                 ravo::log::append("Connect Failed");
         }
     }
-    seams_.setConnectBusy(false);
+    seams_.window.setConnectBusy(false);
 }
 
 void CameraController::DisconnectCom() {
     // Overlap mode ends with the connection: its history belongs to this picture.
-    seams_.endOverlap();
-    if (Globals.AppClosing) seams_.headHandBack();  // the head leaves remote mode
+    seams_.measure.endOverlap();
+    if (Globals.AppClosing) seams_.head.headHandBack();  // the head leaves remote mode
     ui.LogoPanel->show();
     ui.LogoPanel->raise();
     ChangeModeTB_ChangeReset();
     Globals.CameraConnected = false;
-    seams_.setButtonGlyph(ui.Connect_Btn, "connect.bmp");
+    seams_.window.setButtonGlyph(ui.Connect_Btn, "connect.bmp");
     ui.Connect_Btn->setToolTip(hintText("Connect_Btn"));
-    seams_.measureCameraDisconnected();  // back to live, figures cleared
+    seams_.measure.measureCameraDisconnected();  // back to live, figures cleared
     ui.MainCameraView->DeviceDisConnect();
-    seams_.trimProcessMemory();
+    seams_.window.trimProcessMemory();
 }

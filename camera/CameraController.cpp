@@ -4,7 +4,7 @@
 
 #include "common/core/Globalvar.h"
 
-CameraController::CameraController(CameraSeams& seams, QObject* parent)
+CameraController::CameraController(const CameraCollaborators& seams, QObject* parent)
     : QObject(parent), seams_(seams) {
     setObjectName(QStringLiteral("CameraController"));
 }

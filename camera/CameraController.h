@@ -6,7 +6,7 @@
 // overlay shown, compare reference ready).
 //
 // It draws on the widgets named in CameraWidgets (the window builds them) and reaches
-// the rest of the program only through CameraSeams.
+// the rest of the program only through the seams in CameraCollaborators (camera/CameraSeams.h).
 #pragma once
 
 #include <QObject>
@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "camera/CameraSeams.h"
 #include "core/BlockAverage.h"
 #include "core/Image24.h"
 #include "core/JpegFile.h"
@@ -81,88 +82,10 @@ struct CameraWidgets {
                  *VideoCtrlTB_ExposureTKB = nullptr;
 };
 
-// The calls the camera makes into the window and the other subsystems.
-struct CameraSeams {
-    virtual ~CameraSeams() = default;
-    // ---- window ----
-    virtual QWidget* dialogParent() = 0;  // owner of the file and colour dialogs
-    virtual void closeWindow() = 0;
-    // The control pipe's Delete All: the pop-up item of a list tab, as the user presses it.
-    virtual void deleteAllOfListTab(int tab) { (void)tab; }
-    virtual void trimProcessMemory() = 0;
-    virtual void setButtonGlyph(TTntBitBtn* button, const char* file) = 0;
-    // The connection's busy flag, which the list timer also clears when it sticks.
-    virtual bool connectBusy() = 0;
-    virtual void setConnectBusy(bool busy) = 0;
-    virtual QPoint modeBarPlace() = 0;
-    virtual QPoint devCtrlBarPlace() = 0;
-    // Window size "By Resolution" follows a capture size that changed.
-    virtual void followCaptureSizeIfChosen() = 0;
-    // Outside the Normal display size the image viewer window shows a capture.
-    virtual void showCaptureOutsideNormalSize() = 0;
-    virtual void saveSettings() = 0;  // the settings file (the counters)
-    // ---- stills ----
-    virtual bool saveStill() = 0;  // the still as shown
-    // Before a capture the user starts takes the still's place: the still's one question
-    // (an edited still offered for saving); false: the still stays, nothing is captured.
-    virtual bool mayReplaceStillByCapture() = 0;
-    // The still holds edits a capture taking its place would lose.
-    virtual bool stillEditedForCapture() = 0;
-    // A grabbed picture (or the pixmap's picture shown) written as a file of its own,
-    // the still left as it is; with the scale burnt in when the schedule says so.
-    virtual bool saveCaptureAside(ravo::Image24 picture, const QImage& shown,
-                                  const ravo::EncodedJpeg* jpeg,
-                                  const ravo::ReducedPicture* thumbnailBase) = 0;
-    virtual bool saveStillWithScaleAside() = 0;
-    // A grabbed picture with its JPEG and its copy reduced for the list's thumbnail, taken
-    // over (it becomes the filters' source).
-    virtual bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
-                           const ravo::ReducedPicture* thumbnailBase) = 0;
-    // The still as shown, grabbed with its JPEG and its thumbnail's reduced copy.
-    virtual bool saveShownStill(const ravo::EncodedJpeg* jpeg,
-                                const ravo::ReducedPicture* thumbnailBase) = 0;
-    virtual QString photoNumber(int kind) = 0;
-    virtual void markVideoSaved(const QString& path) = 0;  // the AVI list's date mark
-    virtual void showList(int tab) = 0;                    // the tab chosen and rebuilt
-    virtual void refreshList(int tab) = 0;  // rebuilt when it is the tab shown, else nothing
-    // ---- still editor ----
-    virtual void restartUndoRing() = 0;
-    virtual void resetFilterButtons() = 0;
-    // The still shows a capture that no file holds: not saved.
-    virtual void stillInNoFile() = 0;
-    // ---- tools ----
-    virtual bool tellTimedCaptureFailure() = 0;
-    // ---- measurement ----
-    virtual bool saveStillWithScale() = 0;
-    virtual void measureCameraConnected() = 0;
-    virtual void measureCameraDisconnected() = 0;
-    virtual void reloadScalesAfterIdentify() = 0;  // unless a calibration reconnects
-    virtual void drawModeReapply() = 0;            // the draw mode stays down after a connect
-    virtual void endOverlap() = 0;                 // overlap mode ends with the connection
-    // A locked or loaded frame is released (else the live picture resumes) before a
-    // format change.
-    virtual void releaseFrameForFormatChange() = 0;
-    // The draw mode is left for the mode nextIndex.
-    virtual void leaveDrawMode(int nextIndex) = 0;
-    virtual void disableFigureDrawing() = 0;
-    // While the calibration window is at work the camera connected is its own view's.
-    virtual bool calibrating() = 0;
-    virtual QString calibrationDevicePath() = 0;
-    virtual void closeCalibrationIfStillCalibrating() = 0;
-    // ---- head ----
-    virtual void stopHeadPoll() = 0;
-    virtual void headRemoteClick() = 0;
-    virtual void headResetInterface() = 0;
-    virtual void headIdentifyQZ31() = 0;
-    virtual void headAfterConnect() = 0;
-    virtual void headHandBack() = 0;
-    virtual void setHeadKind(bool qz32, bool qz33) = 0;
-};
-
 class CameraController : public QObject {
     Q_OBJECT
 public:
-    CameraController(CameraSeams& seams, QObject* parent = nullptr);
+    CameraController(const CameraCollaborators& seams, QObject* parent = nullptr);
     ~CameraController() override;
 
     CameraWidgets ui;
@@ -318,5 +241,5 @@ private:
     void useReference(const QString& path);
     void showMode(TTntToolButton* pressed, TToolBar* bar);
 
-    CameraSeams& seams_;
+    CameraCollaborators seams_;
 };

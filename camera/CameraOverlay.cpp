@@ -73,7 +73,7 @@ void CameraController::CrossTB_SizeChange(TTntTrackBar* bar) {
 void CameraController::CrossTB_LineColorClick() {
     // White is kept one step off so the figures never match the white colour key.
     const std::uint32_t shown = CrossLineColor == 0xFFFFFE ? 0xFFFFFF : CrossLineColor;
-    const QColor chosen = ravo::vcl::askColour(seams_.dialogParent(), toQColor(shown));
+    const QColor chosen = ravo::vcl::askColour(seams_.window.dialogParent(), toQColor(shown));
     if (!chosen.isValid()) return;
     CrossLineColor = fromQColor(chosen);
     if (CrossLineColor == 0xFFFFFF) CrossLineColor = 0xFFFFFE;
@@ -248,7 +248,7 @@ void CameraController::CompareTB_AssignFileClick() {
         ravo::stills::ui::FileDialogRequest request;
         request.folder = coverFolder();
         request.filters = {QStringLiteral("Pictures (*.bmp *.jpg)")};
-        const QString chosen = ravo::stills::ui::askFileName(seams_.dialogParent(), request);
+        const QString chosen = ravo::stills::ui::askFileName(seams_.window.dialogParent(), request);
         if (chosen.isEmpty()) {
             ui.CompareTB_AssignFile->setChecked(false);
             return;
@@ -265,7 +265,8 @@ void CameraController::CompareTB_AssignFileClick() {
 }
 
 void CameraController::CompareTB_knockoutColorClick() {
-    const QColor chosen = ravo::vcl::askColour(seams_.dialogParent(), toQColor(KnockoutColor));
+    const QColor chosen =
+        ravo::vcl::askColour(seams_.window.dialogParent(), toQColor(KnockoutColor));
     if (!chosen.isValid()) return;
     KnockoutColor = fromQColor(chosen);
     for (TTntToolButton* b : {ui.CompareTB_Compare, ui.CompareTB_LeftRight, ui.CompareTB_RightLeft,
@@ -290,7 +291,7 @@ void CameraController::ChangeModeTB_ChangeReset(int nextIndex) {
         if (ui.CompareTB_SideRatioSB) ui.CompareTB_SideRatioSB->setEnabled(false);
         if (ui.CompareTB_WinImg_Mode) ui.CompareTB_WinImg_Mode->setEnabled(false);
     } else if (ui.DrawRuler_ToolBar && !ui.DrawRuler_ToolBar->isHidden()) {
-        seams_.leaveDrawMode(nextIndex);
+        seams_.measure.leaveDrawMode(nextIndex);
     }
 }
 
@@ -304,7 +305,8 @@ void CameraController::showMode(TTntToolButton* pressed, TToolBar* bar) {
     for (TToolBar* t : {ui.Compare_ToolBar, ui.Cross_ToolBar, ui.VideoCtrl_ToolBar,
                         ui.DrawRuler_ToolBar, ui.SceneControl_ToolBar, ui.QZ32_DevCtrl_ToolBar})
         if (t && t != bar) t->hide();
-    bar->move(bar == ui.QZ32_DevCtrl_ToolBar ? seams_.devCtrlBarPlace() : seams_.modeBarPlace());
+    bar->move(bar == ui.QZ32_DevCtrl_ToolBar ? seams_.window.devCtrlBarPlace()
+                                             : seams_.window.modeBarPlace());
     bar->show();
     bar->raise();
 }
@@ -312,7 +314,7 @@ void CameraController::showMode(TTntToolButton* pressed, TToolBar* bar) {
 void CameraController::ChangeModeTB_CompareClick() {
     ChangeModeTB_ChangeReset(0);
     showMode(ui.ChangeModeTB_Compare, ui.Compare_ToolBar);
-    seams_.disableFigureDrawing();
+    seams_.measure.disableFigureDrawing();
     ui.MainCameraView->DrawModeOn = false;
     ui.MainCameraView->setCursor(Qt::ArrowCursor);
     ui.MainCameraView->VMRBitmap_Clear();
@@ -333,7 +335,7 @@ void CameraController::ChangeModeTB_CompareClick() {
 void CameraController::ChangeModeTB_CrossClick() {
     ChangeModeTB_ChangeReset(1);
     showMode(ui.ChangeModeTB_Cross, ui.Cross_ToolBar);
-    seams_.disableFigureDrawing();
+    seams_.measure.disableFigureDrawing();
     ui.MainCameraView->DrawModeOn = false;
     ui.MainCameraView->setCursor(Qt::ArrowCursor);
     ui.MainCameraView->VMRBitmap_Clear();

@@ -19,7 +19,7 @@ using ravo::lang::messageText;
 void CameraController::PlayVideo_BtnClick() {
     if (Globals.VideoPlaying) {
         ExitMediaPlayer();
-        seams_.trimProcessMemory();
+        seams_.window.trimProcessMemory();
         return;
     }
     ravo::stills::ui::FileDialogRequest dialog;
@@ -27,10 +27,10 @@ void CameraController::PlayVideo_BtnClick() {
     dialog.filters = {QStringLiteral("Audio Video Interleave  (*.avi)")};
     dialog.filterIndex = 1;
     dialog.defaultSuffix = QStringLiteral("avi");
-    const QString path = ravo::stills::ui::askFileName(seams_.dialogParent(), dialog);
+    const QString path = ravo::stills::ui::askFileName(seams_.window.dialogParent(), dialog);
     if (path.isEmpty()) return;  // cancelled
     PlayerVideoCom(path);
-    seams_.showList(CaptureAvi);
+    seams_.lists.showList(CaptureAvi);
 }
 
 void CameraController::PlayerVideoCom(const QString& path) {
@@ -48,10 +48,10 @@ void CameraController::PlayerVideoCom(const QString& path) {
     }
     ui.LogoPanel->hide();
     ui.MainCameraView->show();
-    ui.MideaPlay_ToolBar->move(seams_.modeBarPlace());
+    ui.MideaPlay_ToolBar->move(seams_.window.modeBarPlace());
     ui.MideaPlay_ToolBar->show();
     ui.MideaPlay_ToolBar->raise();
-    seams_.setButtonGlyph(ui.PlayVideo_Btn, "stopplay.bmp");
+    seams_.window.setButtonGlyph(ui.PlayVideo_Btn, "stopplay.bmp");
     ui.PlayVideo_Btn->setToolTip(hintText("StopPlayVideo_Btn"));
     ui.MediaPlay_Btn->setEnabled(false);
     ui.MediaPause_Btn->setEnabled(true);
@@ -67,7 +67,7 @@ void CameraController::PlayerVideoCom(const QString& path) {
 void CameraController::ExitMediaPlayer() {
     if (ui.MideaPlay_ToolBar->isHidden()) return;
     Globals.VideoPlaying = false;
-    seams_.setButtonGlyph(ui.PlayVideo_Btn, "playvideo.bmp");
+    seams_.window.setButtonGlyph(ui.PlayVideo_Btn, "playvideo.bmp");
     ui.PlayVideo_Btn->setToolTip(hintText("PlayVideo_Btn"));
     ui.MideaPlay_ToolBar->hide();
     ui.MediaRewind_Btn->setChecked(false);

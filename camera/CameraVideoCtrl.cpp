@@ -22,7 +22,7 @@ void CameraController::ChangeModeTB_VideoCtrlClick() {
                               ui.SceneControl_ToolBar, ui.QZ32_DevCtrl_ToolBar})
             if (bar) bar->hide();
         if (ui.MainCameraView) ui.MainCameraView->DrawModeOn = false;
-        ui.VideoCtrl_ToolBar->move(seams_.modeBarPlace());
+        ui.VideoCtrl_ToolBar->move(seams_.window.modeBarPlace());
         ui.VideoCtrl_ToolBar->show();
         ui.VideoCtrl_ToolBar->raise();
     } else {
@@ -43,7 +43,7 @@ void CameraController::ChangeModeTB_DeviceCtrlClick() {
                               ui.DrawRuler_ToolBar, ui.SceneControl_ToolBar})
             if (bar) bar->hide();
         if (ui.MainCameraView) ui.MainCameraView->DrawModeOn = false;
-        ui.QZ32_DevCtrl_ToolBar->move(seams_.devCtrlBarPlace());
+        ui.QZ32_DevCtrl_ToolBar->move(seams_.window.devCtrlBarPlace());
         ui.QZ32_DevCtrl_ToolBar->show();
         ui.QZ32_DevCtrl_ToolBar->raise();
     } else {

@@ -29,7 +29,14 @@ using ravo::media::VirtualCamera;
 using ravo::test::waitFor;
 
 // Records every call; answers as a window with no other subsystem at work would.
-struct RecordingSeams final : CameraSeams {
+struct RecordingSeams final : CameraWindowSeams,
+                              CameraStillSeams,
+                              CameraListSeams,
+                              CameraEditorSeams,
+                              CameraToolsSeams,
+                              CameraMeasureSeams,
+                              CameraCalibrationSeams,
+                              CameraHeadSeams {
     std::vector<std::string> calls;
     bool busy = false;
     QWidget* parent = nullptr;
@@ -95,6 +102,7 @@ struct RecordingSeams final : CameraSeams {
     void setHeadKind(bool qz32, bool qz33) override {
         calls.push_back(std::string("headKind ") + (qz32 ? "32" : "-") + (qz33 ? "33" : "-"));
     }
+    CameraCollaborators all() { return {*this, *this, *this, *this, *this, *this, *this, *this}; }
 };
 
 class CameraControllerTest : public ravo::test::WindowTest {
@@ -104,7 +112,7 @@ protected:
         host = std::make_unique<QWidget>();
         host->resize(806, 600);
         seams.parent = host.get();
-        camera = std::make_unique<CameraController>(seams);
+        camera = std::make_unique<CameraController>(seams.all());
         CameraWidgets& w = camera->ui;
         w.MainCameraView = new TVideoCameraDS(host.get());
         w.MainCameraView->SetHandle(host.get());
