@@ -6,9 +6,14 @@
 #include <QImage>
 #include <QStringList>
 
-#include "measure/MeasureController.h"
+#include "measure/MeasureSeams.h"
 
-struct FakeMeasureSeams : MeasureSeams {
+struct FakeMeasureSeams : MeasureWindowSeams,
+                          MeasureCameraSeams,
+                          MeasureHeadSeams,
+                          MeasureStillSeams,
+                          MeasureStillEditorSeam,
+                          MeasureListsSeams {
     QWidget* parent = nullptr;
     QStringList log;
     int lensBarPlaced = 0, connectClicks = 0, undoRingRestarts = 0, overlayCleared = 0;
@@ -19,6 +24,9 @@ struct FakeMeasureSeams : MeasureSeams {
     QStringList deletedPictures;
     std::vector<QImage> savedStills;
     QString listPath;
+
+    // Every seam answered by this one fake, as the controller takes them.
+    MeasureSeams all() { return measureSeamsOf(*this); }
 
     QWidget* dialogParent() override { return parent; }
     QFont windowFont() override { return QFont(); }
