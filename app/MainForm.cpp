@@ -62,7 +62,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 
     // measurement:
     measureSeams_ = std::make_unique<MainMeasureSeams>(*this);
-    measure_ = std::make_unique<MeasureController>(*measureSeams_);
+    measure_ = std::make_unique<MeasureController>(measureSeamsOf(*measureSeams_));
 
     // tools:
     toolsSeams_ = makeToolsSeams(*this);

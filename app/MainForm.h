@@ -81,7 +81,7 @@ public:
 
     // measurement:
     MeasureController& Measure();  // the engine of the main view, the scale, the table
-    std::unique_ptr<MeasureSeams> measureSeams_;
+    std::unique_ptr<class MainMeasureSeams> measureSeams_;
     std::unique_ptr<MeasureController> measure_;
 
     // tools:

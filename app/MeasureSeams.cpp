@@ -8,6 +8,8 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsController.h"
 
+// ---- the window ----
+
 QWidget* MainMeasureSeams::dialogParent() {
     return &f_;
 }
@@ -32,14 +34,6 @@ void MainMeasureSeams::trimProcessMemory() {
     f_.TrimProcessMemory();
 }
 
-void MainMeasureSeams::lensBarAvoid(const std::vector<QRect>& texts) {
-    f_.LensBarAvoid(texts);
-}
-
-void MainMeasureSeams::placeLensPositionBar() {
-    f_.PlaceLensPositionBar(f_.LensBarTop);
-}
-
 void MainMeasureSeams::showMagnificationCaption(const QString& caption) {
     if (f_.mmMagniShow) f_.mmMagniShow->setText(caption);
 }
@@ -50,18 +44,6 @@ void MainMeasureSeams::toggleDisplaySize() {
     } else if (f_.NFull_Screen_4_3) {
         f_.NFull_Screen_4_3->trigger();
     }
-}
-
-void MainMeasureSeams::changeModeReset(int nextIndex) {
-    f_.ChangeModeTB_ChangeReset(nextIndex);
-}
-
-int MainMeasureSeams::changeModeIndex() {
-    return f_.Camera().ChangeModeIndex;
-}
-
-void MainMeasureSeams::setChangeModeIndex(int index) {
-    f_.Camera().ChangeModeIndex = static_cast<std::uint8_t>(index);
 }
 
 void MainMeasureSeams::showDrawRulerBar(bool on) {
@@ -82,8 +64,26 @@ void MainMeasureSeams::showDrawRulerBar(bool on) {
     }
 }
 
+// ---- the camera ----
+
+void MainMeasureSeams::changeModeReset(int nextIndex) {
+    f_.ChangeModeTB_ChangeReset(nextIndex);
+}
+
+int MainMeasureSeams::changeModeIndex() {
+    return f_.Camera().ChangeModeIndex;
+}
+
+void MainMeasureSeams::setChangeModeIndex(int index) {
+    f_.Camera().ChangeModeIndex = static_cast<std::uint8_t>(index);
+}
+
 void MainMeasureSeams::ClearCrossCompareOverlay() {
     CameraController::ClearCrossCompareOverlay();
+}
+
+void MainMeasureSeams::captureImageCom() {
+    f_.CaptureImageCom();
 }
 
 bool MainMeasureSeams::searchDevicesFor(TVideoCameraDS& view) {
@@ -110,13 +110,17 @@ void MainMeasureSeams::connectClick() {
     f_.Connect_BtnClick();
 }
 
-void MainMeasureSeams::showListTab(int tab) {
-    if (f_.PageControl1) f_.PageControl1->setCurrentIndex(tab);
+// ---- the head ----
+
+void MainMeasureSeams::lensBarAvoid(const std::vector<QRect>& texts) {
+    f_.LensBarAvoid(texts);
 }
 
-QString MainMeasureSeams::currentListPath() {
-    return f_.Stills().CurrentListPath();
+void MainMeasureSeams::placeLensPositionBar() {
+    f_.PlaceLensPositionBar(f_.LensBarTop);
 }
+
+// ---- the still ----
 
 bool MainMeasureSeams::mayReplaceStill() {
     return f_.MayReplaceStill();
@@ -142,10 +146,6 @@ void MainMeasureSeams::showInStillView(const QImage& picture) {
     view->show();
 }
 
-void MainMeasureSeams::captureImageCom() {
-    f_.CaptureImageCom();
-}
-
 bool MainMeasureSeams::openJpgFile(const QString& path) {
     return f_.OpenJpgFileCom(path);
 }
@@ -158,12 +158,24 @@ void MainMeasureSeams::showTempImageInViewer() {
     if (ImageViewForm) ImageViewForm->ShowViewImage(TempImagePath, 0);
 }
 
-void MainMeasureSeams::picturesDeleted(const QStringList& paths) {
-    f_.Stills().PicturesDeleted(paths);
-}
+// ---- the still editor ----
 
 void MainMeasureSeams::stillReplaced() {
     // As after a load: no filter or tool button left down, no result pending.
     f_.ImaProToolBtn_Reset();
     f_.RestartUndoRing();
+}
+
+// ---- the picture lists ----
+
+void MainMeasureSeams::showListTab(int tab) {
+    if (f_.PageControl1) f_.PageControl1->setCurrentIndex(tab);
+}
+
+QString MainMeasureSeams::currentListPath() {
+    return f_.Stills().CurrentListPath();
+}
+
+void MainMeasureSeams::picturesDeleted(const QStringList& paths) {
+    f_.Stills().PicturesDeleted(paths);
 }

@@ -258,12 +258,12 @@ void TCalibrateWindow::syncEngineScale() {
 }
 
 void TCalibrateWindow::Connection() {
-    controller_.seams().initialGuid();
+    controller_.seams().camera.initialGuid();
     TVideoCameraDS* v = CalibrationCameraView;
-    controller_.seams().searchDevicesFor(*v);
+    controller_.seams().camera.searchDevicesFor(*v);
     if (!Globals.CameraConnected && Globals.DevicePresent) {
         // The device the main view uses when it is still listed, else the last one listed.
-        const QString wanted = controller_.seams().cameraDevicePath();
+        const QString wanted = controller_.seams().camera.cameraDevicePath();
         int slot = -1;
         for (int k = 0; k < TVideoCameraDS::MaxDevices; ++k) {
             if (v->DeviceIndexTable[k] == -1) continue;
@@ -273,12 +273,12 @@ void TCalibrateWindow::Connection() {
         }
         v->SetDeviceIndex(slot);
         try {
-            controller_.seams().connectView(*v);
+            controller_.seams().camera.connectView(*v);
         } catch (const std::bad_alloc&) {
-            controller_.seams().appendLog(
+            controller_.seams().window.appendLog(
                 QStringLiteral("EOutOfMemory at TCalibrateWindow::Connection"));
             v->DeviceDisConnect();
-            controller_.seams().connectView(*v);
+            controller_.seams().camera.connectView(*v);
         }
         if (!Globals.CameraConnected)
             TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::ConnectFailed],
@@ -380,7 +380,7 @@ void TCalibrateWindow::FormClose() {
         ravo::measure::sharedRecords().DrawObject.CalibrationLinePixels = 0.0f;
     }
     if (CalibrationFrozen) CalibrationMeasure->FilterGraph_Play();
-    controller_.seams().calibrationViewClosed();
+    controller_.seams().camera.calibrationViewClosed();
     CalibrationFrozen = 0;
     CalibrationMeasure->ExitMeasurementMode();
     ravo::measure::MeasureScale s = CalibrationMeasure->engine().scale();
@@ -389,7 +389,7 @@ void TCalibrateWindow::FormClose() {
     CalibrationCameraView->unsetCursor();
     CalibrationCameraView->DeviceDisConnect();
     setFixedAxisItem(0);
-    controller_.seams().trimProcessMemory();
+    controller_.seams().window.trimProcessMemory();
 }
 
 // ---- Texts from the language records ----

@@ -100,18 +100,20 @@ public:
     // True when the engine measures in CurrentRulerScale (its size and unit).
     bool MeasuresInCurrentScale() const;
 
-    // ---- MeasureHost ----
+    // ---- the engine's host: the view's layers ----
     void drawingLayerChanged(const ravo::Image24& layer) override;
     void pushOverlay(const ravo::Image24& layer) override;
     void clearOverlay() override;
     void showHint(bool on) override;
-    void addTableRow(const MeasureRowTexts& row) override;
-    void clearTable() override;
     void drawRuler(ravo::measure::Canvas& c) override;
     void resetRulerLayer() override;
     void redrawRulerLayer() override;
+    // ---- the engine's host: the measurement table (handed to tableSink) ----
+    void addTableRow(const MeasureRowTexts& row) override;
+    void clearTable() override;
     void resetTableWriteRow() override;
     void beforePress() override;
+    // ---- the engine's host: the calibration window (handed to the callbacks above) ----
     void calibrationDistanceChanged(float pixels) override;
     void toggleCalibrationFreeze() override;
 

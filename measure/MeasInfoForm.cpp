@@ -347,7 +347,7 @@ void TMeasInfoForm::ClearTable() {
     table_.ClearTable();
     showTable();
     // The memory of a large table goes back to the system, not only to the allocator.
-    if (large) controller_.seams().trimProcessMemory();
+    if (large) controller_.seams().window.trimProcessMemory();
 }
 
 void TMeasInfoForm::SetCurrentRow(int row) {
@@ -409,7 +409,7 @@ void TMeasInfoForm::MI_MT_DeleteItemClick() {
 // ---- Files -----------------------------------------------------------------------------
 
 void TMeasInfoForm::appendLog(const QString& line) {
-    controller_.seams().appendLog(line);
+    controller_.seams().window.appendLog(line);
 }
 
 void TMeasInfoForm::reportFailure(const QString& text) {
@@ -481,8 +481,9 @@ static QString tableTooLargeText(const QString& path) {
 bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
     QString why;
     if (mode == 1) {
-        const QByteArray bytes = ravo::measure::measTableText(
-            controller_.seams().fontCharset(), MI_MeasTable->font().family(), table_.cells());
+        const QByteArray bytes =
+            ravo::measure::measTableText(controller_.seams().window.fontCharset(),
+                                         MI_MeasTable->font().family(), table_.cells());
         const ravo::files::WriteResult written = ravo::files::replaceFile(path, bytes);
         if (!written) {
             why = path + QStringLiteral("\n") + written.error;
@@ -498,12 +499,12 @@ bool TMeasInfoForm::TextFileIO(const QString& path, int mode, QString* error) {
 }
 
 bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error) {
-    controller_.seams().clearLog();
+    controller_.seams().window.clearLog();
     QString why;
     if (mode == 1) {
         // Cells (1, 1) and (2, 1) carry the font; the grid starts at the third row.
         ravo::sheet::Grid cells;
-        cells.push_back({QString::number(controller_.seams().fontCharset())});
+        cells.push_back({QString::number(controller_.seams().window.fontCharset())});
         cells.push_back({MI_MeasTable->font().family()});
         for (auto& row : table_.cells()) cells.push_back(row);
         const auto format = path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)
@@ -612,12 +613,12 @@ void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
     const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
     if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
     // The table's picture replaces the still: an unsaved one is offered for saving first.
-    MeasureSeams& seams = controller_.seams();
-    if (!seams.mayReplaceStill()) return;
-    const bool opened = jpg ? seams.openJpgFile(base + QStringLiteral(".jpg"))
-                            : seams.openBmpFile(base + QStringLiteral(".bmp"));
+    MeasureStillSeams& still = controller_.seams().still;
+    if (!still.mayReplaceStill()) return;
+    const bool opened = jpg ? still.openJpgFile(base + QStringLiteral(".jpg"))
+                            : still.openBmpFile(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.
-    if (opened) seams.showTempImageInViewer();
+    if (opened) still.showTempImageInViewer();
 }
 
 bool TMeasInfoForm::ShowPairedImageExternally(const QString& tablePath) {
@@ -632,7 +633,7 @@ void TMeasInfoForm::RefreshFileList(const QString& folder) {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         FillFileList(folder);
     else
-        FillFileList(controller_.seams().currentListPath());
+        FillFileList(controller_.seams().lists.currentListPath());
 }
 
 void TMeasInfoForm::FillFileList(const QString& folder) {
@@ -664,7 +665,7 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     LastFileOp = 2;
     const bool text = outputFormat() == 0;
     // A spreadsheet's run starts with an empty log, as its writing does.
-    if (!text) controller_.seams().clearLog();
+    if (!text) controller_.seams().window.clearLog();
     // A table of tens of thousands of rows takes a while to read and split: that is this
     // window's job, off the UI thread, which keeps the windows answering; the grid is
     // filled once it has ended. The figures are removed only once the file has been read,
@@ -686,7 +687,7 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
 void TMeasInfoForm::OpenMeasureFile(const QString& path) {
     LastFileOp = 3;
     // A spreadsheet's run starts with an empty log, as its reading and writing do.
-    if (outputFormat() != 0) controller_.seams().clearLog();
+    if (outputFormat() != 0) controller_.seams().window.clearLog();
     // What no program took is told, with where it is, so the user can open it another way.
     QStringList notOpened;
     if (!openExternally(path)) notOpened << QDir::toNativeSeparators(path);
@@ -741,7 +742,7 @@ void TMeasInfoForm::MI_FL_DeleteItemClick() {
             QStringList pictures;
             if (outcomes.size() > 1 && outcomes[1] != ravo::stills::ui::TrashOutcome::Failed)
                 pictures << files[1];
-            controller_.seams().picturesDeleted(pictures);
+            controller_.seams().lists.picturesDeleted(pictures);
         });
 }
 
@@ -780,7 +781,7 @@ void TMeasInfoForm::MI_FL_DeleteAllItemClick() {
             for (const QString& file : run.deleted)
                 if (file.endsWith(QLatin1String(".bmp")) || file.endsWith(QLatin1String(".jpg")))
                     pictures << file;
-            controller_.seams().picturesDeleted(pictures);
+            controller_.seams().lists.picturesDeleted(pictures);
         });
 }
 

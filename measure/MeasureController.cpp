@@ -31,7 +31,7 @@ using ravo::Image24;
 using ravo::measure::ui::colourIcon;
 using ravo::measure::ui::toolIcon;
 
-MeasureController::MeasureController(MeasureSeams& seams) : seams_(seams) {}
+MeasureController::MeasureController(const MeasureSeams& seams) : seams_(seams) {}
 
 MeasureController::~MeasureController() {
     // The engine belongs to its parent object and may outlive the controller: it no longer
@@ -52,15 +52,15 @@ void MeasureController::Attach(TVideoCameraDS* cameraView, QObject* parent) {
     MainMeasure->onStateChanged = [this] { DrawRuler_UpdateButtons(); };
     // The head's lens position bar keeps clear of what the ruler writes on the picture.
     MainMeasure->onRulerTexts = [this](const std::vector<QRect>& texts) {
-        seams_.lensBarAvoid(texts);
+        seams_.head.lensBarAvoid(texts);
     };
     MainMeasure->onStoreMagnificationCaption = [this](const std::string& caption) {
         StoreMagnificationCaption(caption);
     };
     MainMeasure->onMagnificationCaption = [this](const QString& caption) {
-        seams_.showMagnificationCaption(caption);
+        seams_.window.showMagnificationCaption(caption);
     };
-    MainMeasure->onDisplaySizeToggle = [this] { seams_.toggleDisplaySize(); };
+    MainMeasure->onDisplaySizeToggle = [this] { seams_.window.toggleDisplaySize(); };
 }
 
 void MeasureController::StartRulerScale() {
@@ -82,21 +82,21 @@ void MeasureController::StoreMagnificationCaption(const std::string& caption) {
 
 void MeasureController::ChangeModeTB_DrawClick() {
     const bool on = w_.modeDraw->isChecked();
-    seams_.changeModeReset(3);
+    seams_.camera.changeModeReset(3);
     // The chosen drawing tool takes effect again (it also lifts the drawing block the
     // overlay modes set); coming from the cross-hair or compare overlay, the ruler is laid
     // over the picture again.
     if (w_.cameraView->DrawStyle != 0) {
         DrawRuler_ApplyDrawStyle();
-        const int mode = seams_.changeModeIndex();
+        const int mode = seams_.camera.changeModeIndex();
         if ((mode == 0 || mode == 1) && MainMeasure) MainMeasure->redrawRulerLayer();
     } else {
         w_.cameraView->setCursor(Qt::ArrowCursor);
     }
-    seams_.setChangeModeIndex(3);
-    seams_.ClearCrossCompareOverlay();
+    seams_.camera.setChangeModeIndex(3);
+    seams_.camera.ClearCrossCompareOverlay();
     // The draw mode excludes the other modes of the bar.
-    seams_.showDrawRulerBar(on);
+    seams_.window.showDrawRulerBar(on);
     w_.cameraView->DrawModeOn = on;
 }
 
@@ -149,14 +149,14 @@ void MeasureController::DrawRulerTB_LoadImageClick() {
         request.filterIndex = 2;
         request.folder = ravo::stills::ui::listFolder(CaptureJpg);
     }
-    const QString path = ravo::stills::ui::askFileName(seams_.dialogParent(), request);
+    const QString path = ravo::stills::ui::askFileName(seams_.window.dialogParent(), request);
     if (path.isEmpty()) {
         // Cancel changes nothing else: a locked frame stays locked with its figures, and the
         // list keeps its tab.
         w_.loadImage->setChecked(false);
         return;
     }
-    if (fromAviTab) seams_.showListTab(CaptureJpg);
+    if (fromAviTab) seams_.lists.showListTab(CaptureJpg);
     if (w_.lockFrame->isChecked()) {
         w_.lockFrame->setChecked(false);
         DrawRuler_ResumeLive();
@@ -181,14 +181,15 @@ bool MeasureController::Save_ImageFileWithScale(bool takesStillsPlace) {
     if (!MainMeasure->SaveDrawImage(output)) return false;
     const QImage copy = ravo::measure::imageView(output).copy();
     d.DrawToOutputImage = true;  // the save sees a picture with the scale burnt in
-    const bool saved = takesStillsPlace ? seams_.saveStill(copy) : seams_.saveStillAside(copy);
+    const bool saved =
+        takesStillsPlace ? seams_.still.saveStill(copy) : seams_.still.saveStillAside(copy);
     d.DrawToOutputImage = false;
     if (!takesStillsPlace) return saved;
     // Only a written copy takes the still's place (named by the save, the ring starting
     // from it); a cancelled or failed save leaves the still, unsaved capture included.
     if (saved) {
-        seams_.showInStillView(copy);
-        seams_.stillReplaced();
+        seams_.still.showInStillView(copy);
+        seams_.editor.stillReplaced();
     }
     return saved;
 }
@@ -197,7 +198,7 @@ void MeasureController::DrawRulerTB_SaveImageClick() {
     // The copy with the scale takes the still's place: a modified still is offered for
     // saving first, and stays (nothing else written) when the user chose to save it and
     // nothing was written.
-    if (!seams_.mayReplaceStill()) return;
+    if (!seams_.still.mayReplaceStill()) return;
     Save_ImageFileWithScale();
 }
 
@@ -214,9 +215,9 @@ void MeasureController::DrawRulerTB_CopyImageClick() {
     QApplication::clipboard()->setImage(copy);
     // The copy takes the still's place; a modified still the user chose to keep and that
     // could not be written stays (the copy is on the clipboard all the same).
-    if (!seams_.mayReplaceStill()) return;
-    seams_.showInStillView(copy);
-    seams_.captureImageCom();
+    if (!seams_.still.mayReplaceStill()) return;
+    seams_.still.showInStillView(copy);
+    seams_.camera.captureImageCom();
 }
 
 // ---- Scale and labels ----
@@ -253,7 +254,7 @@ void MeasureController::DrawRuler_RefreshScale() {
     applyRulerScale(MainMeasure);
     // The figures on the layer, kept ones or the last one, are labelled and listed anew.
     MainMeasure->engine().RedrawForNewScale();
-    seams_.placeLensPositionBar();
+    seams_.head.placeLensPositionBar();
 }
 
 // ---- Tools, pen and history ----
@@ -320,7 +321,7 @@ void MeasureController::DrawRulerTB_SetColorClick() {
     // The stored near-white shows as white in the dialog.
     const ravo::Colour shown = current == ravo::measure::kWhitePen ? 0xFFFFFFu : current;
     const QColor chosen = ravo::vcl::askColour(
-        seams_.dialogParent(),
+        seams_.window.dialogParent(),
         QColor(ravo::colourRed(shown), ravo::colourGreen(shown), ravo::colourBlue(shown)));
     if (!chosen.isValid()) return;
     MainMeasure->engine().SetPenColour(

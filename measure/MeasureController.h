@@ -6,7 +6,7 @@
 //
 // The window builds the draw-ruler bar and hands its widgets over (MeasureWidgets); what
 // the measuring asks of the window and of the other parts of the program goes through
-// MeasureSeams.
+// MeasureSeams, one seam for each of them.
 #pragma once
 
 #include <QFont>
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "measure/MeasureSeams.h"
 #include "measure/core/MeasTable.h"
 #include "measure/core/MeasureEngine.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -31,63 +32,6 @@ class TVideoCameraDS;
 class TTntToolButton;
 class TTntComboBox;
 class TTntMenuItem;
-
-// The calls the measuring makes into the window and the other parts of the program.
-struct MeasureSeams {
-    virtual ~MeasureSeams() = default;
-    // ---- the window ----
-    virtual QWidget* dialogParent() = 0;
-    virtual QFont windowFont() = 0;
-    virtual std::uint8_t fontCharset() = 0;
-    virtual void appendLog(const QString& line) = 0;
-    virtual void clearLog() = 0;
-    virtual void trimProcessMemory() = 0;
-    // The head's lens position bar keeps clear of the ruler's texts, or is placed again.
-    virtual void lensBarAvoid(const std::vector<QRect>& texts) = 0;
-    virtual void placeLensPositionBar() = 0;
-    virtual void showMagnificationCaption(const QString& caption) = 0;
-    virtual void toggleDisplaySize() = 0;
-    // ---- the mode bar ----
-    // Tidies the mode being left for the mode chosen next (see ChangeModeTB_ChangeReset).
-    virtual void changeModeReset(int nextIndex) = 0;
-    virtual int changeModeIndex() = 0;
-    virtual void setChangeModeIndex(int index) = 0;
-    // The draw-ruler bar alone among the mode bars (on), or hidden (off).
-    virtual void showDrawRulerBar(bool on) = 0;
-    // ---- the camera ----
-    virtual void ClearCrossCompareOverlay() = 0;
-    // The calibration window's view searched and connected by the camera's controller,
-    // which notes what it found; the window's close ends its connection.
-    virtual bool searchDevicesFor(TVideoCameraDS& view) = 0;
-    virtual bool connectView(TVideoCameraDS& view) = 0;
-    virtual void calibrationViewClosed() = 0;
-    virtual void initialGuid() = 0;
-    virtual QString cameraDevicePath() = 0;
-    virtual void connectClick() = 0;
-    // ---- the stills ----
-    virtual void showListTab(int tab) = 0;
-    virtual QString currentListPath() = 0;
-    // Before another picture replaces the still: an open text box is burnt in, a modified
-    // still is offered for saving. False when the user chose to save and nothing was
-    // written: the still must stay.
-    virtual bool mayReplaceStill() = 0;
-    virtual bool saveStill(const QImage& picture) = 0;
-    // The picture written as a file of its own: the still keeps its file and its changes.
-    virtual bool saveStillAside(const QImage& picture) = 0;
-    // The picture in the still view, fitted to the panel as a capture is.
-    virtual void showInStillView(const QImage& picture) = 0;
-    virtual void captureImageCom() = 0;
-    virtual bool openJpgFile(const QString& path) = 0;
-    virtual bool openBmpFile(const QString& path) = 0;
-    virtual void showTempImageInViewer() = 0;
-    // Pictures beside tables were deleted from the measurement window: a still showing one
-    // of them is cleared, and the picture lists follow.
-    virtual void picturesDeleted(const QStringList& paths) = 0;
-    // ---- the editor ----
-    // The still shows a new picture (written already): the undo ring, the tools and the
-    // filters start from it, no filter result waits on it.
-    virtual void stillReplaced() = 0;
-};
 
 // The widgets of the window the measuring draws on or updates.
 struct MeasureWidgets {
@@ -101,12 +45,12 @@ struct MeasureWidgets {
 
 class MeasureController {
 public:
-    explicit MeasureController(MeasureSeams& seams);
+    explicit MeasureController(const MeasureSeams& seams);
     ~MeasureController();
     MeasureController(const MeasureController&) = delete;
     MeasureController& operator=(const MeasureController&) = delete;
 
-    MeasureSeams& seams() { return seams_; }
+    const MeasureSeams& seams() const { return seams_; }
     const MeasureWidgets& widgets() const { return w_; }
 
     // Makes the main view's measuring engine over the view (parent: the engine's owner
@@ -178,7 +122,7 @@ public:
     void RestoreLiveFigures(const KeptFigures& kept);
 
 private:
-    MeasureSeams& seams_;
+    MeasureSeams seams_;
     MeasureWidgets w_;
     QPointer<TCameraMeasure> engineGuard_;  // MainMeasure while it exists
 };

@@ -18,14 +18,14 @@
 
 void MeasureController::RulerScaleDlg_InfoSet() {
     if (!SetRulerDlg) return;
-    SetRulerDlg->setFont(seams_.windowFont());
+    SetRulerDlg->setFont(seams_.window.windowFont());
     SetRulerDlg->ApplyLanguage();
     ravo::vcl::fitTexts(SetRulerDlg);
 }
 
 void MeasureController::NewScaleNameDlg_InfoSet() {
     if (!NewScaleNameDlg) return;
-    NewScaleNameDlg->setFont(seams_.windowFont());
+    NewScaleNameDlg->setFont(seams_.window.windowFont());
     NewScaleNameDlg->ApplyLanguage();
     ravo::vcl::fitTexts(NewScaleNameDlg);
 }

@@ -33,7 +33,7 @@ void TSetRulerDlg::SemiAutomaticBtnClick() {
         Globals.CameraConnected ? controller_.KeepLiveFigures() : MeasureController::KeptFigures{};
     if (Globals.CameraConnected) {
         CalibrationReconnect = true;
-        controller_.seams().connectClick();  // the calibration window uses the camera itself
+        controller_.seams().camera.connectClick();  // the calibration window uses the camera itself
     }
     RulerScaleControl& s = CurrentRulerScale;
     const bool overlap = r.DrawOverlapMode;
@@ -61,7 +61,7 @@ void TSetRulerDlg::SemiAutomaticBtnClick() {
     s.HorizontalOrigin = ho;
     s.VerticalOrigin = vo;
     if (CalibrationReconnect) {
-        controller_.seams().connectClick();
+        controller_.seams().camera.connectClick();
         CalibrationReconnect = false;
         // Back on the camera, the Overlap mode the user had comes back with it.
         TTntToolButton* overlapButton = controller_.widgets().overlap;

@@ -65,8 +65,9 @@ void scalePoints(Rec& r, float sx, float sy) {
 
 }  // namespace
 
-MeasureEngine::MeasureEngine(MeasureHost& host, MeasureRecords& records)
-    : host_(host), rec_(records) {
+MeasureEngine::MeasureEngine(MeasureLayersHost& layers, MeasureTableHost& table,
+                             MeasureCalibrationHost& calibration, MeasureRecords& records)
+    : layers_(layers), table_(table), calibration_(calibration), rec_(records) {
     canvasFactory_ = [](Image24& img) -> std::unique_ptr<Canvas> {
         return std::make_unique<RasterCanvas>(img);
     };
@@ -122,18 +123,18 @@ void MeasureEngine::StartDrawScale(int mode) {
             backup_ = layer_;
             break;
         case 2:
-            host_.redrawRulerLayer();
+            layers_.redrawRulerLayer();
             break;
         case 3:
-            host_.pushOverlay(layer_);
+            layers_.pushOverlay(layer_);
             break;
         case 4:
             // The drawing layer is blanked and shown so (also over a frozen picture).
             resetLayer(false);
-            host_.drawingLayerChanged(layer_);
+            layers_.drawingLayerChanged(layer_);
             break;
         case 5:
-            host_.resetRulerLayer();
+            layers_.resetRulerLayer();
             break;
         default:
             break;
@@ -141,7 +142,7 @@ void MeasureEngine::StartDrawScale(int mode) {
 }
 
 void MeasureEngine::publishLayer() {
-    host_.drawingLayerChanged(layer_);
+    layers_.drawingLayerChanged(layer_);
     if (graphState_ == GraphState::Running) StartDrawScale(3);
 }
 
@@ -222,12 +223,13 @@ void MeasureEngine::resetFigureInProgress() {
 void MeasureEngine::dsVideoWindowMouseDown(const MouseEvent& e) {
     PrevPanelWidth = viewWidth_;
     PrevPanelHeight = viewHeight_;
-    host_.beforePress();
+    table_.beforePress();
     if (e.ctrl && windowMoveEnable_ && e.button == MouseButton::Left) {
         windowMoving_ = true;
         return;
     }
-    if (scale_.CalibrationMode && e.button == MouseButton::Right) host_.toggleCalibrationFreeze();
+    if (scale_.CalibrationMode && e.button == MouseButton::Right)
+        calibration_.toggleCalibrationFreeze();
     if (e.button != MouseButton::Left || d().DrawDisabled || d().ObjectInProgress) return;
     d().ObjectInProgress = true;
     if (dblClickHandled_) return;
@@ -246,7 +248,7 @@ void MeasureEngine::dsVideoWindowMouseMove(const MouseEvent& e) {
     StartDrawScale(0);
     if (graphState_ == GraphState::Paused) StartDrawScale(5);
     auto c = canvasFactory_(layer_);
-    if (graphState_ == GraphState::Running || scale_.CalibrationMode) host_.drawRuler(*c);
+    if (graphState_ == GraphState::Running || scale_.CalibrationMode) layers_.drawRuler(*c);
     prepareSurface(*c);
     dsDrawLineShiftAction(p.x, p.y, e.shift);
     if (D.Tool == 7 || D.Tool == 8) {
@@ -284,7 +286,7 @@ void MeasureEngine::dsVideoWindowMouseUp(const MouseEvent& e) {
     StartDrawScale(0);
     if (graphState_ == GraphState::Paused) StartDrawScale(5);
     auto c = canvasFactory_(layer_);
-    host_.drawRuler(*c);
+    layers_.drawRuler(*c);
     prepareSurface(*c);
     dsDrawLineShiftAction(p.x, p.y, e.shift);
     if ((D.Tool == 7 || D.Tool == 8) && toolClickCount(D.Tool) == 2) {
@@ -325,7 +327,7 @@ void MeasureEngine::dsDrawLineShiftAction(float& x, float& y, bool shift) {
         if (scale_.CalibrationAxis == 1) y = static_cast<float>(truncToInt(r.y));
         if (scale_.CalibrationAxis == 2) x = static_cast<float>(truncToInt(r.x));
         d().CalibrationLinePixels = GetDistance({x, y}, r);
-        host_.calibrationDistanceChanged(d().CalibrationLinePixels);
+        calibration_.calibrationDistanceChanged(d().CalibrationLinePixels);
     }
 }
 
@@ -648,10 +650,10 @@ void MeasureEngine::ClearData(short mode) {
     // No figure may be finished later from a point of the cleared one.
     resetFigureInProgress();
     rec_.DrawObjectBackup = D;
-    host_.clearOverlay();
+    layers_.clearOverlay();
     StartDrawScale(rec_.DrawOverlapMode ? 1 : 0);
     if (mode == 1) StartDrawScale(2);
-    host_.showHint(false);
+    layers_.showHint(false);
     DeleteAllLink();
     layerSize(pointsLayerWidth_, pointsLayerHeight_);
     if (rec_.DrawOverlapMode) {
@@ -660,10 +662,10 @@ void MeasureEngine::ClearData(short mode) {
         RecordUndoRedoData();
     } else {
         info().ObjectNumber = 0;
-        host_.resetTableWriteRow();
+        table_.resetTableWriteRow();
         MeasureTextEditorMode(3);
     }
-    host_.drawingLayerChanged(layer_);
+    layers_.drawingLayerChanged(layer_);
 }
 
 void MeasureEngine::UndoList() {
@@ -690,7 +692,7 @@ void MeasureEngine::DrawUndoRedo() {
     const int target = current_;
     StartDrawScale(1);
     info().ObjectNumber = 0;
-    host_.resetTableWriteRow();
+    table_.resetTableWriteRow();
     for (int i = 0; i <= target && i < static_cast<int>(nodes_.size()); ++i) {
         DrawDataSet(nodes_[i]);
         DrawInfoDataSet(nodes_[i]);
@@ -809,7 +811,7 @@ void MeasureEngine::ReDrawBitmap(Image24& target) {
         if (graphState_ == GraphState::Paused) StartDrawScale(5);
     }
     auto c = canvasFactory_(target);
-    host_.drawRuler(*c);
+    layers_.drawRuler(*c);
     prepareSurface(*c);
     if (burning) c->brush.clear = true;
     if (!degenerate) {
@@ -841,7 +843,7 @@ bool MeasureEngine::SaveDrawImage(Image24& output) {
     if (D.DrawFrameFrozen) {
         auto c = canvasFactory_(output);
         c->brush.clear = true;
-        host_.drawRuler(*c);
+        layers_.drawRuler(*c);
     }
     if (rec_.DrawOverlapMode && current_ >= 0) {
         for (int i = 0; i <= current_ && i < static_cast<int>(nodes_.size()); ++i) {
@@ -864,10 +866,10 @@ void MeasureEngine::ReDrawLineAtCalibrate() {
     DrawObjectData& D = d();
     if (IsSamePoint(D.P1, D.P2)) return;
     StartDrawScale(0);
-    host_.calibrationDistanceChanged(D.CalibrationLinePixels);
+    calibration_.calibrationDistanceChanged(D.CalibrationLinePixels);
     if (graphState_ == GraphState::Paused) StartDrawScale(5);
     auto c = canvasFactory_(layer_);
-    host_.drawRuler(*c);
+    layers_.drawRuler(*c);
     prepareSurface(*c);
     if (D.Tool == 1) DrawLineSegment(*c, D.P1, D.P2, 0);
     ShowDrawInfo(*c, layer_);

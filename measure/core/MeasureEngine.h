@@ -18,9 +18,9 @@
 // Physical values come from the scale record (MeasureScale): the physical
 // width and height of the whole picture, 0 while not calibrated (values 0).
 //
-// The camera view owns an engine, implements MeasureHost for what lies
-// outside it (ruler, overlay, table, calibration window) and forwards its
-// mouse events and tool-bar commands to it.
+// The camera view owns an engine, implements its hosts for what lies outside
+// it (ruler and overlay, table, calibration window) and forwards its mouse
+// events and tool-bar commands to it.
 #pragma once
 
 #include <array>
@@ -99,10 +99,13 @@ struct MeasureTexts {
                                                 u"Long Diameter", u"Angle",          u"Arc Length"};
 };
 
-// What the engine needs from the camera view around it. Every call has a do-nothing default.
-class MeasureHost {
+// What the engine needs from what lies around it, one interface for each part it works
+// with. Every call has a do-nothing default.
+
+// The camera view's picture layers: the ruler, the drawing layer, the overlay, the hint.
+class MeasureLayersHost {
 public:
-    virtual ~MeasureHost() = default;
+    virtual ~MeasureLayersHost() = default;
     // Draws the current ruler into a drawing layer or a burnt-in copy (its own size).
     virtual void drawRuler(Canvas&) {}
     virtual void resetRulerLayer() {}   // the ruler layer under a frozen picture is cleared
@@ -112,23 +115,43 @@ public:
     virtual void pushOverlay(const Image24&) {}
     virtual void clearOverlay() {}
     virtual void showHint(bool) {}
+};
+
+// The measurement window: its table and its hook on presses.
+class MeasureTableHost {
+public:
+    virtual ~MeasureTableHost() = default;
     // Measurement table: add a row, clear all rows, start writing at the first data row.
     virtual void addTableRow(const MeasureRowTexts&) {}
     virtual void clearTable() {}
     virtual void resetTableWriteRow() {}
-    // Calibration window: the pixel length of the calibration line changed.
-    virtual void calibrationDistanceChanged(float) {}
-    // Calibration: a right press asks to freeze or release the calibration picture.
-    virtual void toggleCalibrationFreeze() {}
     // The measurement window's press hook (it may clear all figures first).
     virtual void beforePress() {}
 };
+
+// The calibration window.
+class MeasureCalibrationHost {
+public:
+    virtual ~MeasureCalibrationHost() = default;
+    // The pixel length of the calibration line changed.
+    virtual void calibrationDistanceChanged(float) {}
+    // A right press asks to freeze or release the calibration picture.
+    virtual void toggleCalibrationFreeze() {}
+};
+
+// A host that serves all three parts (the camera view's measuring layers, a test's host).
+class MeasureHost : public MeasureLayersHost,
+                    public MeasureTableHost,
+                    public MeasureCalibrationHost {};
 
 class MeasureEngine {
 public:
     using CanvasFactory = std::function<std::unique_ptr<Canvas>(Image24&)>;
 
-    explicit MeasureEngine(MeasureHost& host, MeasureRecords& records = sharedRecords());
+    MeasureEngine(MeasureLayersHost& layers, MeasureTableHost& table,
+                  MeasureCalibrationHost& calibration, MeasureRecords& records = sharedRecords());
+    explicit MeasureEngine(MeasureHost& host, MeasureRecords& records = sharedRecords())
+        : MeasureEngine(host, host, host, records) {}
 
     // --- set-up -------------------------------------------------------------------------------
     // Canvas used for the drawing layer and burnt-in copies (a RasterCanvas unless replaced).
@@ -276,7 +299,9 @@ private:
     void MoveToNext_Node();
     void DeleteAllLink();
 
-    MeasureHost& host_;
+    MeasureLayersHost& layers_;
+    MeasureTableHost& table_;
+    MeasureCalibrationHost& calibration_;
     MeasureRecords& rec_;
     CanvasFactory canvasFactory_;
     MeasureTexts texts_;

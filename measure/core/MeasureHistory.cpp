@@ -70,7 +70,7 @@ void MeasureEngine::DataReadFromTemp() {
 void MeasureEngine::Insert_Node() {
     if (nodes_.empty() || current_ < 0) {
         info().ObjectNumber = 0;
-        host_.resetTableWriteRow();
+        table_.resetTableWriteRow();
         MeasureTextEditorMode(3);
     }
     dsRedoUndoList node;

@@ -69,9 +69,9 @@ void MeasureEngine::MeasureInfoTextout(double value, int decimals, int unitCode,
 void MeasureEngine::MeasureTextEditorMode(int mode) {
     if (mode == 1) {
         if (rec_.ReplayingHistory || d().DrawToOutputImage) return;
-        host_.addTableRow(rowTexts_);
+        table_.addTableRow(rowTexts_);
     } else if (mode == 3) {
-        host_.clearTable();
+        table_.clearTable();
     }
 }
 

@@ -30,14 +30,14 @@ void MeasureEngine::RedrawForNewScale() {
     // A figure being built has no label or row yet; its rubber band follows at the next move.
     if (graphState_ == GraphState::Paused) StartDrawScale(5);
     auto c = canvasFactory_(layer_);
-    host_.drawRuler(*c);
+    layers_.drawRuler(*c);
     publishLayer();
 }
 
 void MeasureEngine::replaceRowsOfLayer() {
     // Overlap mode keeps every figure and its rows; replays and burnt-in copies write no rows.
     if (rec_.DrawOverlapMode || rec_.ReplayingHistory || d().DrawToOutputImage) return;
-    host_.resetTableWriteRow();
+    table_.resetTableWriteRow();
     MeasureTextEditorMode(3);
 }
 

@@ -18,6 +18,7 @@
 #include "common/core/Globalvar.h"
 #include "common/core/LangRecords.h"
 #include "core/Log.h"
+#include "measure/MeasureController.h"
 #include "measure/NewScaleNameDlg.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/RulerScale.h"
@@ -104,7 +105,7 @@ protected:
 
     QTemporaryDir home;
     FakeMeasureSeams seams;
-    MeasureController measure{seams};
+    MeasureController measure{seams.all()};
     std::unique_ptr<TSetRulerDlg> dlg;
     std::unique_ptr<TNewScaleNameDlg> names;
 };

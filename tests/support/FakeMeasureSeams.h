@@ -6,9 +6,14 @@
 #include <QImage>
 #include <QStringList>
 
-#include "measure/MeasureController.h"
+#include "measure/MeasureSeams.h"
 
-struct FakeMeasureSeams : MeasureSeams {
+struct FakeMeasureSeams : MeasureWindowSeams,
+                          MeasureCameraSeams,
+                          MeasureHeadSeams,
+                          MeasureStillSeams,
+                          MeasureStillEditorSeam,
+                          MeasureListsSeams {
     QWidget* parent = nullptr;
     QStringList log;
     int lensBarPlaced = 0, connectClicks = 0, undoRingRestarts = 0, overlayCleared = 0;
@@ -20,31 +25,37 @@ struct FakeMeasureSeams : MeasureSeams {
     std::vector<QImage> savedStills;
     QString listPath;
 
+    // Every seam answered by this one fake, as the controller takes them.
+    MeasureSeams all() { return measureSeamsOf(*this); }
+
+    // ---- the window ----
     QWidget* dialogParent() override { return parent; }
     QFont windowFont() override { return QFont(); }
     std::uint8_t fontCharset() override { return 0; }
     void appendLog(const QString& line) override { log << line; }
     void clearLog() override { log.clear(); }
     void trimProcessMemory() override {}
-    void lensBarAvoid(const std::vector<QRect>&) override {}
-    void placeLensPositionBar() override { ++lensBarPlaced; }
     void showMagnificationCaption(const QString& caption) override {
         magnificationCaption = caption;
     }
     void toggleDisplaySize() override {}
+    void showDrawRulerBar(bool on) override { drawBarShown = on; }
+    // ---- the camera ----
     void changeModeReset(int) override {}
     int changeModeIndex() override { return modeIndex; }
     void setChangeModeIndex(int index) override { modeIndex = index; }
-    void showDrawRulerBar(bool on) override { drawBarShown = on; }
     void ClearCrossCompareOverlay() override { ++overlayCleared; }
+    void captureImageCom() override {}
     bool searchDevicesFor(TVideoCameraDS&) override { return false; }
     bool connectView(TVideoCameraDS&) override { return false; }
     void calibrationViewClosed() override {}
     void initialGuid() override {}
     QString cameraDevicePath() override { return {}; }
     void connectClick() override { ++connectClicks; }
-    void showListTab(int) override {}
-    QString currentListPath() override { return listPath; }
+    // ---- the head ----
+    void lensBarAvoid(const std::vector<QRect>&) override {}
+    void placeLensPositionBar() override { ++lensBarPlaced; }
+    // ---- the still ----
     bool mayReplaceStill() override { return !stillModified || saveAnswer; }
     bool saveStill(const QImage& picture) override {
         savedStills.push_back(picture);
@@ -55,10 +66,13 @@ struct FakeMeasureSeams : MeasureSeams {
         return saveAnswer;
     }
     void showInStillView(const QImage&) override {}
-    void captureImageCom() override {}
     bool openJpgFile(const QString&) override { return false; }
     bool openBmpFile(const QString&) override { return false; }
     void showTempImageInViewer() override {}
-    void picturesDeleted(const QStringList& paths) override { deletedPictures += paths; }
+    // ---- the still editor ----
     void stillReplaced() override { ++undoRingRestarts; }
+    // ---- the picture lists ----
+    void showListTab(int) override {}
+    QString currentListPath() override { return listPath; }
+    void picturesDeleted(const QStringList& paths) override { deletedPictures += paths; }
 };

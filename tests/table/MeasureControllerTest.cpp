@@ -120,7 +120,7 @@ protected:
     TVideoCameraDS* view = nullptr;
     MeasureWidgets widgets;
     FakeMeasureSeams seams;
-    MeasureController measure{seams};
+    MeasureController measure{seams.all()};
     std::unique_ptr<TMeasInfoForm> form;
 };
 
