@@ -266,7 +266,7 @@ void TImg2VidDlg::I2V_Preview_BtnClick() {
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
     run_.ConvertMode = 0;
-    tools_.Seams().clearLogList();
+    tools_.WindowSeams().clearLogList();
     I2V_FrameRateSet();
     run_.TimingMode = 0;
     run_.TickPeriod = Info.FramePeriod;
@@ -530,7 +530,7 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     }
     // The clip list shows the video's folder once there is a video to show.
     sui::setListFolder(2, save);
-    tools_.Seams().openListTab(2);
+    tools_.StillListSeams().openListTab(2);
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
     run_.Start(files, I2V_FileType_RG.itemIndex() == 1, writer);
@@ -541,7 +541,7 @@ bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     // The list and settings recording uses, but the conversion's own choice: the
     // recording's compressor stays as it is.
     int index = tools_.Img2VidCompressor;
-    if (!tools_.Seams().askCompressor(index)) return false;
+    if (!tools_.CameraSeams().askCompressor(index)) return false;
     tools_.Img2VidCompressor = index;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();

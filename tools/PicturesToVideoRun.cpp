@@ -119,7 +119,7 @@ void PicturesToVideoRun::Start(const QStringList& files, bool jpg, AviWriterHand
     tools_.SetImg2VidRunning(true);
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     ConvertMode = 1;
-    tools_.Seams().clearLogList();
+    tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
     TimingMode = 1;
     TickTimer->start(TickPeriod);
@@ -270,7 +270,7 @@ void PicturesToVideoRun::finishConversion(bool closed) {
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
     if (closed) TellSkippedPictures(Skipped, written);
     Info.FramesWritten = 0;
-    tools_.Seams().trimProcessMemory();
+    tools_.WindowSeams().trimProcessMemory();
 }
 
 void PicturesToVideoRun::Abort() {

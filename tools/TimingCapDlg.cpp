@@ -237,7 +237,7 @@ void TTimingCapDlg::TC_FileType_RGClick() {
 }
 
 void TTimingCapDlg::TC_JPG_Quility_RGClick() {
-    tools_.Seams().chooseJpegQuality(TC_JPG_Quility_RG.itemIndex());
+    tools_.StillListSeams().chooseJpegQuality(TC_JPG_Quility_RG.itemIndex());
 }
 
 void TTimingCapDlg::TC_SaveScale_CBClick() {
@@ -245,7 +245,7 @@ void TTimingCapDlg::TC_SaveScale_CBClick() {
 }
 
 void TTimingCapDlg::TC_Compression_BtnClick() {
-    tools_.Seams().chooseVideoCompressor();
+    tools_.CameraSeams().chooseVideoCompressor();
 }
 
 void TTimingCapDlg::TC_FolderGenerateMode_RGClick() {
@@ -256,7 +256,7 @@ void TTimingCapDlg::TC_FolderGenerateMode_RGClick() {
 void TTimingCapDlg::TC_SavePathSet() {
     const int type = TC_FileType_RG.itemIndex();
     TimingCapSettings.FileType = type;
-    TimingCapSettings.SavePath = folder_.setSavePath(type, tools_.Seams()).toStdString();
+    TimingCapSettings.SavePath = folder_.setSavePath(type, tools_.StillListSeams()).toStdString();
 }
 
 void TTimingCapDlg::TC_FolderName_LEChange() {
@@ -285,13 +285,13 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     // No folder to save in (an unwritable data folder): nothing is started.
     TimingCapSettings.FileType = type;
     if (!tools_.ReadyTimedCaptureRun()) return false;
-    tools_.Seams().openListTab(type);
+    tools_.StillListSeams().openListTab(type);
     return true;
 }
 
 void TTimingCapDlg::reject() {
     if (Globals.JpegQualityIndex != qualityAtShow_) {
-        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        tools_.StillListSeams().chooseJpegQuality(qualityAtShow_);
         TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     }
     // What was typed and chosen here stays out of the settings a later start (the status

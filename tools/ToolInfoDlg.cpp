@@ -123,7 +123,7 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
 
 void TToolInfoDlg::showEvent(QShowEvent* e) {
     tools_.ToolInformation_InfoSet();
-    const QRect main = tools_.Seams().windowGeometry();
+    const QRect main = tools_.WindowSeams().windowGeometry();
     move(main.center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(e);
 }

@@ -56,9 +56,12 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 }
 }  // namespace
 
-ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
+ToolsController::ToolsController(ToolsCameraSeams& camera, ToolsStillListSeams& stillList,
+                                 ToolsWindowSeams& window, QObject* parent)
     : QObject(parent),
-      seams_(seams),
+      camera_(camera),
+      stillList_(stillList),
+      window_(window),
       videoToPictures_(std::make_unique<VideoToPicturesRun>(*this)),
       picturesToVideo_(std::make_unique<PicturesToVideoRun>(*this)) {
     TimingCapture_Timer = new QTimer(this);
@@ -142,13 +145,13 @@ void ToolsController::TimingCaptureCom(bool start) {
         if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
     }
     const int tab = std::clamp(TimingCapWork.FileType, 0, 2);
-    seams_.showListTab(tab);
-    seams_.listFiles(tab);
+    stillList_.showListTab(tab);
+    stillList_.listFiles(tab);
     TimingCapSettings.EnableGuard = false;
 }
 
 bool ToolsController::ScheduleMayStart(int fileType) {
-    if (fileType != 2 || !seams_.recordingBusy()) return true;
+    if (fileType != 2 || !camera_.recordingBusy()) return true;
     ravo::log::append("Timed clips not started: a recording runs");
     TMessageBoxDlg::ShowMessageDlg(
         ravo::lang::languageText("TimedClipsWhileRecording_MsgBox",
@@ -201,7 +204,7 @@ void ToolsController::TimingCapture_TimerTimer() {
     if (Globals.CameraConnected && TimingCapDlg) {
         const int k = TC_TimerTick();
         if (k >= 0 && k <= 2) {
-            seams_.showListTab(k);
+            stillList_.showListTab(k);
             if (k == 2) {
                 // The schedule says whether a clip starts (recording state) or ends.
                 if (Clock.ScheduleState == 3)
@@ -212,7 +215,7 @@ void ToolsController::TimingCapture_TimerTimer() {
                 // The still is of the schedule's type and goes into its folder, whatever
                 // tab the list is held on.
                 const TimedStillScope still(k);
-                seams_.snapShot();
+                camera_.snapShot();
             }
         }
     }
@@ -225,16 +228,16 @@ void ToolsController::TimingCapture_TimerTimer() {
 }
 
 bool ToolsController::scheduleClipRecording() {
-    return !ScheduleClip.isEmpty() && seams_.recordingClip() == ScheduleClip;
+    return !ScheduleClip.isEmpty() && camera_.recordingClip() == ScheduleClip;
 }
 
 void ToolsController::startScheduledClip() {
     // A clip that ended by itself (a format change, a write error, the user's stop) is
     // the schedule's no longer.
     if (!scheduleClipRecording()) ScheduleClip.clear();
-    const bool usersRecording = seams_.recordingBusy();
-    if (!usersRecording && seams_.startScheduledClip()) {
-        ScheduleClip = seams_.recordingClip();
+    const bool usersRecording = camera_.recordingBusy();
+    if (!usersRecording && camera_.startScheduledClip()) {
+        ScheduleClip = camera_.recordingClip();
         ++ScheduleClipsMade;
         return;
     }
@@ -252,7 +255,7 @@ void ToolsController::startScheduledClip() {
 }
 
 void ToolsController::endScheduledClip() {
-    if (scheduleClipRecording()) seams_.stopRecording();
+    if (scheduleClipRecording()) camera_.stopRecording();
     ScheduleClip.clear();
 }
 

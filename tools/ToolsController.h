@@ -7,9 +7,10 @@
 // tool windows. The tool dialogs are its windows: they get it at construction and show and
 // edit the state it owns.
 //
-// What it needs from the rest of the program comes through two small pieces: the Tools-menu
-// items it reads and enables (ToolsMenus), and the calls it makes into the camera, the
-// still list and the window (ToolsSeams).
+// What it needs from the rest of the program comes through small pieces: the Tools-menu
+// items it reads and enables (ToolsMenus), and the calls it makes into the camera
+// (ToolsCameraSeams), the still list (ToolsStillListSeams) and the window
+// (ToolsWindowSeams).
 #pragma once
 
 #include <QObject>
@@ -25,13 +26,13 @@ class VideoToPicturesRun;
 class QTimer;
 class TTntMenuItem;
 
-// The calls the capture tools make into the other subsystems and the window.
-struct ToolsSeams {
-    virtual ~ToolsSeams() = default;
-    // Camera: a still now (saved by the capture tail); a timed clip started in the
-    // schedule's folder (false when it could not start; the camera told why); whether a
-    // recording runs or the user is starting one; the clip recorded now (empty for none);
-    // the recording stopped; the recording's compressor choice (the menu's command);
+// The capture tools' calls into the camera.
+struct ToolsCameraSeams {
+    virtual ~ToolsCameraSeams() = default;
+    // A still now (saved by the capture tail); a timed clip started in the schedule's
+    // folder (false when it could not start; the camera told why); whether a recording
+    // runs or the user is starting one; the clip recorded now (empty for none); the
+    // recording stopped; the recording's compressor choice (the menu's command);
     // askCompressor shows the compressor list for a conversion, starting at index: false
     // when cancelled, else the chosen index (0 for none) in index. The recording's choice
     // stays as it is.
@@ -42,16 +43,26 @@ struct ToolsSeams {
     virtual void stopRecording() = 0;
     virtual void chooseVideoCompressor() = 0;
     virtual bool askCompressor(int& index) = 0;
-    // Still list: the tab shown (showListTab without, openListTab with the tab-change
-    // handler), the tab's files read again, the list's current folder, the JPEG quality
-    // (index 0 high, 1 middle, 2 low).
+};
+
+// The capture tools' calls into the still list.
+struct ToolsStillListSeams {
+    virtual ~ToolsStillListSeams() = default;
+    // The tab shown (showListTab without, openListTab with the tab-change handler), the
+    // tab's files read again, the list's current folder, the JPEG quality (index 0 high,
+    // 1 middle, 2 low).
     virtual void showListTab(int tab) = 0;
     virtual void openListTab(int tab) = 0;
     virtual void listFiles(int tab) = 0;
     virtual QString currentListPath() = 0;
     virtual void setCurrentListPath(const QString& path) = 0;
     virtual void chooseJpegQuality(int index) = 0;
-    // Window: the hidden log list emptied, the working set trimmed, the window's place.
+};
+
+// The capture tools' calls into the main window.
+struct ToolsWindowSeams {
+    virtual ~ToolsWindowSeams() = default;
+    // The hidden log list emptied, the working set trimmed, the window's place.
     virtual void clearLogList() = 0;
     virtual void trimProcessMemory() = 0;
     virtual QRect windowGeometry() = 0;
@@ -73,12 +84,15 @@ struct ToolsMenus {
 class ToolsController : public QObject {
     Q_OBJECT
 public:
-    explicit ToolsController(ToolsSeams& seams, QObject* parent = nullptr);
+    ToolsController(ToolsCameraSeams& camera, ToolsStillListSeams& stillList,
+                    ToolsWindowSeams& window, QObject* parent = nullptr);
     ~ToolsController() override;
 
     void SetMenus(const ToolsMenus& menus) { menus_ = menus; }
     const ToolsMenus& Menus() const { return menus_; }
-    ToolsSeams& Seams() const { return seams_; }
+    ToolsCameraSeams& CameraSeams() const { return camera_; }
+    ToolsStillListSeams& StillListSeams() const { return stillList_; }
+    ToolsWindowSeams& WindowSeams() const { return window_; }
 
     // ---- Tools-menu commands ----
     void TimingCapture_ToolClick();
@@ -176,7 +190,9 @@ public:
     void CloseToolStatusWindow();
 
 private:
-    ToolsSeams& seams_;
+    ToolsCameraSeams& camera_;
+    ToolsStillListSeams& stillList_;
+    ToolsWindowSeams& window_;
     ToolsMenus menus_;
     struct StatusLine {
         const char* Key = nullptr;  // the word of the last status line

@@ -316,7 +316,7 @@ void TVid2ImgDlg::V2I_FileType_RGClick() {
 }
 
 void TVid2ImgDlg::V2I_JPG_Quility_RGClick() {
-    tools_.Seams().chooseJpegQuality(V2I_JPG_Quility_RG.itemIndex());
+    tools_.StillListSeams().chooseJpegQuality(V2I_JPG_Quility_RG.itemIndex());
 }
 
 void TVid2ImgDlg::V2I_FolderGenerateMode_RGClick() {
@@ -327,7 +327,7 @@ void TVid2ImgDlg::V2I_FolderGenerateMode_RGClick() {
 void TVid2ImgDlg::V2I_SavePathSet() {
     const int type = V2I_FileType_RG.itemIndex();
     Info.FileType = type;
-    Info.SaveFolder = folder_.setSavePath(type, tools_.Seams()).toStdString();
+    Info.SaveFolder = folder_.setSavePath(type, tools_.StillListSeams()).toStdString();
 }
 
 void TVid2ImgDlg::V2I_FolderName_LEChange() {
@@ -381,7 +381,7 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     }
     const QString save = QString::fromStdString(Info.SaveFolder);
     sui::setListFolder(type, save);
-    tools_.Seams().openListTab(type);
+    tools_.StillListSeams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
     run_.Start();
     return true;
@@ -401,7 +401,7 @@ void TVid2ImgDlg::V2I_Abort() {
 
 void TVid2ImgDlg::reject() {
     if (Globals.JpegQualityIndex != qualityAtShow_) {
-        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        tools_.StillListSeams().chooseJpegQuality(qualityAtShow_);
         V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     }
     QDialog::reject();

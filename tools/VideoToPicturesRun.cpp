@@ -59,7 +59,7 @@ void VideoToPicturesRun::Start() {
     Info.Running = 1;
     tools_.SetVid2ImgRunning(true);
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    tools_.Seams().clearLogList();
+    tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
     TickTimer->start(TickPeriod);
     logLine("Run Thread");
@@ -268,7 +268,7 @@ void VideoToPicturesRun::finishRelease() {
     Info.NewFilesReady = 1;
     tools_.NoteVid2ImgNewFiles();
     if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    tools_.Seams().trimProcessMemory();
+    tools_.WindowSeams().trimProcessMemory();
     if (!SkippedPictures.isEmpty()) {
         TMessageBoxDlg::ShowMessageDlg(
             ravo::lang::languageText("FramesNotReadable_MsgBox",

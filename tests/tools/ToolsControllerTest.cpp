@@ -24,12 +24,10 @@ namespace {
 namespace sui = ravo::stills::ui;
 using namespace ravo::tools;
 
-// The calls the tools make, answered as the camera and the still list would: a still
-// "saved" notes the folder the schedule gives the still list for it at that moment.
-struct FakeSeams : ToolsSeams {
+// The calls the tools make, answered as the camera, the still list and the window would:
+// a still "saved" notes the folder the schedule gives the still list for it at that moment.
+struct FakeToolsCameraSeams : ToolsCameraSeams {
     std::vector<QString> stillFolders;
-    std::vector<int> listedTabs;
-    QString listPath;
     void snapShot() override {
         stillFolders.push_back(QString::fromStdString(scheduleSaveFolder(1)));
     }
@@ -39,12 +37,18 @@ struct FakeSeams : ToolsSeams {
     void stopRecording() override {}
     void chooseVideoCompressor() override {}
     bool askCompressor(int&) override { return false; }
+};
+struct FakeToolsStillListSeams : ToolsStillListSeams {
+    std::vector<int> listedTabs;
+    QString listPath;
     void showListTab(int) override {}
     void openListTab(int) override {}
     void listFiles(int tab) override { listedTabs.push_back(tab); }
     QString currentListPath() override { return listPath; }
     void setCurrentListPath(const QString& path) override { listPath = path; }
     void chooseJpegQuality(int) override {}
+};
+struct FakeToolsWindowSeams : ToolsWindowSeams {
     void clearLogList() override {}
     void trimProcessMemory() override {}
     QRect windowGeometry() override { return {0, 0, 806, 600}; }
@@ -75,8 +79,10 @@ protected:
     QString jpgFolder(const QString& name) const { return sui::defaultListFolder(1) + "/" + name; }
 
     QTemporaryDir home;
-    FakeSeams seams;
-    ToolsController tools{seams};
+    FakeToolsCameraSeams camera;
+    FakeToolsStillListSeams stillList;
+    FakeToolsWindowSeams window;
+    ToolsController tools{camera, stillList, window};
     std::unique_ptr<TTimingCapDlg> timing;
     std::unique_ptr<TVid2ImgDlg> vid2img;
 };
@@ -106,12 +112,12 @@ TEST_F(ToolsControllerTest, ScheduleWritesIntoItsOwnFolderWhateverTheListShows) 
     for (int tick = 0; tick < 20 && Globals.TimingCapWorkRunning; ++tick)
         tools.TimingCapture_TimerTimer();
 
-    EXPECT_EQ(seams.stillFolders, (std::vector<QString>{scheduled, scheduled, scheduled}));
+    EXPECT_EQ(camera.stillFolders, (std::vector<QString>{scheduled, scheduled, scheduled}));
     EXPECT_FALSE(Globals.TimingCapWorkRunning);
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_FALSE(tools.TimingCapture_Timer->isActive());
-    ASSERT_FALSE(seams.listedTabs.empty());
-    EXPECT_EQ(seams.listedTabs.back(), 1) << "the JPG tab is read again at the end";
+    ASSERT_FALSE(stillList.listedTabs.empty());
+    EXPECT_EQ(stillList.listedTabs.back(), 1) << "the JPG tab is read again at the end";
 }
 
 TEST_F(ToolsControllerTest, AFailedScheduledSaveIsToldOncePerRun) {
@@ -189,18 +195,18 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
 
         const QString picked = jpgFolder("picked");
         ASSERT_TRUE(QDir().mkpath(picked));
-        seams.listPath = picked;
+        stillList.listPath = picked;
         f.mode->setItemIndex(2);  // Assign
         f.modeClick();
         EXPECT_TRUE(f.name->isReadOnly());
         EXPECT_EQ(f.name->text(), "picked");
         expectPath(picked);
-        EXPECT_EQ(seams.listPath, picked);
+        EXPECT_EQ(stillList.listPath, picked);
 
-        seams.listPath = home.filePath("gone");
+        stillList.listPath = home.filePath("gone");
         f.modeClick();
         expectPath(jpgFolder(f.prefix));
-        EXPECT_EQ(seams.listPath, jpgFolder(f.prefix));
+        EXPECT_EQ(stillList.listPath, jpgFolder(f.prefix));
         EXPECT_TRUE(script().asked().empty()) << "nothing was asked or told";
     }
 }
