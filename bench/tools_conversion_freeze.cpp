@@ -22,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 
 namespace {
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     QStringList choices{QString(), QStringLiteral("JPEG image encoder")};
     if (!encoder.isEmpty()) choices << encoder;
     for (const QString& choice : choices) {
-        TImg2VidDlg* d = Img2VidDlg;
+        TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
         d->I2V_SetSourceFolder(pics);
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_FrameRate_TB->setValue(30);
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
         report(name.toUtf8().constData(), freeze, total);
     }
     for (int type : {0, 1}) {
-        TVid2ImgDlg* d = Vid2ImgDlg;
+        TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
         d->show();
         d->V2I_OpenVideo(clip);
         d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);

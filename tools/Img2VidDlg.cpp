@@ -18,7 +18,6 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/ToolFolders.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -26,8 +25,6 @@ using namespace ravo::tools;
 using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
-
-TImg2VidDlg* Img2VidDlg = nullptr;
 
 namespace {
 QString videoFolder() {
@@ -186,13 +183,12 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent)
     connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    Img2VidDlg = this;
+    tools_.Attach(this);
 }
 
 TImg2VidDlg::~TImg2VidDlg() {
     // The conversion and the tool's record belong to the tools' controller, which may be
     // gone by now: nothing of them is touched here.
-    if (Img2VidDlg == this) Img2VidDlg = nullptr;
 }
 
 void TImg2VidDlg::showEvent(QShowEvent* e) {

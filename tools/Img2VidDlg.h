@@ -102,5 +102,3 @@ private:
     bool editing_ = false;
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
 };
-
-extern TImg2VidDlg* Img2VidDlg;

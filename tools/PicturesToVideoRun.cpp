@@ -16,7 +16,6 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/ToolFolders.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
 
@@ -117,7 +116,7 @@ void PicturesToVideoRun::Start(const QStringList& files, bool jpg, AviWriterHand
     Skipped.clear();
     Info.Running = 1;
     tools_.SetImg2VidRunning(true);
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.ShowRunningStates();
     ConvertMode = 1;
     tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
@@ -267,7 +266,7 @@ void PicturesToVideoRun::finishConversion(bool closed) {
     tools_.NoteImg2VidNewFiles();
     ConvertMode = 0;
     ravo::log::append("I2V Convert Finished");
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.ShowRunningStates();
     if (closed) TellSkippedPictures(Skipped, written);
     Info.FramesWritten = 0;
     tools_.WindowSeams().trimProcessMemory();

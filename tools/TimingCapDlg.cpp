@@ -19,8 +19,6 @@ using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
 
-TTimingCapDlg* TimingCapDlg = nullptr;
-
 namespace {
 QString prefixOf(int type) {
     return QString::fromLatin1(TimingCapFolderPrefix[std::clamp(type, 0, 2)]);
@@ -148,7 +146,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    TimingCapDlg = this;
+    tools_.Attach(this);
 }
 
 void TTimingCapDlg::storeValues() {

@@ -66,5 +66,3 @@ private:
     int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     QString toldName_;       // the name the last leaving of the field told about
 };
-
-extern TTimingCapDlg* TimingCapDlg;

@@ -14,8 +14,6 @@ using namespace ravo::tools;
 using namespace ravo::tools::ui;
 using ravo::vcl::make;
 
-TToolInfoDlg* ToolInfoDlg = nullptr;
-
 namespace {
 
 // The word of a schedule's time unit in the language in use.
@@ -116,7 +114,7 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
          &TToolInfoDlg::TIIV_SourceFolder_BtnClick, &TToolInfoDlg::TIIV_SavingFolder_BtnClick,
          &TToolInfoDlg::TIIV_EnDis_BtnClick);
 
-    ToolInfoDlg = this;
+    tools_.Attach(this);
     tools_.ToolInformation_InfoSet();
     ravo::vcl::actOncePerPress(this);  // a held Return toggles no tool and opens no folder twice
 }

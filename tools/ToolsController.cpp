@@ -73,8 +73,8 @@ ToolsController::ToolsController(ToolsCameraSeams& camera, ToolsStillListSeams& 
 ToolsController::~ToolsController() = default;
 
 void ToolsController::TimingCapture_ToolClick() {
-    if (!TimingCapDlg) return;
-    const int result = TimingCapDlg->exec();
+    if (!timingDialog_) return;
+    const int result = timingDialog_->exec();
     if (result != QDialog::Accepted) return;
     if (!Globals.CameraConnected) {
         // The camera went while the dialog was open: no schedule starts, and the user
@@ -88,32 +88,61 @@ void ToolsController::TimingCapture_ToolClick() {
         TimingCapWork.Running = 0;
         TimingCapSettings.Running = 0;
     }
-    if (TimingCapWork.Running && ToolInfoDlg) ToolInfoDlg->ShowInfoForm();
-    if (ToolInfoDlg) ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
+    if (TimingCapWork.Running && statusWindow_) statusWindow_->ShowInfoForm();
+    if (statusWindow_) statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TITC_Info_TS);
     TimingCaptureCom(TimingCapWork.Running != 0);
 }
 
 void ToolsController::Vid2Img_ToolClick() {
-    if (!Vid2ImgDlg || Globals.Vid2ImgRunning) return;
-    if (Vid2ImgDlg->exec() != QDialog::Accepted) return;
-    if (ToolInfoDlg) {
-        ToolInfoDlg->ShowInfoForm();
-        ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIVI_Info_TS);
+    if (!videoToPicturesDialog_ || Globals.Vid2ImgRunning) return;
+    if (videoToPicturesDialog_->exec() != QDialog::Accepted) return;
+    if (statusWindow_) {
+        statusWindow_->ShowInfoForm();
+        statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TIVI_Info_TS);
     }
 }
 
 void ToolsController::Img2Vid_ToolClick() {
     // One conversion at a time; the item is disabled while one runs.
-    if (!Img2VidDlg || Globals.Img2VidRunning) return;
-    if (Img2VidDlg->exec() != QDialog::Accepted) return;
-    if (ToolInfoDlg) {
-        ToolInfoDlg->ShowInfoForm();
-        ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIIV_Info_TS);
+    if (!picturesToVideoDialog_ || Globals.Img2VidRunning) return;
+    if (picturesToVideoDialog_->exec() != QDialog::Accepted) return;
+    if (statusWindow_) {
+        statusWindow_->ShowInfoForm();
+        statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TIIV_Info_TS);
     }
 }
 
+void ToolsController::Attach(TTimingCapDlg* dialog) {
+    timingDialog_ = dialog;
+}
+void ToolsController::Attach(TVid2ImgDlg* dialog) {
+    videoToPicturesDialog_ = dialog;
+}
+void ToolsController::Attach(TImg2VidDlg* dialog) {
+    picturesToVideoDialog_ = dialog;
+}
+void ToolsController::Attach(TToolInfoDlg* window) {
+    statusWindow_ = window;
+}
+TTimingCapDlg* ToolsController::TimingDialog() const {
+    return timingDialog_;
+}
+TVid2ImgDlg* ToolsController::VideoToPicturesDialog() const {
+    return videoToPicturesDialog_;
+}
+TImg2VidDlg* ToolsController::PicturesToVideoDialog() const {
+    return picturesToVideoDialog_;
+}
+TToolInfoDlg* ToolsController::StatusWindow() const {
+    return statusWindow_;
+}
+
+void ToolsController::ShowRunningStates() {
+    if (statusWindow_) statusWindow_->UpdateFuncStatus();
+}
+
 void ToolsController::InfoStatus_ToolClick() {
-    if (ToolInfoDlg) ToolInfoDlg->ShowInfoForm();
+    if (statusWindow_) statusWindow_->ShowInfoForm();
 }
 
 void ToolsController::TimingCaptureCom(bool start) {
@@ -142,7 +171,7 @@ void ToolsController::TimingCaptureCom(bool start) {
             Globals.TimingCapStillRunning = false;
         }
         Globals.TimingCapWorkRunning = false;
-        if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
+        if (statusWindow_ && statusWindow_->InfoShown) statusWindow_->TITC_InfoUpdate();
     }
     const int tab = std::clamp(TimingCapWork.FileType, 0, 2);
     stillList_.showListTab(tab);
@@ -181,7 +210,7 @@ bool ToolsController::ReadyTimedCaptureRun() {
 void ToolsController::ToggleTimedCapture() {
     if (TimingCapSettings.EnableGuard) return;
     TimingCapSettings.EnableGuard = true;
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    if (statusWindow_) statusWindow_->UpdateFuncStatus();
     const bool start = TimingCapWork.Running == 0;
     // A run is started as Execute readies one.
     if (start && !ReadyTimedCaptureRun()) {
@@ -201,7 +230,7 @@ bool ToolsController::TellTimedCaptureFailure() {
 }
 
 void ToolsController::TimingCapture_TimerTimer() {
-    if (Globals.CameraConnected && TimingCapDlg) {
+    if (Globals.CameraConnected && timingDialog_) {
         const int k = TC_TimerTick();
         if (k >= 0 && k <= 2) {
             stillList_.showListTab(k);
@@ -219,7 +248,7 @@ void ToolsController::TimingCapture_TimerTimer() {
             }
         }
     }
-    if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
+    if (statusWindow_ && statusWindow_->InfoShown) statusWindow_->TITC_InfoUpdate();
     if (!Globals.CameraConnected) {
         TimingCapWork.Running = 0;
         TimingCapSettings.Running = 0;
@@ -262,10 +291,10 @@ void ToolsController::endScheduledClip() {
 // ---- The conversions' progress ----
 
 namespace {
-QProgressBar* conversionBar(ToolsController::Conversion c) {
-    if (!ToolInfoDlg) return nullptr;
-    return c == ToolsController::Conversion::VideoToPictures ? ToolInfoDlg->TIVI_ConvertStatus_PB
-                                                             : ToolInfoDlg->TIIV_ConvertStatus_PB;
+QProgressBar* conversionBar(TToolInfoDlg* window, ToolsController::Conversion c) {
+    if (!window) return nullptr;
+    return c == ToolsController::Conversion::VideoToPictures ? window->TIVI_ConvertStatus_PB
+                                                             : window->TIIV_ConvertStatus_PB;
 }
 // A folder of a run when it exists, else the tool's default folder.
 QString folderOrDefault(const std::string& folder, const std::string& fallback) {
@@ -275,27 +304,28 @@ QString folderOrDefault(const std::string& folder, const std::string& fallback) 
 }  // namespace
 
 void ToolsController::SetConversionRange(Conversion c, int maximum) {
-    if (!ToolInfoDlg) return;
+    if (!statusWindow_) return;
     const int top = std::max(maximum, 1);
     if (c == Conversion::VideoToPictures) {
-        ToolInfoDlg->TIVI_SetProgressRange(top, 0);
-        ToolInfoDlg->TIVI_SetProgress(0);
+        statusWindow_->TIVI_SetProgressRange(top, 0);
+        statusWindow_->TIVI_SetProgress(0);
     } else {
-        ToolInfoDlg->TIIV_SetProgressRange(top, 0);
-        ToolInfoDlg->TIIV_SetProgress(0);
+        statusWindow_->TIIV_SetProgressRange(top, 0);
+        statusWindow_->TIIV_SetProgress(0);
     }
 }
 
 void ToolsController::SetConversionPosition(Conversion c, int position) {
-    if (!ToolInfoDlg) return;
+    if (!statusWindow_) return;
     if (c == Conversion::VideoToPictures)
-        ToolInfoDlg->TIVI_SetProgress(position);
+        statusWindow_->TIVI_SetProgress(position);
     else
-        ToolInfoDlg->TIIV_SetProgress(position);
+        statusWindow_->TIIV_SetProgress(position);
 }
 
 void ToolsController::FillConversionBar(Conversion c) {
-    if (QProgressBar* bar = conversionBar(c)) SetConversionPosition(c, bar->maximum());
+    if (QProgressBar* bar = conversionBar(statusWindow_, c))
+        SetConversionPosition(c, bar->maximum());
 }
 
 void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
@@ -306,15 +336,15 @@ void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
 
 void ToolsController::showStatusLine(Conversion c) {
     const StatusLine& line = statusLines_[int(c)];
-    if (!ToolInfoDlg || !line.Key) return;
+    if (!statusWindow_ || !line.Key) return;
     const QString word = std::string_view(line.Key) == "ToolFailed_Status"
                              ? ravo::lang::languageText(line.Key, "Failed")
                              : toolText(line.Key);
     const QString text = word + QLatin1Char(' ') + line.Figures;
     if (c == Conversion::VideoToPictures)
-        ToolInfoDlg->TIVI_SetStatus(text);
+        statusWindow_->TIVI_SetStatus(text);
     else
-        ToolInfoDlg->TIIV_SetStatus(text);
+        statusWindow_->TIIV_SetStatus(text);
 }
 
 void ToolsController::RelabelConversionStatus() {
@@ -369,15 +399,15 @@ void ToolsController::NoteImg2VidNewFiles() {
 }
 
 void ToolsController::ToolActions_Update() {
-    const bool shown = ToolInfoDlg && ToolInfoDlg->InfoShown;
+    const bool shown = statusWindow_ && statusWindow_->InfoShown;
     enableIf(menus_.InfoStatus_Tool, !shown);
     if (shown) {
         // The buttons show the action they take, also for a tool started while the
         // window was open.
-        ToolInfoDlg->UpdateFuncStatus();
-        enableIf(ToolInfoDlg->TITC_Enable_Btn, Globals.CameraConnected);
-        enableIf(ToolInfoDlg->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
-        enableIf(ToolInfoDlg->TIIV_EnDis_Btn, Globals.Img2VidRunning);
+        statusWindow_->UpdateFuncStatus();
+        enableIf(statusWindow_->TITC_Enable_Btn, Globals.CameraConnected);
+        enableIf(statusWindow_->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
+        enableIf(statusWindow_->TIIV_EnDis_Btn, Globals.Img2VidRunning);
     }
 }
 
@@ -385,7 +415,7 @@ void ToolsController::ToolActions_Update() {
 //      tool texts on the unit boxes, radio items and buttons. ----
 
 void ToolsController::TimingCapture_InfoSet() {
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = timingDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.TimingCapture_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -413,11 +443,11 @@ void ToolsController::TimingCapture_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->TC_Execute_Btn, "TCOM_Execute");
     captionFrom(d->TC_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(TimingCapDlg);
+    ravo::vcl::fitTexts(timingDialog_);
 }
 
 void ToolsController::Video2ImageDlg_InfoSet() {
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = videoToPicturesDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.Vid2Img_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -442,11 +472,11 @@ void ToolsController::Video2ImageDlg_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
     captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(Vid2ImgDlg);
+    ravo::vcl::fitTexts(videoToPicturesDialog_);
 }
 
 void ToolsController::Image2VideoDlg_InfoSet() {
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = picturesToVideoDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.Img2Vid_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -457,11 +487,11 @@ void ToolsController::Image2VideoDlg_InfoSet() {
     labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
     captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
     captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(Img2VidDlg);
+    ravo::vcl::fitTexts(picturesToVideoDialog_);
 }
 
 void ToolsController::ToolInformation_InfoSet() {
-    TToolInfoDlg* d = ToolInfoDlg;
+    TToolInfoDlg* d = statusWindow_;
     if (!d) return;
     d->setWindowTitle(ravo::lang::text("ToolInfoDlg->Caption"));
     loadCaptionsFromLanguageFile(d);
@@ -494,7 +524,7 @@ void ToolsController::ToolInformation_InfoSet() {
     }
     // The timed capture's figures carry unit words: those of the language in use.
     d->TITC_InfoUpdate();
-    ravo::vcl::fitTexts(ToolInfoDlg);
+    ravo::vcl::fitTexts(statusWindow_);
 }
 
 // ---- Shut-down ----
@@ -506,5 +536,5 @@ void ToolsController::StopToolThreads() {
 }
 
 void ToolsController::CloseToolStatusWindow() {
-    if (ToolInfoDlg) ToolInfoDlg->CloseInfoForm();
+    if (statusWindow_) statusWindow_->CloseInfoForm();
 }

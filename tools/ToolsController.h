@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -25,6 +26,10 @@ class PicturesToVideoRun;
 class VideoToPicturesRun;
 class QTimer;
 class TTntMenuItem;
+class TTimingCapDlg;
+class TVid2ImgDlg;
+class TImg2VidDlg;
+class TToolInfoDlg;
 
 // The capture tools' calls into the camera.
 struct ToolsCameraSeams {
@@ -93,6 +98,21 @@ public:
     ToolsCameraSeams& CameraSeams() const { return camera_; }
     ToolsStillListSeams& StillListSeams() const { return stillList_; }
     ToolsWindowSeams& WindowSeams() const { return window_; }
+
+    // ---- The tool windows ----
+    // Each window joins its controller when it is made; the controller and the runs reach
+    // the windows only through here (null before a window is made and once it is gone).
+    void Attach(TTimingCapDlg* dialog);
+    void Attach(TVid2ImgDlg* dialog);
+    void Attach(TImg2VidDlg* dialog);
+    void Attach(TToolInfoDlg* window);
+    TTimingCapDlg* TimingDialog() const;
+    TVid2ImgDlg* VideoToPicturesDialog() const;
+    TImg2VidDlg* PicturesToVideoDialog() const;
+    TToolInfoDlg* StatusWindow() const;
+    // The status window's state field and Enable/Disable buttons show whether each tool
+    // runs now.
+    void ShowRunningStates();
 
     // ---- Tools-menu commands ----
     void TimingCapture_ToolClick();
@@ -194,6 +214,10 @@ private:
     ToolsStillListSeams& stillList_;
     ToolsWindowSeams& window_;
     ToolsMenus menus_;
+    QPointer<TTimingCapDlg> timingDialog_;
+    QPointer<TVid2ImgDlg> videoToPicturesDialog_;
+    QPointer<TImg2VidDlg> picturesToVideoDialog_;
+    QPointer<TToolInfoDlg> statusWindow_;
     struct StatusLine {
         const char* Key = nullptr;  // the word of the last status line
         QString Figures;            // its figures: "26%(569/2250)"

@@ -16,7 +16,6 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -24,8 +23,6 @@ using namespace ravo::tools;
 using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
-
-TVid2ImgDlg* Vid2ImgDlg = nullptr;
 
 namespace {
 
@@ -142,13 +139,12 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent)
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    Vid2ImgDlg = this;
+    tools_.Attach(this);
 }
 
 TVid2ImgDlg::~TVid2ImgDlg() {
     // The conversion and the tool's record belong to the tools' controller, which may be
     // gone by now: nothing of them is touched here.
-    if (Vid2ImgDlg == this) Vid2ImgDlg = nullptr;
 }
 
 void TVid2ImgDlg::showEvent(QShowEvent* e) {

@@ -80,5 +80,3 @@ private:
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about
 };
-
-extern TVid2ImgDlg* Vid2ImgDlg;

@@ -13,7 +13,6 @@
 #include "platform/media/MediaDetector.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
 
@@ -58,7 +57,7 @@ void VideoToPicturesRun::Start() {
     showStatus("TCOM_Ready");
     Info.Running = 1;
     tools_.SetVid2ImgRunning(true);
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.ShowRunningStates();
     tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
     TickTimer->start(TickPeriod);
@@ -267,7 +266,7 @@ void VideoToPicturesRun::finishRelease() {
     StepState = 0;
     Info.NewFilesReady = 1;
     tools_.NoteVid2ImgNewFiles();
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.ShowRunningStates();
     tools_.WindowSeams().trimProcessMemory();
     if (!SkippedPictures.isEmpty()) {
         TMessageBoxDlg::ShowMessageDlg(

@@ -19,12 +19,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoFinishesItsVideoOffTheUiThread) {
     for (int k = 0; k < 4; ++k)
         ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
                                         numbered(64, 48, k), 95));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(pics);
     d->I2V_SelectAll_BitBtnClick();
     d->I2V_Compression_RG.group->button(1)->click();
     script().pushText(encoder->info.friendlyName);
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     d->I2V_Execute_Btn->click();
     ASSERT_EQ(d->Info.Running, 1);
     d->TickTimer->stop();  // the test is the clock until the last frame
@@ -34,14 +34,14 @@ TEST_F(ToolsWindowTest, PicturesToVideoFinishesItsVideoOffTheUiThread) {
     d->I2V_TimerStep();  // the tick after the last frame hands the video over and returns
     EXPECT_EQ(d->Info.Running, 1) << "the video is being finished";
     EXPECT_TRUE(Globals.Img2VidRunning);
-    EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished"));
     EXPECT_FALSE(d->TickTimer->isActive()) << "no tick while the video is finished";
-    ToolInfoDlg->TIIV_EnDis_BtnClick();  // too late to stop: every frame is in the video
+    statusWindow()->TIIV_EnDis_BtnClick();  // too late to stop: every frame is in the video
 
     ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Img2VidRunning);
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(4/4)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(4/4)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
     MediaDetector det;
     ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName))
         << det.errorText().toStdString();
@@ -50,12 +50,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoFinishesItsVideoOffTheUiThread) {
 
 TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_IntervalTime_LE->setText("25");
     d->V2I_FileType_RG.group->button(0)->click();  // BMP
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     d->V2I_Execute_Btn->click();
     ASSERT_EQ(d->Info.Running, 1);
     d->TickTimer->stop();
@@ -66,15 +66,15 @@ TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
     d->V2I_ConvertStep();  // every picture written
     d->V2I_ConvertStep();  // the release hands the flush over and returns
     EXPECT_EQ(d->Info.Running, 1) << "the pictures are being flushed";
-    EXPECT_FALSE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(statusWindow()->TIVI_Status_Lab->text().startsWith("Finished"));
     EXPECT_FALSE(d->TickTimer->isActive());
 
     ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     // (The list timer may have taken the program-wide flag by now; the record keeps it.)
     EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
-        << ToolInfoDlg->TIVI_Status_Lab->text().toStdString();
+    EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
+        << statusWindow()->TIVI_Status_Lab->text().toStdString();
     EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.bmp").size(), 10);
 }
 

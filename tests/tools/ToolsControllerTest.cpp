@@ -69,7 +69,6 @@ protected:
     void TearDown() override {
         timing.reset();
         vid2img.reset();
-        TimingCapDlg = nullptr;
         sui::setClockForTests(nullptr);
         script().enable(false);
         script().reset();
