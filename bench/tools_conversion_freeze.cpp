@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
         if (!choice.isEmpty()) ravo::vcl::ScriptedAnswers::instance().pushText(choice);
         if (!d->I2V_Execute_BtnClick()) return 1;
         double total = 0;
-        const double freeze = longestFreeze([d] { return d->Info.Running == 0; }, total);
+        const double freeze = longestFreeze(
+            [] { return MainForm->Tools().PicturesToVideo().Info.Running == 0; }, total);
         const QString name =
             QStringLiteral("pictures-to-video-%1")
                 .arg(choice.isEmpty() ? QStringLiteral("uncompressed") : choice.section(' ', 0, 1));
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
         if (!d->V2I_Execute_BtnClick()) return 1;
         d->hide();
         double total = 0;
-        const double freeze = longestFreeze([d] { return d->Info.Running == 0; }, total);
+        const double freeze = longestFreeze(
+            [] { return MainForm->Tools().VideoToPictures().Info.Running == 0; }, total);
         report(type ? "video-to-pictures-jpg" : "video-to-pictures-bmp", freeze, total);
     }
     ravo::app::destroyWindows();

@@ -352,6 +352,50 @@ void ToolsController::RelabelConversionStatus() {
     showStatusLine(Conversion::PicturesToVideo);
 }
 
+bool ToolsController::ConversionRunning(Conversion c) const {
+    return c == Conversion::VideoToPictures ? videoToPictures_->Info.Running != 0
+                                            : picturesToVideo_->Info.Running != 0;
+}
+
+void ToolsController::KeepVideoToPicturesSettings(const VIDEO2IMAGE_INFO& settings) {
+    if (!videoToPictures_->Info.Running) videoToPictures_->Info = settings;
+}
+
+void ToolsController::ResetVideoToPictures() {
+    if (!videoToPictures_->Info.Running) videoToPictures_->Reset();
+}
+
+void ToolsController::StartVideoToPictures(const VIDEO2IMAGE_INFO& settings) {
+    if (videoToPictures_->Info.Running) return;  // one conversion at a time
+    videoToPictures_->Info = settings;
+    videoToPictures_->Start();
+}
+
+void ToolsController::KeepPicturesToVideoSettings(const IMAGE2VIDEO_INFO& settings) {
+    if (!picturesToVideo_->Info.Running) picturesToVideo_->Info = settings;
+}
+
+AviWriterHandle* ToolsController::CreatePicturesToVideo(const IMAGE2VIDEO_INFO& settings,
+                                                        const QString& folder) {
+    if (picturesToVideo_->Info.Running) return nullptr;  // one conversion at a time
+    picturesToVideo_->Info = settings;
+    return picturesToVideo_->CreateVideo(folder);
+}
+
+bool ToolsController::DiscardPicturesToVideo(AviWriterHandle* writer) {
+    picturesToVideo_->Writer = writer;
+    return picturesToVideo_->CloseVideo();
+}
+
+void ToolsController::StartPicturesToVideo(const QStringList& files, bool jpg,
+                                           AviWriterHandle* writer) {
+    picturesToVideo_->Start(files, jpg, writer);
+}
+
+void ToolsController::TellSkippedPictures(const QStringList& skipped, int framesWritten) {
+    picturesToVideo_->TellSkippedPictures(skipped, framesWritten);
+}
+
 void ToolsController::StopConversion(Conversion c) {
     if (c == Conversion::VideoToPictures) {
         if (Globals.Vid2ImgRunning) videoToPictures_->Abort();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -24,6 +25,9 @@
 
 class PicturesToVideoRun;
 class VideoToPicturesRun;
+struct AviWriterHandle;
+struct IMAGE2VIDEO_INFO;
+struct VIDEO2IMAGE_INFO;
 class QTimer;
 class TTntMenuItem;
 class TTimingCapDlg;
@@ -156,9 +160,30 @@ public:
     bool TimedCaptureFailureShown = false;
 
     // ---- The conversions ----
-    // Each conversion tool's record, its tick and its running conversion.
+    enum class Conversion { VideoToPictures, PicturesToVideo };
+    // Each conversion tool's record, its tick and its running conversion. The dialogs
+    // edit copies of the settings and hand them over through the calls below.
     VideoToPicturesRun& VideoToPictures() { return *videoToPictures_; }
     PicturesToVideoRun& PicturesToVideo() { return *picturesToVideo_; }
+    // Whether the conversion runs now (from its start until its files are on the disk).
+    bool ConversionRunning(Conversion c) const;
+    // Video to Pictures: the dialog's settings kept as the tool's record while no
+    // conversion runs; the conversion's state back to no video open (when none runs); a
+    // conversion of the settings the dialog checked started.
+    void KeepVideoToPicturesSettings(const VIDEO2IMAGE_INFO& settings);
+    void ResetVideoToPictures();
+    void StartVideoToPictures(const VIDEO2IMAGE_INFO& settings);
+    // Pictures to Video: the dialog's settings kept as the tool's record while no
+    // conversion runs; the video file of a conversion of settings created in folder, under
+    // its name or the next free one (null when it cannot be); that video closed again
+    // when it cannot be started (false, the user told why, when closing failed); the
+    // conversion of files (JPEG pictures when jpg) into it started; the pictures that
+    // could not be read told (none read: that no video was made).
+    void KeepPicturesToVideoSettings(const IMAGE2VIDEO_INFO& settings);
+    AviWriterHandle* CreatePicturesToVideo(const IMAGE2VIDEO_INFO& settings, const QString& folder);
+    bool DiscardPicturesToVideo(AviWriterHandle* writer);
+    void StartPicturesToVideo(const QStringList& files, bool jpg, AviWriterHandle* writer);
+    void TellSkippedPictures(const QStringList& skipped, int framesWritten);
     // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
     // the conversion's own choice, kept between its runs; the recording's is its own.
     std::int32_t Img2VidCompressor = 0;
@@ -166,7 +191,6 @@ public:
     // Each conversion's progress as the status window shows it on the conversion's tab:
     // the bar and the status line ("Processing 26%(569/2250)"), whose word follows the
     // language in use. The conversions report here; the window is only written here.
-    enum class Conversion { VideoToPictures, PicturesToVideo };
     // The bar runs from 0 to maximum and starts at 0; a range of 0 to 0 (a busy bar) is
     // never set, a conversion of one picture has 0 to 1.
     void SetConversionRange(Conversion c, int maximum);

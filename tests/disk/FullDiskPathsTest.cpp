@@ -232,13 +232,17 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_Compression_RG.setItemIndex(0);
         ASSERT_TRUE(d->I2V_Execute_BtnClick());
-        d->TickTimer->stop();
-        const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+        MainForm->Tools().PicturesToVideo().TickTimer->stop();
+        const QString video =
+            QString::fromStdString(MainForm->Tools().PicturesToVideo().Info.SaveFolder) + "/" +
+            MainForm->Tools().PicturesToVideo().Info.FileName;
         {
             FileSizeLimit full(c.limit);
-            for (int n = 0; d->Info.Running && n < 100; ++n) d->I2V_TimerStep();
+            for (int n = 0; MainForm->Tools().PicturesToVideo().Info.Running && n < 100; ++n)
+                MainForm->Tools().PicturesToVideo().Step();
             // The video is finished off the UI thread, still on the full disk.
-            ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+            ASSERT_TRUE(waitFor(
+                [&] { return MainForm->Tools().PicturesToVideo().Info.Running == 0; }, 60000));
         }
         EXPECT_FALSE(
             MainForm->Tools().StatusWindow()->TIIV_Status_Lab->text().startsWith("Finished"))

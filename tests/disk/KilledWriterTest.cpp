@@ -133,11 +133,11 @@ TEST_F(KilledWriterTest, DISABLED_ConvertsPicturesUntilKilled) {
     d->I2V_SetSourceFolder(QString::fromUtf8(childHome) + "/pics");
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
+    MainForm->Tools().PicturesToVideo().TickTimer->stop();
     const int frames = qEnvironmentVariableIsSet("RAVO_KILLED_WRITER_FRAMES")
                            ? qEnvironmentVariableIntValue("RAVO_KILLED_WRITER_FRAMES")
                            : 4;
-    for (int i = 0; i < frames; ++i) d->I2V_TimerStep();
+    for (int i = 0; i < frames; ++i) MainForm->Tools().PicturesToVideo().Step();
     ::raise(SIGKILL);
 }
 

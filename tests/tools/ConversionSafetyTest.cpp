@@ -73,15 +73,15 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     v->V2I_FileType_RGClick();
     ASSERT_TRUE(v->V2I_Execute_BtnClick());
     v->hide();
-    v->TickTimer->stop();
-    const QString converted = QString::fromStdString(v->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    const QString converted = QString::fromStdString(v2iRun().Info.SaveFolder);
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(1), converted);
     for (int tick = 0; tick < 3; ++tick) {
-        v->V2I_ConvertStep();
+        v2iRun().Step();
         MainForm->TimingCapture_TimerTimer();
     }
-    runSteps([&] { return v->Info.Running != 0; }, [&] { v->V2I_ConvertStep(); });
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_EQ(filesIn(schedule, "*.jpg").size(), 4) << "every still of the schedule";
@@ -106,8 +106,8 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     i->I2V_SetSourceFolder(writePictures(home.path(), 3));
     i->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(i->I2V_Execute_BtnClick());
-    i->TickTimer->stop();
-    const QString converted = QString::fromStdString(i->Info.SaveFolder);
+    i2vRun().TickTimer->stop();
+    const QString converted = QString::fromStdString(i2vRun().Info.SaveFolder);
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), converted);
 
@@ -118,7 +118,7 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
-    runSteps([&] { return i->Info.Running != 0; }, [&] { i->I2V_TimerStep(); });
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_EQ(filesIn(schedule, "*.avi").size(), 2);
     EXPECT_EQ(filesIn(converted, "Avi_*.avi"), QStringList());
 }
@@ -138,9 +138,9 @@ TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     d->V2I_FileType_RGClick();
     auto convert = [&] {
         EXPECT_TRUE(d->V2I_Execute_BtnClick());
-        d->TickTimer->stop();
-        runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
-        return QString::fromStdString(d->Info.SaveFolder);
+        v2iRun().TickTimer->stop();
+        runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
+        return QString::fromStdString(v2iRun().Info.SaveFolder);
     };
     const QString folder = convert();
     ASSERT_TRUE(folder.endsWith("/V2Ijpg")) << folder.toStdString();
@@ -180,13 +180,13 @@ TEST_F(ToolsWindowTest, PicturesToVideoCountsOnlyTheFramesWritten) {
     ASSERT_EQ(d->OrgFileList_LB->count(), 10);
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(8/10)"))
         << statusWindow()->TIIV_Status_Lab->text().toStdString();
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const QString save = QString::fromStdString(i2vRun().Info.SaveFolder);
     MediaDetector det;
-    ASSERT_TRUE(det.open(save + "/" + d->Info.FileName));
+    ASSERT_TRUE(det.open(save + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 8);
     const QString skipped = ravo::lang::languageText("I2VSkipped_MsgBox", "");
     ASSERT_FALSE(skipped.isEmpty());
@@ -206,8 +206,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoCountsOnlyTheFramesWritten) {
     }
     ASSERT_EQ(d->SelFileList_LB->count(), 2);
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith(failedWord()))
         << statusWindow()->TIIV_Status_Lab->text().toStdString();
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().endsWith("(0/2)"));
@@ -226,7 +226,7 @@ TEST_F(ToolsWindowTest, TypedVideoNameStaysInTheVideoFolder) {
     d->show();
     d->I2V_FileGenerateMode_RG.setItemIndex(1);
     d->I2V_FileGenerateMode_RGClick();
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const QString save = QString::fromStdString(d->Settings.SaveFolder);
     const QString refused = ravo::lang::languageText("FileNameInvalid_MsgBox", "");
     ASSERT_FALSE(refused.isEmpty());
     for (const QString& name :
@@ -238,7 +238,7 @@ TEST_F(ToolsWindowTest, TypedVideoNameStaysInTheVideoFolder) {
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_Execute_Btn->click();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->Info.Running, 0);
+        EXPECT_EQ(i2vRun().Info.Running, 0);
         ASSERT_EQ(script().asked().size(), 1u);
         EXPECT_EQ(script().asked()[0].text, refused.arg(name));
         EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(save + "/" + name + ".avi")));
@@ -275,8 +275,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
 
     d->I2V_SelectAll_BitBtnClick();
     EXPECT_FALSE(d->I2V_Execute_BtnClick()) << "no answer: the choice is cancelled";
-    EXPECT_EQ(d->Info.Running, 0);
-    EXPECT_TRUE(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi").isEmpty());
+    EXPECT_EQ(i2vRun().Info.Running, 0);
+    EXPECT_TRUE(filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi").isEmpty());
 
     for (const ravo::media::ListedCompressor& c : listed) {
         SCOPED_TRACE(c.info.element.toStdString());
@@ -288,11 +288,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
         EXPECT_EQ(MainForm->Tools().Img2VidCompressor, c.index);
         EXPECT_EQ(SelectedCompressorIndex, 0) << "the recording's choice is its own";
         // The conversion's own ticks: a picture waits while the compressor is busy.
-        ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+        ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
         EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(3/3)"))
             << statusWindow()->TIIV_Status_Lab->text().toStdString();
         EXPECT_FALSE(asked(ravo::lang::languageText("I2VNotWritten_MsgBox", "-")));
-        const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+        const QString video =
+            QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName;
         MediaDetector det;
         ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
         EXPECT_EQ(det.width(), 640);
@@ -359,16 +360,16 @@ TEST_F(ToolsWindowTest, FailedVideoToPicturesSaysItFailed) {
     d->V2I_IntervalTime_LE->setText("25");
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
     d->hide();
-    d->TickTimer->stop();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    v2iRun().Step();
+    v2iRun().Step();
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); }, 50);
-    EXPECT_EQ(d->Info.Running, 0);
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); }, 50);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
     EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith(failedWord() + " 10%(1/10)"))
         << statusWindow()->TIVI_Status_Lab->text().toStdString();
 }

@@ -77,9 +77,9 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
     v->V2I_Execute_Btn->click();
     EXPECT_TRUE(v->isVisible()) << "the dialog stays open";
     EXPECT_EQ(timesAsked(missing), before + 1) << "Execute says why";
-    EXPECT_EQ(v->Info.Running, 0);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_FALSE(v->TickTimer->isActive());
+    EXPECT_FALSE(v2iRun().TickTimer->isActive());
 }
 
 // The output folder cannot be made (a file stands where the list folder belongs: the
@@ -107,9 +107,9 @@ TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     EXPECT_TRUE(asked.last().contains(told)) << asked.last().toStdString();
     EXPECT_TRUE(asked.last().contains(QDir::toNativeSeparators(jpgFolder)))
         << asked.last().toStdString();
-    EXPECT_EQ(d->Info.Running, 0) << "nothing is started";
+    EXPECT_EQ(v2iRun().Info.Running, 0) << "nothing is started";
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_FALSE(d->TickTimer->isActive());
+    EXPECT_FALSE(v2iRun().TickTimer->isActive());
     EXPECT_EQ(ravo::stills::ui::listFolder(1), listFolder) << "the list keeps its folder";
     d->V2I_Cancel_Btn->click();
 
@@ -131,7 +131,7 @@ TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     EXPECT_TRUE(i->isVisible()) << "the dialog stays open";
     EXPECT_TRUE(script().askedTexts().last().contains(told))
         << script().askedTexts().last().toStdString();
-    EXPECT_EQ(i->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), clipList) << "the list keeps its folder";
 }
 
@@ -156,13 +156,13 @@ TEST_F(ToolsWindowTest, AHeldReturnStartsNoTool) {
          [] { return TimingCapSettings.Running != 0; }},
         {"video to pictures", MainForm->Tools().VideoToPicturesDialog(),
          [&] { MainForm->Tools().VideoToPicturesDialog()->V2I_OpenVideo(video); },
-         [] { return MainForm->Tools().VideoToPicturesDialog()->Info.Running != 0; }},
+         [] { return v2iRun().Info.Running != 0; }},
         {"pictures to video", MainForm->Tools().PicturesToVideoDialog(),
          [&] {
              MainForm->Tools().PicturesToVideoDialog()->I2V_SetSourceFolder(pics);
              MainForm->Tools().PicturesToVideoDialog()->I2V_SelectAll_BitBtnClick();
          },
-         [] { return MainForm->Tools().PicturesToVideoDialog()->Info.Running != 0; }},
+         [] { return i2vRun().Info.Running != 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,10 +240,10 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     d->I2V_Repeat_Btn->click();
     d->I2V_Preview_Btn->click();
     ASSERT_EQ(d->PreviewState, 0);
-    ASSERT_TRUE(d->TickTimer->isActive());
+    ASSERT_TRUE(d->PreviewTimer->isActive());
     typeKey(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_FALSE(d->TickTimer->isActive()) << "the preview stops with the dialog";
+    EXPECT_FALSE(d->PreviewTimer->isActive()) << "the preview stops with the dialog";
     EXPECT_EQ(d->PreviewState, 2);
 }
 

@@ -88,10 +88,10 @@ TEST_P(TimedStillsBesideAConversion, TakeTheScheduleTypeAndFolder) {
         v->V2I_FileType_RG.group->button(0)->click();
         v->V2I_Execute_Btn->click();
         ASSERT_TRUE(Globals.Vid2ImgRunning);
-        v->TickTimer->stop();
-        converted = QString::fromStdString(v->Info.SaveFolder);
-        convertStep = [v] { v->V2I_ConvertStep(); };
-        converting = [v] { return v->Info.Running != 0; };
+        v2iRun().TickTimer->stop();
+        converted = QString::fromStdString(v2iRun().Info.SaveFolder);
+        convertStep = [] { v2iRun().Step(); };
+        converting = [] { return v2iRun().Info.Running != 0; };
     } else {
         TImg2VidDlg* i = MainForm->Tools().PicturesToVideoDialog();
         i->show();
@@ -99,10 +99,10 @@ TEST_P(TimedStillsBesideAConversion, TakeTheScheduleTypeAndFolder) {
         i->I2V_SelectAll_BitBtnClick();
         i->I2V_Execute_Btn->click();
         ASSERT_TRUE(Globals.Img2VidRunning);
-        i->TickTimer->stop();
-        converted = QString::fromStdString(i->Info.SaveFolder);
-        convertStep = [i] { i->I2V_TimerStep(); };
-        converting = [i] { return i->Info.Running != 0; };
+        i2vRun().TickTimer->stop();
+        converted = QString::fromStdString(i2vRun().Info.SaveFolder);
+        convertStep = [] { i2vRun().Step(); };
+        converting = [] { return i2vRun().Info.Running != 0; };
     }
     const int heldTab = Globals.ActiveListTab;
     ASSERT_NE(heldTab, c.stillType);
@@ -124,7 +124,7 @@ TEST_P(TimedStillsBesideAConversion, TakeTheScheduleTypeAndFolder) {
     EXPECT_TRUE(filesIn(converted, "Jpg_*").isEmpty());
     EXPECT_TRUE(script().askedTexts().isEmpty()) << script().askedTexts().join("\n").toStdString();
     if (converting()) {
-        if (c.videoToPictures) MainForm->Tools().VideoToPicturesDialog()->V2I_Abort();
+        if (c.videoToPictures) v2iRun().Abort();
         runSteps(converting, convertStep);
     }
 }
@@ -168,7 +168,7 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     d->I2V_Compression_RG.group->button(1)->click();
     script().pushText(chosen.info.friendlyName);
     d->I2V_Execute_Btn->click();
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
 
     // Settings › Video Compression, confirmed as it opens.
     script().pushText(QStringLiteral("(OK on what is shown)"));
@@ -255,7 +255,7 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     d->I2V_Select_BitBtnClick();
     ASSERT_EQ(d->SelFileList_LB->count(), 1);
     d->I2V_Execute_Btn->click();
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
     QProgressBar* bar = statusWindow()->TIIV_ConvertStatus_PB;
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(1/1)"));
     EXPECT_LT(bar->minimum(), bar->maximum()) << "a range of 0 to 0 is a busy bar";
@@ -269,7 +269,7 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
     EXPECT_FALSE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished"))
         << "the last run's end is not this run's status";
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(3/4)"))
         << statusWindow()->TIIV_Status_Lab->text().toStdString();
     const QString skipped = ravo::lang::languageText(
@@ -277,7 +277,8 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     EXPECT_TRUE(asked(skipped) && asked("a_bad.jpg"))
         << script().askedTexts().join("\n").toStdString();
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
 
     // Nothing readable selected: nothing is made, the dialog stays open and says why.
@@ -288,13 +289,13 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     d->OrgFileList_LB->setCurrentRow(0);
     d->I2V_Select_BitBtnClick();
     ASSERT_EQ(d->SelFileList_LB->item(0)->text(), "a_bad.jpg");
-    const QStringList before = filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi");
+    const QStringList before = filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi");
     d->I2V_Execute_Btn->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     EXPECT_TRUE(asked(ravo::lang::languageText(
         "I2VNoVideo_MsgBox", "No video was made: none of the selected pictures could be read:")));
-    EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi"), before);
+    EXPECT_EQ(filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi"), before);
     d->hide();
 }
 

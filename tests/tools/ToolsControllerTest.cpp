@@ -171,7 +171,7 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
                           d->V2I_FolderName_LE,
                           d->V2I_SavePath_LE,
                           [d] { d->V2I_FolderGenerateMode_RGClick(); },
-                          [d] { return d->Info.SaveFolder; }};
+                          [d] { return d->Settings.SaveFolder; }};
         },
     };
     for (const auto& make : dialogs) {

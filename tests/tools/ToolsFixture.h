@@ -47,6 +47,13 @@ using ravo::test::waitFor;
 inline TToolInfoDlg* statusWindow() {
     return MainForm->Tools().StatusWindow();
 }
+// Each conversion's run, with its record and tick, as the tools' controller owns it.
+inline VideoToPicturesRun& v2iRun() {
+    return MainForm->Tools().VideoToPictures();
+}
+inline PicturesToVideoRun& i2vRun() {
+    return MainForm->Tools().PicturesToVideo();
+}
 
 inline QStringList filesIn(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);

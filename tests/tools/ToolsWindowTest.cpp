@@ -147,21 +147,21 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
                         file.write(QByteArray(int(frame.size / 2), '\xff')) > 0);
     }
     d->V2I_OpenVideo(clip);
-    EXPECT_EQ(d->Info.TotalFrames, 250);
+    EXPECT_EQ(d->Settings.TotalFrames, 250);
     EXPECT_EQ(d->V2I_TotalTime_LE->text(), "00:00:10 [HH:MM:SS]");
     d->V2I_IntervalTimeUnit_CB->setCurrentIndex(c.unit);
     d->V2I_IntervalTime_LE->setText(c.interval);
     d->V2I_FileType_RG.setItemIndex(c.fileType);
     d->V2I_FileType_RGClick();
-    EXPECT_EQ(d->Info.TotalFiles, c.expected.size() + c.skipped.size());
+    EXPECT_EQ(d->Settings.TotalFiles, c.expected.size() + c.skipped.size());
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
     EXPECT_TRUE(Globals.Vid2ImgRunning);
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
+    v2iRun().TickTimer->stop();
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     // (The list timer may have taken the program-wide flag by now; the record keeps it.)
-    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    EXPECT_EQ(v2iRun().Info.NewFilesReady, 1) << "the list is told of the new pictures";
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
     const int written = int(c.expected.size());
@@ -174,7 +174,7 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
         const std::string path = (folder + "/" + c.expected[i]).toStdString();
         ASSERT_TRUE(c.fileType == 1 ? ravo::readJpegFile(path, img) : ravo::readBmpFile(path, img));
         const int number = QString(c.expected[i]).section('_', 1).section('.', 0, 0).toInt();
-        const int frame = int(std::lround(number * d->Info.IntervalSeconds * 25));
+        const int frame = int(std::lround(number * v2iRun().Info.IntervalSeconds * 25));
         EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), frame % 12 * 20, 4) << path;
     }
 }
@@ -269,22 +269,22 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
             d->V2I_JPG_Quility_RGClick();
         }
         ASSERT_TRUE(d->V2I_Execute_BtnClick());
-        d->TickTimer->stop();
-        d->V2I_ConvertStep();  // initialise
+        v2iRun().TickTimer->stop();
+        v2iRun().Step();  // initialise
         ASSERT_TRUE(MainForm->Tools().VideoToPictures().MediaDetector);
         EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->readsDirectly(), mjpg);
-        for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
+        for (int i = 0; i < 3; ++i) v2iRun().Step();  // 3 pictures
         // A JPG picture of an MJPG clip is the clip's frame re-encoded, never decoded.
         EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->framesReadAhead(),
                   mjpg && !jpg ? 3 : 0)
             << "the first picture was read after the opening tick, every later one while "
                "the one before was written";
-        d->V2I_Abort();
-        d->V2I_ConvertStep();
+        v2iRun().Abort();
+        v2iRun().Step();
         // The pictures are flushed off the UI thread; the end arrives through the event loop.
-        EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+        EXPECT_TRUE(waitFor([&] { return v2iRun().Info.Running == 0; }, 60000));
         EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith("Disable"));
-        const QString folder = QString::fromStdString(d->Info.SaveFolder);
+        const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
         const QStringList files = filesIn(folder, name + (jpg ? "_*.jpg" : "_*.bmp"));
         ASSERT_EQ(files.size(), 3);
         const int expectK[] = {0, 7, 14 % 12};
@@ -318,19 +318,19 @@ TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_IntervalTime_LE->setText("25");
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
-    d->TickTimer->stop();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    v2iRun().Step();
+    v2iRun().Step();
+    v2iRun().Step();
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     ASSERT_EQ(filesIn(folder, "*.*").size(), 2u);
     // The folder is replaced by a file: nothing can be written there any more.
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); }, 50);
-    EXPECT_EQ(d->Info.Running, 0) << "the conversion ends instead of retrying forever";
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); }, 50);
+    EXPECT_EQ(v2iRun().Info.Running, 0) << "the conversion ends instead of retrying forever";
     EXPECT_TRUE(asked(ravo::stills::ui::messageText("SaveImageFailed_MsgBox")))
         << "the user is told";
     EXPECT_TRUE(ravo::log::contains("V2I Convert error"));
@@ -345,7 +345,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesRefusesAMissingVideo) {
     QFile::remove(path);
     EXPECT_FALSE(d->V2I_Execute_BtnClick());
     EXPECT_FALSE(d->V2I_Execute_Btn->isEnabled());
-    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
 }
 
 struct I2VCase {
@@ -387,14 +387,15 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     d->I2V_Direction_RG.setItemIndex(c.direction);
     if (c.compression == 1) script().pushText(QStringLiteral("JPEG image encoder"));
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_FALSE(Globals.Img2VidRunning);
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(11/11)"))
         << statusWindow()->TIIV_Status_Lab->text().toStdString();
 
-    const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
-    EXPECT_TRUE(d->Info.FileName.startsWith("I2Vvid_20260304-050607"));
+    const QString video =
+        QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName;
+    EXPECT_TRUE(i2vRun().Info.FileName.startsWith("I2Vvid_20260304-050607"));
     MediaDetector det;
     ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
     EXPECT_EQ(det.frameCount(), 11);
@@ -424,19 +425,20 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     d->I2V_SetSourceFolder(pics);
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    for (int i = 0; i < 3; ++i) d->I2V_TimerStep();
+    i2vRun().TickTimer->stop();
+    for (int i = 0; i < 3; ++i) i2vRun().Step();
     statusWindow()->ShowInfoForm();
     statusWindow()->TIIV_EnDis_BtnClick();
-    d->I2V_TimerStep();
+    i2vRun().Step();
     // The video is finished off the UI thread; the end arrives through the event loop.
-    EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    EXPECT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Disable"));
     const QString figures = statusWindow()->TIIV_Status_Lab->text().section(' ', 1);
     MainForm->Lang_GermanClick();
     EXPECT_EQ(statusWindow()->TIIV_Status_Lab->text(), "Deaktiviert " + figures);
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
 }
 
@@ -458,12 +460,12 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     EXPECT_TRUE(d->I2V_Preview_Btn->isEnabled());
     d->I2V_FrameRate_TB->setValue(7);
     EXPECT_EQ(d->I2V_FrameRate_LE->text(), "07");
-    EXPECT_EQ(d->Info.FramePeriod, 142);
+    EXPECT_EQ(d->Settings.FramePeriod, 142);
 
     d->I2V_Preview_BtnClick();
     EXPECT_EQ(d->PreviewState, 0);
     EXPECT_FALSE(d->I2V_Select_BitBtn->isEnabled()) << "lists are locked while playing";
-    d->TickTimer->stop();  // the test is the clock
+    d->PreviewTimer->stop();  // the test is the clock
     std::vector<int> rows;
     for (int i = 0; i < 3; ++i) {
         d->I2V_TimerStep();
@@ -479,7 +481,7 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     d->I2V_Repeat_Btn->setChecked(true);
     d->I2V_Repeat_BtnClick();
     d->I2V_Preview_BtnClick();
-    d->TickTimer->stop();
+    d->PreviewTimer->stop();
     rows.clear();
     for (int i = 0; i < 4; ++i) {
         d->I2V_TimerStep();
@@ -682,18 +684,19 @@ TEST_F(ToolsWindowTest, PicturesToVideoIsNotCutShortByShowingTheDialogAgain) {
     d->I2V_SetSourceFolder(writePictures(home.path(), 12));
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();  // the test is the clock
-    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+    i2vRun().TickTimer->stop();  // the test is the clock
+    for (int i = 0; i < 4; ++i) i2vRun().Step();
 
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->Img2Vid_Tool->isEnabled());
     d->show();  // the dialog shown again refreshes its lists
     d->hide();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(12/12)"))
         << statusWindow()->TIIV_Status_Lab->text().toStdString();
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 12);
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->Img2Vid_Tool->isEnabled());
@@ -709,13 +712,13 @@ TEST_F(ToolsWindowTest, PicturesToVideoNeverReplacesAnEarlierVideo) {
     auto convert = [&] {
         d->I2V_SelectAll_BitBtnClick();
         if (!d->I2V_Execute_BtnClick()) return QString();
-        d->TickTimer->stop();
-        runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
-        return d->Info.FileName;
+        i2vRun().TickTimer->stop();
+        runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
+        return i2vRun().Info.FileName;
     };
     const QString first = convert();
     ASSERT_EQ(first, "I2Vvid_20260304-050607.avi");
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const QString save = QString::fromStdString(i2vRun().Info.SaveFolder);
     const qint64 firstSize = QFileInfo(save + "/" + first).size();
     ASSERT_GT(firstSize, 0);
 
@@ -754,7 +757,7 @@ TEST_F(ToolsWindowTest, PicturesToVideoOfNoPicturesSaysWhy) {
     i2v->show();
     i2v->I2V_Execute_BtnClick();  // Return on the default button: nothing is selected
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("NoPicturesSelected_MsgBox")));
-    EXPECT_EQ(i2v->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     i2v->I2V_SelectAll_BitBtnClick();
     i2v->I2V_UnselectAll_BitBtnClick();
     i2v->I2V_Execute_Btn->setEnabled(true);
@@ -772,18 +775,18 @@ TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
     d->I2V_SetSourceFolder(writePictures(home.path(), 8));
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
+    i2vRun().TickTimer->stop();
     MainForm->UpdateActions();
     EXPECT_EQ(statusWindow()->TIIV_EnDis_Btn->text(),
               ravo::tools::ui::toolMessage("ToolDisable_Btn"));
     EXPECT_TRUE(statusWindow()->TIIV_EnDis_Btn->isEnabled());
     for (int step = 0; step < 7; ++step) {
-        d->I2V_TimerStep();
+        i2vRun().Step();
         const QString bar = statusWindow()->TIIV_ConvertStatus_PB->text();
         EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().contains(" " + bar + "("))
             << statusWindow()->TIIV_Status_Lab->text().toStdString() << " / " << bar.toStdString();
     }
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     MainForm->UpdateActions();
     EXPECT_EQ(statusWindow()->TIIV_EnDis_Btn->text(),
               ravo::tools::ui::toolMessage("ToolEnable_Btn"));
