@@ -176,7 +176,7 @@ void TToolInfoDlg::UpdateFuncStatus() {
     auto action = [](bool running) {
         return toolMessage(running ? "ToolDisable_Btn" : "ToolEnable_Btn");
     };
-    const bool tc = TimingCapWork.Running != 0;
+    const bool tc = tools_.TimedCaptureWork().Running != 0;
     put(TITC_FuncStatus_LE, toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
     put(TITC_Enable_Btn, action(tc));
     put(TIVI_EnDis_Btn, action(Globals.Vid2ImgRunning));
@@ -185,8 +185,8 @@ void TToolInfoDlg::UpdateFuncStatus() {
 
 void TToolInfoDlg::TITC_InfoUpdate() {
     UpdateFuncStatus();
-    const TIMEING_CAPTURE_INFO& w = TimingCapWork;
-    const TIMEING_CAPTURE_INFO& s = TimingCapSettings;
+    const TIMEING_CAPTURE_INFO& w = tools_.TimedCaptureWork();
+    const TIMEING_CAPTURE_INFO& s = tools_.TimedCaptureSettings();
     static const char* const types[] = {"BMP", "JPG", "AVI"};
     TITC_FileType_LE->setText(QString::fromLatin1(types[std::clamp(w.FileType, 0, 2)]));
     auto figure = [](qint64 left, qint64 all, const QString& word) {
@@ -243,7 +243,7 @@ void TToolInfoDlg::TITC_Enable_BtnClick() {
 }
 
 void TToolInfoDlg::TITC_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(fromUtf8(TimingCapWork.SavePath), ToolSaveFolder[1]));
+    openFolder(folderOrDefault(fromUtf8(tools_.TimedCaptureWork().SavePath), ToolSaveFolder[1]));
 }
 void TToolInfoDlg::TIVI_SourceFolder_BtnClick() {
     openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::VideoToPictures));

@@ -207,6 +207,30 @@ bool ToolsController::ReadyTimedCaptureRun() {
     return true;
 }
 
+bool ToolsController::ReadyTimedCaptureRun(const TIMEING_CAPTURE_INFO& settings) {
+    const TIMEING_CAPTURE_INFO before = TimingCapSettings;
+    TimingCapSettings = settings;
+    TimingCapSettings.EnableGuard = before.EnableGuard;
+    if (ReadyTimedCaptureRun()) return true;
+    TimingCapSettings = before;
+    return false;
+}
+
+const TIMEING_CAPTURE_INFO& ToolsController::TimedCaptureSettings() const {
+    return TimingCapSettings;
+}
+
+const TIMEING_CAPTURE_INFO& ToolsController::TimedCaptureWork() const {
+    return TimingCapWork;
+}
+
+void ToolsController::ResetTimedCapture(const TIMEING_CAPTURE_INFO& settings) {
+    resetTimingRecords();
+    TC_ResetState();
+    TimingCapSettings = settings;
+    TC_LoadCountdown(0);
+}
+
 void ToolsController::ToggleTimedCapture() {
     if (TimingCapSettings.EnableGuard) return;
     TimingCapSettings.EnableGuard = true;

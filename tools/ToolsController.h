@@ -133,6 +133,16 @@ public:
     // loaded to run. False, the user told which folder, when no folder can be made: no
     // run is started then.
     bool ReadyTimedCaptureRun();
+    // The same for settings the timing-capture dialog hands over: they become the
+    // schedule's settings only when the run is readied (false: the settings stay as they
+    // were).
+    bool ReadyTimedCaptureRun(const ravo::tools::TIMEING_CAPTURE_INFO& settings);
+    // The schedule's settings (what a run loads) and its work copy (the run counting down),
+    // for the dialog and the status window to show.
+    const ravo::tools::TIMEING_CAPTURE_INFO& TimedCaptureSettings() const;
+    const ravo::tools::TIMEING_CAPTURE_INFO& TimedCaptureWork() const;
+    // Both records anew from settings, the clock at rest: the dialog's first settings.
+    void ResetTimedCapture(const ravo::tools::TIMEING_CAPTURE_INFO& settings);
     // A schedule of clips starts only while no recording runs: the user's recording is
     // never taken over. False, the user told why, when one runs (fileType 2 only).
     bool ScheduleMayStart(int fileType);

@@ -161,7 +161,7 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
                           d->TC_FolderName_LE,
                           d->TC_SavePath_LE,
                           [d] { d->TC_FolderGenerateMode_RGClick(); },
-                          [] { return TimingCapSettings.SavePath; }};
+                          [d] { return d->Settings.SavePath; }};
         },
         [this] {
             vid2img = std::make_unique<TVid2ImgDlg>(tools);

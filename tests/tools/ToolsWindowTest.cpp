@@ -102,10 +102,10 @@ TEST_F(ToolsWindowTest, NumberEditsTakeDigitsOnly) {
     d->TC_FilesNumber_LE->setText("0");
     EXPECT_EQ(d->TC_FilesNumber_LE->text(), "1");
     d->TC_SaveScale_CB->setChecked(true);
-    EXPECT_TRUE(TimingCapSettings.SaveScale);
+    EXPECT_TRUE(d->Settings.SaveScale);
     d->TC_StartTime_LE->setText("7");
     EXPECT_FALSE(d->TC_SaveScale_CB->isChecked()) << "a schedule change unticks Save Scale";
-    EXPECT_FALSE(TimingCapSettings.SaveScale);
+    EXPECT_FALSE(d->Settings.SaveScale);
 }
 
 struct V2ICase {
@@ -581,7 +581,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     EXPECT_EQ(d->TC_FolderName_LE->text(), "TCjpg");
     QDir().mkpath(jpgBase + "/Plants");
     d->TC_FolderName_LE->setText("Plants");
-    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
+    EXPECT_EQ(QString::fromStdString(d->Settings.SavePath), jpgBase + "/Plants");
     d->TC_FolderName_LEExit();  // leaving the field
     EXPECT_TRUE(asked("\"Plants\" " + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
     d->TC_FolderName_LE->setText("");
@@ -598,7 +598,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     ravo::sys::setFolderPickerForTests(nullptr);
     EXPECT_EQ(d->TC_SavePath_LE->text(), chosen);
     EXPECT_EQ(d->TC_FolderName_LE->text(), "chosen");
-    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), chosen);
+    EXPECT_EQ(QString::fromStdString(d->Settings.SavePath), chosen);
     d->TC_Execute_BtnClick();
     EXPECT_EQ(ravo::stills::ui::listFolder(1), chosen);
 }
