@@ -600,6 +600,8 @@ void ToolsController::ToolInformation_InfoSet() {
 void ToolsController::StopToolThreads() {
     videoToPictures_->StopTicks();
     picturesToVideo_->StopTicks();
+    // The pictures-to-video preview plays on its dialog's tick: it stops with the tools.
+    if (picturesToVideoDialog_) picturesToVideoDialog_->I2V_ThreadTerminate();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
@@ -208,6 +210,33 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
         EXPECT_EQ(stillList.listPath, jpgFolder(f.prefix));
         EXPECT_TRUE(script().asked().empty()) << "nothing was asked or told";
     }
+}
+
+// Each controller's progress reaches the status window made on it, and only that one; a
+// window that is gone is no longer written.
+TEST_F(ToolsControllerTest, ProgressReachesOnlyItsOwnControllersStatusWindow) {
+    using C = ToolsController::Conversion;
+    auto mine = std::make_unique<TToolInfoDlg>(tools);
+    ToolsController other{camera, stillList, window};
+    TToolInfoDlg theirs(other);
+    ASSERT_EQ(tools.StatusWindow(), mine.get());
+    ASSERT_EQ(other.StatusWindow(), &theirs);
+
+    tools.SetConversionRange(C::PicturesToVideo, 10);
+    tools.SetConversionPosition(C::PicturesToVideo, 4);
+    tools.SetConversionStatus(C::PicturesToVideo, "TCOM_Ready", "40%(4/10)");
+    other.SetConversionStatus(C::VideoToPictures, "TCOM_Ready", "7%(1/14)");
+    EXPECT_TRUE(mine->TIIV_Status_Lab->text().endsWith("40%(4/10)"));
+    EXPECT_EQ(mine->TIIV_ConvertStatus_PB->value(), 4);
+    EXPECT_EQ(mine->TIVI_Status_Lab->text(), "0%") << "the other controller's run is not shown";
+    EXPECT_TRUE(theirs.TIVI_Status_Lab->text().endsWith("7%(1/14)"));
+    EXPECT_EQ(theirs.TIIV_Status_Lab->text(), "0%");
+
+    mine.reset();
+    EXPECT_EQ(tools.StatusWindow(), nullptr);
+    tools.SetConversionStatus(C::PicturesToVideo, "TCOM_Finished", "100%(10/10)");
+    tools.FillConversionBar(C::PicturesToVideo);
+    tools.ShowRunningStates();
 }
 
 }  // namespace
