@@ -4,8 +4,9 @@
 // PicturesToVideoRun), the compressor chosen for Pictures to Video and each conversion's
 // progress on the status window; it opens the two conversions and the tool status window,
 // keeps the tools' running and new-files values, and puts the language's texts on the
-// tool windows. The tool dialogs are its windows: they get it at construction and show and
-// edit the state it owns.
+// tool windows. The tool windows join it at construction, and it and the runs reach them
+// only through it. The dialogs show what it owns through its calls and edit copies of the
+// settings, which they hand back to it: the records and the timers stay its own.
 //
 // What it needs from the rest of the program comes through small pieces: the Tools-menu
 // items it reads and enables (ToolsMenus), and the calls it makes into the camera
