@@ -543,9 +543,8 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     // The list and settings recording uses, but the conversion's own choice: the
     // recording's compressor stays as it is.
-    int index = tools_.Img2VidCompressor;
-    if (!tools_.CameraSeams().askCompressor(index)) return false;
-    tools_.Img2VidCompressor = index;
+    int index = 0;
+    if (!tools_.AskPicturesToVideoCompressor(index)) return false;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;

@@ -416,6 +416,14 @@ void ToolsController::StartPicturesToVideo(const QStringList& files, bool jpg,
     picturesToVideo_->Start(files, jpg, writer);
 }
 
+bool ToolsController::AskPicturesToVideoCompressor(int& index) {
+    int choice = Img2VidCompressor;
+    if (!camera_.askCompressor(choice)) return false;
+    Img2VidCompressor = choice;
+    index = choice;
+    return true;
+}
+
 void ToolsController::TellSkippedPictures(const QStringList& skipped, int framesWritten) {
     picturesToVideo_->TellSkippedPictures(skipped, framesWritten);
 }

@@ -197,7 +197,10 @@ public:
     void TellSkippedPictures(const QStringList& skipped, int framesWritten);
     // The compressor of Pictures to Video, in the recording compressors' coding (0 none):
     // the conversion's own choice, kept between its runs; the recording's is its own.
+    // AskPicturesToVideoCompressor shows the compressor list at that choice: false when
+    // cancelled (the choice stays), else the new choice, kept.
     std::int32_t Img2VidCompressor = 0;
+    bool AskPicturesToVideoCompressor(int& index);
 
     // Each conversion's progress as the status window shows it on the conversion's tab:
     // the bar and the status line ("Processing 26%(569/2250)"), whose word follows the
