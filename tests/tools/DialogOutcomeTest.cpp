@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <set>
 
 #include "common/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
@@ -241,6 +242,13 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     d->I2V_Preview_Btn->click();
     ASSERT_EQ(d->PreviewState, 0);
     ASSERT_TRUE(d->PreviewTimer->isActive());
+    // The preview plays on its own tick, round the pictures with Repeat.
+    std::set<int> shown;
+    ASSERT_TRUE(waitFor([&] {
+        shown.insert(d->SelFileList_LB->currentRow());
+        return shown.size() == 3;
+    }));
+    EXPECT_FALSE(i2vRun().TickTimer->isActive()) << "no conversion ticks for the preview";
     typeKey(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
     EXPECT_FALSE(d->PreviewTimer->isActive()) << "the preview stops with the dialog";
