@@ -65,8 +65,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     measure_ = std::make_unique<MeasureController>(measureSeamsOf(*measureSeams_));
 
     // tools:
-    toolsSeams_ = makeToolsSeams(*this);
-    tools_ = std::make_unique<ToolsController>(*toolsSeams_, this);
+    toolsSeams_ = std::make_unique<ToolsSeamsAdapter>(*this);
+    tools_ = std::make_unique<ToolsController>(*toolsSeams_, *toolsSeams_, *toolsSeams_, this);
 
     // head:
     headSeams_ = makeHeadSeams(*this);

@@ -85,7 +85,7 @@ public:
     std::unique_ptr<MeasureController> measure_;
 
     // tools:
-    std::unique_ptr<struct ToolsSeams> toolsSeams_;
+    std::unique_ptr<class ToolsSeamsAdapter> toolsSeams_;
     std::unique_ptr<class ToolsController> tools_;
     ToolsController& Tools() { return *tools_; }
 

@@ -102,13 +102,14 @@ void createWindows() {
     MessageBoxDlg = new TMessageBoxDlg(MainForm);
     CalibrateWindow = new TCalibrateWindow(MainForm, MainForm->Measure());
     MainForm->WireToolHandlers();
-    TimingCapDlg = new TTimingCapDlg(MainForm->Tools(), MainForm);
-    Vid2ImgDlg = new TVid2ImgDlg(MainForm->Tools(), MainForm);
-    Img2VidDlg = new TImg2VidDlg(MainForm->Tools(), MainForm);
-    ToolInfoDlg = new TToolInfoDlg(MainForm->Tools(), MainForm);
+    // The tool windows join the tools' controller, which reaches them from then on.
+    new TTimingCapDlg(MainForm->Tools(), MainForm);
+    new TVid2ImgDlg(MainForm->Tools(), MainForm);
+    new TImg2VidDlg(MainForm->Tools(), MainForm);
+    auto* toolStatus = new TToolInfoDlg(MainForm->Tools(), MainForm);
     // The status window floats over the main window: the program's Exit short-cut works
     // while it has the keyboard too.
-    if (MainForm->Exit) ToolInfoDlg->addAction(MainForm->Exit);
+    if (MainForm->Exit) toolStatus->addAction(MainForm->Exit);
     MeasInfoForm = new TMeasInfoForm(MainForm, MainForm->Measure());
     if (MainForm->MeasurementInfo_Tool)
         QObject::connect(MainForm->MeasurementInfo_Tool, &QAction::triggered, MeasInfoForm, [] {
@@ -200,10 +201,6 @@ void destroyWindows() {
     ShowMeasureInfoDlg = nullptr;
     MessageBoxDlg = nullptr;
     CalibrateWindow = nullptr;
-    TimingCapDlg = nullptr;
-    Vid2ImgDlg = nullptr;
-    Img2VidDlg = nullptr;
-    ToolInfoDlg = nullptr;
     MeasInfoForm = nullptr;
     RemoteControl_Dlg = nullptr;
     delete LogoForm;

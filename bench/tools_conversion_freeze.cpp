@@ -22,6 +22,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 
 namespace {
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     QStringList choices{QString(), QStringLiteral("JPEG image encoder")};
     if (!encoder.isEmpty()) choices << encoder;
     for (const QString& choice : choices) {
-        TImg2VidDlg* d = Img2VidDlg;
+        TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
         d->I2V_SetSourceFolder(pics);
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_FrameRate_TB->setValue(30);
@@ -113,14 +114,15 @@ int main(int argc, char** argv) {
         if (!choice.isEmpty()) ravo::vcl::ScriptedAnswers::instance().pushText(choice);
         if (!d->I2V_Execute_BtnClick()) return 1;
         double total = 0;
-        const double freeze = longestFreeze([d] { return d->Info.Running == 0; }, total);
+        const double freeze = longestFreeze(
+            [] { return MainForm->Tools().PicturesToVideo().Info.Running == 0; }, total);
         const QString name =
             QStringLiteral("pictures-to-video-%1")
                 .arg(choice.isEmpty() ? QStringLiteral("uncompressed") : choice.section(' ', 0, 1));
         report(name.toUtf8().constData(), freeze, total);
     }
     for (int type : {0, 1}) {
-        TVid2ImgDlg* d = Vid2ImgDlg;
+        TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
         d->show();
         d->V2I_OpenVideo(clip);
         d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
@@ -130,7 +132,8 @@ int main(int argc, char** argv) {
         if (!d->V2I_Execute_BtnClick()) return 1;
         d->hide();
         double total = 0;
-        const double freeze = longestFreeze([d] { return d->Info.Running == 0; }, total);
+        const double freeze = longestFreeze(
+            [] { return MainForm->Tools().VideoToPictures().Info.Running == 0; }, total);
         report(type ? "video-to-pictures-jpg" : "video-to-pictures-bmp", freeze, total);
     }
     ravo::app::destroyWindows();

@@ -3,8 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
+#include <QTimer>
 #include <algorithm>
+#include <chrono>
 
 #include "common/LanguageText.h"
 #include "common/MessageBox.h"
@@ -18,7 +19,6 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/ToolFolders.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -27,8 +27,6 @@ using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
 
-TImg2VidDlg* Img2VidDlg = nullptr;
-
 namespace {
 QString videoFolder() {
     return joinPath(sui::defaultListFolder(2), QString::fromLatin1(Img2VidFolderPrefix));
@@ -36,11 +34,7 @@ QString videoFolder() {
 }  // namespace
 
 TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent)
-    : QDialog(parent),
-      Info(tools.PicturesToVideo().Info),
-      TickTimer(tools.PicturesToVideo().TickTimer),
-      tools_(tools),
-      run_(tools.PicturesToVideo()) {
+    : QDialog(parent), PreviewTimer(new QTimer(this)), tools_(tools) {
     setObjectName(QStringLiteral("Img2VidDlg"));
     setWindowTitle(QStringLiteral("Image to video"));
     setFixedSize(740, 500);
@@ -145,12 +139,17 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent)
     connect(OrgFileList_LB, &QListWidget::itemClicked, this, [this] { OrgFileList_LBClick(); });
     connect(SelFileList_LB, &QListWidget::itemClicked, this, [this] { SelFileList_LBClick(); });
 
-    // The tool's tick drives the preview while no conversion runs.
-    run_.PreviewStep = [self = QPointer<TImg2VidDlg>(this)] {
-        if (!self) return false;
-        self->I2V_TimerStep();
-        return self->PreviewState == 0;
-    };
+    // The preview's tick: one picture a step, at the frame rate less the step's own time.
+    PreviewTimer->setSingleShot(true);
+    PreviewTimer->setTimerType(Qt::PreciseTimer);
+    connect(PreviewTimer, &QTimer::timeout, this, [this] {
+        const auto start = std::chrono::steady_clock::now();
+        I2V_TimerStep();
+        lastPreviewStep_ =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (PreviewState == 0) armPreview();
+    });
 
     // Creation.
     I2V_FrameRate_LE->setText(
@@ -186,18 +185,34 @@ TImg2VidDlg::TImg2VidDlg(ToolsController& tools, QWidget* parent)
     connect(I2V_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    Img2VidDlg = this;
+    tools_.KeepPicturesToVideoSettings(Settings);
+    tools_.Attach(this);
 }
 
 TImg2VidDlg::~TImg2VidDlg() {
     // The conversion and the tool's record belong to the tools' controller, which may be
     // gone by now: nothing of them is touched here.
-    if (Img2VidDlg == this) Img2VidDlg = nullptr;
+}
+
+bool TImg2VidDlg::running() const {
+    return tools_.ConversionRunning(ToolsController::Conversion::PicturesToVideo);
+}
+
+void TImg2VidDlg::done(int result) {
+    // What was chosen here is the tool's record from now on, as a run started by Execute
+    // has it; a running conversion keeps its own.
+    if (!running()) tools_.KeepPicturesToVideoSettings(Settings);
+    QDialog::done(result);
+}
+
+void TImg2VidDlg::armPreview() {
+    const double wait = Settings.FramePeriod - lastPreviewStep_;
+    PreviewTimer->start(static_cast<int>(std::max(0.0, wait)));
 }
 
 void TImg2VidDlg::showEvent(QShowEvent* e) {
     tools_.Image2VideoDlg_InfoSet();
-    if (!Info.Running) I2V_ResetState();
+    if (!running()) I2V_ResetState();
     I2V_FrameRateSet();
     const int type = I2V_FileType_RG.itemIndex();
     if (!folderExists(I2V_OpenPath_LE->text()))
@@ -205,18 +220,14 @@ void TImg2VidDlg::showEvent(QShowEvent* e) {
     if (!folderExists(I2V_SavePath_LE->text())) I2V_SavePath_LE->setText(videoFolder());
     ToolSourceFolder[3] = sui::defaultListFolder(type).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
-    Info.SourceFolder = I2V_OpenPath_LE->text().toStdString();
-    Info.SaveFolder = I2V_SavePath_LE->text().toStdString();
+    Settings.SourceFolder = I2V_OpenPath_LE->text().toStdString();
+    Settings.SaveFolder = I2V_SavePath_LE->text().toStdString();
     I2V_ListRefresh();
     QDialog::showEvent(e);
 }
 
 void TImg2VidDlg::I2V_ResetState() {
     PreviewState = 2;
-    if (!Info.Running) {
-        run_.Aborted = 0;
-        run_.ConvertMode = 0;
-    }
 }
 
 void TImg2VidDlg::showPicture(const QString& path) {
@@ -236,7 +247,7 @@ void TImg2VidDlg::showPicture(const QString& path) {
 void TImg2VidDlg::I2V_SelectFirst() {
     const int n = SelFileList_LB->count();
     if (n == 0) return;
-    SelFileList_LB->setCurrentRow(Info.Direction == 1 ? n - 1 : 0);
+    SelFileList_LB->setCurrentRow(Settings.Direction == 1 ? n - 1 : 0);
 }
 
 void TImg2VidDlg::I2V_ShowPreviewFrame() {
@@ -251,43 +262,40 @@ void TImg2VidDlg::I2V_ShowPreviewFrame() {
 
 void TImg2VidDlg::I2V_PreviewStop() {
     if (SelFileList_LB->count() == 0) return;
-    if (run_.ConvertMode == 0 && TickTimer->isActive()) TickTimer->stop();
+    if (PreviewTimer->isActive()) PreviewTimer->stop();
     PreviewState = 2;
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
 }
 
 void TImg2VidDlg::I2V_Preview_BtnClick() {
-    if (SelFileList_LB->count() == 0 || PreviewState == 0 || Info.Running) {
+    if (SelFileList_LB->count() == 0 || PreviewState == 0 || running()) {
         I2V_Preview_Btn->setChecked(PreviewState == 0);
         return;
     }
     PreviewState = 0;
     I2V_ButtonStateSet();
     I2V_ShowPreviewFrame();
-    run_.ConvertMode = 0;
-    tools_.Seams().clearLogList();
+    tools_.WindowSeams().clearLogList();
     I2V_FrameRateSet();
-    run_.TimingMode = 0;
-    run_.TickPeriod = Info.FramePeriod;
-    run_.LastStepDuration = 0;
-    run_.ArmTick();
+    lastPreviewStep_ = 0;
+    armPreview();
     ravo::log::append("I2V New Thread");
 }
 
 void TImg2VidDlg::I2V_Pause_BtnClick() {
     if (SelFileList_LB->count() == 0 || PreviewState == 1) return;
     PreviewState = 1;
-    if (run_.ConvertMode == 0) TickTimer->stop();
+    PreviewTimer->stop();
     I2V_ButtonStateSet();
 }
 
 void TImg2VidDlg::I2V_Repeat_BtnClick() {
-    Info.Repeat = I2V_Repeat_Btn->isChecked() ? 1 : 0;
+    Settings.Repeat = I2V_Repeat_Btn->isChecked() ? 1 : 0;
 }
 
 void TImg2VidDlg::I2V_Direction_RGClick() {
-    Info.Direction = I2V_Direction_RG.itemIndex();
+    Settings.Direction = I2V_Direction_RG.itemIndex();
     I2V_ShowPreviewFrame();
 }
 
@@ -320,11 +328,7 @@ void TImg2VidDlg::I2V_FindFiles(const std::string& folder, int type) {
 void TImg2VidDlg::I2V_FrameRateSet() {
     const int fps = I2V_FrameRate_TB->value();
     I2V_FrameRate_LE->setText(QStringLiteral("%1").arg(fps, 2, 10, QLatin1Char('0')));
-    Info.FramePeriod = 1000 / fps;
-    if (run_.ConvertMode == 0) {
-        run_.TimingMode = 0;
-        run_.TickPeriod = Info.FramePeriod;
-    }
+    Settings.FramePeriod = 1000 / fps;
 }
 
 void TImg2VidDlg::I2V_CountUpdate() {
@@ -334,7 +338,7 @@ void TImg2VidDlg::I2V_CountUpdate() {
 }
 
 void TImg2VidDlg::I2V_ButtonStateSet() {
-    const bool running = Info.Running != 0;
+    const bool running = this->running();
     const bool stopped = PreviewState == 2;
     if (PreviewState == 0) {
         I2V_Pause_Btn->setEnabled(true);
@@ -360,7 +364,7 @@ void TImg2VidDlg::I2V_ListRefresh() {
     OrgFileList_LB->clear();
     SelFileList_LB->clear();
     I2V_Preview_Image->clear();
-    I2V_FindFiles(Info.SourceFolder, I2V_FileType_RG.itemIndex());
+    I2V_FindFiles(Settings.SourceFolder, I2V_FileType_RG.itemIndex());
     I2V_CountUpdate();
     if (OrgFileList_LB->count() > 0) {
         OrgFileList_LB->setCurrentRow(0);
@@ -398,7 +402,7 @@ void TImg2VidDlg::I2V_UnselectAll_BitBtnClick() {
 
 void TImg2VidDlg::I2V_SetSourceFolder(const QString& folder) {
     I2V_OpenPath_LE->setText(folder);
-    Info.SourceFolder = folder.toStdString();
+    Settings.SourceFolder = folder.toStdString();
     I2V_ListRefresh();
 }
 
@@ -413,7 +417,7 @@ void TImg2VidDlg::I2V_SaveFolder_BitBtnClick() {
     if (BrowseForFolder(this, PathOptionInfoText, I2V_SavePath_LE->text(), false, &display,
                         &folder)) {
         I2V_SavePath_LE->setText(folder);
-        Info.SaveFolder = folder.toStdString();
+        Settings.SaveFolder = folder.toStdString();
     }
 }
 
@@ -429,7 +433,7 @@ void TImg2VidDlg::I2V_FileNameSet() {
     editing_ = true;
     I2V_FileName_LE->setText(QString::fromStdString(name.substr(0, name.size() - 4)));
     editing_ = false;
-    Info.FileName = QString::fromStdString(name);
+    Settings.FileName = QString::fromStdString(name);
 }
 
 void TImg2VidDlg::I2V_FileGenerateMode_RGClick() {
@@ -449,7 +453,7 @@ void TImg2VidDlg::I2V_FileName_LEChange() {
     // A name that would leave the video folder never becomes the file name; Execute
     // explains why.
     if (I2V_FileGenerateMode_RG.itemIndex() == 1 && isPlainFolderName(name))
-        Info.FileName = name + QStringLiteral(".avi");
+        Settings.FileName = name + QStringLiteral(".avi");
 }
 
 bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
@@ -458,7 +462,7 @@ bool TImg2VidDlg::I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out) {
 
 bool TImg2VidDlg::I2V_Execute_BtnClick() {
     keepOpen_ = false;
-    if (Info.Running) return true;  // one conversion at a time
+    if (running()) return true;  // one conversion at a time
     if (PreviewState != 2) I2V_PreviewStop();
     if (SelFileList_LB->count() == 0) {
         TMessageBoxDlg::ShowMessageDlg(toolMessage("NoPicturesSelected_MsgBox"),
@@ -493,29 +497,29 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     if (compress && std::none_of(files.begin(), files.end(),
                                  [&](const QString& f) { return I2V_LoadFrameBitmap(f, first); })) {
         // No picture to make a video of: nothing is made, and the user learns why.
-        run_.TellSkippedPictures(files, 0);
+        tools_.TellSkippedPictures(files, 0);
         keepOpen_ = true;
         return false;
     }
     if (compress && !chooseCompression(options)) return false;
     // No folder to save in (an unwritable data folder): nothing is started, the dialog
     // stays open and names the folder.
-    if (!makeSaveFolderOrTell(Info.SaveFolder, videoFolder())) {
+    if (!makeSaveFolderOrTell(Settings.SaveFolder, videoFolder())) {
         keepOpen_ = true;
         return false;
     }
-    const QString save = QString::fromStdString(Info.SaveFolder);
+    const QString save = QString::fromStdString(Settings.SaveFolder);
     // Every conversion gets a name of its own: the automatic name is stamped now, and a
     // name that is taken moves on to the next free one, as stills do. No earlier video
     // is replaced.
     if (I2V_FileGenerateMode_RG.itemIndex() == 0) I2V_FileNameSet();
-    Info.Direction = I2V_Direction_RG.itemIndex();
-    Info.CurrentIndex = 0;
-    if (Info.FramePeriod <= 0) I2V_FrameRateSet();
-    AviWriterHandle* writer = run_.CreateVideo(save);
+    Settings.Direction = I2V_Direction_RG.itemIndex();
+    Settings.CurrentIndex = 0;
+    if (Settings.FramePeriod <= 0) I2V_FrameRateSet();
+    AviWriterHandle* writer = tools_.CreatePicturesToVideo(Settings, save);
     if (!writer) {
         TMessageBoxDlg::ShowMessageDlg(sui::messageText("SaveImageFailed_MsgBox") +
-                                           QStringLiteral("\n") + joinPath(save, Info.FileName),
+                                           QStringLiteral("\n") + joinPath(save, Settings.FileName),
                                        toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         keepOpen_ = true;
         return false;
@@ -523,26 +527,24 @@ bool TImg2VidDlg::I2V_Execute_BtnClick() {
     if (compress && AviWriter_SetCompression(writer, &first, &options, false, this) != AVIERR_OK) {
         // The compressor refused the pictures: nothing is left on the disk, the user is told
         // and may choose another.
-        run_.Writer = writer;
-        run_.CloseVideo();
+        tools_.DiscardPicturesToVideo(writer);
         keepOpen_ = true;
         return false;
     }
     // The clip list shows the video's folder once there is a video to show.
     sui::setListFolder(2, save);
-    tools_.Seams().openListTab(2);
+    tools_.StillListSeams().openListTab(2);
     ToolSourceFolder[3] = sui::defaultListFolder(I2V_FileType_RG.itemIndex()).toStdString();
     ToolSaveFolder[3] = sui::defaultListFolder(2).toStdString();
-    run_.Start(files, I2V_FileType_RG.itemIndex() == 1, writer);
+    tools_.StartPicturesToVideo(files, I2V_FileType_RG.itemIndex() == 1, writer);
     return true;
 }
 
 bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
     // The list and settings recording uses, but the conversion's own choice: the
     // recording's compressor stays as it is.
-    int index = tools_.Img2VidCompressor;
-    if (!tools_.Seams().askCompressor(index)) return false;
-    tools_.Img2VidCompressor = index;
+    int index = 0;
+    if (!tools_.AskPicturesToVideoCompressor(index)) return false;
     if (index <= 0) return true;  // "No Compressor": uncompressed frames
     const std::vector<ravo::media::CompressorInfo> all = ravo::media::allCompressors();
     if (index > int(all.size())) return true;
@@ -552,47 +554,42 @@ bool TImg2VidDlg::chooseCompression(AviCompressOptions& options) {
 }
 
 int TImg2VidDlg::I2V_TimerStep() {
-    if (run_.ConvertMode == 0) {
-        const int n = SelFileList_LB->count();
-        if (n == 0 || PreviewState != 0) return 1;
-        const int row = SelFileList_LB->currentRow();
-        bool end = false;
-        if (Info.Direction == 1) {
-            if (row > 0)
-                SelFileList_LB->setCurrentRow(row - 1);
-            else
-                end = true;
-        } else {
-            if (row < n - 1)
-                SelFileList_LB->setCurrentRow(row + 1);
-            else
-                end = true;
-        }
-        if (end) {
-            if (Info.Repeat)
-                I2V_SelectFirst();
-            else
-                I2V_PreviewStop();
-        }
-        I2V_ShowPreviewFrame();
-        return 1;
+    const int n = SelFileList_LB->count();
+    if (n == 0 || PreviewState != 0) return 1;
+    const int row = SelFileList_LB->currentRow();
+    bool end = false;
+    if (Settings.Direction == 1) {
+        if (row > 0)
+            SelFileList_LB->setCurrentRow(row - 1);
+        else
+            end = true;
+    } else {
+        if (row < n - 1)
+            SelFileList_LB->setCurrentRow(row + 1);
+        else
+            end = true;
     }
-    return run_.Step();
+    if (end) {
+        if (Settings.Repeat)
+            I2V_SelectFirst();
+        else
+            I2V_PreviewStop();
+    }
+    I2V_ShowPreviewFrame();
+    return 1;
 }
 
 void TImg2VidDlg::I2V_ThreadTerminate() {
-    run_.StopTicks();
-}
-
-void TImg2VidDlg::I2V_Abort() {
-    run_.Abort();
+    if (PreviewTimer->isActive()) {
+        PreviewTimer->stop();
+        ravo::log::append("I2V Thread Terminate");
+    }
 }
 
 void TImg2VidDlg::reject() {
     // The preview plays only while the dialog is open, however it is closed; a running
     // conversion goes on.
-    if (!Info.Running) {
-        run_.ConvertMode = 0;
+    if (!running()) {
         PreviewState = 2;
         I2V_ThreadTerminate();
         I2V_ButtonStateSet();

@@ -1,9 +1,10 @@
 // Window TImg2VidDlg (object Img2VidDlg), created once at start and living until the program ends.
 // Pictures to video: BMP or JPEG pictures of one folder joined into an AVI at 1 to 30
 // frames per second, uncompressed or through one of the recording compressors the user
-// chooses. The dialog chooses the pictures, plays them as a preview and hands the
-// conversion to the tools' controller (PicturesToVideoRun), where it runs after the dialog
-// closed, one frame per tick of a timer on the UI thread.
+// chooses. The dialog chooses the pictures, plays them as a preview on its own tick and
+// hands its copy of the tool's settings and the conversion to the tools' controller, which
+// owns the tool's record and the conversion (PicturesToVideoRun): the conversion runs after
+// the dialog closed, one frame per tick of the controller's timer on the UI thread.
 #pragma once
 
 #include <QDialog>
@@ -42,9 +43,10 @@ public:
     void I2V_ListRefresh();
     bool I2V_LoadFrameBitmap(const QString& path, ravo::Image24& out);
     void I2V_FileNameSet();
+    // One step of the preview: the next picture, or its end.
     int I2V_TimerStep();
+    // The preview's tick stops ("I2V Thread Terminate" when it ran).
     void I2V_ThreadTerminate();
-    void I2V_Abort();
 
     void I2V_SelectAll_BitBtnClick();
     void I2V_UnselectAll_BitBtnClick();
@@ -61,10 +63,13 @@ public:
     // Sets the picture folder (the folder picker's result; tests call it directly).
     void I2V_SetSourceFolder(const QString& folder);
 
-    // The tool's record and its tick, owned by the tools' controller with the conversion:
-    // the dialog shows and edits them.
-    IMAGE2VIDEO_INFO& Info;
-    QTimer* const TickTimer;
+    // The settings shown and edited here: the pictures' folder, the frame rate, the
+    // direction, the video's name and folder. Execute hands them to the controller to
+    // run; closing the dialog otherwise keeps them as the tool's record while no
+    // conversion runs.
+    IMAGE2VIDEO_INFO Settings;
+    // The preview's tick (one picture per timeout), the dialog's own.
+    QTimer* const PreviewTimer;
     std::uint8_t PreviewState = 2;  // 0 playing, 1 paused, 2 stopped
 
     TTntBitBtn *I2V_OpenFolder_BitBtn = nullptr, *I2V_Reflash_BitBtn = nullptr,
@@ -87,13 +92,17 @@ public:
 
     // Cancel, Esc or the close button: a playing preview stops.
     void reject() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* e) override;
 
 private:
     ToolsController& tools_;
-    PicturesToVideoRun& run_;
+    bool running() const;  // a conversion of the tool runs
+    // The preview's next tick: the frame period less the last step's own duration.
+    void armPreview();
+    double lastPreviewStep_ = 0;  // ms
     void moveItems(QListWidget* from, QListWidget* to, bool all);
     // The compression of the video: the user's choice among the recording compressors
     // (false when the choice was cancelled).
@@ -102,5 +111,3 @@ private:
     bool editing_ = false;
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
 };
-
-extern TImg2VidDlg* Img2VidDlg;

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <memory>
 
 #include "common/LanguageText.h"
@@ -16,7 +15,6 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/PictureLoader.h"
 #include "tools/ToolFolders.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
 
@@ -51,25 +49,8 @@ PicturesToVideoRun::~PicturesToVideoRun() {
 }
 
 void PicturesToVideoRun::onTick() {
-    const auto start = std::chrono::steady_clock::now();
-    bool again = false;
-    if (ConvertMode == 0) {
-        again = PreviewStep && PreviewStep();
-    } else {
-        Step();
-        again = Info.Running && !Finishing;
-    }
-    LastStepDuration =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (again) ArmTick();
-}
-
-void PicturesToVideoRun::ArmTick() {
-    // Fixed timing for the conversion; the preview keeps the frame rate by sleeping
-    // the period less the last step's own duration.
-    double wait = TickPeriod;
-    if (TimingMode == 0) wait -= LastStepDuration;
-    TickTimer->start(static_cast<int>(std::max(0.0, wait)));
+    Step();
+    if (Info.Running && !Finishing) TickTimer->start(TickPeriod);
 }
 
 void PicturesToVideoRun::StopTicks() {
@@ -117,11 +98,9 @@ void PicturesToVideoRun::Start(const QStringList& files, bool jpg, AviWriterHand
     Skipped.clear();
     Info.Running = 1;
     tools_.SetImg2VidRunning(true);
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    ConvertMode = 1;
-    tools_.Seams().clearLogList();
+    tools_.ShowRunningStates();
+    tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
-    TimingMode = 1;
     TickTimer->start(TickPeriod);
     ravo::log::append("I2V New Thread");
 }
@@ -265,12 +244,11 @@ void PicturesToVideoRun::finishConversion(bool closed) {
     Aborted = 0;
     Info.NewFilesReady = 1;
     tools_.NoteImg2VidNewFiles();
-    ConvertMode = 0;
     ravo::log::append("I2V Convert Finished");
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    tools_.ShowRunningStates();
     if (closed) TellSkippedPictures(Skipped, written);
     Info.FramesWritten = 0;
-    tools_.Seams().trimProcessMemory();
+    tools_.WindowSeams().trimProcessMemory();
 }
 
 void PicturesToVideoRun::Abort() {

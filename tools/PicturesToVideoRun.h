@@ -1,15 +1,14 @@
 // PicturesToVideoRun: the Pictures to Video tool's state and its conversion, owned by the
-// tools' controller. It holds the tool's record (what the dialog shows and edits, and the
-// values of a run), the tick that drives both the dialog's preview and the conversion,
-// and a running conversion: its pictures, its video, its progress and its end. The dialog
-// checks what the user chose and hands the conversion over with Start.
+// tools' controller. It holds the tool's record (the settings the dialog handed over, and
+// the values of a run), the conversion's tick, and a running conversion: its pictures, its
+// video, its progress and its end. The dialog checks what the user chose and hands the
+// conversion over through the controller.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/Image24.h"
@@ -44,17 +43,9 @@ public:
 
     IMAGE2VIDEO_INFO Info;
 
-    // ---- The tick: the preview's steps (ConvertMode 0) or the conversion's (1) ----
+    // ---- The conversion's tick: one step per timeout ----
     QTimer* TickTimer = nullptr;
     int TickPeriod = 100;
-    std::uint8_t TimingMode = 1;  // 0 compensated (preview), 1 fixed (conversion)
-    double LastStepDuration = 0;  // ms, for the compensated preview timing
-    std::uint8_t ConvertMode = 0;
-    // The preview's step, given by the dialog that shows the preview: true while the
-    // preview plays on.
-    std::function<bool()> PreviewStep;
-    // Starts the tick after its period (less the last step's own duration when compensated).
-    void ArmTick();
     // The tick stops ("I2V Thread Terminate" when it ran).
     void StopTicks();
 

@@ -19,8 +19,6 @@ using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
 
-TTimingCapDlg* TimingCapDlg = nullptr;
-
 namespace {
 QString prefixOf(int type) {
     return QString::fromLatin1(TimingCapFolderPrefix[std::clamp(type, 0, 2)]);
@@ -103,8 +101,7 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
 
     // Creation: records, state, fallbacks, default folders.
     tools_.TimingCapture_InfoSet();
-    resetTimingRecords();
-    tools_.TC_ResetState();
+    Settings = TIMEING_CAPTURE_INFO{};
     TC_JPG_Quility_RG.setItemIndex(Globals.JpegQualityIndex);
     storeValues();
     for (int type = 0; type < 3; ++type) {
@@ -117,9 +114,9 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     TC_SavePath_LE->setText(folder_.toolFolder(type));
     ToolSourceFolder[1].clear();
     ToolSaveFolder[1] = sui::defaultListFolder(type).toStdString();
-    TimingCapSettings.SavePath = TC_SavePath_LE->text().toStdString();
-    TC_LoadCountdown(0);
-    settingsAtShow_ = TimingCapSettings;
+    Settings.SavePath = TC_SavePath_LE->text().toStdString();
+    // The schedule's records start from these settings, the clock at rest.
+    tools_.ResetTimedCapture(Settings);
 
     for (TTntLabeledEdit* e :
          {TC_StartTime_LE, TC_IntervalTime_LE, TC_FilesNumber_LE, TC_RecordTime_LE})
@@ -148,11 +145,11 @@ TTimingCapDlg::TTimingCapDlg(ToolsController& tools, QWidget* parent)
     connect(TC_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    TimingCapDlg = this;
+    tools_.Attach(this);
 }
 
 void TTimingCapDlg::storeValues() {
-    TIMEING_CAPTURE_INFO& s = TimingCapSettings;
+    TIMEING_CAPTURE_INFO& s = Settings;
     s.StartTime = TC_StartTime_LE->text().toUInt();
     s.IntervalTime = TC_IntervalTime_LE->text().toUInt();
     s.RecordTime = TC_RecordTime_LE->text().toUInt();
@@ -164,12 +161,13 @@ void TTimingCapDlg::storeValues() {
 }
 
 void TTimingCapDlg::showEvent(QShowEvent* e) {
-    settingsAtShow_ = TimingCapSettings;
+    // The dialog shows the schedule's settings as they are now.
+    Settings = tools_.TimedCaptureSettings();
+    settingsAtShow_ = Settings;
     tools_.TimingCapture_InfoSet();
     // The quality shown is the program's, also when it was changed from the menu since.
     qualityAtShow_ = Globals.JpegQualityIndex;
     TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
-    TimingCapSettings.Running = TimingCapWork.Running;
     TC_TotalTimeSet();
     TC_FolderGenerateMode_RGClick();
     ToolSaveFolder[1] = sui::defaultListFolder(TC_FileType_RG.itemIndex()).toStdString();
@@ -208,7 +206,7 @@ void TTimingCapDlg::TC_UnitChange(int) {
 
 void TTimingCapDlg::TC_TotalTimeSet() {
     const int type = TC_FileType_RG.itemIndex();
-    TimingCapSettings.FileType = type;
+    Settings.FileType = type;
     const TotalTimeFigures t =
         totalTime(type, TC_FilesNumber_LE->text().toUInt(), TC_StartTime_LE->text().toUInt(),
                   TC_StartTimeUnit_CB->currentIndex(), TC_IntervalTime_LE->text().toUInt(),
@@ -226,43 +224,43 @@ void TTimingCapDlg::TC_TotalTimeSet() {
     TC_JPG_Quility_RG.box->setEnabled(type == 1);
     TC_SaveScale_CB->setChecked(false);  // runs its handler: SaveScale is cleared
     TC_SaveScale_CB->setEnabled(!avi);
-    TimingCapSettings.TotalTime = t.TotalTime;
-    TimingCapSettings.TotalSeconds = t.TotalSeconds;
+    Settings.TotalTime = t.TotalTime;
+    Settings.TotalSeconds = t.TotalSeconds;
 }
 
 void TTimingCapDlg::TC_FileType_RGClick() {
-    TimingCapSettings.FileType = TC_FileType_RG.itemIndex();
+    Settings.FileType = TC_FileType_RG.itemIndex();
     TC_TotalTimeSet();
     TC_SavePathSet();
 }
 
 void TTimingCapDlg::TC_JPG_Quility_RGClick() {
-    tools_.Seams().chooseJpegQuality(TC_JPG_Quility_RG.itemIndex());
+    tools_.StillListSeams().chooseJpegQuality(TC_JPG_Quility_RG.itemIndex());
 }
 
 void TTimingCapDlg::TC_SaveScale_CBClick() {
-    TimingCapSettings.SaveScale = TC_SaveScale_CB->isChecked();
+    Settings.SaveScale = TC_SaveScale_CB->isChecked();
 }
 
 void TTimingCapDlg::TC_Compression_BtnClick() {
-    tools_.Seams().chooseVideoCompressor();
+    tools_.CameraSeams().chooseVideoCompressor();
 }
 
 void TTimingCapDlg::TC_FolderGenerateMode_RGClick() {
-    TimingCapSettings.FolderMode = folder_.applyMode();
+    Settings.FolderMode = folder_.applyMode();
     TC_SavePathSet();
 }
 
 void TTimingCapDlg::TC_SavePathSet() {
     const int type = TC_FileType_RG.itemIndex();
-    TimingCapSettings.FileType = type;
-    TimingCapSettings.SavePath = folder_.setSavePath(type, tools_.Seams()).toStdString();
+    Settings.FileType = type;
+    Settings.SavePath = folder_.setSavePath(type, tools_.StillListSeams()).toStdString();
 }
 
 void TTimingCapDlg::TC_FolderName_LEChange() {
     QString path;
     if (folder_.nameChanged(TC_FileType_RG.itemIndex(), path))
-        TimingCapSettings.SavePath = path.toStdString();
+        Settings.SavePath = path.toStdString();
 }
 
 void TTimingCapDlg::TC_FolderName_LEExit() {
@@ -271,7 +269,7 @@ void TTimingCapDlg::TC_FolderName_LEExit() {
 
 void TTimingCapDlg::TC_SavePath_BtnClick() {
     QString folder;
-    if (folder_.browse(this, folder)) TimingCapSettings.SavePath = folder.toStdString();
+    if (folder_.browse(this, folder)) Settings.SavePath = folder.toStdString();
 }
 
 bool TTimingCapDlg::TC_Execute_BtnClick() {
@@ -283,19 +281,19 @@ bool TTimingCapDlg::TC_Execute_BtnClick() {
     const int type = TC_FileType_RG.itemIndex();
     if (folder_.mode() == 1 && !folder_.typedNameAccepted(type, toldName_)) return false;
     // No folder to save in (an unwritable data folder): nothing is started.
-    TimingCapSettings.FileType = type;
-    if (!tools_.ReadyTimedCaptureRun()) return false;
-    tools_.Seams().openListTab(type);
+    Settings.FileType = type;
+    if (!tools_.ReadyTimedCaptureRun(Settings)) return false;
+    tools_.StillListSeams().openListTab(type);
     return true;
 }
 
 void TTimingCapDlg::reject() {
     if (Globals.JpegQualityIndex != qualityAtShow_) {
-        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        tools_.StillListSeams().chooseJpegQuality(qualityAtShow_);
         TC_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     }
     // What was typed and chosen here stays out of the settings a later start (the status
-    // window's Enable) loads the schedule from; the controls show the settings again.
+    // window's Enable) loads the schedule from: the controls show the settings again.
     const TIMEING_CAPTURE_INFO& s = settingsAtShow_;
     editing_ = true;
     TC_StartTime_LE->setText(QString::number(s.StartTime));
@@ -313,6 +311,6 @@ void TTimingCapDlg::reject() {
     TC_TotalTimeSet();
     TC_SaveScale_CB->setChecked(s.SaveScale);
     editing_ = false;
-    TimingCapSettings = s;
+    Settings = s;
     QDialog::reject();
 }

@@ -1,7 +1,9 @@
 // Window TTimingCapDlg (object TimingCapDlg), created once at start and living until the program
 // ends. The timing-capture dialog: start delay, interval, number of files and record time with
-// their units, file type, folder-name mode and saving path. The schedule itself is counted by
-// tools/core/TimingSchedule; the tools' controller steps it once a second.
+// their units, file type, folder-name mode and saving path. The dialog edits its own copy of
+// the schedule's settings and hands it to the tools' controller on Execute; the controller
+// owns the schedule's records and its clock, counted by tools/core/TimingSchedule and
+// stepped once a second.
 #pragma once
 
 #include <QDialog>
@@ -18,7 +20,6 @@ class TTimingCapDlg : public QDialog {
 public:
     explicit TTimingCapDlg(ToolsController& tools, QWidget* parent = nullptr);
 
-    void TC_LoadCountdown(int item) { ravo::tools::TC_LoadCountdown(item); }
     void TC_TotalTimeSet();
     void TC_SavePathSet();
 
@@ -49,8 +50,12 @@ public:
     TTntButton *TC_Compression_Btn = nullptr, *TC_SavePath_Btn = nullptr, *TC_Execute_Btn = nullptr,
                *TC_Cancel_Btn = nullptr;
 
-    // Cancel, Esc or the close button: the schedule's settings and the JPEG quality are
-    // taken back to what they were when the dialog was shown, and so are its controls.
+    // The schedule's settings as shown and edited here; the schedule runs on them once
+    // Execute handed them to the controller.
+    ravo::tools::TIMEING_CAPTURE_INFO Settings;
+
+    // Cancel, Esc or the close button: the JPEG quality is taken back to what it was when
+    // the dialog was shown, and the controls show the schedule's settings again.
     void reject() override;
 
 protected:
@@ -66,5 +71,3 @@ private:
     int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     QString toldName_;       // the name the last leaving of the field told about
 };
-
-extern TTimingCapDlg* TimingCapDlg;

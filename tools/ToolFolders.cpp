@@ -50,7 +50,7 @@ int SaveFolderFields::applyMode() const {
     return m;
 }
 
-QString SaveFolderFields::setSavePath(int type, ToolsSeams& seams) const {
+QString SaveFolderFields::setSavePath(int type, ToolsStillListSeams& seams) const {
     const QString prefix = PrefixOf(type);
     const QString base = sui::defaultListFolder(type);
     const int m = mode();

@@ -10,7 +10,7 @@
 #include "tools/ToolWidgets.h"
 
 class QWidget;
-struct ToolsSeams;
+struct ToolsStillListSeams;
 
 namespace ravo::tools::ui {
 
@@ -44,7 +44,7 @@ struct SaveFolderFields {
     // folder named by the prefix and the time; Key in: the prefix folder; both under the
     // type's list folder. Assign: the still list's current folder (the tool's own folder
     // when that is gone), which the list keeps as its current folder.
-    QString setSavePath(int type, ToolsSeams& seams) const;
+    QString setSavePath(int type, ToolsStillListSeams& seams) const;
     // The folder name was edited: an empty name is told; in Key in mode a name that stays
     // under the list folder becomes the saving path (shown, and returned in path).
     bool nameChanged(int type, QString& path) const;

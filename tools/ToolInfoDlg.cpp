@@ -14,8 +14,6 @@ using namespace ravo::tools;
 using namespace ravo::tools::ui;
 using ravo::vcl::make;
 
-TToolInfoDlg* ToolInfoDlg = nullptr;
-
 namespace {
 
 // The word of a schedule's time unit in the language in use.
@@ -116,14 +114,14 @@ TToolInfoDlg::TToolInfoDlg(ToolsController& tools, QWidget* parent)
          &TToolInfoDlg::TIIV_SourceFolder_BtnClick, &TToolInfoDlg::TIIV_SavingFolder_BtnClick,
          &TToolInfoDlg::TIIV_EnDis_BtnClick);
 
-    ToolInfoDlg = this;
+    tools_.Attach(this);
     tools_.ToolInformation_InfoSet();
     ravo::vcl::actOncePerPress(this);  // a held Return toggles no tool and opens no folder twice
 }
 
 void TToolInfoDlg::showEvent(QShowEvent* e) {
     tools_.ToolInformation_InfoSet();
-    const QRect main = tools_.Seams().windowGeometry();
+    const QRect main = tools_.WindowSeams().windowGeometry();
     move(main.center() - QPoint(width() / 2, height() / 2));
     QDialog::showEvent(e);
 }
@@ -178,7 +176,7 @@ void TToolInfoDlg::UpdateFuncStatus() {
     auto action = [](bool running) {
         return toolMessage(running ? "ToolDisable_Btn" : "ToolEnable_Btn");
     };
-    const bool tc = TimingCapWork.Running != 0;
+    const bool tc = tools_.TimedCaptureWork().Running != 0;
     put(TITC_FuncStatus_LE, toolText(tc ? "TCOM_Enable" : "TCOM_Disable"));
     put(TITC_Enable_Btn, action(tc));
     put(TIVI_EnDis_Btn, action(Globals.Vid2ImgRunning));
@@ -187,8 +185,8 @@ void TToolInfoDlg::UpdateFuncStatus() {
 
 void TToolInfoDlg::TITC_InfoUpdate() {
     UpdateFuncStatus();
-    const TIMEING_CAPTURE_INFO& w = TimingCapWork;
-    const TIMEING_CAPTURE_INFO& s = TimingCapSettings;
+    const TIMEING_CAPTURE_INFO& w = tools_.TimedCaptureWork();
+    const TIMEING_CAPTURE_INFO& s = tools_.TimedCaptureSettings();
     static const char* const types[] = {"BMP", "JPG", "AVI"};
     TITC_FileType_LE->setText(QString::fromLatin1(types[std::clamp(w.FileType, 0, 2)]));
     auto figure = [](qint64 left, qint64 all, const QString& word) {
@@ -245,7 +243,7 @@ void TToolInfoDlg::TITC_Enable_BtnClick() {
 }
 
 void TToolInfoDlg::TITC_SavingFolder_BtnClick() {
-    openFolder(folderOrDefault(fromUtf8(TimingCapWork.SavePath), ToolSaveFolder[1]));
+    openFolder(folderOrDefault(fromUtf8(tools_.TimedCaptureWork().SavePath), ToolSaveFolder[1]));
 }
 void TToolInfoDlg::TIVI_SourceFolder_BtnClick() {
     openFolder(tools_.ConversionSourceFolder(ToolsController::Conversion::VideoToPictures));

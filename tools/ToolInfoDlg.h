@@ -69,5 +69,3 @@ protected:
 private:
     ToolsController& tools_;
 };
-
-extern TToolInfoDlg* ToolInfoDlg;

@@ -56,9 +56,12 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
 }
 }  // namespace
 
-ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
+ToolsController::ToolsController(ToolsCameraSeams& camera, ToolsStillListSeams& stillList,
+                                 ToolsWindowSeams& window, QObject* parent)
     : QObject(parent),
-      seams_(seams),
+      camera_(camera),
+      stillList_(stillList),
+      window_(window),
       videoToPictures_(std::make_unique<VideoToPicturesRun>(*this)),
       picturesToVideo_(std::make_unique<PicturesToVideoRun>(*this)) {
     TimingCapture_Timer = new QTimer(this);
@@ -70,8 +73,8 @@ ToolsController::ToolsController(ToolsSeams& seams, QObject* parent)
 ToolsController::~ToolsController() = default;
 
 void ToolsController::TimingCapture_ToolClick() {
-    if (!TimingCapDlg) return;
-    const int result = TimingCapDlg->exec();
+    if (!timingDialog_) return;
+    const int result = timingDialog_->exec();
     if (result != QDialog::Accepted) return;
     if (!Globals.CameraConnected) {
         // The camera went while the dialog was open: no schedule starts, and the user
@@ -85,32 +88,61 @@ void ToolsController::TimingCapture_ToolClick() {
         TimingCapWork.Running = 0;
         TimingCapSettings.Running = 0;
     }
-    if (TimingCapWork.Running && ToolInfoDlg) ToolInfoDlg->ShowInfoForm();
-    if (ToolInfoDlg) ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
+    if (TimingCapWork.Running && statusWindow_) statusWindow_->ShowInfoForm();
+    if (statusWindow_) statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TITC_Info_TS);
     TimingCaptureCom(TimingCapWork.Running != 0);
 }
 
 void ToolsController::Vid2Img_ToolClick() {
-    if (!Vid2ImgDlg || Globals.Vid2ImgRunning) return;
-    if (Vid2ImgDlg->exec() != QDialog::Accepted) return;
-    if (ToolInfoDlg) {
-        ToolInfoDlg->ShowInfoForm();
-        ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIVI_Info_TS);
+    if (!videoToPicturesDialog_ || Globals.Vid2ImgRunning) return;
+    if (videoToPicturesDialog_->exec() != QDialog::Accepted) return;
+    if (statusWindow_) {
+        statusWindow_->ShowInfoForm();
+        statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TIVI_Info_TS);
     }
 }
 
 void ToolsController::Img2Vid_ToolClick() {
     // One conversion at a time; the item is disabled while one runs.
-    if (!Img2VidDlg || Globals.Img2VidRunning) return;
-    if (Img2VidDlg->exec() != QDialog::Accepted) return;
-    if (ToolInfoDlg) {
-        ToolInfoDlg->ShowInfoForm();
-        ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIIV_Info_TS);
+    if (!picturesToVideoDialog_ || Globals.Img2VidRunning) return;
+    if (picturesToVideoDialog_->exec() != QDialog::Accepted) return;
+    if (statusWindow_) {
+        statusWindow_->ShowInfoForm();
+        statusWindow_->Tool_Info_PC->setCurrentWidget(statusWindow_->TIIV_Info_TS);
     }
 }
 
+void ToolsController::Attach(TTimingCapDlg* dialog) {
+    timingDialog_ = dialog;
+}
+void ToolsController::Attach(TVid2ImgDlg* dialog) {
+    videoToPicturesDialog_ = dialog;
+}
+void ToolsController::Attach(TImg2VidDlg* dialog) {
+    picturesToVideoDialog_ = dialog;
+}
+void ToolsController::Attach(TToolInfoDlg* window) {
+    statusWindow_ = window;
+}
+TTimingCapDlg* ToolsController::TimingDialog() const {
+    return timingDialog_;
+}
+TVid2ImgDlg* ToolsController::VideoToPicturesDialog() const {
+    return videoToPicturesDialog_;
+}
+TImg2VidDlg* ToolsController::PicturesToVideoDialog() const {
+    return picturesToVideoDialog_;
+}
+TToolInfoDlg* ToolsController::StatusWindow() const {
+    return statusWindow_;
+}
+
+void ToolsController::ShowRunningStates() {
+    if (statusWindow_) statusWindow_->UpdateFuncStatus();
+}
+
 void ToolsController::InfoStatus_ToolClick() {
-    if (ToolInfoDlg) ToolInfoDlg->ShowInfoForm();
+    if (statusWindow_) statusWindow_->ShowInfoForm();
 }
 
 void ToolsController::TimingCaptureCom(bool start) {
@@ -139,16 +171,16 @@ void ToolsController::TimingCaptureCom(bool start) {
             Globals.TimingCapStillRunning = false;
         }
         Globals.TimingCapWorkRunning = false;
-        if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
+        if (statusWindow_ && statusWindow_->InfoShown) statusWindow_->TITC_InfoUpdate();
     }
     const int tab = std::clamp(TimingCapWork.FileType, 0, 2);
-    seams_.showListTab(tab);
-    seams_.listFiles(tab);
+    stillList_.showListTab(tab);
+    stillList_.listFiles(tab);
     TimingCapSettings.EnableGuard = false;
 }
 
 bool ToolsController::ScheduleMayStart(int fileType) {
-    if (fileType != 2 || !seams_.recordingBusy()) return true;
+    if (fileType != 2 || !camera_.recordingBusy()) return true;
     ravo::log::append("Timed clips not started: a recording runs");
     TMessageBoxDlg::ShowMessageDlg(
         ravo::lang::languageText("TimedClipsWhileRecording_MsgBox",
@@ -175,10 +207,34 @@ bool ToolsController::ReadyTimedCaptureRun() {
     return true;
 }
 
+bool ToolsController::ReadyTimedCaptureRun(const TIMEING_CAPTURE_INFO& settings) {
+    const TIMEING_CAPTURE_INFO before = TimingCapSettings;
+    TimingCapSettings = settings;
+    TimingCapSettings.EnableGuard = before.EnableGuard;
+    if (ReadyTimedCaptureRun()) return true;
+    TimingCapSettings = before;
+    return false;
+}
+
+const TIMEING_CAPTURE_INFO& ToolsController::TimedCaptureSettings() const {
+    return TimingCapSettings;
+}
+
+const TIMEING_CAPTURE_INFO& ToolsController::TimedCaptureWork() const {
+    return TimingCapWork;
+}
+
+void ToolsController::ResetTimedCapture(const TIMEING_CAPTURE_INFO& settings) {
+    resetTimingRecords();
+    TC_ResetState();
+    TimingCapSettings = settings;
+    TC_LoadCountdown(0);
+}
+
 void ToolsController::ToggleTimedCapture() {
     if (TimingCapSettings.EnableGuard) return;
     TimingCapSettings.EnableGuard = true;
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
+    if (statusWindow_) statusWindow_->UpdateFuncStatus();
     const bool start = TimingCapWork.Running == 0;
     // A run is started as Execute readies one.
     if (start && !ReadyTimedCaptureRun()) {
@@ -198,10 +254,10 @@ bool ToolsController::TellTimedCaptureFailure() {
 }
 
 void ToolsController::TimingCapture_TimerTimer() {
-    if (Globals.CameraConnected && TimingCapDlg) {
+    if (Globals.CameraConnected && timingDialog_) {
         const int k = TC_TimerTick();
         if (k >= 0 && k <= 2) {
-            seams_.showListTab(k);
+            stillList_.showListTab(k);
             if (k == 2) {
                 // The schedule says whether a clip starts (recording state) or ends.
                 if (Clock.ScheduleState == 3)
@@ -212,11 +268,11 @@ void ToolsController::TimingCapture_TimerTimer() {
                 // The still is of the schedule's type and goes into its folder, whatever
                 // tab the list is held on.
                 const TimedStillScope still(k);
-                seams_.snapShot();
+                camera_.snapShot();
             }
         }
     }
-    if (ToolInfoDlg && ToolInfoDlg->InfoShown) ToolInfoDlg->TITC_InfoUpdate();
+    if (statusWindow_ && statusWindow_->InfoShown) statusWindow_->TITC_InfoUpdate();
     if (!Globals.CameraConnected) {
         TimingCapWork.Running = 0;
         TimingCapSettings.Running = 0;
@@ -225,16 +281,16 @@ void ToolsController::TimingCapture_TimerTimer() {
 }
 
 bool ToolsController::scheduleClipRecording() {
-    return !ScheduleClip.isEmpty() && seams_.recordingClip() == ScheduleClip;
+    return !ScheduleClip.isEmpty() && camera_.recordingClip() == ScheduleClip;
 }
 
 void ToolsController::startScheduledClip() {
     // A clip that ended by itself (a format change, a write error, the user's stop) is
     // the schedule's no longer.
     if (!scheduleClipRecording()) ScheduleClip.clear();
-    const bool usersRecording = seams_.recordingBusy();
-    if (!usersRecording && seams_.startScheduledClip()) {
-        ScheduleClip = seams_.recordingClip();
+    const bool usersRecording = camera_.recordingBusy();
+    if (!usersRecording && camera_.startScheduledClip()) {
+        ScheduleClip = camera_.recordingClip();
         ++ScheduleClipsMade;
         return;
     }
@@ -252,17 +308,17 @@ void ToolsController::startScheduledClip() {
 }
 
 void ToolsController::endScheduledClip() {
-    if (scheduleClipRecording()) seams_.stopRecording();
+    if (scheduleClipRecording()) camera_.stopRecording();
     ScheduleClip.clear();
 }
 
 // ---- The conversions' progress ----
 
 namespace {
-QProgressBar* conversionBar(ToolsController::Conversion c) {
-    if (!ToolInfoDlg) return nullptr;
-    return c == ToolsController::Conversion::VideoToPictures ? ToolInfoDlg->TIVI_ConvertStatus_PB
-                                                             : ToolInfoDlg->TIIV_ConvertStatus_PB;
+QProgressBar* conversionBar(TToolInfoDlg* window, ToolsController::Conversion c) {
+    if (!window) return nullptr;
+    return c == ToolsController::Conversion::VideoToPictures ? window->TIVI_ConvertStatus_PB
+                                                             : window->TIIV_ConvertStatus_PB;
 }
 // A folder of a run when it exists, else the tool's default folder.
 QString folderOrDefault(const std::string& folder, const std::string& fallback) {
@@ -272,27 +328,28 @@ QString folderOrDefault(const std::string& folder, const std::string& fallback) 
 }  // namespace
 
 void ToolsController::SetConversionRange(Conversion c, int maximum) {
-    if (!ToolInfoDlg) return;
+    if (!statusWindow_) return;
     const int top = std::max(maximum, 1);
     if (c == Conversion::VideoToPictures) {
-        ToolInfoDlg->TIVI_SetProgressRange(top, 0);
-        ToolInfoDlg->TIVI_SetProgress(0);
+        statusWindow_->TIVI_SetProgressRange(top, 0);
+        statusWindow_->TIVI_SetProgress(0);
     } else {
-        ToolInfoDlg->TIIV_SetProgressRange(top, 0);
-        ToolInfoDlg->TIIV_SetProgress(0);
+        statusWindow_->TIIV_SetProgressRange(top, 0);
+        statusWindow_->TIIV_SetProgress(0);
     }
 }
 
 void ToolsController::SetConversionPosition(Conversion c, int position) {
-    if (!ToolInfoDlg) return;
+    if (!statusWindow_) return;
     if (c == Conversion::VideoToPictures)
-        ToolInfoDlg->TIVI_SetProgress(position);
+        statusWindow_->TIVI_SetProgress(position);
     else
-        ToolInfoDlg->TIIV_SetProgress(position);
+        statusWindow_->TIIV_SetProgress(position);
 }
 
 void ToolsController::FillConversionBar(Conversion c) {
-    if (QProgressBar* bar = conversionBar(c)) SetConversionPosition(c, bar->maximum());
+    if (QProgressBar* bar = conversionBar(statusWindow_, c))
+        SetConversionPosition(c, bar->maximum());
 }
 
 void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
@@ -303,20 +360,72 @@ void ToolsController::SetConversionStatus(Conversion c, const char* wordKey,
 
 void ToolsController::showStatusLine(Conversion c) {
     const StatusLine& line = statusLines_[int(c)];
-    if (!ToolInfoDlg || !line.Key) return;
+    if (!statusWindow_ || !line.Key) return;
     const QString word = std::string_view(line.Key) == "ToolFailed_Status"
                              ? ravo::lang::languageText(line.Key, "Failed")
                              : toolText(line.Key);
     const QString text = word + QLatin1Char(' ') + line.Figures;
     if (c == Conversion::VideoToPictures)
-        ToolInfoDlg->TIVI_SetStatus(text);
+        statusWindow_->TIVI_SetStatus(text);
     else
-        ToolInfoDlg->TIIV_SetStatus(text);
+        statusWindow_->TIIV_SetStatus(text);
 }
 
 void ToolsController::RelabelConversionStatus() {
     showStatusLine(Conversion::VideoToPictures);
     showStatusLine(Conversion::PicturesToVideo);
+}
+
+bool ToolsController::ConversionRunning(Conversion c) const {
+    return c == Conversion::VideoToPictures ? videoToPictures_->Info.Running != 0
+                                            : picturesToVideo_->Info.Running != 0;
+}
+
+void ToolsController::KeepVideoToPicturesSettings(const VIDEO2IMAGE_INFO& settings) {
+    if (!videoToPictures_->Info.Running) videoToPictures_->Info = settings;
+}
+
+void ToolsController::ResetVideoToPictures() {
+    if (!videoToPictures_->Info.Running) videoToPictures_->Reset();
+}
+
+void ToolsController::StartVideoToPictures(const VIDEO2IMAGE_INFO& settings) {
+    if (videoToPictures_->Info.Running) return;  // one conversion at a time
+    videoToPictures_->Info = settings;
+    videoToPictures_->Start();
+}
+
+void ToolsController::KeepPicturesToVideoSettings(const IMAGE2VIDEO_INFO& settings) {
+    if (!picturesToVideo_->Info.Running) picturesToVideo_->Info = settings;
+}
+
+AviWriterHandle* ToolsController::CreatePicturesToVideo(const IMAGE2VIDEO_INFO& settings,
+                                                        const QString& folder) {
+    if (picturesToVideo_->Info.Running) return nullptr;  // one conversion at a time
+    picturesToVideo_->Info = settings;
+    return picturesToVideo_->CreateVideo(folder);
+}
+
+bool ToolsController::DiscardPicturesToVideo(AviWriterHandle* writer) {
+    picturesToVideo_->Writer = writer;
+    return picturesToVideo_->CloseVideo();
+}
+
+void ToolsController::StartPicturesToVideo(const QStringList& files, bool jpg,
+                                           AviWriterHandle* writer) {
+    picturesToVideo_->Start(files, jpg, writer);
+}
+
+bool ToolsController::AskPicturesToVideoCompressor(int& index) {
+    int choice = Img2VidCompressor;
+    if (!camera_.askCompressor(choice)) return false;
+    Img2VidCompressor = choice;
+    index = choice;
+    return true;
+}
+
+void ToolsController::TellSkippedPictures(const QStringList& skipped, int framesWritten) {
+    picturesToVideo_->TellSkippedPictures(skipped, framesWritten);
 }
 
 void ToolsController::StopConversion(Conversion c) {
@@ -366,15 +475,15 @@ void ToolsController::NoteImg2VidNewFiles() {
 }
 
 void ToolsController::ToolActions_Update() {
-    const bool shown = ToolInfoDlg && ToolInfoDlg->InfoShown;
+    const bool shown = statusWindow_ && statusWindow_->InfoShown;
     enableIf(menus_.InfoStatus_Tool, !shown);
     if (shown) {
         // The buttons show the action they take, also for a tool started while the
         // window was open.
-        ToolInfoDlg->UpdateFuncStatus();
-        enableIf(ToolInfoDlg->TITC_Enable_Btn, Globals.CameraConnected);
-        enableIf(ToolInfoDlg->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
-        enableIf(ToolInfoDlg->TIIV_EnDis_Btn, Globals.Img2VidRunning);
+        statusWindow_->UpdateFuncStatus();
+        enableIf(statusWindow_->TITC_Enable_Btn, Globals.CameraConnected);
+        enableIf(statusWindow_->TIVI_EnDis_Btn, Globals.Vid2ImgRunning);
+        enableIf(statusWindow_->TIIV_EnDis_Btn, Globals.Img2VidRunning);
     }
 }
 
@@ -382,7 +491,7 @@ void ToolsController::ToolActions_Update() {
 //      tool texts on the unit boxes, radio items and buttons. ----
 
 void ToolsController::TimingCapture_InfoSet() {
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = timingDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.TimingCapture_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -410,11 +519,11 @@ void ToolsController::TimingCapture_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->TC_Execute_Btn, "TCOM_Execute");
     captionFrom(d->TC_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(TimingCapDlg);
+    ravo::vcl::fitTexts(timingDialog_);
 }
 
 void ToolsController::Video2ImageDlg_InfoSet() {
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = videoToPicturesDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.Vid2Img_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -439,11 +548,11 @@ void ToolsController::Video2ImageDlg_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
     captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
     captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(Vid2ImgDlg);
+    ravo::vcl::fitTexts(videoToPicturesDialog_);
 }
 
 void ToolsController::Image2VideoDlg_InfoSet() {
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = picturesToVideoDialog_;
     if (!d) return;
     d->setWindowTitle(itemText(menus_.Img2Vid_Tool));
     loadCaptionsFromLanguageFile(d);
@@ -454,11 +563,11 @@ void ToolsController::Image2VideoDlg_InfoSet() {
     labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
     captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
     captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
-    ravo::vcl::fitTexts(Img2VidDlg);
+    ravo::vcl::fitTexts(picturesToVideoDialog_);
 }
 
 void ToolsController::ToolInformation_InfoSet() {
-    TToolInfoDlg* d = ToolInfoDlg;
+    TToolInfoDlg* d = statusWindow_;
     if (!d) return;
     d->setWindowTitle(ravo::lang::text("ToolInfoDlg->Caption"));
     loadCaptionsFromLanguageFile(d);
@@ -491,7 +600,7 @@ void ToolsController::ToolInformation_InfoSet() {
     }
     // The timed capture's figures carry unit words: those of the language in use.
     d->TITC_InfoUpdate();
-    ravo::vcl::fitTexts(ToolInfoDlg);
+    ravo::vcl::fitTexts(statusWindow_);
 }
 
 // ---- Shut-down ----
@@ -499,9 +608,11 @@ void ToolsController::ToolInformation_InfoSet() {
 void ToolsController::StopToolThreads() {
     videoToPictures_->StopTicks();
     picturesToVideo_->StopTicks();
+    // The pictures-to-video preview plays on its dialog's tick: it stops with the tools.
+    if (picturesToVideoDialog_) picturesToVideoDialog_->I2V_ThreadTerminate();
     if (TimingCapture_Timer) TimingCapture_Timer->stop();
 }
 
 void ToolsController::CloseToolStatusWindow() {
-    if (ToolInfoDlg) ToolInfoDlg->CloseInfoForm();
+    if (statusWindow_) statusWindow_->CloseInfoForm();
 }

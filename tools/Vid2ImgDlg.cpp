@@ -16,7 +16,6 @@
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
@@ -25,8 +24,6 @@ using namespace ravo::tools::ui;
 using ravo::vcl::make;
 namespace sui = ravo::stills::ui;
 
-TVid2ImgDlg* Vid2ImgDlg = nullptr;
-
 namespace {
 
 QString prefixOf(int type) {
@@ -34,12 +31,7 @@ QString prefixOf(int type) {
 }
 }  // namespace
 
-TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent)
-    : QDialog(parent),
-      Info(tools.VideoToPictures().Info),
-      TickTimer(tools.VideoToPictures().TickTimer),
-      tools_(tools),
-      run_(tools.VideoToPictures()) {
+TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent) : QDialog(parent), tools_(tools) {
     setObjectName(QStringLiteral("Vid2ImgDlg"));
     setWindowTitle(QStringLiteral("Video to image"));
     setFixedSize(460, 432);
@@ -111,10 +103,11 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent)
     V2I_SavePath_LE->setText(folder_.toolFolder(type));
     ToolSourceFolder[2] = sui::defaultListFolder(2).toStdString();
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
-    Info = VIDEO2IMAGE_INFO{};
-    Info.FileType = type;
-    Info.SourceFolder = ToolSourceFolder[2];
-    Info.SaveFolder = V2I_SavePath_LE->text().toStdString();
+    Settings = VIDEO2IMAGE_INFO{};
+    Settings.FileType = type;
+    Settings.SourceFolder = ToolSourceFolder[2];
+    Settings.SaveFolder = V2I_SavePath_LE->text().toStdString();
+    tools_.KeepVideoToPicturesSettings(Settings);
     tools_.Video2ImageDlg_InfoSet();
 
     connect(V2I_Open_Btn, &QPushButton::clicked, this, [this] { V2I_Open_BtnClick(); });
@@ -142,13 +135,23 @@ TVid2ImgDlg::TVid2ImgDlg(ToolsController& tools, QWidget* parent)
     connect(V2I_Cancel_Btn, &QPushButton::clicked, this, [this] { reject(); });
     editing_ = false;
     ravo::vcl::actOncePerPress(this);
-    Vid2ImgDlg = this;
+    tools_.Attach(this);
 }
 
 TVid2ImgDlg::~TVid2ImgDlg() {
     // The conversion and the tool's record belong to the tools' controller, which may be
     // gone by now: nothing of them is touched here.
-    if (Vid2ImgDlg == this) Vid2ImgDlg = nullptr;
+}
+
+bool TVid2ImgDlg::running() const {
+    return tools_.ConversionRunning(ToolsController::Conversion::VideoToPictures);
+}
+
+void TVid2ImgDlg::done(int result) {
+    // What was chosen here is the tool's record from now on, as a run started by Execute
+    // has it; a running conversion keeps its own.
+    if (!running()) tools_.KeepVideoToPicturesSettings(Settings);
+    QDialog::done(result);
 }
 
 void TVid2ImgDlg::showEvent(QShowEvent* e) {
@@ -156,7 +159,7 @@ void TVid2ImgDlg::showEvent(QShowEvent* e) {
     // The quality shown is the program's, also when it was changed from the menu since.
     qualityAtShow_ = Globals.JpegQualityIndex;
     V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
-    if (!Info.Running) V2I_ResetState();
+    if (!running()) V2I_ResetState();
     V2I_IntervalSet();
     V2I_FolderGenerateMode_RGClick();
     ToolSaveFolder[2] = sui::defaultListFolder(V2I_FileType_RG.itemIndex()).toStdString();
@@ -164,7 +167,7 @@ void TVid2ImgDlg::showEvent(QShowEvent* e) {
 }
 
 void TVid2ImgDlg::V2I_ResetState() {
-    run_.Reset();
+    tools_.ResetVideoToPictures();
 }
 
 bool TVid2ImgDlg::V2I_ReadVideoInfo(const QString& path, VIDEO2IMAGE_INFO& info) {
@@ -203,40 +206,40 @@ void TVid2ImgDlg::V2I_Open_BtnClick() {
 }
 
 void TVid2ImgDlg::V2I_OpenVideo(const QString& path) {
-    Info.VideoPath = path;
-    Info.VideoName.clear();
-    Info.VideoFileName.clear();
+    Settings.VideoPath = path;
+    Settings.VideoName.clear();
+    Settings.VideoFileName.clear();
     if (!QFileInfo(path).isFile()) {
         setVideoControls(false);
         return;
     }
-    Info.VideoFileName = WideExtractFileName(path);
-    Info.VideoName = WideExtractFileName(WideRemoveFileExt(path));
-    V2I_FileName_LE->setText(Info.VideoFileName);
+    Settings.VideoFileName = WideExtractFileName(path);
+    Settings.VideoName = WideExtractFileName(WideRemoveFileExt(path));
+    V2I_FileName_LE->setText(Settings.VideoFileName);
     QString folder = WideExtractFilePath(path);
     if (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     V2I_OpenPath_LE->setText(folder);
-    Info.SourceFolder = folder.toStdString();
+    Settings.SourceFolder = folder.toStdString();
     setVideoControls(true);
-    if (!V2I_ReadVideoInfo(path, Info)) {
-        Info.StreamLength = 0;
-        Info.FrameRate = 0;
-        Info.TotalFrames = 0;
+    if (!V2I_ReadVideoInfo(path, Settings)) {
+        Settings.StreamLength = 0;
+        Settings.FrameRate = 0;
+        Settings.TotalFrames = 0;
         setVideoControls(false);
-        Info.VideoPath.clear();
+        Settings.VideoPath.clear();
         TMessageBoxDlg::ShowMessageDlg(toolMessage("CannotPlayVideo_MsgBox"),
                                        toolMessage("ErrorTitle_MsgBox"), MsgBoxOK, MsgIconError);
         return;
     }
     V2I_TotalFrame_LE->setText(QStringLiteral("%1  [ %2 fps]")
-                                   .arg(Info.TotalFrames)
-                                   .arg(QString::number(Info.FrameRate, 'g', 15)));
+                                   .arg(Settings.TotalFrames)
+                                   .arg(QString::number(Settings.FrameRate, 'g', 15)));
     V2I_TotalTime_LE->setText(QStringLiteral("%1:%2:%3 [HH:MM:SS]")
-                                  .arg(Info.LengthHours, 2, 10, QLatin1Char('0'))
-                                  .arg(Info.LengthMinutes, 2, 10, QLatin1Char('0'))
-                                  .arg(Info.LengthSeconds, 2, 10, QLatin1Char('0')));
+                                  .arg(Settings.LengthHours, 2, 10, QLatin1Char('0'))
+                                  .arg(Settings.LengthMinutes, 2, 10, QLatin1Char('0'))
+                                  .arg(Settings.LengthSeconds, 2, 10, QLatin1Char('0')));
     V2I_IntervalTime_LEChange();
-    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Info.TotalFiles);
+    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Settings.TotalFiles);
     tools_.SetConversionStatus(ToolsController::Conversion::VideoToPictures, "TCOM_Ready",
                                QStringLiteral("0%"));
 }
@@ -244,27 +247,27 @@ void TVid2ImgDlg::V2I_OpenVideo(const QString& path) {
 void TVid2ImgDlg::V2I_IntervalSet() {
     if (!folderExists(V2I_OpenPath_LE->text())) {
         V2I_OpenPath_LE->setText(sui::defaultListFolder(2));
-        Info.SourceFolder = sui::defaultListFolder(2).toStdString();
-        Info.VideoPath.clear();
+        Settings.SourceFolder = sui::defaultListFolder(2).toStdString();
+        Settings.VideoPath.clear();
     }
-    if (!Info.VideoPath.isEmpty() && QFileInfo(Info.VideoPath).isFile()) {
+    if (!Settings.VideoPath.isEmpty() && QFileInfo(Settings.VideoPath).isFile()) {
         setVideoControls(true);
-        V2I_FileName_LE->setText(Info.VideoFileName);
+        V2I_FileName_LE->setText(Settings.VideoFileName);
     } else {
         setVideoControls(false);
     }
-    Info.IntervalUnit = V2I_IntervalTimeUnit_CB->currentIndex();
-    Info.FileType = V2I_FileType_RG.itemIndex();
-    V2I_JPG_Quility_RG.box->setEnabled(Info.FileType == 1);
-    if (Info.TotalFrames != 0 && Info.StreamLength != 0 && Info.StreamLength >= 60) {
+    Settings.IntervalUnit = V2I_IntervalTimeUnit_CB->currentIndex();
+    Settings.FileType = V2I_FileType_RG.itemIndex();
+    V2I_JPG_Quility_RG.box->setEnabled(Settings.FileType == 1);
+    if (Settings.TotalFrames != 0 && Settings.StreamLength != 0 && Settings.StreamLength >= 60) {
         const std::uint32_t v = V2I_IntervalTime_LE->text().toUInt();
         std::uint32_t capped = v;
-        if (Info.IntervalUnit == 0 && v >= std::uint32_t(Info.TotalFrames))
-            capped = Info.TotalFrames;
-        if (Info.IntervalUnit == 1 && v >= Info.StreamLength)
-            capped = static_cast<std::uint32_t>(Info.StreamLength);
-        if (Info.IntervalUnit == 2 && v >= Info.StreamLength / 60)
-            capped = static_cast<std::uint32_t>(Info.StreamLength / 60);
+        if (Settings.IntervalUnit == 0 && v >= std::uint32_t(Settings.TotalFrames))
+            capped = Settings.TotalFrames;
+        if (Settings.IntervalUnit == 1 && v >= Settings.StreamLength)
+            capped = static_cast<std::uint32_t>(Settings.StreamLength);
+        if (Settings.IntervalUnit == 2 && v >= Settings.StreamLength / 60)
+            capped = static_cast<std::uint32_t>(Settings.StreamLength / 60);
         if (capped != v && capped > 0) V2I_IntervalTime_LE->setText(QString::number(capped));
     }
 }
@@ -289,51 +292,51 @@ void TVid2ImgDlg::V2I_IntervalTime_LEChange() {
         V2I_IntervalTime_LE->setText(QStringLiteral("1"));
         return;
     }
-    switch (Info.IntervalUnit) {
+    switch (Settings.IntervalUnit) {
         case 0:
-            Info.IntervalSeconds = Info.FrameRate > 0 ? v / Info.FrameRate : 0;
+            Settings.IntervalSeconds = Settings.FrameRate > 0 ? v / Settings.FrameRate : 0;
             break;
         case 1:
-            Info.IntervalSeconds = v;
+            Settings.IntervalSeconds = v;
             break;
         default:
-            Info.IntervalSeconds = v * 60.0;
+            Settings.IntervalSeconds = v * 60.0;
             break;
     }
-    Info.TotalFiles =
-        Info.StreamLength > 0 && Info.IntervalSeconds > 0
-            ? static_cast<std::int32_t>(std::ceil(static_cast<float>(Info.StreamLength) /
-                                                  static_cast<float>(Info.IntervalSeconds)))
+    Settings.TotalFiles =
+        Settings.StreamLength > 0 && Settings.IntervalSeconds > 0
+            ? static_cast<std::int32_t>(std::ceil(static_cast<float>(Settings.StreamLength) /
+                                                  static_cast<float>(Settings.IntervalSeconds)))
             : 0;
-    V2I_TotalFiles_LE->setText(QString::number(Info.TotalFiles));
-    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Info.TotalFiles);
+    V2I_TotalFiles_LE->setText(QString::number(Settings.TotalFiles));
+    tools_.SetConversionRange(ToolsController::Conversion::VideoToPictures, Settings.TotalFiles);
 }
 
 void TVid2ImgDlg::V2I_FileType_RGClick() {
-    Info.FileType = V2I_FileType_RG.itemIndex();
-    V2I_JPG_Quility_RG.box->setEnabled(Info.FileType == 1);
+    Settings.FileType = V2I_FileType_RG.itemIndex();
+    V2I_JPG_Quility_RG.box->setEnabled(Settings.FileType == 1);
     V2I_SavePathSet();
 }
 
 void TVid2ImgDlg::V2I_JPG_Quility_RGClick() {
-    tools_.Seams().chooseJpegQuality(V2I_JPG_Quility_RG.itemIndex());
+    tools_.StillListSeams().chooseJpegQuality(V2I_JPG_Quility_RG.itemIndex());
 }
 
 void TVid2ImgDlg::V2I_FolderGenerateMode_RGClick() {
-    Info.FolderMode = folder_.applyMode();
+    Settings.FolderMode = folder_.applyMode();
     V2I_SavePathSet();
 }
 
 void TVid2ImgDlg::V2I_SavePathSet() {
     const int type = V2I_FileType_RG.itemIndex();
-    Info.FileType = type;
-    Info.SaveFolder = folder_.setSavePath(type, tools_.Seams()).toStdString();
+    Settings.FileType = type;
+    Settings.SaveFolder = folder_.setSavePath(type, tools_.StillListSeams()).toStdString();
 }
 
 void TVid2ImgDlg::V2I_FolderName_LEChange() {
     QString path;
     if (folder_.nameChanged(V2I_FileType_RG.itemIndex(), path))
-        Info.SaveFolder = path.toStdString();
+        Settings.SaveFolder = path.toStdString();
 }
 
 void TVid2ImgDlg::V2I_FolderName_LEExit() {
@@ -342,16 +345,16 @@ void TVid2ImgDlg::V2I_FolderName_LEExit() {
 
 void TVid2ImgDlg::V2I_SavePath_BtnClick() {
     QString folder;
-    if (folder_.browse(this, folder)) Info.SaveFolder = folder.toStdString();
+    if (folder_.browse(this, folder)) Settings.SaveFolder = folder.toStdString();
 }
 
 bool TVid2ImgDlg::V2I_Execute_BtnClick() {
-    if (Info.VideoPath.isEmpty() || !QFileInfo(Info.VideoPath).isFile()) {
+    if (Settings.VideoPath.isEmpty() || !QFileInfo(Settings.VideoPath).isFile()) {
         setVideoControls(false);
         return false;
     }
     keepOpen_ = false;
-    if (Info.Running) return true;  // one conversion at a time
+    if (running()) return true;  // one conversion at a time
     // No folder name: nothing starts; the dialog stays open and says what is missing.
     if (V2I_FolderName_LE->text().isEmpty()) {
         showToolError("PleaseInputFolderName_MsgBox");
@@ -360,10 +363,11 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
     }
     // A conversion of no pictures (no length, or no usable interval) is not started; the
     // user is told why and can choose another video or interval.
-    if (Info.TotalFiles <= 0 || Info.IntervalSeconds <= 0) {
-        TMessageBoxDlg::ShowMessageDlg(
-            toolMessage("NoPicturesFromVideo_MsgBox").arg(QDir::toNativeSeparators(Info.VideoPath)),
-            toolMessage("AttentionTitle_MsgBox"), MsgBoxOK, MsgIconAttention);
+    if (Settings.TotalFiles <= 0 || Settings.IntervalSeconds <= 0) {
+        TMessageBoxDlg::ShowMessageDlg(toolMessage("NoPicturesFromVideo_MsgBox")
+                                           .arg(QDir::toNativeSeparators(Settings.VideoPath)),
+                                       toolMessage("AttentionTitle_MsgBox"), MsgBoxOK,
+                                       MsgIconAttention);
         keepOpen_ = true;
         return false;
     }
@@ -372,36 +376,24 @@ bool TVid2ImgDlg::V2I_Execute_BtnClick() {
         keepOpen_ = true;
         return false;
     }
-    Info.FileType = type;
+    Settings.FileType = type;
     // No folder to save in (an unwritable data folder): nothing is started, the dialog
     // stays open and names the folder.
-    if (!makeSaveFolderOrTell(Info.SaveFolder, folder_.toolFolder(type))) {
+    if (!makeSaveFolderOrTell(Settings.SaveFolder, folder_.toolFolder(type))) {
         keepOpen_ = true;
         return false;
     }
-    const QString save = QString::fromStdString(Info.SaveFolder);
+    const QString save = QString::fromStdString(Settings.SaveFolder);
     sui::setListFolder(type, save);
-    tools_.Seams().openListTab(type);
+    tools_.StillListSeams().openListTab(type);
     ToolSaveFolder[2] = sui::defaultListFolder(type).toStdString();
-    run_.Start();
+    tools_.StartVideoToPictures(Settings);
     return true;
-}
-
-int TVid2ImgDlg::V2I_ConvertStep() {
-    return run_.Step();
-}
-
-void TVid2ImgDlg::V2I_ThreadTerminate() {
-    run_.StopTicks();
-}
-
-void TVid2ImgDlg::V2I_Abort() {
-    run_.Abort();
 }
 
 void TVid2ImgDlg::reject() {
     if (Globals.JpegQualityIndex != qualityAtShow_) {
-        tools_.Seams().chooseJpegQuality(qualityAtShow_);
+        tools_.StillListSeams().chooseJpegQuality(qualityAtShow_);
         V2I_JPG_Quility_RG.setItemIndex(qualityAtShow_);
     }
     QDialog::reject();

@@ -1,13 +1,13 @@
 // Window TVid2ImgDlg (object Vid2ImgDlg), created once at start and living until the program ends.
 // Video to pictures: one picture every given number of frames, seconds or minutes of an
 // AVI video, written as BMP or JPEG into a folder of the list tab of that type. The
-// dialog shows and edits the tool's record and starts the conversion, which belongs to the
-// tools' controller (VideoToPicturesRun) and runs after the dialog closed, one picture per
-// tick of a timer on the UI thread.
+// dialog edits its own copy of the tool's settings and hands them to the tools'
+// controller, which owns the tool's record and the conversion (VideoToPicturesRun): the
+// conversion runs after the dialog closed, one picture per tick of the controller's timer
+// on the UI thread.
 #pragma once
 
 #include <QDialog>
-#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,9 +30,6 @@ public:
     bool V2I_ReadVideoInfo(const QString& path, VIDEO2IMAGE_INFO& info);
     void V2I_IntervalSet();
     void V2I_SavePathSet();
-    int V2I_ConvertStep();
-    void V2I_ThreadTerminate();
-    void V2I_Abort();
 
     // Chooses the video (the open dialog's result; tests call it directly).
     void V2I_OpenVideo(const QString& path);
@@ -50,10 +47,10 @@ public:
     // after telling why (a refused folder name, a video that gives no pictures).
     bool V2I_Execute_BtnClick();
 
-    // The tool's record and its conversion's tick, owned by the tools' controller with the
-    // conversion: the dialog shows and edits them.
-    VIDEO2IMAGE_INFO& Info;
-    QTimer* const TickTimer;
+    // The settings shown and edited here: the video, the interval, the type and the
+    // folder. Execute hands them to the controller to run; closing the dialog otherwise
+    // keeps them as the tool's record while no conversion runs.
+    VIDEO2IMAGE_INFO Settings;
 
     TTntButton* V2I_Open_Btn = nullptr;
     TTntLabeledEdit *V2I_OpenPath_LE = nullptr, *V2I_FileName_LE = nullptr,
@@ -66,6 +63,7 @@ public:
 
     // Cancel, Esc or the close button: the JPEG quality chosen here is taken back.
     void reject() override;
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -73,12 +71,10 @@ protected:
 private:
     ToolsController& tools_;
     ravo::tools::ui::SaveFolderFields folder_;
-    VideoToPicturesRun& run_;
     void setVideoControls(bool enabled);
+    bool running() const;  // a conversion of the tool runs
     bool editing_ = false;
     int qualityAtShow_ = 1;  // the program's JPEG quality when the dialog was shown
     bool keepOpen_ = false;  // the last Execute told the user why it did not start
     QString toldName_;       // the folder name the last leaving of the field told about
 };
-
-extern TVid2ImgDlg* Vid2ImgDlg;

@@ -13,7 +13,6 @@
 #include "platform/media/MediaDetector.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
-#include "tools/ToolInfoDlg.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
 
@@ -58,8 +57,8 @@ void VideoToPicturesRun::Start() {
     showStatus("TCOM_Ready");
     Info.Running = 1;
     tools_.SetVid2ImgRunning(true);
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    tools_.Seams().clearLogList();
+    tools_.ShowRunningStates();
+    tools_.WindowSeams().clearLogList();
     TickPeriod = 16;
     TickTimer->start(TickPeriod);
     logLine("Run Thread");
@@ -267,8 +266,8 @@ void VideoToPicturesRun::finishRelease() {
     StepState = 0;
     Info.NewFilesReady = 1;
     tools_.NoteVid2ImgNewFiles();
-    if (ToolInfoDlg) ToolInfoDlg->UpdateFuncStatus();
-    tools_.Seams().trimProcessMemory();
+    tools_.ShowRunningStates();
+    tools_.WindowSeams().trimProcessMemory();
     if (!SkippedPictures.isEmpty()) {
         TMessageBoxDlg::ShowMessageDlg(
             ravo::lang::languageText("FramesNotReadable_MsgBox",

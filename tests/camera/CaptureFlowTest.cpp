@@ -127,7 +127,7 @@ TEST_F(CaptureFlowTest, SaveScaleBurnsRulerAndFiguresIntoTimedAndAutoSavedStills
     ASSERT_EQ(measure()->tableRows().size(), 1u);
 
     // A timed capture of one BMP still with "Save Scale" ticked after the schedule is set.
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->TC_StartTime_LE->setText("0");
     d->TC_IntervalTime_LE->setText("1");
     d->TC_FilesNumber_LE->setText("1");
@@ -191,7 +191,7 @@ TEST_F(CaptureFlowTest, ATimedStillOverAnEditedStillIsWrittenWithoutTakingItsPla
         ASSERT_TRUE(MainForm->StillImageModified());
         const Image24 edited = stillShown();
 
-        TTimingCapDlg* d = TimingCapDlg;
+        TTimingCapDlg* d = MainForm->Tools().TimingDialog();
         d->TC_StartTime_LE->setText("0");
         d->TC_IntervalTime_LE->setText("1");
         d->TC_FilesNumber_LE->setText("2");

@@ -82,7 +82,7 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->TC_StartTime_LE->setText("0");
     d->TC_IntervalTime_LE->setText("1");
     d->TC_FilesNumber_LE->setText("6");
@@ -167,7 +167,7 @@ TEST_F(FullDiskPathsTest, TimedClipsOnAFullDiskLeaveNoEmptyFilesAndAreReportedOn
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->show();
     d->TC_StartTime_LE->setText("0");
     d->TC_FilesNumber_LE->setText("2");
@@ -226,22 +226,27 @@ TEST_F(FullDiskPathsTest, PicturesToVideoOnAFullDiskKeepsWhatWasWrittenAndNamesT
         SCOPED_TRACE(c.limit);
         script().reset();
         script().enable(true);
-        TImg2VidDlg* d = Img2VidDlg;
+        TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
         d->I2V_FileType_RG.setItemIndex(0);
         d->I2V_SetSourceFolder(pics);
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_Compression_RG.setItemIndex(0);
         ASSERT_TRUE(d->I2V_Execute_BtnClick());
-        d->TickTimer->stop();
-        const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+        MainForm->Tools().PicturesToVideo().TickTimer->stop();
+        const QString video =
+            QString::fromStdString(MainForm->Tools().PicturesToVideo().Info.SaveFolder) + "/" +
+            MainForm->Tools().PicturesToVideo().Info.FileName;
         {
             FileSizeLimit full(c.limit);
-            for (int n = 0; d->Info.Running && n < 100; ++n) d->I2V_TimerStep();
+            for (int n = 0; MainForm->Tools().PicturesToVideo().Info.Running && n < 100; ++n)
+                MainForm->Tools().PicturesToVideo().Step();
             // The video is finished off the UI thread, still on the full disk.
-            ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+            ASSERT_TRUE(waitFor(
+                [&] { return MainForm->Tools().PicturesToVideo().Info.Running == 0; }, 60000));
         }
-        EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"))
-            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+        EXPECT_FALSE(
+            MainForm->Tools().StatusWindow()->TIIV_Status_Lab->text().startsWith("Finished"))
+            << MainForm->Tools().StatusWindow()->TIIV_Status_Lab->text().toStdString();
         ASSERT_EQ(messages().size(), 1) << all().toStdString();
         EXPECT_TRUE(messages()[0].contains(video)) << messages()[0].toStdString();
         EXPECT_FALSE(messages()[0].contains("could not be started")) << messages()[0].toStdString();

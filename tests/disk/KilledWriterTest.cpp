@@ -32,6 +32,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/ToolsController.h"
 
 namespace {
 
@@ -128,15 +129,15 @@ TEST_F(KilledWriterTest, DISABLED_ConvertsPicturesUntilKilled) {
     qputenv("HOME", childHome);
     ravo::app::createWindows();
     ASSERT_TRUE(waitFor([] { return MainForm->ClipRepairDone; }, 60000));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(QString::fromUtf8(childHome) + "/pics");
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
+    MainForm->Tools().PicturesToVideo().TickTimer->stop();
     const int frames = qEnvironmentVariableIsSet("RAVO_KILLED_WRITER_FRAMES")
                            ? qEnvironmentVariableIntValue("RAVO_KILLED_WRITER_FRAMES")
                            : 4;
-    for (int i = 0; i < frames; ++i) d->I2V_TimerStep();
+    for (int i = 0; i < frames; ++i) MainForm->Tools().PicturesToVideo().Step();
     ::raise(SIGKILL);
 }
 

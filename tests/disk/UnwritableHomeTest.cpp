@@ -19,6 +19,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolsController.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ TEST_F(UnwritableHomeTest, TheProgramStartsSaysOnceWhyAndRefusesOnlyTheSaves) {
     EXPECT_TRUE(script().askedTexts()[1].contains(home.filePath("Microscope")));
 
     // A timed capture has no folder to save in: it is not started.
-    TimingCapDlg->TC_FileType_RG.setItemIndex(0);
-    TimingCapDlg->TC_FileType_RGClick();
-    EXPECT_FALSE(TimingCapDlg->TC_Execute_BtnClick());
+    MainForm->Tools().TimingDialog()->TC_FileType_RG.setItemIndex(0);
+    MainForm->Tools().TimingDialog()->TC_FileType_RGClick();
+    EXPECT_FALSE(MainForm->Tools().TimingDialog()->TC_Execute_BtnClick());
     EXPECT_EQ(ravo::tools::TimingCapSettings.Running, 0);
     ASSERT_EQ(script().askedTexts().size(), 3);
     EXPECT_TRUE(script().askedTexts()[2].contains(home.filePath("Microscope")));

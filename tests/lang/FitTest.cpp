@@ -54,6 +54,7 @@
 #include "tools/Img2VidDlg.h"
 #include "tools/TimingCapDlg.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 
 namespace {
@@ -294,10 +295,10 @@ void FitTest::openEverything(const Language& l, const QString& profile) {
                            MessgeBoxData[MsgBox::AttentionTitle], MsgBoxSaveDontSave,
                            MsgIconQuestion);
     lookAtDialog(MessageBoxDlg, "save question");
-    lookAtDialog(TimingCapDlg, "timed capture");
-    lookAtDialog(Vid2ImgDlg, "video to images");
-    lookAtDialog(Img2VidDlg, "images to video");
-    lookAtDialog(ToolInfoDlg, "tool status");
+    lookAtDialog(MainForm->Tools().TimingDialog(), "timed capture");
+    lookAtDialog(MainForm->Tools().VideoToPicturesDialog(), "video to images");
+    lookAtDialog(MainForm->Tools().PicturesToVideoDialog(), "images to video");
+    lookAtDialog(MainForm->Tools().StatusWindow(), "tool status");
     lookAtDialog(MeasInfoForm, "measurement window");
     lookAtDialog(ImageViewForm, "image viewer");
     {

@@ -19,6 +19,7 @@
 #include "core/JpegFile.h"
 #include "tests/support/WindowTest.h"
 #include "tools/Img2VidDlg.h"
+#include "tools/ToolsController.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ TEST_F(MessageBoxOwnerTest, ABoxFromADialogsHandlerIsShownOverThatDialog) {
     ravo::Image24 picture(48, 32);
     picture.fill(ravo::makeColour(10, 100, 200));
     ASSERT_TRUE(ravo::writeJpegFile((pictures + "/p1.jpg").toStdString(), picture, 95));
-    TImg2VidDlg* dialog = Img2VidDlg;
+    TImg2VidDlg* dialog = MainForm->Tools().PicturesToVideoDialog();
     std::vector<SeenBox> boxes;
     int executes = 0;
     // The user: presses Execute once in the dialog, answers the box, then closes the dialog.

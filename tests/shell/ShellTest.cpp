@@ -51,6 +51,7 @@
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/ToolInfoDlg.h"
+#include "tools/ToolsController.h"
 
 using ravo::app::setDisplayScreenSizeOverride;
 using ravo::media::VirtualCamera;
@@ -511,8 +512,8 @@ TEST_F(ShellTest, ToolMenuEntriesOpenTheirWindowsInTheLanguageInUse) {
     EXPECT_EQ(MeasInfoForm->windowTitle(), de("MeasInfoForm->Caption"));
 
     MainForm->InfoStatus_Tool->trigger();
-    EXPECT_TRUE(ToolInfoDlg->isVisible());
-    EXPECT_EQ(ToolInfoDlg->windowTitle(), de("ToolInfoDlg->Caption"));
+    EXPECT_TRUE(MainForm->Tools().StatusWindow()->isVisible());
+    EXPECT_EQ(MainForm->Tools().StatusWindow()->windowTitle(), de("ToolInfoDlg->Caption"));
 
     // The conversion dialogs are modal: look at them while they wait, then cancel.
     for (TTntMenuItem* item : {MainForm->Vid2Img_Tool, MainForm->Img2Vid_Tool}) {

@@ -19,63 +19,64 @@ TEST_F(ToolsWindowTest, PicturesToVideoFinishesItsVideoOffTheUiThread) {
     for (int k = 0; k < 4; ++k)
         ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
                                         numbered(64, 48, k), 95));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(pics);
     d->I2V_SelectAll_BitBtnClick();
     d->I2V_Compression_RG.group->button(1)->click();
     script().pushText(encoder->info.friendlyName);
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     d->I2V_Execute_Btn->click();
-    ASSERT_EQ(d->Info.Running, 1);
-    d->TickTimer->stop();  // the test is the clock until the last frame
-    for (int n = 0; n < 2000 && d->Info.FramesWritten < 4; ++n) d->I2V_TimerStep();
-    ASSERT_EQ(d->Info.FramesWritten, 4);
+    ASSERT_EQ(i2vRun().Info.Running, 1);
+    i2vRun().TickTimer->stop();  // the test is the clock until the last frame
+    for (int n = 0; n < 2000 && i2vRun().Info.FramesWritten < 4; ++n) i2vRun().Step();
+    ASSERT_EQ(i2vRun().Info.FramesWritten, 4);
 
-    d->I2V_TimerStep();  // the tick after the last frame hands the video over and returns
-    EXPECT_EQ(d->Info.Running, 1) << "the video is being finished";
+    i2vRun().Step();  // the tick after the last frame hands the video over and returns
+    EXPECT_EQ(i2vRun().Info.Running, 1) << "the video is being finished";
     EXPECT_TRUE(Globals.Img2VidRunning);
-    EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"));
-    EXPECT_FALSE(d->TickTimer->isActive()) << "no tick while the video is finished";
-    ToolInfoDlg->TIIV_EnDis_BtnClick();  // too late to stop: every frame is in the video
+    EXPECT_FALSE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(i2vRun().TickTimer->isActive()) << "no tick while the video is finished";
+    statusWindow()->TIIV_EnDis_BtnClick();  // too late to stop: every frame is in the video
 
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Img2VidRunning);
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(4/4)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(4/4)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName))
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName))
         << det.errorText().toStdString();
     EXPECT_EQ(det.frameCount(), 4);
 }
 
 TEST_F(ToolsWindowTest, VideoToPicturesFlushesItsPicturesOffTheUiThread) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_IntervalTime_LE->setText("25");
     d->V2I_FileType_RG.group->button(0)->click();  // BMP
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     d->V2I_Execute_Btn->click();
-    ASSERT_EQ(d->Info.Running, 1);
-    d->TickTimer->stop();
-    for (int n = 0; n < 100 && MainForm->Tools().VideoToPictures().CurrentFile < d->Info.TotalFiles;
-         ++n)
-        d->V2I_ConvertStep();
+    ASSERT_EQ(v2iRun().Info.Running, 1);
+    v2iRun().TickTimer->stop();
+    for (int n = 0;
+         n < 100 && MainForm->Tools().VideoToPictures().CurrentFile < v2iRun().Info.TotalFiles; ++n)
+        v2iRun().Step();
     ASSERT_EQ(MainForm->Tools().VideoToPictures().CurrentFile, 10);
-    d->V2I_ConvertStep();  // every picture written
-    d->V2I_ConvertStep();  // the release hands the flush over and returns
-    EXPECT_EQ(d->Info.Running, 1) << "the pictures are being flushed";
-    EXPECT_FALSE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished"));
-    EXPECT_FALSE(d->TickTimer->isActive());
+    v2iRun().Step();  // every picture written
+    v2iRun().Step();  // the release hands the flush over and returns
+    EXPECT_EQ(v2iRun().Info.Running, 1) << "the pictures are being flushed";
+    EXPECT_FALSE(statusWindow()->TIVI_Status_Lab->text().startsWith("Finished"));
+    EXPECT_FALSE(v2iRun().TickTimer->isActive());
 
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return v2iRun().Info.Running == 0; }, 60000));
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     // (The list timer may have taken the program-wide flag by now; the record keeps it.)
-    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
-        << ToolInfoDlg->TIVI_Status_Lab->text().toStdString();
-    EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.bmp").size(), 10);
+    EXPECT_EQ(v2iRun().Info.NewFilesReady, 1) << "the list is told of the new pictures";
+    EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"))
+        << statusWindow()->TIVI_Status_Lab->text().toStdString();
+    EXPECT_EQ(filesIn(QString::fromStdString(v2iRun().Info.SaveFolder), "*.bmp").size(), 10);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ QByteArray readAll(const QString& path) {
 // A schedule of stills started through its dialog (start 0, interval 1 s); the test is
 // the clock.
 QString startTimedStills(int files) {
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->show();
     d->TC_StartTime_LE->setText("0");
     d->TC_IntervalTime_LE->setText("1");
@@ -65,7 +65,7 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     MainForm->TimingCapture_TimerTimer();
     ASSERT_EQ(filesIn(schedule, "*.jpg").size(), 2);
 
-    TVid2ImgDlg* v = Vid2ImgDlg;
+    TVid2ImgDlg* v = MainForm->Tools().VideoToPicturesDialog();
     v->show();
     v->V2I_OpenVideo(makeVideo("clip.avi"));
     v->V2I_IntervalTime_LE->setText("25");
@@ -73,15 +73,15 @@ TEST_F(ToolsWindowTest, TimedStillsKeepTheirFolderWhileVideoToPicturesRuns) {
     v->V2I_FileType_RGClick();
     ASSERT_TRUE(v->V2I_Execute_BtnClick());
     v->hide();
-    v->TickTimer->stop();
-    const QString converted = QString::fromStdString(v->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    const QString converted = QString::fromStdString(v2iRun().Info.SaveFolder);
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(1), converted);
     for (int tick = 0; tick < 3; ++tick) {
-        v->V2I_ConvertStep();
+        v2iRun().Step();
         MainForm->TimingCapture_TimerTimer();
     }
-    runSteps([&] { return v->Info.Running != 0; }, [&] { v->V2I_ConvertStep(); });
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_EQ(filesIn(schedule, "*.jpg").size(), 4) << "every still of the schedule";
@@ -102,12 +102,12 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     ASSERT_TRUE(Globals.VideoRecording);
     MainForm->TimingCapture_TimerTimer();  // and ends
 
-    TImg2VidDlg* i = Img2VidDlg;
+    TImg2VidDlg* i = MainForm->Tools().PicturesToVideoDialog();
     i->I2V_SetSourceFolder(writePictures(home.path(), 3));
     i->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(i->I2V_Execute_BtnClick());
-    i->TickTimer->stop();
-    const QString converted = QString::fromStdString(i->Info.SaveFolder);
+    i2vRun().TickTimer->stop();
+    const QString converted = QString::fromStdString(i2vRun().Info.SaveFolder);
     ASSERT_NE(converted, schedule);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), converted);
 
@@ -118,7 +118,7 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
     MainForm->TimingCapture_TimerTimer();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
-    runSteps([&] { return i->Info.Running != 0; }, [&] { i->I2V_TimerStep(); });
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_EQ(filesIn(schedule, "*.avi").size(), 2);
     EXPECT_EQ(filesIn(converted, "Avi_*.avi"), QStringList());
 }
@@ -128,7 +128,7 @@ TEST_F(ToolsWindowTest, TimedClipsKeepTheirFolderWhilePicturesToVideoRuns) {
 // take the next free names.
 TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();
     d->V2I_FolderGenerateMode_RG.setItemIndex(1);
     d->V2I_FolderGenerateMode_RGClick();
@@ -138,9 +138,9 @@ TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     d->V2I_FileType_RGClick();
     auto convert = [&] {
         EXPECT_TRUE(d->V2I_Execute_BtnClick());
-        d->TickTimer->stop();
-        runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
-        return QString::fromStdString(d->Info.SaveFolder);
+        v2iRun().TickTimer->stop();
+        runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
+        return QString::fromStdString(v2iRun().Info.SaveFolder);
     };
     const QString folder = convert();
     ASSERT_TRUE(folder.endsWith("/V2Ijpg")) << folder.toStdString();
@@ -156,7 +156,7 @@ TEST_F(ToolsWindowTest, VideoToPicturesNeverReplacesAPicture) {
     EXPECT_EQ(all.size(), 20);
     EXPECT_TRUE(all.contains("clip_0_1.jpg") && all.contains("clip_9_1.jpg"))
         << all.join(' ').toStdString();
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"));
+    EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith("Finished 100%(10/10)"));
 }
 
 // Pictures that cannot be read give no frame: the status counts the frames written, the
@@ -175,18 +175,18 @@ TEST_F(ToolsWindowTest, PicturesToVideoCountsOnlyTheFramesWritten) {
         ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray("\xFF\xD8", 2) + QByteArray(600, 'x'));
     }
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(pics);
     ASSERT_EQ(d->OrgFileList_LB->count(), 10);
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(8/10)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(8/10)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
+    const QString save = QString::fromStdString(i2vRun().Info.SaveFolder);
     MediaDetector det;
-    ASSERT_TRUE(det.open(save + "/" + d->Info.FileName));
+    ASSERT_TRUE(det.open(save + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 8);
     const QString skipped = ravo::lang::languageText("I2VSkipped_MsgBox", "");
     ASSERT_FALSE(skipped.isEmpty());
@@ -206,11 +206,11 @@ TEST_F(ToolsWindowTest, PicturesToVideoCountsOnlyTheFramesWritten) {
     }
     ASSERT_EQ(d->SelFileList_LB->count(), 2);
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith(failedWord()))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().endsWith("(0/2)"));
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith(failedWord()))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().endsWith("(0/2)"));
     EXPECT_EQ(filesIn(save, "*.avi"), videosBefore) << "no empty video is left";
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_TRUE(
@@ -221,12 +221,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoCountsOnlyTheFramesWritten) {
 // ".." is refused with a message, the dialog stays open and nothing is written.
 TEST_F(ToolsWindowTest, TypedVideoNameStaysInTheVideoFolder) {
     ravo::app::createWindows();
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(writePictures(home.path(), 2));
     d->show();
     d->I2V_FileGenerateMode_RG.setItemIndex(1);
     d->I2V_FileGenerateMode_RGClick();
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const QString save = QString::fromStdString(d->Settings.SaveFolder);
     const QString refused = ravo::lang::languageText("FileNameInvalid_MsgBox", "");
     ASSERT_FALSE(refused.isEmpty());
     for (const QString& name :
@@ -238,7 +238,7 @@ TEST_F(ToolsWindowTest, TypedVideoNameStaysInTheVideoFolder) {
         d->I2V_SelectAll_BitBtnClick();
         d->I2V_Execute_Btn->click();
         EXPECT_TRUE(d->isVisible());
-        EXPECT_EQ(d->Info.Running, 0);
+        EXPECT_EQ(i2vRun().Info.Running, 0);
         ASSERT_EQ(script().asked().size(), 1u);
         EXPECT_EQ(script().asked()[0].text, refused.arg(name));
         EXPECT_FALSE(QFileInfo::exists(QDir::cleanPath(save + "/" + name + ".avi")));
@@ -267,7 +267,7 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
     ravo::app::createWindows();
     const std::vector<ravo::media::ListedCompressor> listed = ravo::media::listedCompressors();
     ASSERT_FALSE(listed.empty());
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     // The size the compressor list checks every encoder with.
     d->I2V_SetSourceFolder(writePictures(home.path(), 3, 640, 480));
     d->I2V_Compression_RG.setItemIndex(1);
@@ -275,8 +275,8 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
 
     d->I2V_SelectAll_BitBtnClick();
     EXPECT_FALSE(d->I2V_Execute_BtnClick()) << "no answer: the choice is cancelled";
-    EXPECT_EQ(d->Info.Running, 0);
-    EXPECT_TRUE(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi").isEmpty());
+    EXPECT_EQ(i2vRun().Info.Running, 0);
+    EXPECT_TRUE(filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi").isEmpty());
 
     for (const ravo::media::ListedCompressor& c : listed) {
         SCOPED_TRACE(c.info.element.toStdString());
@@ -288,11 +288,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
         EXPECT_EQ(MainForm->Tools().Img2VidCompressor, c.index);
         EXPECT_EQ(SelectedCompressorIndex, 0) << "the recording's choice is its own";
         // The conversion's own ticks: a picture waits while the compressor is busy.
-        ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
-        EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(3/3)"))
-            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+        ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
+        EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(3/3)"))
+            << statusWindow()->TIIV_Status_Lab->text().toStdString();
         EXPECT_FALSE(asked(ravo::lang::languageText("I2VNotWritten_MsgBox", "-")));
-        const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
+        const QString video =
+            QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName;
         MediaDetector det;
         ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
         EXPECT_EQ(det.width(), 640);
@@ -312,7 +313,7 @@ TEST_F(ToolsWindowTest, PicturesToVideoThroughEveryRecordingCompressor) {
 // The longest schedule the fields take is shown with its real length in seconds.
 TEST_F(ToolsWindowTest, HugeScheduleShowsItsRealLength) {
     ravo::app::createWindows();
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->show();
     d->TC_FileType_RG.setItemIndex(2);
     d->TC_FileType_RGClick();
@@ -323,9 +324,9 @@ TEST_F(ToolsWindowTest, HugeScheduleShowsItsRealLength) {
     d->TC_IntervalTime_LE->setText("9999");
     d->TC_IntervalTimeUnit_CB->setCurrentIndex(2);
     d->TC_Execute_Btn->click();
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     const QString seconds = QStringLiteral("719820010800");
-    EXPECT_EQ(ToolInfoDlg->TITC_TotalTime_LE->text(),
+    EXPECT_EQ(statusWindow()->TITC_TotalTime_LE->text(),
               seconds + " [ " + seconds + " " + ravo::tools::ui::toolText("TCOM_SS") + "]");
 }
 
@@ -338,10 +339,10 @@ TEST_F(ToolsWindowTest, StatusFolderButtonsWithoutAFileBrowserSayWhereTheFolderI
         asked << path;
         return false;
     });
-    ToolInfoDlg->ShowInfoForm();
-    ToolInfoDlg->TIVI_SavingFolder_Btn->click();
-    ToolInfoDlg->TIIV_SourceFolder_Btn->click();
-    ToolInfoDlg->TITC_SavingFolder_Btn->click();
+    statusWindow()->ShowInfoForm();
+    statusWindow()->TIVI_SavingFolder_Btn->click();
+    statusWindow()->TIIV_SourceFolder_Btn->click();
+    statusWindow()->TITC_SavingFolder_Btn->click();
     ASSERT_EQ(asked.size(), 3);
     ASSERT_EQ(script().asked().size(), 3u);
     for (int i = 0; i < 3; ++i)
@@ -353,24 +354,24 @@ TEST_F(ToolsWindowTest, StatusFolderButtonsWithoutAFileBrowserSayWhereTheFolderI
 // A Video to Pictures that stops on an error says it failed, not that the user stopped it.
 TEST_F(ToolsWindowTest, FailedVideoToPicturesSaysItFailed) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_IntervalTime_LE->setText("25");
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
     d->hide();
-    d->TickTimer->stop();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    v2iRun().Step();
+    v2iRun().Step();
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); }, 50);
-    EXPECT_EQ(d->Info.Running, 0);
-    EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith(failedWord() + " 10%(1/10)"))
-        << ToolInfoDlg->TIVI_Status_Lab->text().toStdString();
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); }, 50);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
+    EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith(failedWord() + " 10%(1/10)"))
+        << statusWindow()->TIVI_Status_Lab->text().toStdString();
 }
 
 }  // namespace

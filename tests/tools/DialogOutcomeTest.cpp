@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <set>
 
 #include "common/LanguageText.h"
 #include "tests/tools/ToolsFixture.h"
@@ -54,7 +55,7 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
     MainForm->Connect_BtnClick();
     const QString missing = ravo::tools::ui::toolMessage("PleaseInputFolderName_MsgBox");
 
-    TTimingCapDlg* tc = TimingCapDlg;
+    TTimingCapDlg* tc = MainForm->Tools().TimingDialog();
     tc->show();
     tc->TC_FolderGenerateMode_RG.group->button(1)->click();  // Key in
     tc->TC_FolderName_LE->clear();
@@ -68,7 +69,7 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
     EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
     tc->TC_Cancel_Btn->click();
 
-    TVid2ImgDlg* v = Vid2ImgDlg;
+    TVid2ImgDlg* v = MainForm->Tools().VideoToPicturesDialog();
     v->show();
     v->V2I_OpenVideo(makeVideo("clip.avi"));
     v->V2I_FolderGenerateMode_RG.group->button(1)->click();
@@ -77,9 +78,9 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
     v->V2I_Execute_Btn->click();
     EXPECT_TRUE(v->isVisible()) << "the dialog stays open";
     EXPECT_EQ(timesAsked(missing), before + 1) << "Execute says why";
-    EXPECT_EQ(v->Info.Running, 0);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_FALSE(v->TickTimer->isActive());
+    EXPECT_FALSE(v2iRun().TickTimer->isActive());
 }
 
 // The output folder cannot be made (a file stands where the list folder belongs: the
@@ -87,7 +88,7 @@ TEST_F(ToolsWindowTest, ExecuteWithoutAFolderNameKeepsTheDialogOpenAndSaysWhy) {
 // dialog stays open and names the folder, and the list keeps its folder.
 TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_FileType_RG.group->button(1)->click();  // JPG
@@ -107,9 +108,9 @@ TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     EXPECT_TRUE(asked.last().contains(told)) << asked.last().toStdString();
     EXPECT_TRUE(asked.last().contains(QDir::toNativeSeparators(jpgFolder)))
         << asked.last().toStdString();
-    EXPECT_EQ(d->Info.Running, 0) << "nothing is started";
+    EXPECT_EQ(v2iRun().Info.Running, 0) << "nothing is started";
     EXPECT_FALSE(Globals.Vid2ImgRunning);
-    EXPECT_FALSE(d->TickTimer->isActive());
+    EXPECT_FALSE(v2iRun().TickTimer->isActive());
     EXPECT_EQ(ravo::stills::ui::listFolder(1), listFolder) << "the list keeps its folder";
     d->V2I_Cancel_Btn->click();
 
@@ -119,7 +120,7 @@ TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     ASSERT_TRUE(ravo::writeJpegFile((pics + "/p0.jpg").toStdString(), numbered(32, 24, 0), 95));
     const QString clipList = ravo::stills::ui::listFolder(2);
     const QString clipFolder = ravo::stills::ui::defaultListFolder(2);
-    TImg2VidDlg* i = Img2VidDlg;
+    TImg2VidDlg* i = MainForm->Tools().PicturesToVideoDialog();
     i->show();
     i->I2V_SetSourceFolder(pics);
     i->I2V_SelectAll_BitBtnClick();
@@ -131,7 +132,7 @@ TEST_F(ToolsWindowTest, ConversionsRefuseToStartWithoutAFolderToWriteIn) {
     EXPECT_TRUE(i->isVisible()) << "the dialog stays open";
     EXPECT_TRUE(script().askedTexts().last().contains(told))
         << script().askedTexts().last().toStdString();
-    EXPECT_EQ(i->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     EXPECT_EQ(ravo::stills::ui::listFolder(2), clipList) << "the list keeps its folder";
 }
 
@@ -152,15 +153,17 @@ TEST_F(ToolsWindowTest, AHeldReturnStartsNoTool) {
         std::function<bool()> started;
     };
     const Case cases[] = {
-        {"timed capture", TimingCapDlg, [] {}, [] { return TimingCapSettings.Running != 0; }},
-        {"video to pictures", Vid2ImgDlg, [&] { Vid2ImgDlg->V2I_OpenVideo(video); },
-         [] { return Vid2ImgDlg->Info.Running != 0; }},
-        {"pictures to video", Img2VidDlg,
+        {"timed capture", MainForm->Tools().TimingDialog(), [] {},
+         [] { return TimingCapSettings.Running != 0; }},
+        {"video to pictures", MainForm->Tools().VideoToPicturesDialog(),
+         [&] { MainForm->Tools().VideoToPicturesDialog()->V2I_OpenVideo(video); },
+         [] { return v2iRun().Info.Running != 0; }},
+        {"pictures to video", MainForm->Tools().PicturesToVideoDialog(),
          [&] {
-             Img2VidDlg->I2V_SetSourceFolder(pics);
-             Img2VidDlg->I2V_SelectAll_BitBtnClick();
+             MainForm->Tools().PicturesToVideoDialog()->I2V_SetSourceFolder(pics);
+             MainForm->Tools().PicturesToVideoDialog()->I2V_SelectAll_BitBtnClick();
          },
-         [] { return Img2VidDlg->Info.Running != 0; }},
+         [] { return i2vRun().Info.Running != 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,27 +186,28 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     const int quality = Globals.JpegQualityIndex;
     const int other = quality == 0 ? 2 : 0;
 
-    TimingCapDlg->show();
-    TimingCapDlg->TC_JPG_Quility_RG.group->button(other)->click();
+    MainForm->Tools().TimingDialog()->show();
+    MainForm->Tools().TimingDialog()->TC_JPG_Quility_RG.group->button(other)->click();
     EXPECT_EQ(Globals.JpegQualityIndex, other) << "the choice applies at once";
-    TimingCapDlg->TC_Cancel_Btn->click();
+    MainForm->Tools().TimingDialog()->TC_Cancel_Btn->click();
     EXPECT_EQ(Globals.JpegQualityIndex, quality) << "Cancel takes it back";
 
-    Vid2ImgDlg->show();
-    EXPECT_EQ(Vid2ImgDlg->V2I_JPG_Quility_RG.itemIndex(), quality);
-    Vid2ImgDlg->V2I_JPG_Quility_RG.group->button(other)->click();
+    MainForm->Tools().VideoToPicturesDialog()->show();
+    EXPECT_EQ(MainForm->Tools().VideoToPicturesDialog()->V2I_JPG_Quility_RG.itemIndex(), quality);
+    MainForm->Tools().VideoToPicturesDialog()->V2I_JPG_Quility_RG.group->button(other)->click();
     EXPECT_EQ(Globals.JpegQualityIndex, other);
-    typeKey(Vid2ImgDlg, Qt::Key_Escape);
-    EXPECT_FALSE(Vid2ImgDlg->isVisible());
+    typeKey(MainForm->Tools().VideoToPicturesDialog(), Qt::Key_Escape);
+    EXPECT_FALSE(MainForm->Tools().VideoToPicturesDialog()->isVisible());
     EXPECT_EQ(Globals.JpegQualityIndex, quality) << "Esc takes it back";
-    Vid2ImgDlg->show();
-    EXPECT_EQ(Vid2ImgDlg->V2I_JPG_Quility_RG.itemIndex(), quality) << "and shows it";
-    Vid2ImgDlg->V2I_Cancel_Btn->click();
+    MainForm->Tools().VideoToPicturesDialog()->show();
+    EXPECT_EQ(MainForm->Tools().VideoToPicturesDialog()->V2I_JPG_Quility_RG.itemIndex(), quality)
+        << "and shows it";
+    MainForm->Tools().VideoToPicturesDialog()->V2I_Cancel_Btn->click();
 
     // The schedule typed into a cancelled timed capture stays out of the settings the
     // status window's Enable starts from, and the dialog shows the settings again.
     const TIMEING_CAPTURE_INFO before = TimingCapSettings;
-    TTimingCapDlg* tc = TimingCapDlg;
+    TTimingCapDlg* tc = MainForm->Tools().TimingDialog();
     tc->show();
     const QString shownPath = tc->TC_SavePath_LE->text();
     tc->TC_StartTime_LE->setText("7");
@@ -230,17 +234,24 @@ TEST_F(ToolsWindowTest, ADialogClosedWithoutExecuteLeavesNothingChanged) {
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
                                         numbered(32, 24, k), 95));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->show();
     d->I2V_SetSourceFolder(pics);
     d->I2V_SelectAll_BitBtnClick();
     d->I2V_Repeat_Btn->click();
     d->I2V_Preview_Btn->click();
     ASSERT_EQ(d->PreviewState, 0);
-    ASSERT_TRUE(d->TickTimer->isActive());
+    ASSERT_TRUE(d->PreviewTimer->isActive());
+    // The preview plays on its own tick, round the pictures with Repeat.
+    std::set<int> shown;
+    ASSERT_TRUE(waitFor([&] {
+        shown.insert(d->SelFileList_LB->currentRow());
+        return shown.size() == 3;
+    }));
+    EXPECT_FALSE(i2vRun().TickTimer->isActive()) << "no conversion ticks for the preview";
     typeKey(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
-    EXPECT_FALSE(d->TickTimer->isActive()) << "the preview stops with the dialog";
+    EXPECT_FALSE(d->PreviewTimer->isActive()) << "the preview stops with the dialog";
     EXPECT_EQ(d->PreviewState, 2);
 }
 
@@ -251,26 +262,26 @@ TEST_F(ToolsWindowTest, TheStatusWindowTakesOnePressAndHidesOnEsc) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->InfoStatus_Tool->isEnabled());
-    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
-    ASSERT_TRUE(ToolInfoDlg->TITC_Enable_Btn->isEnabled());
-    ToolInfoDlg->TITC_Enable_Btn->setFocus();
-    typeKey(ToolInfoDlg->TITC_Enable_Btn, Qt::Key_Return);
+    statusWindow()->Tool_Info_PC->setCurrentWidget(statusWindow()->TITC_Info_TS);
+    ASSERT_TRUE(statusWindow()->TITC_Enable_Btn->isEnabled());
+    statusWindow()->TITC_Enable_Btn->setFocus();
+    typeKey(statusWindow()->TITC_Enable_Btn, Qt::Key_Return);
     EXPECT_EQ(TimingCapWork.Running, 1) << "the press enables the schedule";
-    for (int i = 0; i < 5; ++i) typeKey(ToolInfoDlg->TITC_Enable_Btn, Qt::Key_Return, true);
+    for (int i = 0; i < 5; ++i) typeKey(statusWindow()->TITC_Enable_Btn, Qt::Key_Return, true);
     EXPECT_EQ(TimingCapWork.Running, 1) << "the held key's repeats toggle nothing";
-    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    statusWindow()->TITC_Enable_BtnClick();  // Disable
     EXPECT_EQ(TimingCapWork.Running, 0);
 
-    typeKey(ToolInfoDlg, Qt::Key_Escape);
-    EXPECT_FALSE(ToolInfoDlg->isVisible());
-    EXPECT_EQ(ToolInfoDlg->InfoShown, 0);
+    typeKey(statusWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(statusWindow()->isVisible());
+    EXPECT_EQ(statusWindow()->InfoShown, 0);
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled()) << "the window can be shown again";
     MainForm->InfoStatus_Tool->trigger();
-    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_TRUE(statusWindow()->isVisible());
 }
 
 // The status window has the keyboard: Ctrl+E asks the exit question as in the main
@@ -278,23 +289,23 @@ TEST_F(ToolsWindowTest, TheStatusWindowTakesOnePressAndHidesOnEsc) {
 TEST_F(ToolsWindowTest, TheStatusWindowTakesExitAndIgnoresAStrayReturn) {
     ravo::app::createWindows();
     MainForm->show();
-    ToolInfoDlg->ShowInfoForm();
-    ToolInfoDlg->activateWindow();
-    ASSERT_TRUE(waitFor([] { return ToolInfoDlg->isActiveWindow(); }));
-    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TITC_Info_TS);
-    ToolInfoDlg->TITC_FileNum_LE->setFocus();
-    typeKey(ToolInfoDlg->TITC_FileNum_LE, Qt::Key_Return);
-    EXPECT_TRUE(ToolInfoDlg->isVisible());
-    EXPECT_EQ(ToolInfoDlg->InfoShown, 1);
+    statusWindow()->ShowInfoForm();
+    statusWindow()->activateWindow();
+    ASSERT_TRUE(waitFor([] { return statusWindow()->isActiveWindow(); }));
+    statusWindow()->Tool_Info_PC->setCurrentWidget(statusWindow()->TITC_Info_TS);
+    statusWindow()->TITC_FileNum_LE->setFocus();
+    typeKey(statusWindow()->TITC_FileNum_LE, Qt::Key_Return);
+    EXPECT_TRUE(statusWindow()->isVisible());
+    EXPECT_EQ(statusWindow()->InfoShown, 1);
     EXPECT_TRUE(opened.isEmpty()) << "no folder opened";
     script().push(2);  // Cancel at the exit question
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : ToolInfoDlg;
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : statusWindow();
     ASSERT_TRUE(qt_sendShortcutOverrideEvent(focus, 5000, Qt::Key_E, Qt::ControlModifier, QString(),
                                              false, 1));
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].buttons, 1) << "the exit question, OK and Cancel";
     EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_TRUE(ToolInfoDlg->isVisible());
+    EXPECT_TRUE(statusWindow()->isVisible());
 }
 
 // The camera is unplugged while the timed-capture dialog is open: Execute starts no schedule
@@ -304,7 +315,7 @@ TEST_F(ToolsWindowTest, ATimedCaptureWhoseCameraWentIsNotStartedAndSaysWhy) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     QTimer::singleShot(0, [] { VirtualCamera::unplugAll(); });
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

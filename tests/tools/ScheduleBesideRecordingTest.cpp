@@ -34,7 +34,7 @@ TEST_F(ToolsWindowTest, TimedClipsDoNotStartWhileTheUsersRecordingRuns) {
     // Enable from the status window loads the schedule as Execute would.
     TimingCapSettings.FileType = 2;
     script().reset();
-    ToolInfoDlg->TITC_Enable_BtnClick();
+    statusWindow()->TITC_Enable_BtnClick();
     EXPECT_TRUE(asked("A recording is running"));
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_FALSE(Globals.TimingCapVideoRunning);

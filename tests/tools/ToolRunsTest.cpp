@@ -38,7 +38,7 @@ struct Schedule {
 // Tools › Timing Capture, filled in and executed as the user does; the test is then the
 // clock. Returns the schedule's folder.
 QString runTimingCaptureDialog(const Schedule& s) {
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (!d->isVisible()) return;
@@ -81,28 +81,28 @@ TEST_P(TimedStillsBesideAConversion, TakeTheScheduleTypeAndFolder) {
     std::function<bool()> converting;
     if (c.videoToPictures) {
         // Video to Pictures of a 300-frame clip into BMP pictures, one per frame.
-        TVid2ImgDlg* v = Vid2ImgDlg;
+        TVid2ImgDlg* v = MainForm->Tools().VideoToPicturesDialog();
         v->show();
         v->V2I_OpenVideo(makeVideo("clip.avi", 300));
         v->V2I_IntervalTime_LE->setText("1");
         v->V2I_FileType_RG.group->button(0)->click();
         v->V2I_Execute_Btn->click();
         ASSERT_TRUE(Globals.Vid2ImgRunning);
-        v->TickTimer->stop();
-        converted = QString::fromStdString(v->Info.SaveFolder);
-        convertStep = [v] { v->V2I_ConvertStep(); };
-        converting = [v] { return v->Info.Running != 0; };
+        v2iRun().TickTimer->stop();
+        converted = QString::fromStdString(v2iRun().Info.SaveFolder);
+        convertStep = [] { v2iRun().Step(); };
+        converting = [] { return v2iRun().Info.Running != 0; };
     } else {
-        TImg2VidDlg* i = Img2VidDlg;
+        TImg2VidDlg* i = MainForm->Tools().PicturesToVideoDialog();
         i->show();
         i->I2V_SetSourceFolder(writePictures(home.path(), 8));
         i->I2V_SelectAll_BitBtnClick();
         i->I2V_Execute_Btn->click();
         ASSERT_TRUE(Globals.Img2VidRunning);
-        i->TickTimer->stop();
-        converted = QString::fromStdString(i->Info.SaveFolder);
-        convertStep = [i] { i->I2V_TimerStep(); };
-        converting = [i] { return i->Info.Running != 0; };
+        i2vRun().TickTimer->stop();
+        converted = QString::fromStdString(i2vRun().Info.SaveFolder);
+        convertStep = [] { i2vRun().Step(); };
+        converting = [] { return i2vRun().Info.Running != 0; };
     }
     const int heldTab = Globals.ActiveListTab;
     ASSERT_NE(heldTab, c.stillType);
@@ -124,7 +124,7 @@ TEST_P(TimedStillsBesideAConversion, TakeTheScheduleTypeAndFolder) {
     EXPECT_TRUE(filesIn(converted, "Jpg_*").isEmpty());
     EXPECT_TRUE(script().askedTexts().isEmpty()) << script().askedTexts().join("\n").toStdString();
     if (converting()) {
-        if (c.videoToPictures) Vid2ImgDlg->V2I_Abort();
+        if (c.videoToPictures) v2iRun().Abort();
         runSteps(converting, convertStep);
     }
 }
@@ -161,14 +161,14 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     };
     const std::string before = recordClip();
 
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->show();
     d->I2V_SetSourceFolder(writePictures(home.path(), 3));
     d->I2V_SelectAll_BitBtnClick();
     d->I2V_Compression_RG.group->button(1)->click();
     script().pushText(chosen.info.friendlyName);
     d->I2V_Execute_Btn->click();
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
 
     // Settings › Video Compression, confirmed as it opens.
     script().pushText(QStringLiteral("(OK on what is shown)"));
@@ -206,10 +206,10 @@ TEST_F(ToolsWindowTest, EnableMakesADeletedScheduleFolderAgainOrSaysWhyItCannot)
     ASSERT_EQ(filesIn(schedule, "*.jpg").size(), 2);
 
     ASSERT_TRUE(QDir(schedule).removeRecursively());
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->UpdateActions();
-    ASSERT_TRUE(ToolInfoDlg->TITC_Enable_Btn->isEnabled());
-    ToolInfoDlg->TITC_Enable_Btn->click();
+    ASSERT_TRUE(statusWindow()->TITC_Enable_Btn->isEnabled());
+    statusWindow()->TITC_Enable_Btn->click();
     ASSERT_EQ(TimingCapWork.Running, 1);
     MainForm->Tools().TimingCapture_Timer->stop();
     for (int tick = 0; tick < 3; ++tick) MainForm->TimingCapture_TimerTimer();
@@ -224,7 +224,7 @@ TEST_F(ToolsWindowTest, EnableMakesADeletedScheduleFolderAgainOrSaysWhyItCannot)
     QFile blocker(jpgFolder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ToolInfoDlg->TITC_Enable_Btn->click();
+    statusWindow()->TITC_Enable_Btn->click();
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_FALSE(MainForm->Tools().TimingCapture_Timer->isActive());
@@ -246,8 +246,8 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
         ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
         bad.write("\xFF\xD8 cut short");
     }
-    TImg2VidDlg* d = Img2VidDlg;
-    ToolInfoDlg->ShowInfoForm();
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
+    statusWindow()->ShowInfoForm();
     d->show();
     d->I2V_SetSourceFolder(pics);
     // A one-picture run first: it ends on a full bar, not a busy one.
@@ -255,9 +255,9 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     d->I2V_Select_BitBtnClick();
     ASSERT_EQ(d->SelFileList_LB->count(), 1);
     d->I2V_Execute_Btn->click();
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
-    QProgressBar* bar = ToolInfoDlg->TIIV_ConvertStatus_PB;
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(1/1)"));
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
+    QProgressBar* bar = statusWindow()->TIIV_ConvertStatus_PB;
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(1/1)"));
     EXPECT_LT(bar->minimum(), bar->maximum()) << "a range of 0 to 0 is a busy bar";
     EXPECT_EQ(bar->value(), bar->maximum());
 
@@ -267,17 +267,18 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     ASSERT_EQ(d->SelFileList_LB->count(), 4);
     script().pushText(QStringLiteral("JPEG image encoder"));
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    EXPECT_FALSE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished"))
+    EXPECT_FALSE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished"))
         << "the last run's end is not this run's status";
-    ASSERT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(3/4)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(3/4)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
     const QString skipped = ravo::lang::languageText(
         "I2VSkipped_MsgBox", "These pictures could not be read and are not in the video:");
     EXPECT_TRUE(asked(skipped) && asked("a_bad.jpg"))
         << script().askedTexts().join("\n").toStdString();
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
 
     // Nothing readable selected: nothing is made, the dialog stays open and says why.
@@ -288,13 +289,13 @@ TEST_F(ToolsWindowTest, CompressedPicturesToVideoSkipsAnUnreadableFirstPicture) 
     d->OrgFileList_LB->setCurrentRow(0);
     d->I2V_Select_BitBtnClick();
     ASSERT_EQ(d->SelFileList_LB->item(0)->text(), "a_bad.jpg");
-    const QStringList before = filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi");
+    const QStringList before = filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi");
     d->I2V_Execute_Btn->click();
     EXPECT_TRUE(d->isVisible());
-    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     EXPECT_TRUE(asked(ravo::lang::languageText(
         "I2VNoVideo_MsgBox", "No video was made: none of the selected pictures could be read:")));
-    EXPECT_EQ(filesIn(QString::fromStdString(d->Info.SaveFolder), "*.avi"), before);
+    EXPECT_EQ(filesIn(QString::fromStdString(i2vRun().Info.SaveFolder), "*.avi"), before);
     d->hide();
 }
 
@@ -305,16 +306,16 @@ TEST_F(ToolsWindowTest, SecondsLeftOfALongScheduleAreShownWhole) {
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     runTimingCaptureDialog({1, 9999, 5, 9999, 2});
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->TimingCapture_TimerTimer();
-    TTntLabeledEdit* total = ToolInfoDlg->TITC_TotalTime_LE;
+    TTntLabeledEdit* total = statusWindow()->TITC_TotalTime_LE;
     const QString text = total->text();
     // 9998 intervals of 9999 hours and the start delay of 5 seconds, one second gone.
     EXPECT_EQ(text, "359892007204 [ 359892007205 " + ravo::tools::ui::toolText("TCOM_SS") + "]");
     EXPECT_EQ(total->cursorPosition(), 0);
     EXPECT_LT(QFontMetrics(total->font()).horizontalAdvance(text), total->width() - 8)
         << "the whole figure fits its field";
-    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    statusWindow()->TITC_Enable_BtnClick();  // Disable
 }
 
 // After a change of language the status window's words are the new language's: unit
@@ -326,40 +327,40 @@ TEST_F(ToolsWindowTest, ToolStatusTakesItsWordsFromTheLanguageInUse) {
     ASSERT_TRUE(Globals.CameraConnected);
     MainForm->Lang_KoreanClick();
     runTimingCaptureDialog({1, 3, 5, 1});
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->TimingCapture_TimerTimer();
     MainForm->UpdateActions();
     const QString korean = ravo::tools::ui::toolText("TCOM_Files");
-    ASSERT_TRUE(ToolInfoDlg->TITC_FileNum_LE->text().endsWith(korean + "]"));
+    ASSERT_TRUE(statusWindow()->TITC_FileNum_LE->text().endsWith(korean + "]"));
 
     MainForm->Lang_FrenchClick();
     using ravo::tools::ui::toolText;
     ASSERT_NE(toolText("TCOM_Files"), korean);
     ASSERT_NE(toolText("TCOM_SS"), "sec.");
-    EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(), "3 [ 3 " + toolText("TCOM_Files") + "]");
-    EXPECT_EQ(ToolInfoDlg->TITC_StartTime_LE->text(), "4 [ 5 " + toolText("TCOM_SS") + "]");
-    EXPECT_EQ(ToolInfoDlg->TITC_IntervalTime_LE->text(), "1 [ 1 " + toolText("TCOM_SS") + "]");
+    EXPECT_EQ(statusWindow()->TITC_FileNum_LE->text(), "3 [ 3 " + toolText("TCOM_Files") + "]");
+    EXPECT_EQ(statusWindow()->TITC_StartTime_LE->text(), "4 [ 5 " + toolText("TCOM_SS") + "]");
+    EXPECT_EQ(statusWindow()->TITC_IntervalTime_LE->text(), "1 [ 1 " + toolText("TCOM_SS") + "]");
     // Its size follows the new words, on every tab, from a language with longer or with
     // shorter words.
     auto everyTextFits = [](const char* from) {
-        for (int tab = 0; tab < ToolInfoDlg->Tool_Info_PC->count(); ++tab) {
-            ToolInfoDlg->Tool_Info_PC->setCurrentIndex(tab);
+        for (int tab = 0; tab < statusWindow()->Tool_Info_PC->count(); ++tab) {
+            statusWindow()->Tool_Info_PC->setCurrentIndex(tab);
             QStringList problems;
-            for (const auto& p : ravo::test::FitCheck::check(ToolInfoDlg, "tool status"))
+            for (const auto& p : ravo::test::FitCheck::check(statusWindow(), "tool status"))
                 problems << p.describe();
             EXPECT_EQ(problems, QStringList()) << "from " << from << ", tab " << tab;
         }
-        ToolInfoDlg->Tool_Info_PC->setCurrentIndex(0);
+        statusWindow()->Tool_Info_PC->setCurrentIndex(0);
     };
     everyTextFits("Korean");
-    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    statusWindow()->TITC_Enable_BtnClick();  // Disable
     MainForm->Lang_EnglishClick();
-    const int englishWidth = ToolInfoDlg->width();
+    const int englishWidth = statusWindow()->width();
     MainForm->Lang_FrenchClick();
-    EXPECT_GT(ToolInfoDlg->width(), englishWidth);
+    EXPECT_GT(statusWindow()->width(), englishWidth);
     everyTextFits("English");
     MainForm->Lang_EnglishClick();
-    EXPECT_EQ(ToolInfoDlg->width(), englishWidth);
+    EXPECT_EQ(statusWindow()->width(), englishWidth);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tools/TimingCapDlg.h"
+#include "tools/ToolInfoDlg.h"
 #include "tools/ToolsController.h"
 #include "tools/Vid2ImgDlg.h"
 #include "tools/core/TimingSchedule.h"
@@ -24,12 +26,10 @@ namespace {
 namespace sui = ravo::stills::ui;
 using namespace ravo::tools;
 
-// The calls the tools make, answered as the camera and the still list would: a still
-// "saved" notes the folder the schedule gives the still list for it at that moment.
-struct FakeSeams : ToolsSeams {
+// The calls the tools make, answered as the camera, the still list and the window would:
+// a still "saved" notes the folder the schedule gives the still list for it at that moment.
+struct FakeToolsCameraSeams : ToolsCameraSeams {
     std::vector<QString> stillFolders;
-    std::vector<int> listedTabs;
-    QString listPath;
     void snapShot() override {
         stillFolders.push_back(QString::fromStdString(scheduleSaveFolder(1)));
     }
@@ -39,12 +39,18 @@ struct FakeSeams : ToolsSeams {
     void stopRecording() override {}
     void chooseVideoCompressor() override {}
     bool askCompressor(int&) override { return false; }
+};
+struct FakeToolsStillListSeams : ToolsStillListSeams {
+    std::vector<int> listedTabs;
+    QString listPath;
     void showListTab(int) override {}
     void openListTab(int) override {}
     void listFiles(int tab) override { listedTabs.push_back(tab); }
     QString currentListPath() override { return listPath; }
     void setCurrentListPath(const QString& path) override { listPath = path; }
     void chooseJpegQuality(int) override {}
+};
+struct FakeToolsWindowSeams : ToolsWindowSeams {
     void clearLogList() override {}
     void trimProcessMemory() override {}
     QRect windowGeometry() override { return {0, 0, 806, 600}; }
@@ -65,7 +71,6 @@ protected:
     void TearDown() override {
         timing.reset();
         vid2img.reset();
-        TimingCapDlg = nullptr;
         sui::setClockForTests(nullptr);
         script().enable(false);
         script().reset();
@@ -75,8 +80,10 @@ protected:
     QString jpgFolder(const QString& name) const { return sui::defaultListFolder(1) + "/" + name; }
 
     QTemporaryDir home;
-    FakeSeams seams;
-    ToolsController tools{seams};
+    FakeToolsCameraSeams camera;
+    FakeToolsStillListSeams stillList;
+    FakeToolsWindowSeams window;
+    ToolsController tools{camera, stillList, window};
     std::unique_ptr<TTimingCapDlg> timing;
     std::unique_ptr<TVid2ImgDlg> vid2img;
 };
@@ -106,12 +113,12 @@ TEST_F(ToolsControllerTest, ScheduleWritesIntoItsOwnFolderWhateverTheListShows) 
     for (int tick = 0; tick < 20 && Globals.TimingCapWorkRunning; ++tick)
         tools.TimingCapture_TimerTimer();
 
-    EXPECT_EQ(seams.stillFolders, (std::vector<QString>{scheduled, scheduled, scheduled}));
+    EXPECT_EQ(camera.stillFolders, (std::vector<QString>{scheduled, scheduled, scheduled}));
     EXPECT_FALSE(Globals.TimingCapWorkRunning);
     EXPECT_FALSE(Globals.TimingCapStillRunning);
     EXPECT_FALSE(tools.TimingCapture_Timer->isActive());
-    ASSERT_FALSE(seams.listedTabs.empty());
-    EXPECT_EQ(seams.listedTabs.back(), 1) << "the JPG tab is read again at the end";
+    ASSERT_FALSE(stillList.listedTabs.empty());
+    EXPECT_EQ(stillList.listedTabs.back(), 1) << "the JPG tab is read again at the end";
 }
 
 TEST_F(ToolsControllerTest, AFailedScheduledSaveIsToldOncePerRun) {
@@ -156,7 +163,7 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
                           d->TC_FolderName_LE,
                           d->TC_SavePath_LE,
                           [d] { d->TC_FolderGenerateMode_RGClick(); },
-                          [] { return TimingCapSettings.SavePath; }};
+                          [d] { return d->Settings.SavePath; }};
         },
         [this] {
             vid2img = std::make_unique<TVid2ImgDlg>(tools);
@@ -166,7 +173,7 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
                           d->V2I_FolderName_LE,
                           d->V2I_SavePath_LE,
                           [d] { d->V2I_FolderGenerateMode_RGClick(); },
-                          [d] { return d->Info.SaveFolder; }};
+                          [d] { return d->Settings.SaveFolder; }};
         },
     };
     for (const auto& make : dialogs) {
@@ -189,20 +196,47 @@ TEST_F(ToolsControllerTest, SaveFolderFieldsOfBothDialogs) {
 
         const QString picked = jpgFolder("picked");
         ASSERT_TRUE(QDir().mkpath(picked));
-        seams.listPath = picked;
+        stillList.listPath = picked;
         f.mode->setItemIndex(2);  // Assign
         f.modeClick();
         EXPECT_TRUE(f.name->isReadOnly());
         EXPECT_EQ(f.name->text(), "picked");
         expectPath(picked);
-        EXPECT_EQ(seams.listPath, picked);
+        EXPECT_EQ(stillList.listPath, picked);
 
-        seams.listPath = home.filePath("gone");
+        stillList.listPath = home.filePath("gone");
         f.modeClick();
         expectPath(jpgFolder(f.prefix));
-        EXPECT_EQ(seams.listPath, jpgFolder(f.prefix));
+        EXPECT_EQ(stillList.listPath, jpgFolder(f.prefix));
         EXPECT_TRUE(script().asked().empty()) << "nothing was asked or told";
     }
+}
+
+// Each controller's progress reaches the status window made on it, and only that one; a
+// window that is gone is no longer written.
+TEST_F(ToolsControllerTest, ProgressReachesOnlyItsOwnControllersStatusWindow) {
+    using C = ToolsController::Conversion;
+    auto mine = std::make_unique<TToolInfoDlg>(tools);
+    ToolsController other{camera, stillList, window};
+    TToolInfoDlg theirs(other);
+    ASSERT_EQ(tools.StatusWindow(), mine.get());
+    ASSERT_EQ(other.StatusWindow(), &theirs);
+
+    tools.SetConversionRange(C::PicturesToVideo, 10);
+    tools.SetConversionPosition(C::PicturesToVideo, 4);
+    tools.SetConversionStatus(C::PicturesToVideo, "TCOM_Ready", "40%(4/10)");
+    other.SetConversionStatus(C::VideoToPictures, "TCOM_Ready", "7%(1/14)");
+    EXPECT_TRUE(mine->TIIV_Status_Lab->text().endsWith("40%(4/10)"));
+    EXPECT_EQ(mine->TIIV_ConvertStatus_PB->value(), 4);
+    EXPECT_EQ(mine->TIVI_Status_Lab->text(), "0%") << "the other controller's run is not shown";
+    EXPECT_TRUE(theirs.TIVI_Status_Lab->text().endsWith("7%(1/14)"));
+    EXPECT_EQ(theirs.TIIV_Status_Lab->text(), "0%");
+
+    mine.reset();
+    EXPECT_EQ(tools.StatusWindow(), nullptr);
+    tools.SetConversionStatus(C::PicturesToVideo, "TCOM_Finished", "100%(10/10)");
+    tools.FillConversionBar(C::PicturesToVideo);
+    tools.ShowRunningStates();
 }
 
 }  // namespace

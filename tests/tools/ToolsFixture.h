@@ -43,6 +43,18 @@ namespace ravo::test::tools {
 
 using ravo::test::waitFor;
 
+// The tool status window, as the tools' controller reaches it.
+inline TToolInfoDlg* statusWindow() {
+    return MainForm->Tools().StatusWindow();
+}
+// Each conversion's run, with its record and tick, as the tools' controller owns it.
+inline VideoToPicturesRun& v2iRun() {
+    return MainForm->Tools().VideoToPictures();
+}
+inline PicturesToVideoRun& i2vRun() {
+    return MainForm->Tools().PicturesToVideo();
+}
+
 inline QStringList filesIn(const QString& folder, const QString& pattern) {
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
 }
@@ -96,7 +108,7 @@ protected:
         VirtualCamera::plug();
         ravo::app::createWindows();
         MainForm->Connect_BtnClick();
-        TTimingCapDlg* d = TimingCapDlg;
+        TTimingCapDlg* d = MainForm->Tools().TimingDialog();
         d->show();
         d->TC_StartTime_LE->setText("0");
         d->TC_FilesNumber_LE->setText(files);

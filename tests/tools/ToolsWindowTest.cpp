@@ -13,7 +13,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
 
     d->TC_StartTime_LE->setText("0");
     d->TC_IntervalTime_LE->setText("2");
@@ -28,7 +28,7 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     EXPECT_EQ(ravo::stills::ui::listFolder(1), folder);
     ASSERT_EQ(TimingCapWork.Running, 1);
 
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
     EXPECT_TRUE(Globals.TimingCapStillRunning);
     MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
@@ -38,11 +38,11 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
         MainForm->TimingCapture_TimerTimer();
         stillsAfterTick.push_back(filesIn(folder, "*.jpg").size());
         if (tick == 5) {
-            EXPECT_EQ(ToolInfoDlg->TITC_FileNum_LE->text(),
+            EXPECT_EQ(statusWindow()->TITC_FileNum_LE->text(),
                       "0 [ 3 " + ravo::tools::ui::toolText("TCOM_Files") + "]");
-            EXPECT_EQ(ToolInfoDlg->TITC_TotalTime_LE->text(),
+            EXPECT_EQ(statusWindow()->TITC_TotalTime_LE->text(),
                       "0 [ 4 " + ravo::tools::ui::toolText("TCOM_SS") + "]");
-            EXPECT_FALSE(ToolInfoDlg->TITC_RecTime_LE->isEnabled());
+            EXPECT_FALSE(statusWindow()->TITC_RecTime_LE->isEnabled());
         }
     }
     EXPECT_EQ(stillsAfterTick, (std::vector<int>{1, 1, 2, 2, 3, 3}));
@@ -54,9 +54,9 @@ TEST_F(ToolsWindowTest, TimedStillsFromTheCameraLandInTheScheduleFolder) {
     EXPECT_EQ(TimingCapWork.FilesNumber, 3);
 
     // "Open Saving Folder" after the folder is gone opens the default folder of the type.
-    ToolInfoDlg->TITC_SavingFolder_BtnClick();
+    statusWindow()->TITC_SavingFolder_BtnClick();
     QDir(folder).removeRecursively();
-    ToolInfoDlg->TITC_SavingFolder_BtnClick();
+    statusWindow()->TITC_SavingFolder_BtnClick();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], folder);
     EXPECT_EQ(opened[1], ravo::stills::ui::defaultListFolder(1));
@@ -67,22 +67,22 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->show();  // proposes the folder name
     d->TC_StartTime_LE->setText("5");
     d->TC_Execute_Btn->click();
     EXPECT_FALSE(d->isVisible());
-    ToolInfoDlg->ShowInfoForm();
+    statusWindow()->ShowInfoForm();
     MainForm->TimingCaptureCom(true);
     MainForm->Tools().TimingCapture_Timer->stop();
     MainForm->TimingCapture_TimerTimer();
     EXPECT_EQ(TimingCapWork.StartTime, 4u);
 
-    ToolInfoDlg->TITC_Enable_BtnClick();  // Disable
+    statusWindow()->TITC_Enable_BtnClick();  // Disable
     EXPECT_EQ(TimingCapWork.Running, 0);
     EXPECT_EQ(TimingCapWork.StartTime, 5u) << "the schedule is reloaded";
     EXPECT_FALSE(Globals.TimingCapStillRunning);
-    ToolInfoDlg->TITC_Enable_BtnClick();  // Enable again: from the start delay
+    statusWindow()->TITC_Enable_BtnClick();  // Enable again: from the start delay
     EXPECT_EQ(TimingCapWork.Running, 1);
     MainForm->Tools().TimingCapture_Timer->stop();
 
@@ -95,17 +95,17 @@ TEST_F(ToolsWindowTest, DisableStopsTheScheduleAndUnplugStopsItToo) {
 
 TEST_F(ToolsWindowTest, NumberEditsTakeDigitsOnly) {
     ravo::app::createWindows();
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->TC_IntervalTime_LE->setText("1a");
     EXPECT_EQ(d->TC_IntervalTime_LE->text(), "1");
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("PleaseInputNumber_MsgBox")));
     d->TC_FilesNumber_LE->setText("0");
     EXPECT_EQ(d->TC_FilesNumber_LE->text(), "1");
     d->TC_SaveScale_CB->setChecked(true);
-    EXPECT_TRUE(TimingCapSettings.SaveScale);
+    EXPECT_TRUE(d->Settings.SaveScale);
     d->TC_StartTime_LE->setText("7");
     EXPECT_FALSE(d->TC_SaveScale_CB->isChecked()) << "a schedule change unticks Save Scale";
-    EXPECT_FALSE(TimingCapSettings.SaveScale);
+    EXPECT_FALSE(d->Settings.SaveScale);
 }
 
 struct V2ICase {
@@ -129,7 +129,7 @@ class VideoToPictures : public ToolsWindowTest, public ::testing::WithParamInter
 TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     const V2ICase& c = GetParam();
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     const QString clip = makeVideo("clip.avi", 250, 40, c.codec);
     if (c.damage != V2ICase::Damage::None) {
         // The clip ends inside its last frame (a recording cut off while writing it), or
@@ -147,25 +147,25 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
                         file.write(QByteArray(int(frame.size / 2), '\xff')) > 0);
     }
     d->V2I_OpenVideo(clip);
-    EXPECT_EQ(d->Info.TotalFrames, 250);
+    EXPECT_EQ(d->Settings.TotalFrames, 250);
     EXPECT_EQ(d->V2I_TotalTime_LE->text(), "00:00:10 [HH:MM:SS]");
     d->V2I_IntervalTimeUnit_CB->setCurrentIndex(c.unit);
     d->V2I_IntervalTime_LE->setText(c.interval);
     d->V2I_FileType_RG.setItemIndex(c.fileType);
     d->V2I_FileType_RGClick();
-    EXPECT_EQ(d->Info.TotalFiles, c.expected.size() + c.skipped.size());
+    EXPECT_EQ(d->Settings.TotalFiles, c.expected.size() + c.skipped.size());
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
     EXPECT_TRUE(Globals.Vid2ImgRunning);
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); });
+    v2iRun().TickTimer->stop();
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); });
     EXPECT_FALSE(Globals.Vid2ImgRunning);
     // (The list timer may have taken the program-wide flag by now; the record keeps it.)
-    EXPECT_EQ(d->Info.NewFilesReady, 1) << "the list is told of the new pictures";
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    EXPECT_EQ(v2iRun().Info.NewFilesReady, 1) << "the list is told of the new pictures";
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
     const int written = int(c.expected.size());
-    EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(),
+    EXPECT_EQ(statusWindow()->TIVI_Status_Lab->text(),
               QString("Finished 100%(%1/%2)").arg(written).arg(written + c.skipped.size()));
     for (const QString& name : c.skipped) EXPECT_TRUE(asked(name)) << name.toStdString();
     // Every picture is its own frame, numbered by its place (frame k is coloured by k).
@@ -174,7 +174,7 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
         const std::string path = (folder + "/" + c.expected[i]).toStdString();
         ASSERT_TRUE(c.fileType == 1 ? ravo::readJpegFile(path, img) : ravo::readBmpFile(path, img));
         const int number = QString(c.expected[i]).section('_', 1).section('.', 0, 0).toInt();
-        const int frame = int(std::lround(number * d->Info.IntervalSeconds * 25));
+        const int frame = int(std::lround(number * v2iRun().Info.IntervalSeconds * 25));
         EXPECT_NEAR(ravo::colourRed(img.pixel(3, 3)), frame % 12 * 20, 4) << path;
     }
 }
@@ -247,7 +247,7 @@ static std::vector<std::uint8_t> quantTables(const std::vector<std::uint8_t>& jp
 
 TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     struct Case {
         ravo::avi::VideoCodec codec;
         int fileType;  // 0 BMP, 1 JPG
@@ -269,22 +269,22 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
             d->V2I_JPG_Quility_RGClick();
         }
         ASSERT_TRUE(d->V2I_Execute_BtnClick());
-        d->TickTimer->stop();
-        d->V2I_ConvertStep();  // initialise
+        v2iRun().TickTimer->stop();
+        v2iRun().Step();  // initialise
         ASSERT_TRUE(MainForm->Tools().VideoToPictures().MediaDetector);
         EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->readsDirectly(), mjpg);
-        for (int i = 0; i < 3; ++i) d->V2I_ConvertStep();  // 3 pictures
+        for (int i = 0; i < 3; ++i) v2iRun().Step();  // 3 pictures
         // A JPG picture of an MJPG clip is the clip's frame re-encoded, never decoded.
         EXPECT_EQ(MainForm->Tools().VideoToPictures().MediaDetector->framesReadAhead(),
                   mjpg && !jpg ? 3 : 0)
             << "the first picture was read after the opening tick, every later one while "
                "the one before was written";
-        d->V2I_Abort();
-        d->V2I_ConvertStep();
+        v2iRun().Abort();
+        v2iRun().Step();
         // The pictures are flushed off the UI thread; the end arrives through the event loop.
-        EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
-        EXPECT_TRUE(ToolInfoDlg->TIVI_Status_Lab->text().startsWith("Disable"));
-        const QString folder = QString::fromStdString(d->Info.SaveFolder);
+        EXPECT_TRUE(waitFor([&] { return v2iRun().Info.Running == 0; }, 60000));
+        EXPECT_TRUE(statusWindow()->TIVI_Status_Lab->text().startsWith("Disable"));
+        const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
         const QStringList files = filesIn(folder, name + (jpg ? "_*.jpg" : "_*.bmp"));
         ASSERT_EQ(files.size(), 3);
         const int expectK[] = {0, 7, 14 % 12};
@@ -306,31 +306,31 @@ TEST_F(ToolsWindowTest, VideoToPicturesPicksTheFrameAtEachTime) {
         }
     }
     // The status line stays and follows a change of language, figures and all.
-    const QString figures = ToolInfoDlg->TIVI_Status_Lab->text().section(' ', 1);
+    const QString figures = statusWindow()->TIVI_Status_Lab->text().section(' ', 1);
     MainForm->Lang_GermanClick();
-    EXPECT_EQ(ToolInfoDlg->TIVI_Status_Lab->text(), "Deaktiviert " + figures);
+    EXPECT_EQ(statusWindow()->TIVI_Status_Lab->text(), "Deaktiviert " + figures);
 }
 
 TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     d->show();  // proposes the folder name
     d->V2I_OpenVideo(makeVideo("clip.avi"));
     d->V2I_IntervalTime_LE->setText("25");
     ASSERT_TRUE(d->V2I_Execute_BtnClick());
-    d->TickTimer->stop();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    d->V2I_ConvertStep();
-    const QString folder = QString::fromStdString(d->Info.SaveFolder);
+    v2iRun().TickTimer->stop();
+    v2iRun().Step();
+    v2iRun().Step();
+    v2iRun().Step();
+    const QString folder = QString::fromStdString(v2iRun().Info.SaveFolder);
     ASSERT_EQ(filesIn(folder, "*.*").size(), 2u);
     // The folder is replaced by a file: nothing can be written there any more.
     QDir(folder).removeRecursively();
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->V2I_ConvertStep(); }, 50);
-    EXPECT_EQ(d->Info.Running, 0) << "the conversion ends instead of retrying forever";
+    runSteps([&] { return v2iRun().Info.Running != 0; }, [&] { v2iRun().Step(); }, 50);
+    EXPECT_EQ(v2iRun().Info.Running, 0) << "the conversion ends instead of retrying forever";
     EXPECT_TRUE(asked(ravo::stills::ui::messageText("SaveImageFailed_MsgBox")))
         << "the user is told";
     EXPECT_TRUE(ravo::log::contains("V2I Convert error"));
@@ -338,14 +338,14 @@ TEST_F(ToolsWindowTest, VideoToPicturesStopsWithAMessageWhenTheFolderVanishes) {
 
 TEST_F(ToolsWindowTest, VideoToPicturesRefusesAMissingVideo) {
     ravo::app::createWindows();
-    TVid2ImgDlg* d = Vid2ImgDlg;
+    TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     const QString path = makeVideo("gone.avi", 10);
     d->V2I_OpenVideo(path);
     EXPECT_TRUE(d->V2I_Execute_Btn->isEnabled());
     QFile::remove(path);
     EXPECT_FALSE(d->V2I_Execute_BtnClick());
     EXPECT_FALSE(d->V2I_Execute_Btn->isEnabled());
-    EXPECT_EQ(d->Info.Running, 0);
+    EXPECT_EQ(v2iRun().Info.Running, 0);
 }
 
 struct I2VCase {
@@ -376,7 +376,7 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     fake.write("not a picture");
     fake.close();
 
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(pics);
     EXPECT_EQ(d->OrgFileList_LB->count(), 11) << "the fake is not listed";
     d->I2V_SelectAll_BitBtnClick();
@@ -387,14 +387,15 @@ TEST_P(PicturesToVideo, MakesAnAviWithEverySelectedPicture) {
     d->I2V_Direction_RG.setItemIndex(c.direction);
     if (c.compression == 1) script().pushText(QStringLiteral("JPEG image encoder"));
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    i2vRun().TickTimer->stop();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     EXPECT_FALSE(Globals.Img2VidRunning);
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(11/11)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(11/11)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
 
-    const QString video = QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName;
-    EXPECT_TRUE(d->Info.FileName.startsWith("I2Vvid_20260304-050607"));
+    const QString video =
+        QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName;
+    EXPECT_TRUE(i2vRun().Info.FileName.startsWith("I2Vvid_20260304-050607"));
     MediaDetector det;
     ASSERT_TRUE(det.open(video)) << det.errorText().toStdString();
     EXPECT_EQ(det.frameCount(), 11);
@@ -419,24 +420,25 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
     for (int k = 0; k < 6; ++k)
         ASSERT_TRUE(ravo::writeBmpFile(QStringLiteral("%1/p%2.bmp").arg(pics).arg(k).toStdString(),
                                        numbered(40, 30, k)));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_FileType_RG.setItemIndex(0);
     d->I2V_SetSourceFolder(pics);
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
-    for (int i = 0; i < 3; ++i) d->I2V_TimerStep();
-    ToolInfoDlg->ShowInfoForm();
-    ToolInfoDlg->TIIV_EnDis_BtnClick();
-    d->I2V_TimerStep();
+    i2vRun().TickTimer->stop();
+    for (int i = 0; i < 3; ++i) i2vRun().Step();
+    statusWindow()->ShowInfoForm();
+    statusWindow()->TIIV_EnDis_BtnClick();
+    i2vRun().Step();
     // The video is finished off the UI thread; the end arrives through the event loop.
-    EXPECT_TRUE(waitFor([&] { return d->Info.Running == 0; }, 60000));
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Disable"));
-    const QString figures = ToolInfoDlg->TIIV_Status_Lab->text().section(' ', 1);
+    EXPECT_TRUE(waitFor([&] { return i2vRun().Info.Running == 0; }, 60000));
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Disable"));
+    const QString figures = statusWindow()->TIIV_Status_Lab->text().section(' ', 1);
     MainForm->Lang_GermanClick();
-    EXPECT_EQ(ToolInfoDlg->TIIV_Status_Lab->text(), "Deaktiviert " + figures);
+    EXPECT_EQ(statusWindow()->TIIV_Status_Lab->text(), "Deaktiviert " + figures);
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 3);
 }
 
@@ -451,19 +453,19 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     for (int k = 0; k < 3; ++k)
         ASSERT_TRUE(ravo::writeJpegFile(QStringLiteral("%1/p%2.jpg").arg(pics).arg(k).toStdString(),
                                         numbered(48, 32, k), 95));
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(pics);
     EXPECT_FALSE(d->I2V_Preview_Btn->isEnabled());
     d->I2V_SelectAll_BitBtnClick();
     EXPECT_TRUE(d->I2V_Preview_Btn->isEnabled());
     d->I2V_FrameRate_TB->setValue(7);
     EXPECT_EQ(d->I2V_FrameRate_LE->text(), "07");
-    EXPECT_EQ(d->Info.FramePeriod, 142);
+    EXPECT_EQ(d->Settings.FramePeriod, 142);
 
     d->I2V_Preview_BtnClick();
     EXPECT_EQ(d->PreviewState, 0);
     EXPECT_FALSE(d->I2V_Select_BitBtn->isEnabled()) << "lists are locked while playing";
-    d->TickTimer->stop();  // the test is the clock
+    d->PreviewTimer->stop();  // the test is the clock
     std::vector<int> rows;
     for (int i = 0; i < 3; ++i) {
         d->I2V_TimerStep();
@@ -479,7 +481,7 @@ TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     d->I2V_Repeat_Btn->setChecked(true);
     d->I2V_Repeat_BtnClick();
     d->I2V_Preview_BtnClick();
-    d->TickTimer->stop();
+    d->PreviewTimer->stop();
     rows.clear();
     for (int i = 0; i < 4; ++i) {
         d->I2V_TimerStep();
@@ -505,7 +507,7 @@ TEST_F(ToolsWindowTest, TimedClipsAreRecordedIntoTheScheduleFolder) {
     ravo::app::createWindows();
     MainForm->Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     d->show();
     d->TC_StartTime_LE->setText("0");
     d->TC_FilesNumber_LE->setText("1");
@@ -546,21 +548,21 @@ namespace {
 TEST_F(ToolsWindowTest, StatusWindowFollowsTheMenuItemAndItsCloseButtons) {
     ravo::app::createWindows();
     MainForm->InfoStatus_Tool->trigger();
-    EXPECT_TRUE(ToolInfoDlg->isVisible());
-    EXPECT_EQ(ToolInfoDlg->InfoShown, 1);
+    EXPECT_TRUE(statusWindow()->isVisible());
+    EXPECT_EQ(statusWindow()->InfoShown, 1);
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->InfoStatus_Tool->isEnabled());
-    EXPECT_FALSE(ToolInfoDlg->TITC_Enable_Btn->isEnabled()) << "no camera";
-    ToolInfoDlg->Tool_Info_PC->setCurrentWidget(ToolInfoDlg->TIIV_Info_TS);
-    ToolInfoDlg->TIIV_Close_Btn->click();
-    EXPECT_FALSE(ToolInfoDlg->isVisible());
+    EXPECT_FALSE(statusWindow()->TITC_Enable_Btn->isEnabled()) << "no camera";
+    statusWindow()->Tool_Info_PC->setCurrentWidget(statusWindow()->TIIV_Info_TS);
+    statusWindow()->TIIV_Close_Btn->click();
+    EXPECT_FALSE(statusWindow()->isVisible());
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->InfoStatus_Tool->isEnabled());
     MainForm->InfoStatus_Tool->trigger();
-    EXPECT_EQ(ToolInfoDlg->Tool_Info_PC->currentWidget(), ToolInfoDlg->TIIV_Info_TS);
+    EXPECT_EQ(statusWindow()->Tool_Info_PC->currentWidget(), statusWindow()->TIIV_Info_TS);
     MainForm->CloseToolStatusWindow();  // shut-down
-    EXPECT_FALSE(ToolInfoDlg->isVisible());
-    EXPECT_EQ(ToolInfoDlg->InfoShown, 0);
+    EXPECT_FALSE(statusWindow()->isVisible());
+    EXPECT_EQ(statusWindow()->InfoShown, 0);
 }
 
 }  // namespace
@@ -569,7 +571,7 @@ namespace {
 
 TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     ravo::app::createWindows();
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     const QString jpgBase = ravo::stills::ui::defaultListFolder(1);
 
     // Key in: the typed name under the default folder; an existing folder is announced.
@@ -579,7 +581,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     EXPECT_EQ(d->TC_FolderName_LE->text(), "TCjpg");
     QDir().mkpath(jpgBase + "/Plants");
     d->TC_FolderName_LE->setText("Plants");
-    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), jpgBase + "/Plants");
+    EXPECT_EQ(QString::fromStdString(d->Settings.SavePath), jpgBase + "/Plants");
     d->TC_FolderName_LEExit();  // leaving the field
     EXPECT_TRUE(asked("\"Plants\" " + ravo::tools::ui::toolMessage("FolderNameExisted_MsgBox")));
     d->TC_FolderName_LE->setText("");
@@ -596,7 +598,7 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     ravo::sys::setFolderPickerForTests(nullptr);
     EXPECT_EQ(d->TC_SavePath_LE->text(), chosen);
     EXPECT_EQ(d->TC_FolderName_LE->text(), "chosen");
-    EXPECT_EQ(QString::fromStdString(TimingCapSettings.SavePath), chosen);
+    EXPECT_EQ(QString::fromStdString(d->Settings.SavePath), chosen);
     d->TC_Execute_BtnClick();
     EXPECT_EQ(ravo::stills::ui::listFolder(1), chosen);
 }
@@ -610,7 +612,7 @@ namespace {
 // the name is being typed.
 TEST_F(ToolsWindowTest, TypedFolderNameCannotLeaveTheDefaultFolder) {
     ravo::app::createWindows();
-    TTimingCapDlg* d = TimingCapDlg;
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
     const QString jpgBase = ravo::stills::ui::defaultListFolder(1);
     d->TC_FolderGenerateMode_RG.setItemIndex(1);
     d->TC_FolderGenerateMode_RGClick();
@@ -678,22 +680,23 @@ QString writePictures(const QString& home, int count) {
 // showing the dialog leaves the running job alone: every picture is written.
 TEST_F(ToolsWindowTest, PicturesToVideoIsNotCutShortByShowingTheDialogAgain) {
     ravo::app::createWindows();
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(writePictures(home.path(), 12));
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();  // the test is the clock
-    for (int i = 0; i < 4; ++i) d->I2V_TimerStep();
+    i2vRun().TickTimer->stop();  // the test is the clock
+    for (int i = 0; i < 4; ++i) i2vRun().Step();
 
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->Img2Vid_Tool->isEnabled());
     d->show();  // the dialog shown again refreshes its lists
     d->hide();
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
-    EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().startsWith("Finished 100%(12/12)"))
-        << ToolInfoDlg->TIIV_Status_Lab->text().toStdString();
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
+    EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().startsWith("Finished 100%(12/12)"))
+        << statusWindow()->TIIV_Status_Lab->text().toStdString();
     MediaDetector det;
-    ASSERT_TRUE(det.open(QString::fromStdString(d->Info.SaveFolder) + "/" + d->Info.FileName));
+    ASSERT_TRUE(
+        det.open(QString::fromStdString(i2vRun().Info.SaveFolder) + "/" + i2vRun().Info.FileName));
     EXPECT_EQ(det.frameCount(), 12);
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->Img2Vid_Tool->isEnabled());
@@ -703,19 +706,19 @@ TEST_F(ToolsWindowTest, PicturesToVideoIsNotCutShortByShowingTheDialogAgain) {
 // every conversion gets a name of its own, in both name modes.
 TEST_F(ToolsWindowTest, PicturesToVideoNeverReplacesAnEarlierVideo) {
     ravo::app::createWindows();
-    TImg2VidDlg* d = Img2VidDlg;
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     const QString pics = writePictures(home.path(), 3);
     d->I2V_SetSourceFolder(pics);
     auto convert = [&] {
         d->I2V_SelectAll_BitBtnClick();
         if (!d->I2V_Execute_BtnClick()) return QString();
-        d->TickTimer->stop();
-        runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
-        return d->Info.FileName;
+        i2vRun().TickTimer->stop();
+        runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
+        return i2vRun().Info.FileName;
     };
     const QString first = convert();
     ASSERT_EQ(first, "I2Vvid_20260304-050607.avi");
-    const QString save = QString::fromStdString(d->Info.SaveFolder);
+    const QString save = QString::fromStdString(i2vRun().Info.SaveFolder);
     const qint64 firstSize = QFileInfo(save + "/" + first).size();
     ASSERT_GT(firstSize, 0);
 
@@ -749,12 +752,12 @@ TEST_F(ToolsWindowTest, PicturesToVideoNeverReplacesAnEarlierVideo) {
 // choice.
 TEST_F(ToolsWindowTest, PicturesToVideoOfNoPicturesSaysWhy) {
     ravo::app::createWindows();
-    TImg2VidDlg* i2v = Img2VidDlg;
+    TImg2VidDlg* i2v = MainForm->Tools().PicturesToVideoDialog();
     i2v->I2V_SetSourceFolder(writePictures(home.path(), 2));
     i2v->show();
     i2v->I2V_Execute_BtnClick();  // Return on the default button: nothing is selected
     EXPECT_TRUE(asked(ravo::tools::ui::toolMessage("NoPicturesSelected_MsgBox")));
-    EXPECT_EQ(i2v->Info.Running, 0);
+    EXPECT_EQ(i2vRun().Info.Running, 0);
     i2v->I2V_SelectAll_BitBtnClick();
     i2v->I2V_UnselectAll_BitBtnClick();
     i2v->I2V_Execute_Btn->setEnabled(true);
@@ -767,25 +770,27 @@ TEST_F(ToolsWindowTest, PicturesToVideoOfNoPicturesSaysWhy) {
 // running conversion, and the bar shows the percentage of the label.
 TEST_F(ToolsWindowTest, StatusWindowOpenBeforeTheStartFollowsTheConversion) {
     ravo::app::createWindows();
-    ToolInfoDlg->ShowInfoForm();
-    TImg2VidDlg* d = Img2VidDlg;
+    statusWindow()->ShowInfoForm();
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
     d->I2V_SetSourceFolder(writePictures(home.path(), 8));
     d->I2V_SelectAll_BitBtnClick();
     ASSERT_TRUE(d->I2V_Execute_BtnClick());
-    d->TickTimer->stop();
+    i2vRun().TickTimer->stop();
     MainForm->UpdateActions();
-    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolDisable_Btn"));
-    EXPECT_TRUE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
+    EXPECT_EQ(statusWindow()->TIIV_EnDis_Btn->text(),
+              ravo::tools::ui::toolMessage("ToolDisable_Btn"));
+    EXPECT_TRUE(statusWindow()->TIIV_EnDis_Btn->isEnabled());
     for (int step = 0; step < 7; ++step) {
-        d->I2V_TimerStep();
-        const QString bar = ToolInfoDlg->TIIV_ConvertStatus_PB->text();
-        EXPECT_TRUE(ToolInfoDlg->TIIV_Status_Lab->text().contains(" " + bar + "("))
-            << ToolInfoDlg->TIIV_Status_Lab->text().toStdString() << " / " << bar.toStdString();
+        i2vRun().Step();
+        const QString bar = statusWindow()->TIIV_ConvertStatus_PB->text();
+        EXPECT_TRUE(statusWindow()->TIIV_Status_Lab->text().contains(" " + bar + "("))
+            << statusWindow()->TIIV_Status_Lab->text().toStdString() << " / " << bar.toStdString();
     }
-    runSteps([&] { return d->Info.Running != 0; }, [&] { d->I2V_TimerStep(); });
+    runSteps([&] { return i2vRun().Info.Running != 0; }, [&] { i2vRun().Step(); });
     MainForm->UpdateActions();
-    EXPECT_EQ(ToolInfoDlg->TIIV_EnDis_Btn->text(), ravo::tools::ui::toolMessage("ToolEnable_Btn"));
-    EXPECT_FALSE(ToolInfoDlg->TIIV_EnDis_Btn->isEnabled());
+    EXPECT_EQ(statusWindow()->TIIV_EnDis_Btn->text(),
+              ravo::tools::ui::toolMessage("ToolEnable_Btn"));
+    EXPECT_FALSE(statusWindow()->TIIV_EnDis_Btn->isEnabled());
 }
 
 }  // namespace
