@@ -325,6 +325,44 @@ TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     EXPECT_EQ(moved[1].toStdString(), "UserSysInfo.ini");
 }
 
+// The choices made in the menus and in the measurement window reach the settings file the
+// window writes, each with the value the click gave it.
+TEST_F(SettingsOnDiskTest, ChoicesMadeInTheWindowsAreWrittenToTheSettingsFile) {
+    {
+        QFile f(settingsPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(settingsText(QString()).toUtf8());
+    }
+    start();
+    ASSERT_TRUE(MainForm->AutoSave->isChecked());
+    ASSERT_TRUE(MainForm->SetMJPGPreview->isChecked());
+    ASSERT_FALSE(MeasInfoForm->MI_WithInfoSelect->isChecked());
+    MainForm->AutoSave->trigger();
+    MainForm->SetMJPGPreview->trigger();
+    MeasInfoForm->MI_WithInfoSelect->click();
+    MeasInfoForm->MI_ExtraInfoSelect->click();
+    MeasInfoForm->MI_StayOnTopSelect->click();
+    MeasInfoForm->MI_OutputFormatItems[2]->click();
+    MainForm->Lang_English->trigger();
+    MainForm->SysInfoUserSet();
+
+    const ravo::profile::ProfileFile written(settingsPath());
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } expected[] = {
+        {"Setting", "DefData.AutoSave", "0"},          {"Setting", "DefData.MJPG_2M", "0"},
+        {"MI_Setting", "DefData.MI_ImaWithInfo", "1"}, {"MI_Setting", "DefData.MI_ExtraInfo", "1"},
+        {"MI_Setting", "DefData.MI_OnTop", "1"},       {"MI_Setting", "DefData.MI_OutputFmt", "2"},
+        {"Language", "DefData.Language", "English"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(written.readString(e.section, e.key, QStringLiteral("(missing)")).toStdString(),
+                  e.value)
+            << e.key;
+}
+
 // The scale file and a measurement table saved on a full disk: the old files keep every
 // byte and the user is told, naming the file.
 TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
