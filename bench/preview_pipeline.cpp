@@ -17,7 +17,8 @@
 // from the kernel's per-thread run times. Frames are counted as dropped when the camera
 // produced them and the view never painted them.
 //
-//   bench_preview_pipeline [--flat] [pairs] [seconds]  the pairs and the summary line
+//   bench_preview_pipeline [--flat] [pairs] [seconds]  the pairs (each with the program's CPU
+//                                       per frame by thread) and the summary line
 //   bench_preview_pipeline --frames FOLDER       only the reference's frames (and its command)
 //   bench_preview_pipeline --program-only SECONDS [PICTURE.png]
 //                                       the program alone, for whole-process timings against
@@ -41,6 +42,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -79,6 +81,49 @@ double threadsCpuSeconds(pid_t pid) {
         if (in >> ns) sum += ns / 1e9;
     }
     return sum;
+}
+
+// Run time of each thread of this process in seconds, by thread id, with the thread's
+// name ("ui" for the main thread): where the program's CPU time goes.
+struct ThreadTime {
+    std::string name;
+    double seconds = 0;
+};
+std::map<int, ThreadTime> ownThreadTimes() {
+    std::map<int, ThreadTime> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream in(tasks.filePath(t + QStringLiteral("/schedstat")).toStdString());
+        unsigned long long ns = 0;
+        if (!(in >> ns)) continue;
+        std::string name;
+        std::getline(std::ifstream(tasks.filePath(t + QStringLiteral("/comm")).toStdString()),
+                     name);
+        const int tid = t.toInt();
+        out[tid] = {tid == getpid() ? std::string("ui") : name, ns / 1e9};
+    }
+    return out;
+}
+
+// CPU per frame of each thread that ran between before and after, largest first, as
+// "name ms" pairs.
+std::string threadShares(const std::map<int, ThreadTime>& before,
+                         const std::map<int, ThreadTime>& after, double frames) {
+    std::vector<std::pair<double, std::string>> shares;
+    for (const auto& [tid, t] : after) {
+        const auto b = before.find(tid);
+        const double ms = (t.seconds - (b != before.end() ? b->second.seconds : 0)) * 1000 /
+                          std::max(1.0, frames);
+        if (ms >= 0.005) shares.emplace_back(ms, t.name);
+    }
+    std::sort(shares.rbegin(), shares.rend());
+    std::string out;
+    char part[96];
+    for (const auto& [ms, name] : shares) {
+        std::snprintf(part, sizeof part, "%s%s %.3f", out.empty() ? "" : ", ", name.c_str(), ms);
+        out += part;
+    }
+    return out;
 }
 
 // The camera's own MJPG frame n, the very bytes it streams (shared, encoded once in the
@@ -334,9 +379,11 @@ int main(int argc, char** argv) {
         const std::uint64_t received0 = MainForm->MainCameraView->FilterGraph->frameNumber();
         program.counter->missed = 0;
         program.counter->painted = 0;
+        const auto threads0 = ownThreadTimes();
         const double cpu0 = processCpuSeconds();
         runEventsFor(seconds);
         const double cpu = processCpuSeconds() - cpu0;
+        const auto threads1 = ownThreadTimes();
         const std::uint64_t produced = program.camera.framesProduced() - produced0;
         const std::uint64_t received =
             MainForm->MainCameraView->FilterGraph->frameNumber() - received0;
@@ -381,6 +428,8 @@ int main(int argc, char** argv) {
             pair + 1, ours, (unsigned long long)produced,
             (unsigned long long)program.counter->painted, (unsigned long long)dropped, ref,
             ours / ref, quarter, quarterRatios.back());
+        std::printf("        ms CPU/frame by thread: %s\n",
+                    threadShares(threads0, threads1, double(produced)).c_str());
         std::fflush(stdout);
     }
     ravo::app::destroyWindows();

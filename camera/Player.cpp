@@ -32,7 +32,7 @@ void TVideoCameraDS::CreatePlayerMenu() {
     connect(Player, &ravo::media::PlayerPipeline::frameReady, this, [this] {
         if (!PlayerOpen) return;
         updateSeekBar();
-        update();
+        showNewFrame();
     });
     // The end of the file arrives as a queued notice on the UI thread.
     connect(Player, &ravo::media::PlayerPipeline::endOfStream, this, [this] {

@@ -51,7 +51,7 @@ TVideoCameraDS::TVideoCameraDS(QWidget* parent) : QWidget(parent) {
 
     // The graph of the view; its frames and bus notices reach the view on the UI thread.
     FilterGraph = new CapturePipeline(this);
-    connect(FilterGraph, &CapturePipeline::frameReady, this, [this] { update(); });
+    connect(FilterGraph, &CapturePipeline::frameReady, this, &TVideoCameraDS::showNewFrame);
     connect(FilterGraph, &CapturePipeline::deviceLost, this,
             [this](const QString& message) { emit videoLost(message); });
     connect(FilterGraph, &CapturePipeline::streamError, this,
@@ -504,6 +504,13 @@ void TVideoCameraDS::ClearOverlayBitmap() {
     update();
 }
 
+void TVideoCameraDS::showNewFrame() {
+    // The notice of a new frame arrives queued, at most one pending at a time. The view is
+    // painted and shown right here: through update() the paint would wait for a second pass
+    // of the event loop, and with it a second idle update of the controls, every frame.
+    repaint();
+}
+
 void TVideoCameraDS::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     ravo::media::FramePtr frame = PlayerOpen  ? Player->latestFrame()
@@ -517,14 +524,19 @@ void TVideoCameraDS::paintEvent(QPaintEvent*) {
                            QImage::Format_RGB32);
         const bool mirror = FlipMode == 0 || FlipMode == 1;
         const bool upside = FlipMode == 1 || FlipMode == 2;
-        painter.save();
-        // An MJPG frame arrives decoded at the view's size already; only another size
-        // needs the smooth scale.
-        if (image.size() != size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(mirror ? width() : 0, upside ? height() : 0);
-        painter.scale(mirror ? -1 : 1, upside ? -1 : 1);
-        painter.drawImage(QRect(0, 0, width(), height()), image);
-        painter.restore();
+        if (!mirror && !upside && image.size() == size()) {
+            // An MJPG frame decoded at the view's size, unturned: a plain copy of its rows.
+            painter.drawImage(QPoint(0, 0), image);
+        } else {
+            painter.save();
+            // An MJPG frame arrives decoded at the view's size already; only another size
+            // needs the smooth scale.
+            if (image.size() != size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.translate(mirror ? width() : 0, upside ? height() : 0);
+            painter.scale(mirror ? -1 : 1, upside ? -1 : 1);
+            painter.drawImage(QRect(0, 0, width(), height()), image);
+            painter.restore();
+        }
     }
     if (!overlay_.isNull() && !overlayShape_.empty() && overlay_.size() == size()) {
         // The bands one by one, in place: a plain blend of their rows on this thread.

@@ -300,6 +300,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;  // player: keeps the position bar at the bottom
 
 private:
+    // Paints a new frame of the camera or of the played file at once.
+    void showNewFrame();
     bool openPipeline(const std::optional<ravo::media::VideoFormat>& format, bool restart);
     void takeCaptureSize();
     // The memory of the last two stills' pixmap pictures: a capture writes into one that

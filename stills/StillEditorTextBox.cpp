@@ -230,7 +230,7 @@ void StillEditor::CommitTextBox() {
 
 bool StillEditor::TextBoxOpenWithText() const {
     return Globals.ImageEditMode && v.RichEdit_TextOut && !v.RichEdit_TextOut->isHidden() &&
-           !v.RichEdit_TextOut->toPlainText().isEmpty();
+           !v.RichEdit_TextOut->isEmptyText();
 }
 
 void StillEditor::TellTextBoxState() {
@@ -239,7 +239,7 @@ void StillEditor::TellTextBoxState() {
 
 void StillEditor::DiscardTextBox() {
     if (!v.RichEdit_TextOut) return;
-    if (!v.RichEdit_TextOut->toPlainText().isEmpty()) {
+    if (!v.RichEdit_TextOut->isEmptyText()) {
         v.RichEdit_TextOut->blockSignals(true);
         v.RichEdit_TextOut->clear();
         v.RichEdit_TextOut->blockSignals(false);

@@ -450,12 +450,20 @@ VirtualStream::VirtualStream(VirtualCameraImpl* cam, GstElement* appsrc, VideoFo
     gst_caps_unref(caps);
     format_.rates = {{rate, den}};
     mjpgCache_.assign(VirtualCamera::mjpgCycle, nullptr);
-    thread_ = std::thread([this] { run(); });
+    period_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(1000000000LL * den / std::max(1, rate)));
+    next_ = Clock::now();
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &VirtualStream::needData;
+    gst_app_src_set_callbacks(GST_APP_SRC(appsrc_), &callbacks, this, nullptr);
 }
 
 VirtualStream::~VirtualStream() {
     stop();
-    if (thread_.joinable()) thread_.join();
+    // The pipeline has left the playing state (its streaming thread is joined): no call
+    // reaches this object any more once the source forgets it.
+    GstAppSrcCallbacks none{};
+    gst_app_src_set_callbacks(GST_APP_SRC(appsrc_), &none, nullptr, nullptr);
     for (GstBuffer* b : mjpgCache_)
         if (b) gst_buffer_unref(b);
     gst_object_unref(appsrc_);
@@ -515,33 +523,37 @@ GstBuffer* VirtualStream::makeBuffer(std::uint64_t n) {
     return buf;
 }
 
-void VirtualStream::run() {
-    using clock = std::chrono::steady_clock;
-    const auto period = std::chrono::nanoseconds(1000000000LL * format_.rates.front().den /
-                                                 std::max(1, format_.rates.front().num));
-    auto next = clock::now();
-    for (std::uint64_t n = 0;; ++n) {
+void VirtualStream::needData(GstAppSrc*, guint, gpointer self) {
+    static_cast<VirtualStream*>(self)->pushNext();
+}
+
+void VirtualStream::pushNext() {
+    // A frame that cannot be made is skipped, the next one is due a period later: the
+    // source gets a frame before this returns, or none at all once stopped or lost (it then
+    // waits for a flush, and the pipeline is being closed).
+    for (;;) {
         {
             std::unique_lock lock(m_);
-            cv_.wait_until(lock, next, [this] { return stop_ || lost_; });
+            cv_.wait_until(lock, next_, [this] { return stop_ || lost_; });
             if (stop_) return;
             if (lost_) {
+                if (lostTold_) return;
+                lostTold_ = true;
                 lock.unlock();
                 GST_ELEMENT_ERROR(appsrc_, RESOURCE, NOT_FOUND, ("Device lost"),
                                   ("The camera was unplugged while streaming"));
                 return;
             }
         }
-        next += period;
-        if (clock::now() > next + period * 4) next = clock::now();  // do not burst after a stall
-        GstBuffer* buf = makeBuffer(n);
+        next_ += period_;
+        // Do not burst after a stall (the pipeline started late or was held up).
+        if (Clock::now() > next_ + period_ * 4) next_ = Clock::now();
+        GstBuffer* buf = makeBuffer(frame_++);
         if (!buf) continue;
         cam_->produced.fetch_add(1);
-        const GstFlowReturn r = gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buf);
-        if (r == GST_FLOW_FLUSHING || r == GST_FLOW_EOS) {
-            // The pipeline is not running (yet or any more); keep the clock and try again.
-            continue;
-        }
+        // Flushing or at its end, the source drops the frame; it asks again when it runs.
+        gst_app_src_push_buffer(GST_APP_SRC(appsrc_), buf);
+        return;
     }
 }
 
@@ -555,7 +567,8 @@ void followBridgePlug() {
         std::lock_guard lock(registryMutex);
         any = !registry.empty();
     }
-    if (auto* simulated = dynamic_cast<ravo::bridge::SimulatedBridge*>(&ravo::bridge::bridgeLibrary()))
+    if (auto* simulated =
+            dynamic_cast<ravo::bridge::SimulatedBridge*>(&ravo::bridge::bridgeLibrary()))
         simulated->setPlugged(any);
 }
 }  // namespace

@@ -1,15 +1,16 @@
 // Internal model of a virtual camera, shared by the device list and the pipeline.
 #pragma once
 
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/media/VirtualCamera.h"
 
@@ -67,8 +68,11 @@ private:
     std::vector<std::weak_ptr<VirtualStream>> streams_;
 };
 
-// One running stream: a thread that renders (or takes pre-encoded) frames at the
-// format's rate and pushes them into the appsrc. Destroying it stops the thread.
+// One running stream: renders (or takes pre-encoded) frames at the format's rate and
+// pushes them into the appsrc. The frames are made on the appsrc's own streaming thread,
+// when it asks for data: it waits there until the frame is due, as a camera's driver
+// waits for the sensor, so a frame costs no thread of its own and no hand-over. Stop it
+// before the pipeline leaves the playing state: a wait for a due frame then ends at once.
 class VirtualStream {
 public:
     VirtualStream(VirtualCameraImpl* cam, GstElement* appsrc, VideoFormat f);
@@ -78,7 +82,10 @@ public:
     void lose();
 
 private:
-    void run();
+    using Clock = std::chrono::steady_clock;
+    static void needData(GstAppSrc* src, guint length, gpointer self);
+    // Waits for the next frame's time and pushes it; returns early on stop or loss.
+    void pushNext();
     GstBuffer* makeBuffer(std::uint64_t n);
 
     VirtualCameraImpl* cam_;
@@ -89,9 +96,13 @@ private:
     bool stop_ = false;
     bool lost_ = false;
     std::vector<std::uint8_t> scratch_;
+    bool lostTold_ = false;  // the loss was posted on the source (streaming thread only)
     std::vector<GstBuffer*> mjpgCache_;
     std::uint64_t cacheGeneration_ = 0;
-    std::thread thread_;
+    // The camera's clock, kept by the streaming thread: the next frame's number and time.
+    std::uint64_t frame_ = 0;
+    Clock::duration period_{};
+    Clock::time_point next_{};
 };
 
 }  // namespace ravo::media

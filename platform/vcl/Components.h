@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -185,6 +186,11 @@ public:
     QString toPlainText() const {
         fillDeferred();
         return QPlainTextEdit::toPlainText();
+    }
+    // No text at all, told without copying the text out (the idle update asks often).
+    bool isEmptyText() const {
+        fillDeferred();
+        return document()->isEmpty();
     }
 
 protected:
