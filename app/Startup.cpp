@@ -179,6 +179,10 @@ int runProgram(const QStringList& arguments) {
     QObject::disconnect(&terminations, nullptr, nullptr, nullptr);
     destroyWindows();
     compressorProbe->wait();
+    // Every thread has joined and nothing is left to write: a request to end from here on
+    // is met by the end under way rather than cutting it short, with no moment between the
+    // handlers going and the end in which the default action could end the process.
+    terminations.ignoreFromNowOn();
     return status;
 }
 

@@ -1,8 +1,6 @@
 // Entry point: creates every window once, in a fixed order, then runs the event
 // loop. The splash window, created first, decides when the program ends.
 
-#include <csignal>
-
 #include "app/Startup.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/RuntimeFolder.h"
@@ -21,9 +19,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("ravo-viewer"));
     QApplication::setApplicationDisplayName(QString());
-    const int status = ravo::app::runProgram(QApplication::arguments());
-    // Every thread has joined and nothing is left to write: a request to end from here on
-    // is met by the end under way rather than cutting it short.
-    for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_IGN);
-    return status;
+    // Signals that come after the program's end has begun are ignored (see runProgram).
+    return ravo::app::runProgram(QApplication::arguments());
 }

@@ -46,11 +46,17 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 
 TerminationSignals::~TerminationSignals() {
     if (!notifier_) return;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        ::sigaction(kSignals[i], &previous[i], nullptr);
+    if (restore_)
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &previous[i], nullptr);
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
+}
+
+void TerminationSignals::ignoreFromNowOn() {
+    for (const int s : kSignals) std::signal(s, SIG_IGN);
+    restore_ = false;
 }
 
 void TerminationSignals::drain() {

@@ -15,9 +15,15 @@ namespace ravo::sys {
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    // Installs the handlers; they stay until this object goes.
+    // Installs the handlers; they stay until this object goes, which puts back the ones
+    // before, unless ignoreFromNowOn() was called.
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
+
+    // The program's end is under way and nothing is left for a request to close: the
+    // signals are ignored from here on, also after this object has gone, so that a late
+    // request never ends the process in the middle of its end.
+    void ignoreFromNowOn();
 
     bool isListening() const { return notifier_ != nullptr; }
 
@@ -29,6 +35,7 @@ private:
     void drain();
 
     QSocketNotifier* notifier_ = nullptr;
+    bool restore_ = true;
 };
 
 }  // namespace ravo::sys
