@@ -256,7 +256,12 @@ int VideoToPicturesRun::nextPicture() {
 
 void VideoToPicturesRun::finishRelease() {
     Finishing = 0;
-    showStatus(Failed ? "ToolFailed_Status" : Aborted ? "TCOM_Disable" : "TCOM_Finished");
+    // A conversion that ran to its end without one picture written (every frame it came to
+    // could not be read) failed: it is not told as finished.
+    const bool nonWritten = !Aborted && CurrentFile - SkippedPictures.size() <= 0;
+    showStatus(Failed || nonWritten ? "ToolFailed_Status"
+               : Aborted            ? "TCOM_Disable"
+                                    : "TCOM_Finished");
     Info.FailCount = 0;
     Info.Running = 0;
     tools_.SetVid2ImgRunning(false);

@@ -116,7 +116,12 @@ struct V2ICase {
     QStringList expected;
     ravo::avi::VideoCodec codec = ravo::avi::VideoCodec::Dib;
     // A frame of the clip that cannot be read: its picture is left out and named.
-    enum class Damage { None, LastFrameCut, Frame83Overwritten } damage = Damage::None;
+    enum class Damage {
+        None,
+        LastFrameCut,
+        Frame83Overwritten,
+        FirstFrameOverwritten
+    } damage = Damage::None;
     QStringList skipped = {};
 };
 // A case prints as its name (in test listings and failure messages).
@@ -137,7 +142,8 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
         const bool cut = c.damage == V2ICase::Damage::LastFrameCut;
         ravo::avi::AviFrameIndex index;
         ravo::avi::ChunkEntry frame;
-        ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(cut ? 249 : 83, frame));
+        const int damaged = cut ? 249 : c.damage == V2ICase::Damage::Frame83Overwritten ? 83 : 0;
+        ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(damaged, frame));
         QFile file(clip);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         if (cut)
@@ -165,8 +171,12 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     EXPECT_EQ(filesIn(folder, "*.*"), c.expected);
     EXPECT_EQ(ravo::stills::ui::listFolder(c.fileType), folder);
     const int written = int(c.expected.size());
+    // A run that wrote no picture at all failed, whatever it came to.
     EXPECT_EQ(statusWindow()->TIVI_Status_Lab->text(),
-              QString("Finished 100%(%1/%2)").arg(written).arg(written + c.skipped.size()));
+              QString("%1 100%(%2/%3)")
+                  .arg(written == 0 ? "Failed" : "Finished")
+                  .arg(written)
+                  .arg(written + c.skipped.size()));
     for (const QString& name : c.skipped) EXPECT_TRUE(asked(name)) << name.toStdString();
     // Every picture is its own frame, numbered by its place (frame k is coloured by k).
     for (int i = 0; !c.skipped.isEmpty() && i < written; ++i) {
@@ -225,7 +235,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {"clip_0.bmp", "clip_2.bmp", "clip_3.bmp"},
                               ravo::avi::VideoCodec::Mjpg,
                               V2ICase::Damage::Frame83Overwritten,
-                              {"clip_1.bmp"}}),
+                              {"clip_1.bmp"}},
+                      V2ICase{"MjpgClipWhoseOnlyPictureIsDamaged",
+                              "100",
+                              1,
+                              0,
+                              {},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::FirstFrameOverwritten,
+                              {"clip_0.bmp"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Both kinds of clip: DIB frames through the pipeline, MJPG frames read straight from the
