@@ -424,6 +424,37 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
+FileStart readFileStart(const QString& path, long long maxBytes) {
+    FileStart r;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        r.error = errno;
+        r.outcome = (r.error == ENOENT || r.error == ENOTDIR) ? FileStart::Outcome::Missing
+                                                              : FileStart::Outcome::OpenFailed;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.outcome = FileStart::Outcome::NotRegular;
+        return r;
+    }
+    r.fileSize = static_cast<long long>(st.st_size);
+    r.bytes.resize(qsizetype(std::min<long long>(r.fileSize, std::max<long long>(maxBytes, 0))));
+    qsizetype got = 0;
+    while (got < r.bytes.size()) {
+        const ssize_t n = ::read(fd, r.bytes.data() + got, std::size_t(r.bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) r.error = errno;
+        if (n <= 0) break;  // a failure, or the file shrank while it was read
+        got += n;
+    }
+    ::close(fd);
+    r.bytes.truncate(got);
+    r.outcome = r.error ? FileStart::Outcome::ReadFailed : FileStart::Outcome::Read;
+    return r;
+}
+
 WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
     WriteResult r;
     std::string why;

@@ -84,6 +84,25 @@ int removeStaleTemporaryFiles(const std::string& folder);
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
                    std::string* error = nullptr, bool* tooLarge = nullptr);
 
+// The start of a regular file (a link to one followed): at most maxBytes from its
+// beginning. The open never waits (a named pipe in the file's place would wait for a
+// writer), and only a regular file is read, so a pipe or a device never hangs or floods
+// the reader. A file longer than maxBytes gives its first maxBytes, with its size.
+struct FileStart {
+    enum class Outcome {
+        Read,        // bytes holds the file's first min(fileSize, maxBytes) bytes
+        Missing,     // not there (a link that leads nowhere included)
+        OpenFailed,  // there but not opened (error): closed to this user, a loop...
+        NotRegular,  // a folder, a pipe, a device
+        ReadFailed,  // a read failed half-way (error); bytes holds what came before
+    };
+    Outcome outcome = Outcome::Missing;
+    int error = 0;
+    long long fileSize = 0;
+    QByteArray bytes;
+};
+FileStart readFileStart(const QString& path, long long maxBytes);
+
 struct WriteResult {
     bool ok = false;
     // Why the write failed, empty on success.

@@ -1,9 +1,5 @@
 #include "measure/core/RulerScaleFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -272,40 +268,28 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteAr
     if (unreadable) unreadable->clear();
     // Only a regular file is read (a link to one is followed): a named pipe would wait for a
     // writer for ever and a device such as /dev/zero never ends. The open does not wait.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // Not there (a link to nothing counts as that) or there but closed to this user.
-        if (errno != ENOENT && errno != ENOTDIR && unreadable)
-            *unreadable = QString::fromLocal8Bit(std::strerror(errno));
+    // At most kScaleFileLimit bytes are read; a longer file is not whole.
+    using ravo::files::FileStart;
+    FileStart start = ravo::files::readFileStart(path, kScaleFileLimit);
+    if (start.outcome == FileStart::Outcome::Missing) return false;
+    if (start.outcome == FileStart::Outcome::OpenFailed) {
+        // There but closed to this user.
+        if (unreadable) *unreadable = QString::fromLocal8Bit(std::strerror(start.error));
         return false;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (start.outcome == FileStart::Outcome::NotRegular) {
         if (whole) *whole = false;
         return false;
     }
-    // At most kScaleFileLimit bytes are read; a longer file is not whole.
-    QByteArray bytes;
-    bytes.resize(qsizetype(std::min<long long>(st.st_size, kScaleFileLimit)));
-    qsizetype got = 0;
-    int failed = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = errno;
-        if (n <= 0) break;
-        got += n;
-    }
-    ::close(fd);
+    const bool failed = start.outcome == FileStart::Outcome::ReadFailed;
     // A regular file that fails half-way is not trusted in part: it is unreadable.
     if (failed && unreadable) {
-        *unreadable = QString::fromLocal8Bit(std::strerror(failed));
+        *unreadable = QString::fromLocal8Bit(std::strerror(start.error));
         if (whole) *whole = false;
         return false;
     }
-    bytes.truncate(got);
-    if (whole && (failed || st.st_size > kScaleFileLimit)) *whole = false;
+    const QByteArray bytes = std::move(start.bytes);
+    if (whole && (failed || start.fileSize > kScaleFileLimit)) *whole = false;
     if (read) *read = bytes;
     // The encodings the settings file is read in. A file cut short in half a UTF-16
     // character, or holding zero characters (blocks a crash left unwritten, a file read in

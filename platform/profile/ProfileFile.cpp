@@ -1,9 +1,5 @@
 #include "platform/profile/ProfileFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -198,30 +194,20 @@ std::optional<QStringList> ProfileFile::loadLines() const {
     // The size is checked before a byte is read: a file grown to gigabytes is never read
     // whole, only its first maxBytes_. The open does not wait (a named pipe in the file's
     // place would wait for a writer), and only a regular file is read.
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    using files::FileStart;
+    const FileStart start = files::readFileStart(path_, maxBytes_);
+    if (start.outcome == FileStart::Outcome::Missing) {
         state_ = State::Missing;  // a link that leads nowhere included
-    } else if (fd < 0) {
+    } else if (start.outcome == FileStart::Outcome::OpenFailed) {
         state_ = State::Unreadable;
-        readError_ = QString::fromLocal8Bit(std::strerror(errno));
-    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        readError_ = QString::fromLocal8Bit(std::strerror(start.error));
+    } else if (start.outcome == FileStart::Outcome::NotRegular) {
         state_ = State::Unreadable;
         readError_ = QStringLiteral("not a file");
     } else {
-        const bool oversized = st.st_size > maxBytes_;
-        QByteArray bytes;
-        bytes.resize(qsizetype(std::min<qint64>(st.st_size, maxBytes_)));
-        qsizetype got = 0;
-        int failed = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = errno;
-            if (n <= 0) break;
-            got += n;
-        }
-        bytes.truncate(got);
+        const bool oversized = start.fileSize > maxBytes_;
+        const QByteArray& bytes = start.bytes;
+        const int failed = start.outcome == FileStart::Outcome::ReadFailed ? start.error : 0;
         if (failed) {
             // Nothing of a file that fails half-way is trusted, nor written over.
             state_ = State::Unreadable;
@@ -242,7 +228,7 @@ std::optional<QStringList> ProfileFile::loadLines() const {
                     lines->removeLast();
                 state_ = State::Oversized;
                 readError_ = QStringLiteral("the file is too large (%1 bytes, at most %2)")
-                                 .arg(qint64(st.st_size))
+                                 .arg(qint64(start.fileSize))
                                  .arg(maxBytes_);
             } else {
                 state_ = whole ? State::Whole : State::Damaged;
@@ -250,7 +236,6 @@ std::optional<QStringList> ProfileFile::loadLines() const {
             }
         }
     }
-    if (fd >= 0) ::close(fd);
     if (mode_ != Mode::Direct) {
         snapshot_ = lines;
         loaded_ = true;
