@@ -45,17 +45,6 @@ double residentMb() {
     return 0;
 }
 
-// The longest gap between two turns of the bench's 10 ms probe while work runs (after a
-// short settling of the event loop), and the whole time.
-double longestHold(const std::function<void()>& work, double& total) {
-    ravo::bench::runEventsFor(30);
-    QElapsedTimer clock;
-    clock.start();
-    const double longest = ravo::bench::longestHold(work);
-    total = clock.nsecsElapsed() / 1e6;
-    return longest;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +68,7 @@ int main(int argc, char** argv) {
     ravo::bench::Pairs total, hold;
     for (int round = 0; round < rounds; ++round) {
         double ours = 0;
-        const double held = longestHold(
+        const double held = ravo::bench::longestHold(
             [&] {
                 // The load is the window's job: its time runs until the grid is filled.
                 MeasInfoForm->LoadMeasureFile(path);
@@ -93,7 +82,7 @@ int main(int argc, char** argv) {
         }
         ravo::bench::runEventsFor(50);
         double ref = 0;
-        const double refHeld = longestHold(
+        const double refHeld = ravo::bench::longestHold(
             [&] {
                 QFile f(path);
                 if (!f.open(QIODevice::ReadOnly)) return;

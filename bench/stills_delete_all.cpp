@@ -33,28 +33,6 @@ bool fillFolder(const QString& folder, int count, const QByteArray& picture) {
     return true;
 }
 
-// The longest gap between two turns of a 10 ms timer while work runs on the UI thread, and
-// the whole time.
-double longestHold(const std::function<void()>& work, double& total) {
-    QElapsedTimer clock, since;
-    double longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed() / 1e6);
-        since.restart();
-    });
-    probe.start(10);
-    ravo::bench::runEventsFor(30);
-    longest = 0;
-    clock.start();
-    since.start();
-    work();
-    longest = std::max(longest, since.nsecsElapsed() / 1e6);
-    total = clock.nsecsElapsed() / 1e6;
-    return longest;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +65,7 @@ int main(int argc, char** argv) {
         script.reset();
         script.push(1);
         double total = 0;
-        const double ours = longestHold(
+        const double ours = ravo::bench::longestHold(
             [] {
                 MainForm->DeleteAllFile1Click();
                 // The job runs on; the UI thread serves its loop until the job has ended.
@@ -103,7 +81,7 @@ int main(int argc, char** argv) {
 
         if (!fillFolder(folder, count, picture)) return 1;
         double refTotal = 0;
-        const double ref = longestHold(
+        const double ref = ravo::bench::longestHold(
             [&] {
                 for (const QString& f : QDir(folder).entryList(QDir::Files))
                     ::unlink(QFile::encodeName(folder + QLatin1Char('/') + f).constData());

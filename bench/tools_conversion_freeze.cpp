@@ -43,20 +43,13 @@ ravo::Image24 picture(int k) {
 // Runs the event loop until done() holds; returns the longest gap between two turns of a
 // 10 ms timer, and the whole time in total.
 double longestFreeze(const std::function<bool()>& done, double& total) {
-    QElapsedTimer clock, since;
+    QElapsedTimer clock;
     clock.start();
-    since.start();
-    double longest = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        longest = std::max(longest, since.nsecsElapsed() / 1e6);
-        since.restart();
-    });
-    probe.start(10);
-    while (!done() && clock.elapsed() < 600000) ravo::bench::runEventsFor(5);
-    total = clock.nsecsElapsed() / 1e6;
-    return longest;
+    return ravo::bench::longestHold(
+        [&] {
+            while (!done() && clock.elapsed() < 600000) ravo::bench::runEventsFor(5);
+        },
+        total);
 }
 
 void report(const char* name, double freezeMs, double totalMs) {

@@ -79,6 +79,16 @@ inline double longestHold(const std::function<void()>& work) {
     return std::max(longest, since.nsecsElapsed() / 1e6);
 }
 
+// The same after a short settling of the event loop, with the whole time of the work.
+inline double longestHold(const std::function<void()>& work, double& total) {
+    runEventsFor(30);
+    QElapsedTimer clock;
+    clock.start();
+    const double longest = longestHold(work);
+    total = clock.nsecsElapsed() / 1e6;
+    return longest;
+}
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
