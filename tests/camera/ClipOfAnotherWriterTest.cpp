@@ -18,6 +18,7 @@
 #include "platform/avi/ClipNotes.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/AviWriterHandle.h"
