@@ -32,7 +32,11 @@ void TMainForm::StartClipRepair() {
     for (int i = 0; i < 3; ++i) ownFolders << ListPath[i] << DefaultListPath[i];
     ownFolders.removeDuplicates();
     auto results = std::make_shared<std::vector<ravo::avi::ClipRepair>>();
-    ClipRepairThread = QThread::create([folders, ownFolders, results] {
+    auto notesProblem = std::make_shared<QString>();
+    ClipRepairThread = QThread::create([folders, ownFolders, results, notesProblem] {
+        // A record that cannot be used (a folder or a pipe in its place, a file that cannot be
+        // read) keeps no note: the user hears of it once, with the clips.
+        *notesProblem = ravo::avi::clipNotesFileProblem();
         for (const QString& folder : ownFolders)
             ravo::files::removeStaleTemporaryFiles(QFile::encodeName(folder).toStdString());
         // The encoders' folders of runs that were killed.
@@ -40,7 +44,7 @@ void TMainForm::StartClipRepair() {
         *results = ravo::avi::repairUnfinishedRecordings(folders);
     });
     ClipRepairThread->setObjectName(QStringLiteral("ClipRepair"));
-    connect(ClipRepairThread, &QThread::finished, this, [this, results] {
+    connect(ClipRepairThread, &QThread::finished, this, [this, results, notesProblem] {
         // Each kind of clip is told in its own words: a recording, or a video made from
         // pictures; and a clip finished in place says what it gave up.
         QStringList finished[2], failed[2];
@@ -87,6 +91,17 @@ void TMainForm::StartClipRepair() {
         add(failed[1], "VideosNotRepaired_MsgBox",
             "These videos were left unfinished when the program stopped while making them from "
             "pictures and could not be finished; they were left as they are:");
+        if (!notesProblem->isEmpty()) {
+            const QString file = QDir::toNativeSeparators(ravo::avi::clipNotesFile());
+            ravo::log::append("Clip notes unusable: " + file.toStdString() + ": " +
+                              notesProblem->toStdString());
+            parts << ravo::lang::languageText(
+                         "ClipNotesUnusable_MsgBox",
+                         "The list of the clips being written cannot be used. Should the program "
+                         "stop while it writes a clip saved outside the clip folders, that clip "
+                         "cannot be found and finished at the next start:") +
+                         QStringLiteral("\n") + file + QStringLiteral("\n") + *notesProblem;
+        }
         if (parts.isEmpty()) return;
         ClipRepairPending = parts.join(QStringLiteral("\n\n"));
         ClipRepairsToTell = *results;

@@ -16,6 +16,7 @@
 #include "common/core/DefaultData.h"
 #include "common/core/Globalvar.h"
 #include "core/Log.h"
+#include "platform/avi/ClipNotes.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/WorkWithProgress.h"
@@ -336,6 +337,19 @@ bool CameraController::StartRecordVideo(bool scheduled) {
         if (path.isEmpty()) return false;  // cancelled
         // The save dialog asked before it let a file that is there be chosen.
         replace = QFileInfo::exists(path);
+        // A clip that a recording or a conversion (here or in another copy of the program)
+        // is writing is theirs until it is finished: it is not recorded over.
+        if (replace && ravo::avi::clipBeingWritten(path)) {
+            ravo::log::append("Record refused, clip being written: " + path.toStdString());
+            tellFailure(messageText("CannotRecordVideo_MsgBox") + QStringLiteral("\n") +
+                        ravo::lang::languageText(
+                            "ClipBeingWritten_MsgBox",
+                            "This clip is being written (recorded, or made from pictures, by "
+                            "this program or another copy of it) and is not replaced. Choose "
+                            "another name, or wait until it is finished:") +
+                        QStringLiteral("\n") + QDir::toNativeSeparators(path));
+            return false;
+        }
         recording = ui.MainCameraView->StillConnected(connection) &&
                     ui.MainCameraView->VideoCaptureAvi(path, replace, true);
     }

@@ -207,19 +207,7 @@ void showError(const char* key, const QString& detail) {
 }
 
 bool clipBeingWritten(const QString& path) {
-    // Every writer of a clip notes it before creating it and clears the note once the
-    // file is finished; the notes of this process are the clips it writes now.
-    const QFileInfo clip(path);
-    const qint64 self = qint64(QCoreApplication::applicationPid());
-    for (const ravo::avi::ClipNote& n : ravo::avi::readClipNotes()) {
-        if (n.kind != ravo::avi::ClipNote::Kind::Writing || n.pid != self) continue;
-        const QFileInfo noted(n.path);
-        if (noted.absoluteFilePath() == clip.absoluteFilePath() ||
-            (noted.exists() && clip.exists() &&
-             noted.canonicalFilePath() == clip.canonicalFilePath()))
-            return true;
-    }
-    return false;
+    return ravo::avi::clipBeingWritten(path);
 }
 
 bool moveFilesToTrash(ravo::sys::Job& job, const QStringList& paths,

@@ -57,8 +57,9 @@ void showError(const char* key, const QString& detail);
 
 enum class TrashOutcome { Trashed, AlreadyGone, Failed };
 
-// Whether this program is writing the clip at `path` now (a recording, a timed clip, a
-// conversion's video, a recording still being finished): such a clip is not deleted.
+// Whether the clip at `path` is being written now, by this program or another copy of it (a
+// recording, a timed clip, a conversion's video, a recording still being finished): such a
+// clip is not deleted.
 bool clipBeingWritten(const QString& path);
 // Moves files to the trash in order, stopping at the first that stays. A failed trash
 // leaves the file where it is: it is logged and shown, never turned into a permanent

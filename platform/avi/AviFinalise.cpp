@@ -85,6 +85,40 @@ bool isSegmentHead(const unsigned char* h) {
            isFourcc(h + 20, "movi");
 }
 
+// The frame chunks of the segments from `at` to the end of the file, when every one of them
+// is whole: a segment head, its "movi" list within it, and the next segment where it ends.
+bool readLaterSegments(const Layout& l, std::int64_t at, std::vector<Chunk>& chunks) {
+    while (at < l.fileSize) {
+        unsigned char segment[kSegmentHead];
+        if (at + kSegmentHead > l.fileSize ||
+            !l.file.read(std::uint64_t(at), segment, sizeof segment) || !isSegmentHead(segment))
+            return false;
+        const std::int64_t segmentEnd = at + 8 + std::int64_t(le32(segment + 4));
+        const std::int64_t moviEnd = at + 20 + std::int64_t(le32(segment + 16));
+        if (segmentEnd > l.fileSize || moviEnd > segmentEnd || moviEnd < at + kSegmentHead)
+            return false;
+        RiffWalk walk(l.file, std::uint64_t(at + kSegmentHead), std::uint64_t(moviEnd));
+        std::int64_t end = at + kSegmentHead;
+        for (RiffChunk h; walk.next(h);) {
+            if (std::int64_t(h.next()) > moviEnd + 1) return false;
+            if (isStreamChunk(h.id)) {
+                Chunk c;
+                std::memcpy(c.id, h.id, 4);
+                c.at = std::int64_t(h.at);
+                c.size = h.size;
+                c.frame = isFrameChunk(h.id, l.videoStream);
+                chunks.push_back(c);
+            } else if (!h.is("JUNK") && !h.is("LIST") && !(h.id[0] == 'i' && h.id[1] == 'x')) {
+                return false;
+            }
+            end = std::int64_t(h.next());
+        }
+        if (end < moviEnd) return false;
+        at = segmentEnd + (segmentEnd & 1);
+    }
+    return true;
+}
+
 Layout readLayout(int fd) {
     Layout l;
     struct stat st {};
@@ -164,10 +198,27 @@ Layout readLayout(int fd) {
     l.end = end;
     // A file whose index follows its chunks, with the sizes to match, is finished.
     RiffChunk riff, idx1;
-    if (end == l.moviAt + 8 + std::int64_t(l.declared) &&
-        RiffWalk(l.file, 0, l.file.size()).next(riff) &&
+    const bool moviWhole = end == l.moviAt + 8 + std::int64_t(l.declared);
+    if (moviWhole && RiffWalk(l.file, 0, l.file.size()).next(riff) &&
         RiffWalk(l.file, std::uint64_t(end), l.file.size()).next(idx1))
         l.finished = idx1.is("idx1") && 8 + std::uint64_t(riff.size) >= idx1.dataEnd();
+    // A finished file past its first segment (its writer, or a repair, wrote the frame count
+    // and closed every segment): its frames are those of every segment, whether or not the
+    // first one keeps an "idx1".
+    if (moviWhole && l.headerFrames != 0 && RiffWalk(l.file, 0, l.file.size()).next(riff)) {
+        const std::int64_t firstEnd = std::int64_t(riff.next());
+        if (firstEnd < l.fileSize && (l.finished || l.nextSegment)) {
+            std::vector<Chunk> more;
+            if (readLaterSegments(l, firstEnd, more)) {
+                l.chunks.insert(l.chunks.end(), more.begin(), more.end());
+                l.finished = true;
+                l.nextSegment = false;
+            } else {
+                l.finished = false;
+                l.nextSegment = true;
+            }
+        }
+    }
     return l;
 }
 

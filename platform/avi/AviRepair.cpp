@@ -92,7 +92,51 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 }
 
 bool processAlive(std::int64_t pid) {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    return processRuns(pid, 0);
+}
+
+// Whether a process other than this one holds the file of `fd` (open read-only) open for
+// writing. A read lease is refused while anyone has the file open for writing; where leases
+// cannot be taken (another user's file, a file system without them), the open files of the
+// user's processes are looked through.
+bool openForWritingElsewhere(int fd) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        (void)::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return false;
+    }
+    if (errno == EAGAIN || errno == EBUSY) return true;
+    struct stat file {};
+    if (::fstat(fd, &file) != 0) return false;
+    const QString self = QString::number(::getpid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : pids) {
+        if (pid == self || pid.isEmpty() || !pid.at(0).isDigit()) continue;
+        const QString fds = QStringLiteral("/proc/") + pid + QStringLiteral("/fd");
+        for (const QString& n : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(fds + QLatin1Char('/') + n).constData(), &st) != 0 ||
+                st.st_dev != file.st_dev || st.st_ino != file.st_ino)
+                continue;
+            // The open file's flags (octal) say how it was opened.
+            QFile info(QStringLiteral("/proc/") + pid + QStringLiteral("/fdinfo/") + n);
+            if (!info.open(QIODevice::ReadOnly)) continue;
+            for (const QByteArray& line : info.read(4096).split('\n'))
+                if (line.startsWith("flags:")) {
+                    bool ok = false;
+                    const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
+                    if (ok && (flags & O_ACCMODE) != O_RDONLY) return true;
+                }
+        }
+    }
+    return false;
+}
+
+// Whether the file of `fd` was born when `expected` says (true when either does not say).
+bool bornAsExpected(int fd, std::int64_t sec, std::uint32_t nsec) {
+    if (sec == 0 && nsec == 0) return true;
+    std::int64_t s = 0;
+    std::uint32_t ns = 0;
+    return !fileBirth(fd, s, ns) || (s == sec && ns == nsec);
 }
 
 // Puts `copy` in the place of `path`, but only while `path` still names `original`.
@@ -195,6 +239,17 @@ ClipRepair repairRecording(const QString& path, const ClipIdentity& expected,
              std::uint64_t(st.st_ino) != expected.ino)) {
             result.notOurs = true;
             result.error = QStringLiteral("another file has taken the clip's name");
+            return result;
+        }
+        if (!bornAsExpected(look.fd, expected.bornSec, expected.bornNsec)) {
+            result.notOurs = true;
+            result.error = QStringLiteral("another file has taken the clip's place");
+            return result;
+        }
+        // A writer that takes no lock (another program) may be writing it yet.
+        if (openForWritingElsewhere(look.fd)) {
+            result.busy = true;
+            result.error = QStringLiteral("the clip is being written");
             return result;
         }
         if (expected.needsTag) {
@@ -416,8 +471,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
     places.removeDuplicates();
     for (const QString& place : places) removeStaleRepairCopies(place);
     for (const ClipNote& n : notes)
-        if (n.kind == ClipNote::Kind::Writing && !processAlive(n.pid))
-            removeStaleReplacements(n.path);
+        if (n.kind == ClipNote::Kind::Writing && !writerRuns(n)) removeStaleReplacements(n.path);
 
     std::set<QString> handled;             // canonical paths already looked at
     std::vector<const ClipNote*> dropped;  // notes of writers that are done with
@@ -531,7 +585,7 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
     // The files noted as being written.
     for (const ClipNote& n : notes) {
         if (n.kind != ClipNote::Kind::Writing) continue;
-        const bool writerAlive = processAlive(n.pid);
+        const bool writerAlive = writerRuns(n);
         struct stat st {};
         if (!statPath(n.path, st)) {
             // Removed by its writer (a clip without frames) or by the user; a running writer
@@ -550,9 +604,17 @@ std::vector<ClipRepair> repairUnfinishedRecordings(const QStringList& folders,
         ClipIdentity expected;
         expected.dev = n.dev;
         expected.ino = n.ino;
+        expected.bornSec = n.bornSec;
+        expected.bornNsec = n.bornNsec;
         expected.needsTag = !n.hasIdentity() || n.tagged;
+        bool bornThen = true;
+        if (n.hasBirth()) {
+            Fd look{::open(QFile::encodeName(n.path).constData(),
+                           O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+            bornThen = look.fd >= 0 && bornAsExpected(look.fd, n.bornSec, n.bornNsec);
+        }
         if (n.hasIdentity() &&
-            (std::uint64_t(st.st_dev) != n.dev || std::uint64_t(st.st_ino) != n.ino)) {
+            (std::uint64_t(st.st_dev) != n.dev || std::uint64_t(st.st_ino) != n.ino || !bornThen)) {
             // Another file has the name: not the writer's clip, whatever runs.
             if (!writerAlive) dropped.push_back(&n);
             continue;

@@ -10,8 +10,12 @@
 // carries the recorder's software tag (an INFO "ISFT" entry written with the header), which
 // the file must still carry; a note without the file's identity (an earlier version's) is
 // not proof enough without that tag. Besides, a clip in the clip folders that carries the
-// tag is ours. A clip being written is never touched: its writer holds a shared lock on the
-// file (RecordingLock), and the repair takes the file only with an exclusive lock.
+// tag is ours. The device and inode of a deleted clip are soon given to another file: a note
+// also says when its file was born, where the file system keeps it, and a file born at
+// another time is not the clip. A clip being written is never touched: its writer holds a
+// shared lock on the file (RecordingLock), the repair takes the file only with an exclusive
+// lock, and a file another process holds open for writing (a program that takes no lock) is
+// left to a later start, as is a file whose note's writer still runs.
 //
 // A clip is finished in a copy that replaces it only once the copy is complete on disk and
 // the clip's path still names the file that was repaired; when the disk has no room for a
@@ -47,7 +51,11 @@ bool carriesRecorderTag(const std::uint8_t* head, std::size_t size);
 // What the repair must find at a clip's path before it changes the file.
 struct ClipIdentity {
     std::uint64_t dev = 0, ino = 0;  // the file its writer created; 0, 0: not known
-    bool needsTag = true;            // the file must carry the recorder's software tag
+    // When that file was born; 0, 0: not known. A file at the same device and inode born at
+    // another time is another file (the inode given again once the clip was deleted).
+    std::int64_t bornSec = 0;
+    std::uint32_t bornNsec = 0;
+    bool needsTag = true;  // the file must carry the recorder's software tag
 };
 
 struct ClipRepair {

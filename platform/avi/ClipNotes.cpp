@@ -1,8 +1,12 @@
 #include "platform/avi/ClipNotes.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QByteArray>
 #include <QDir>
@@ -64,7 +68,9 @@ bool parseFlag(const QByteArray& text, bool& flag) {
 
 // The lines, one a note, the path last:
 //   W <pid> <path>                                   a writer (an earlier version's note)
-//   C <pid> <source> <dev> <ino> <tagged> <path>     a writer, and the file it created
+//   C <pid> <source> <dev> <ino> <tagged> <path>     a writer (an earlier version's note)
+//   D <pid> <started> <source> <dev> <ino> <born s> <born ns> <tagged> <path>
+//                                                    a writer, and the file it created
 //   R <pid> <source> <dev> <ino> <size> <ok> <frames> <given up> <in place> <error> <path>
 //   T <dev> <ino> <size> <path>
 bool parseLine(const QByteArray& line, ClipNote& note) {
@@ -87,6 +93,19 @@ bool parseLine(const QByteArray& line, ClipNote& note) {
         note.kind = ClipNote::Kind::Writing;
         note.dev = a;
         note.ino = b;
+        return true;
+    }
+    std::uint64_t g = 0, h = 0;
+    if (f[0] == "D" && f.size() == 10 && parsePid(f[1], note.pid) && parseNumber(f[2], a) &&
+        parseSource(f[3], note.source) && parseNumber(f[4], b) && parseNumber(f[5], c) &&
+        parseNumber(f[6], g) && g < (1ull << 62) && parseNumber(f[7], h) && h < 1000000000u &&
+        parseFlag(f[8], note.tagged)) {
+        note.kind = ClipNote::Kind::Writing;
+        note.started = a;
+        note.dev = b;
+        note.ino = c;
+        note.bornSec = std::int64_t(g);
+        note.bornNsec = std::uint32_t(h);
         return true;
     }
     if (f[0] == "R" && f.size() == 12 && parsePid(f[1], note.pid) &&
@@ -119,8 +138,10 @@ QByteArray lineOf(const ClipNote& n) {
     const QByteArray t("\t");
     switch (n.kind) {
         case ClipNote::Kind::Writing:
-            return "C\t" + num(std::uint64_t(n.pid)) + t + sourceText(n.source) + t + num(n.dev) +
-                   t + num(n.ino) + t + (n.tagged ? "1" : "0") + t + encodePath(n.path) + "\n";
+            return "D\t" + num(std::uint64_t(n.pid)) + t + num(n.started) + t +
+                   sourceText(n.source) + t + num(n.dev) + t + num(n.ino) + t +
+                   num(std::uint64_t(std::max<std::int64_t>(n.bornSec, 0))) + t +
+                   num(n.bornNsec) + t + (n.tagged ? "1" : "0") + t + encodePath(n.path) + "\n";
         case ClipNote::Kind::Repaired:
             return "R\t" + num(std::uint64_t(n.pid)) + t + sourceText(n.source) + t + num(n.dev) +
                    t + num(n.ino) + t + num(n.size) + t + (n.ok ? "1" : "0") + t +
@@ -243,13 +264,113 @@ void replaceOwnNote(const QString& path, const ClipNote* note, bool durable) {
         durable);
 }
 
+std::uint64_t ownStartTime() {
+    static const std::uint64_t started = processStartTime(::getpid());
+    return started;
+}
+
 }  // namespace
+
+std::uint64_t processStartTime(std::int64_t pid) {
+    if (pid <= 0) return 0;
+    // /proc/<pid>/stat: "<pid> (<name>) <state> ..." with the start time the 22nd field; the
+    // name may hold spaces and parentheses, so the fields are counted after its last ')'.
+    const QByteArray file = "/proc/" + QByteArray::number(qlonglong(pid)) + "/stat";
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char buffer[1024];
+    ssize_t n;
+    do n = ::read(fd, buffer, sizeof buffer - 1);
+    while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0) return 0;
+    const QByteArray text(buffer, qsizetype(n));
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // Fields from the state (the 3rd) on: the start time is the 20th of them.
+    if (fields.size() < 20) return 0;
+    std::uint64_t started = 0;
+    return parseNumber(fields[19], started) ? started : 0;
+}
+
+bool processRuns(std::int64_t pid, std::uint64_t started) {
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM)) return false;
+    if (started == 0) return true;
+    const std::uint64_t now = processStartTime(pid);
+    // A process whose start cannot be read (another user's, /proc hidden) is taken as running.
+    return now == 0 || now == started;
+}
+
+bool writerRuns(const ClipNote& note) {
+    return processRuns(note.pid, note.started);
+}
+
+bool fileBirth(int fd, std::int64_t& sec, std::uint32_t& nsec) {
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &sx) != 0 || !(sx.stx_mask & STATX_BTIME))
+        return false;
+    sec = sx.stx_btime.tv_sec;
+    nsec = sx.stx_btime.tv_nsec;
+    return sec != 0 || nsec != 0;
+}
+
+bool clipBeingWritten(const QString& path) {
+    const QFileInfo clip(path);
+    const QString absolute = clip.absoluteFilePath();
+    const QString canonical = clip.canonicalFilePath();
+    for (const ClipNote& n : readClipNotes()) {
+        if (n.kind != ClipNote::Kind::Writing) continue;
+        const bool same = n.path == absolute ||
+                          (!canonical.isEmpty() && QFileInfo(n.path).canonicalFilePath() == canonical);
+        if (same && writerRuns(n)) return true;
+    }
+    // A writer holds a shared lock on its file while it writes it (and a repair an exclusive
+    // one): whoever holds one, the file is in use.
+    const int fd = ::open(QFile::encodeName(absolute).constData(),
+                          O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return held;
+}
+
+QString clipNotesFileProblem() {
+    const QString file = clipNotesFile();
+    if (file.isEmpty()) return {};
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0)
+        return errno == ENOENT ? QStringLiteral("a link to a file that is not there")
+                               : QString::fromLocal8Bit(std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(st.st_mode)) return QStringLiteral("a named pipe");
+    if (!S_ISREG(st.st_mode)) return QStringLiteral("not a regular file");
+    if (std::uint64_t(st.st_size) > kMaxRecordBytes)
+        return QStringLiteral("far larger than a record of clips can be (%1 bytes)")
+            .arg(qulonglong(st.st_size));
+    // Opened without waiting: what is there may change into a pipe meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return {};
+}
 
 void noteClipWriting(const QString& clip, ClipSource source) {
     ClipNote n;
     n.kind = ClipNote::Kind::Writing;
     n.path = QFileInfo(clip).absoluteFilePath();
     n.pid = ::getpid();
+    n.started = ownStartTime();
     n.source = source;
     // Not waited for on the disk: the note stands for a kill until the file is made, and the
     // note of the file made, which follows at once, is.
@@ -264,8 +385,10 @@ void noteClipCreated(const QString& clip, int fd, ClipSource source, bool tagged
     n.path = QFileInfo(clip).absoluteFilePath();
     n.pid = ::getpid();
     n.source = source;
+    n.started = ownStartTime();
     n.dev = std::uint64_t(st.st_dev);
     n.ino = std::uint64_t(st.st_ino);
+    (void)fileBirth(fd, n.bornSec, n.bornNsec);
     n.tagged = tagged;
     replaceOwnNote(n.path, &n, true);
 }

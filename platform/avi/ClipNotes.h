@@ -50,6 +50,15 @@ struct ClipNote {
     // earlier version). Repaired, Told: the file as the repair left it (told again only once
     // it changed).
     std::uint64_t dev = 0, ino = 0, size = 0;
+    // Writing: when the writing process started (in clock ticks after the system's start; 0
+    // in notes of an earlier version), so that a later process given the same number is not
+    // taken for the writer.
+    std::uint64_t started = 0;
+    // Writing: when the file the writer created was born (0, 0 where the file system does not
+    // keep it, and in notes of an earlier version). A file made later at the same device and
+    // inode (the number given again once the clip was deleted) was born later.
+    std::int64_t bornSec = 0;
+    std::uint32_t bornNsec = 0;
     // Writing: the file carries the recorder's software tag (a recording does).
     bool tagged = false;
     // Repaired: what the repair did.
@@ -60,7 +69,31 @@ struct ClipNote {
     QString error;
 
     bool hasIdentity() const { return dev != 0 || ino != 0; }
+    bool hasBirth() const { return bornSec != 0 || bornNsec != 0; }
 };
+
+// When process `pid` started (clock ticks after the system's start), 0 when no such process
+// runs or it cannot be told.
+std::uint64_t processStartTime(std::int64_t pid);
+// Whether the process `pid` runs, and is the one that started at `started` (when not 0).
+bool processRuns(std::int64_t pid, std::uint64_t started);
+// Whether the writer of a Writing note still runs.
+bool writerRuns(const ClipNote& note);
+
+// The birth time of the open file `fd`: false where the file system does not keep it.
+bool fileBirth(int fd, std::int64_t& sec, std::uint32_t& nsec);
+
+// Whether the clip at `path` is being written now, by this program or another copy of it, as
+// a recording (also one still being finished), a timed clip or a conversion's video: a note
+// of a writer that still runs names it, or a writer holds the file's lock. Such a clip is
+// neither replaced nor deleted.
+bool clipBeingWritten(const QString& path);
+
+// What is wrong with the record's file, or empty when it can be used (also when it is not
+// there yet): a folder, a named pipe, a device, a link to nothing, a file that cannot be
+// read or is far larger than a record can be. Looked at without waiting and without reading
+// more than a record's bound.
+QString clipNotesFileProblem();
 
 // Where the record lies (a file in the user's data folder). Empty: nothing is noted.
 void setClipNotesFile(const QString& file);

@@ -150,6 +150,14 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
                             c.reason));
         return false;
     }
+    // A clip another writer is writing (a conversion, another copy of the program) is not
+    // recorded over, whoever asked for the replace.
+    if (replaceExisting && ravo::avi::clipBeingWritten(path)) {
+        for (GstElement* e : chain) gst_object_unref(gst_object_ref_sink(e));
+        gst_object_unref(gst_object_ref_sink(bin));
+        fail(MediaError::Write, QStringLiteral("%1 is being written").arg(path));
+        return false;
+    }
     // Noted before the file exists, so a kill at any later moment leaves it found at the
     // next start should it be left unfinished.
     ravo::avi::noteClipWriting(path, ravo::avi::ClipSource::Recording);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/Image24.h"
@@ -29,9 +30,16 @@ QByteArray le64(quint64 v) {
     return le32(quint32(v)) + le32(quint32(v >> 32));
 }
 
-TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+struct BigClip {
+    QString path;
+    std::vector<qint64> frames;  // where each frame's data lies
+    int whole = 0;               // the whole frames a repair keeps
+    int width = 0;
+};
+
+// Makes the killed clip in `dir`; `firstIdx1`: the first segment closes with an "idx1" as
+// well as its standard index.
+void makeKilledBigClip(const QTemporaryDir& dir, bool firstIdx1, BigClip& out) {
     const int width = 3840, height = 2160;
     const quint32 frameBytes = quint32(width * height * 2);
     // The header the multiplexer writes for this format, as it stands while it records: no
@@ -53,6 +61,8 @@ TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
     ASSERT_GT(head.indexOf("JUNK"), 0);
 
     const QString clip = dir.filePath("big.avi");
+    out.path = clip;
+    out.width = width;
     const int fd = ::open(QFile::encodeName(clip).constData(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     auto put = [&](qint64 at, const QByteArray& bytes) {
@@ -87,13 +97,13 @@ TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
         put(at, ix);
         at += ix.size();
         const qint64 moviEnd = at;
-        if (s == 0) {
+        if (s == 0 && firstIdx1) {
             QByteArray idx1 = "idx1" + le32(16 * n);
             for (qint64 f : mine)
                 idx1 += id + le32(0x10) + le32(quint32(f - 8 - moviData + 4)) + le32(frameBytes);
             put(at, idx1);
             at += idx1.size();
-        } else {
+        } else if (s > 0) {
             put(riff, "RIFF" + le32(quint32(at - riff - 8)) + "AVIX" + "LIST" +
                           le32(quint32(moviEnd - riff - 20)) + "movi");
         }
@@ -101,6 +111,19 @@ TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
     ::close(fd);
     const int whole = perSegment * (segments - 1) + lastFrames - 1;
     ASSERT_GT(frames[whole - 1], qint64(0x100000000)) << "the frames reach past 4 GB";
+    out.frames = frames;
+    out.whole = whole;
+}
+
+
+TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    BigClip big;
+    ASSERT_NO_FATAL_FAILURE(makeKilledBigClip(dir, true, big));
+    const QString clip = big.path;
+    const int whole = big.whole, width = big.width;
+    const std::vector<qint64>& frames = big.frames;
 
     const ravo::avi::FinaliseResult r = ravo::avi::finaliseInterruptedAvi(clip);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
@@ -124,6 +147,42 @@ TEST(BigClipRepairTest, AClipKilledPastFourGigabytesPlaysToItsLastFrame) {
     ASSERT_GE(again, 0);
     EXPECT_TRUE(ravo::avi::surveyAvi(again).finished);
     ::close(again);
+}
+
+// A clip repaired past 4 GB, looked at again (a later start, or a repair run again after a
+// kill between finishing the file and noting it): finished, with the frames of every
+// segment, and left as it is. Its first segment may close with or without an "idx1".
+TEST(BigClipRepairTest, ARepairedBigClipCountsEverySegmentWhenLookedAtAgain) {
+    for (const bool firstIdx1 : {true, false}) {
+        SCOPED_TRACE(firstIdx1 ? "first segment with idx1" : "first segment without idx1");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        BigClip big;
+        ASSERT_NO_FATAL_FAILURE(makeKilledBigClip(dir, firstIdx1, big));
+        const ravo::avi::FinaliseResult first = ravo::avi::finaliseInterruptedAvi(big.path);
+        ASSERT_TRUE(first.ok) << first.error.toStdString();
+        ASSERT_EQ(first.frames, big.whole);
+        const QByteArray name = QFile::encodeName(big.path);
+        const qint64 size = QFileInfo(big.path).size();
+
+        const int fd = ::open(name.constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const ravo::avi::AviSurvey survey = ravo::avi::surveyAvi(fd);
+        ::close(fd);
+        EXPECT_TRUE(survey.finished);
+        EXPECT_EQ(survey.frames, big.whole);
+
+        const ravo::avi::FinaliseResult second = ravo::avi::finaliseInterruptedAvi(big.path);
+        EXPECT_TRUE(second.ok) << second.error.toStdString();
+        EXPECT_EQ(second.frames, big.whole);
+        EXPECT_EQ(QFileInfo(big.path).size(), size);
+
+        ravo::avi::AviFrameIndex reader;
+        ASSERT_TRUE(reader.open(big.path.toStdString()));
+        ravo::avi::ChunkEntry last;
+        ASSERT_TRUE(reader.frame(big.whole - 1, last));
+        EXPECT_EQ(qint64(last.dataOffset), big.frames[big.whole - 1]);
+    }
 }
 
 }  // namespace
