@@ -330,10 +330,14 @@ TEST_F(ClipFinishingTest, ExitWhileAClipIsFinishedEndsTheProgramOnceItIsComplete
     ASSERT_TRUE(ravo::sys::Job::anyRunning());
     const std::uint64_t frames = recorded();
     script().reset();
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : MainForm;
+    // The finishing window comes up over the main window and has the keyboard.
+    ASSERT_TRUE(waitFor([] { return finishingBar() != nullptr; }));
+    QWidget* finishing = finishingBar()->window();
+    finishing->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return finishing->isActiveWindow(); }));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : finishing;
     ASSERT_TRUE(qt_sendShortcutOverrideEvent(focus, 5000, Qt::Key_E, Qt::ControlModifier,
-                                             QString(), false, 1))
-        << focus->metaObject()->className() << " " << focus->window()->objectName().toStdString();
+                                             QString(), false, 1));
     EXPECT_TRUE(script().asked().empty()) << "a question opened over the finishing window";
     ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the clip was finished too soon to tell";
     LogoForm->LogoTimerTimer();
