@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/MainForm.h"
+#include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "common/core/Globalvar.h"
 #include "measure/core/MeasureRecords.h"
@@ -57,6 +58,7 @@ void TMainForm::UpdateActions() {
     showIf(RecordVideo_Btn, connected);
     // Record waits while the last clip is still being finished behind the program.
     enableIf(RecordVideo_Btn, !(MainCameraView && MainCameraView->ClipFinishing()));
+    if (camera_) Camera().ShowRecordWait();  // and its hint says why, and how far the clip is
     if (normalSize) {
         showIf(SaveImage_Btn, !empty && modified);
         showIf(EditorImage_Btn, !empty);

@@ -133,8 +133,8 @@ void TMainForm::CaptureImageCom() {
     Camera().CaptureImageCom();
 }
 void TMainForm::RecordVideo_BtnClick() {
-    // The button (and its hot key) waits while the last clip is still being finished.
-    if (Camera().ClipFinishing()) return;
+    // While the last clip is still being finished the button waits, and its hot key
+    // tells why.
     Camera().RecordVideoCom();
 }
 void TMainForm::RecordVideoCom() {

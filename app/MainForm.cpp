@@ -367,6 +367,13 @@ void TMainForm::ExitClick() {
 }
 
 void TMainForm::Exit_BtnClick() {
+    // While a job runs (a clip being finished behind the window) no question opens over
+    // its window: Exit closes as the close box does, once the job has ended.
+    if (ravo::sys::Job::anyRunning()) {
+        userCloseAfterJobs_ = true;
+        close();
+        return;
+    }
     // A still the user chose to save and that was not written keeps the program open.
     if (!WhetherSaveImageMessage()) return;
     if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherExitQZ],

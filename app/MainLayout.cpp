@@ -11,6 +11,7 @@
 #include "common/ProgramPicture.h"
 #include "core/Log.h"
 #include "platform/system/ProgramFolder.h"
+#include "platform/system/WorkWithProgress.h"
 
 using ravo::vcl::make;
 
@@ -63,6 +64,7 @@ void TMainForm::BuildMainMenu() {
     addSeparator(FileMenu, NDash2, "NDash2");
     addItem(FileMenu, Exit, "Exit", "Exit", QKeySequence(Qt::CTRL | Qt::Key_E));
     connect(Exit, &QAction::triggered, this, [this] { ExitClick(); });
+    ravo::sys::Job::letThrough(Exit);  // a quit while a clip is finished behind the window
 
     topMenu(Setting, "Setting", "Setting", SettingMenu);
     addItem(SettingMenu, DevicesEnum, "DevicesEnum", "Devices");
@@ -211,6 +213,7 @@ void TMainForm::BuildComponents() {
         (*buttons[i])->setFlat(true);
     }
     connect(Exit_Btn, &QPushButton::clicked, this, [this] { Exit_BtnClick(); });
+    ravo::sys::Job::letThrough(Exit_Btn);
 
     // The logo picture of the form; moved onto the logo panel by the constructor.
     Image = make<TImage>(client, "Image");

@@ -58,17 +58,16 @@ void CameraController::WireCameraSignals() {
     });
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
-            [this](bool ok, const QString& path, const QString& error) {
-                // Outside recording mode this is a clip the user's stop left finishing:
-                // complete now, its thumbnail is made again; a failure is told as below.
-                if (!Globals.VideoRecording && !ClipLeftFinishing) return;
+            [this](quint64 clip, bool ok, const QString& path, const QString& error) {
                 const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
                                       ravo::media::MediaError::DiskFull;
-                if (!Globals.VideoRecording) {
-                    ClipLeftFinishing = false;
-                    seams_.lists.refreshList(CaptureAvi);
-                } else {
+                if (Globals.VideoRecording && clip == RecordingClipNumber) {
+                    // The recording running now ended by itself.
                     StopRecordVideo();
+                } else {
+                    // A clip an earlier stop left being finished is complete: its thumbnail
+                    // is made again, and the recording running now (if any) goes on.
+                    seams_.lists.refreshList(CaptureAvi);
                 }
                 if (!ok && !Globals.AppClosing) {
                     ravo::log::append("Record Error: " + error.toStdString());
@@ -238,8 +237,12 @@ void CameraController::CaptureImageCom() {
 
 void CameraController::RecordVideoCom() {
     if (Globals.VideoRecording) {
-        StopRecordVideo(true);
+        StopRecordVideo();
         seams_.window.trimProcessMemory();
+    } else if (ClipFinishing()) {
+        // Record waits for the last clip: the user hears why nothing starts.
+        TMessageBoxDlg::ShowMessageDlg(RecordWaitText(), messageText("AttentionTitle_MsgBox"),
+                                       MsgBoxOK, MsgIconInformation);
     } else {
         StartRecordVideo();
     }
@@ -363,6 +366,7 @@ bool CameraController::StartRecordVideo(bool scheduled) {
         return false;
     }
     SaveDialog1FileName = path;
+    RecordingClipNumber = ui.MainCameraView->RecordingNumber();
     seams_.lists.markVideoSaved(path);
     seams_.lists.showList(CaptureAvi);
     Globals.VideoRecording = true;
@@ -375,9 +379,36 @@ bool CameraController::ClipFinishing() const {
     return ui.MainCameraView->ClipFinishing();
 }
 
-void CameraController::StopRecordVideo(bool mayFinishLater) {
-    ui.MainCameraView->VideoCaptureAviStop(mayFinishLater);
-    ClipLeftFinishing = ui.MainCameraView->ClipFinishing();
+QString CameraController::RecordWaitText() const {
+    std::uint64_t encoded = 0, recorded = 0;
+    if (!ui.MainCameraView || !ui.MainCameraView->ClipFinishingFrames(encoded, recorded))
+        return {};
+    return ravo::lang::languageText("ClipStillFinishing_MsgBox",
+                                    "The last clip is still being finished.") +
+           QLatin1Char('\n') +
+           ravo::lang::languageText("RecordWaitsForClip_Hint",
+                                    "Record waits until it is complete: %1 of %2 frames are "
+                                    "in the clip.")
+               .arg(encoded)
+               .arg(recorded);
+}
+
+void CameraController::ShowRecordWait() {
+    if (!ui.RecordVideo_Btn) return;
+    const QString wait = RecordWaitText();
+    if (!wait.isEmpty()) {
+        if (ui.RecordVideo_Btn->toolTip() != wait) ui.RecordVideo_Btn->setToolTip(wait);
+        RecordWaitShown = true;
+    } else if (RecordWaitShown) {
+        RecordWaitShown = false;
+        ui.RecordVideo_Btn->setToolTip(
+            hintText(Globals.VideoRecording ? "RecordStopVideo_Btn" : "RecordVideo_Btn"));
+    }
+}
+
+void CameraController::StopRecordVideo() {
+    ui.MainCameraView->VideoCaptureAviStop();
+    RecordingClipNumber = 0;
     seams_.window.setButtonGlyph(ui.RecordVideo_Btn, "videorecord.bmp");
     ui.RecordVideo_Btn->setToolTip(hintText("RecordVideo_Btn"));
     Globals.VideoRecording = false;
@@ -397,7 +428,7 @@ void CameraController::VideoFormatClick() {
     const bool ok = ui.MainCameraView->VideoFormatDlg([this] {
         if (!Globals.VideoRecording) return;
         const QString clip = SaveDialog1FileName;
-        StopRecordVideo(true);  // the graph's close lets a clip behind it finish off this thread
+        StopRecordVideo();  // the graph's close lets a clip behind it finish off this thread
         TMessageBoxDlg::ShowMessageDlg(ravo::tools::ui::toolMessage("RecordFinishedByFormat_MsgBox")
                                            .arg(QDir::toNativeSeparators(clip)),
                                        messageText("AttentionTitle_MsgBox"), MsgBoxOK,

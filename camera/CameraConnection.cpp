@@ -213,7 +213,7 @@ void CameraController::Connect_BtnClick() {
     seams_.window.setConnectBusy(true);
     if (Globals.CameraConnected || !Globals.DevicePresent) {
         // Disconnect. A clip behind a slow compressor is finished behind the close.
-        if (Globals.VideoRecording) StopRecordVideo(true);
+        if (Globals.VideoRecording) StopRecordVideo();
         seams_.head.stopHeadPoll();
         if (Globals.QZ32RemoteMode) {
             if (Globals.DevicePresent)
@@ -284,6 +284,8 @@ void CameraController::Connect_BtnClick() {
 }
 
 void CameraController::DisconnectCom() {
+    // The program's close ends a recording as every other stop does.
+    if (Globals.VideoRecording) StopRecordVideo();
     // Overlap mode ends with the connection: its history belongs to this picture.
     seams_.measure.endOverlap();
     if (Globals.AppClosing) seams_.head.headHandBack();  // the head leaves remote mode

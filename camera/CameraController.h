@@ -146,13 +146,21 @@ public:
     bool RecordingOrStarting() const;
     // The clip being recorded now; empty when none is.
     QString RecordingClip() const;
-    // mayFinishLater: the user's stop, which does not wait for a compressor that is behind.
-    void StopRecordVideo(bool mayFinishLater = false);
+    // Every stop of a recording (the user's, a disconnect, an unplug, a close, a format
+    // change, the timed schedule's, the player's, a termination): the window is not held
+    // for a compressor that is behind the camera, and the clip keeps every frame recorded.
+    void StopRecordVideo();
     // Test seam: runs between the choice of an automatic clip name and the making of its
     // file, with the path chosen (another program taking the name meanwhile). Empty for none.
     static void setClipNameChosenHookForTests(std::function<void(const QString&)> hook);
     // The last clip is still being finished (Record stays unavailable until it is).
     bool ClipFinishing() const;
+    // Why Record waits, with how far the clip being finished has come; empty when it
+    // does not wait.
+    QString RecordWaitText() const;
+    // Record's hint says why it waits while a clip is being finished, and is its own
+    // again once the clip is complete (run at idle time with the window's update).
+    void ShowRecordWait();
     void VideoFormatClick();
     void VideoSourceClick();
     void VideoCompressClick();
@@ -217,8 +225,10 @@ public:
     bool GrabbedStillShown = false;
     ravo::devices::DeviceMonitor* DeviceNotify = nullptr;  // USB arrival and removal notices
     QString SaveDialog1FileName;                           // file of the last recording
-    // The user's stop left that recording's clip being finished; its end is awaited.
-    bool ClipLeftFinishing = false;
+    // The number of the recording running now (0 when none): the end of any other clip
+    // never stops it.
+    quint64 RecordingClipNumber = 0;
+    bool RecordWaitShown = false;  // Record's hint says why it waits
     bool DeviceCtrlNoticeShown = false;  // "device control not available" told this session
     std::uint8_t ChangeModeIndex = 0;    // 0 compare, 1 cross, 2 video, 3 draw, 4 scene, 5 device
     bool CompareAssignFromFile = false;

@@ -57,12 +57,18 @@ TVideoCameraDS::TVideoCameraDS(QWidget* parent) : QWidget(parent) {
     connect(FilterGraph, &CapturePipeline::streamError, this,
             [this](const QString& message) { emit videoLost(message); });
     connect(FilterGraph, &CapturePipeline::recordingFinished, this,
-            [this](bool ok, const QString& path, const QString& error) {
-                if (stoppingRecording_) return;  // VideoCaptureAviStop reports its own result
-                CaptureOrPlayer = false;
-                CompressorInGraph = false;
-                GraphKind = 0;
-                emit recordingEnded(ok, path, error);
+            [this](quint64 clip, bool ok, const QString& path, const QString& error) {
+                // The end of the recording being stopped: VideoCaptureAviStop reports it.
+                if (stoppingRecording_ && clip == recording_) return;
+                // Only the end of the recording running now leaves recording mode; a clip
+                // finished behind it leaves that recording alone.
+                if (clip == recording_) {
+                    recording_ = 0;
+                    CaptureOrPlayer = false;
+                    CompressorInGraph = false;
+                    GraphKind = 0;
+                }
+                emit recordingEnded(clip, ok, path, error);
             });
     connect(FilterGraph, &CapturePipeline::stillButtonPressed, this, [this] {
         // Several presses before the list timer takes the frame give one still.
@@ -250,6 +256,7 @@ bool TVideoCameraDS::StopPreview() {
     stoppingRecording_ = true;
     FilterGraph->close();
     stoppingRecording_ = false;
+    recording_ = 0;  // a clip finished behind the close ends as a clip of the past
     update();
     return true;
 }
@@ -398,7 +405,7 @@ bool TVideoCameraDS::VideoFormatDlg(const std::function<void()>& beforeRestart) 
         MJPGPreviewDefault = false;
     if (beforeRestart) beforeRestart();
     // A recording the owner left running ends here, finalised, with the graph.
-    if (FilterGraph->isRecording()) VideoCaptureAviStop(true);
+    if (FilterGraph->recordState() == ravo::media::RecordState::Recording) VideoCaptureAviStop();
     StopGraph();
     restartFormat_ = chosen;
     if (BuilderGraph() && StartGraph()) return true;
@@ -768,6 +775,7 @@ bool TVideoCameraDS::VideoCaptureAvi(const QString& path, bool replaceExisting, 
         RecordFailureText = compressorFailureText(element);
         return false;
     }
+    recording_ = FilterGraph->recordingNumber();
     PreviewRunning = true;
     CaptureOrPlayer = true;
     CompressorInGraph = CompressorChosen;
@@ -807,10 +815,18 @@ bool TVideoCameraDS::ClipFinishing() const {
     return FilterGraph->recordState() == ravo::media::RecordState::Finishing;
 }
 
-bool TVideoCameraDS::VideoCaptureAviStop(bool mayFinishLater) {
+bool TVideoCameraDS::ClipFinishingFrames(std::uint64_t& encoded, std::uint64_t& recorded) const {
+    if (!ClipFinishing()) return false;
+    recorded = FilterGraph->recordedFrames();
+    encoded = std::min(FilterGraph->encodedFrames(), recorded);
+    return true;
+}
+
+bool TVideoCameraDS::VideoCaptureAviStop() {
     stoppingRecording_ = true;
-    const bool ok = FilterGraph->stopRecording(mayFinishLater);
+    const bool ok = FilterGraph->stopRecording(true);
     stoppingRecording_ = false;
+    recording_ = 0;
     if (!ok) ravo::log::append("Record Error: " + FilterGraph->lastErrorText().toStdString());
     CaptureOrPlayer = false;
     CompressorInGraph = false;

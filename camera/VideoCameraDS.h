@@ -208,11 +208,18 @@ public:
                          bool askSettings = false);
     // Why the last VideoCaptureAvi failed, in the user's language (empty: no reason known).
     QString RecordFailureText;
-    // Stops the recording. mayFinishLater (the user's stop): a clip whose compressor is
-    // still behind the camera goes on being finished while the program goes on
-    // (ClipFinishing), and recordingEnded tells when it is complete.
-    bool VideoCaptureAviStop(bool mayFinishLater = false);
+    // Stops the recording, whoever asks for it, without holding the window: a clip whose
+    // compressor is still behind the camera goes on being finished while the program goes
+    // on (ClipFinishing), every frame given to the compressor kept, and recordingEnded
+    // tells when it is complete.
+    bool VideoCaptureAviStop();
     bool ClipFinishing() const;
+    // The number of the recording running now (0 when none); recordingEnded names the
+    // recording it is the end of by this number.
+    quint64 RecordingNumber() const { return recording_; }
+    // How far a clip being finished has come: frames through its compressor, of those
+    // recorded. False when no clip is being finished here.
+    bool ClipFinishingFrames(std::uint64_t& encoded, std::uint64_t& recorded) const;
     bool FindCompressFilters();
     void SetCompressorIndex(int index) { CompressorIndex = index; }
     void SetCompressionQ(int quality);
@@ -286,8 +293,10 @@ signals:
     // The picture stopped for good (camera unplugged or a streaming error); the owner
     // disconnects. A recording running then has been finalised already.
     void videoLost(const QString& message);
-    // A recording ended without being asked to (write error, camera lost).
-    void recordingEnded(bool ok, const QString& path, const QString& error);
+    // The recording numbered clip ended: the current one without being asked to (write
+    // error, camera lost), or a clip left being finished by an earlier stop, which never
+    // ends the recording that runs now.
+    void recordingEnded(quint64 clip, bool ok, const QString& path, const QString& error);
     // The camera's still button was pressed while previewing.
     void stillButtonPressed();
     // A restart of the preview graph changed the capture width (ImageWidth is the new one).
@@ -328,6 +337,7 @@ private:
     bool CompressorChosen = false;
     std::int32_t CompressorEnumIndex = -1;
     bool stoppingRecording_ = false;
+    quint64 recording_ = 0;  // number of the recording running now, 0 when none
     std::uint64_t connection_ = 0;
     void endConnection();
     // The user-language reason of a refused compressor; a refused setting is forgotten,

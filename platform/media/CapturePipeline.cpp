@@ -312,6 +312,14 @@ QString CapturePipeline::recordingPath() const {
 std::uint64_t CapturePipeline::recordedFrames() const {
     return d->recFrames.load();
 }
+std::uint64_t CapturePipeline::encodedFrames() const {
+    return d->recEncoded.load();
+}
+quint64 CapturePipeline::recordingNumber() const {
+    if (recordState_ == RecordState::Idle) return 0;
+    std::lock_guard lock(d->recMutex);
+    return d->recNumber;
+}
 
 bool CapturePipeline::open(const QString& devicePath, const PreviewOptions& options) {
     close();

@@ -47,6 +47,10 @@
 #include "platform/media/Compressors.h"
 #include "platform/media/MediaTypes.h"
 
+namespace ravo::sys {
+class WorkProgress;
+}
+
 namespace ravo::media {
 
 struct PreviewOptions {
@@ -153,9 +157,15 @@ public:
     // follows from the event loop); startRecording is refused while it finishes.
     bool stopRecording(bool mayFinishLater = false);
     RecordState recordState() const { return recordState_; }
+    // The number of the recording being made or finished here (0 when none): each
+    // recording has its own, and recordingFinished names the one it is the end of.
+    quint64 recordingNumber() const;
     bool isRecording() const { return recordState_ != RecordState::Idle; }
     QString recordingPath() const;
     std::uint64_t recordedFrames() const;  // frames that entered the recording so far
+    // Frames of the recording that reached the multiplexer so far: while a clip is being
+    // finished, how far the compressor has come through the recorded frames.
+    std::uint64_t encodedFrames() const;
 
     MediaError lastError() const { return lastError_; }
     QString lastErrorText() const { return lastErrorText_; }
@@ -171,8 +181,10 @@ signals:
     // Any other bus error of the preview; a recording has been finalised already.
     void streamError(const QString& message);
     void endOfStream();
-    // A recording ended (stop, close, device lost, write error). ok = the file is complete.
-    void recordingFinished(bool ok, const QString& path, const QString& error);
+    // The recording numbered number ended (stop, close, device lost, write error); a clip
+    // finished behind the program ends after a later recording may have begun, so a
+    // listener tells its own recording by the number. ok = the file is complete.
+    void recordingFinished(quint64 number, bool ok, const QString& path, const QString& error);
     // The camera's still button was pressed (after the flag was raised).
     void stillButtonPressed();
 
@@ -196,10 +208,12 @@ private:
     struct BranchEnd {
         bool ok = false;
         bool diskFull = false;
+        quint64 number = 0;
         QString path, error;
     };
     static bool waitForEndOf(Impl& d, int ms);
-    static void drain(Impl& d);
+    // progress, when given, is told the frames encoded of those recorded as they move.
+    static void drain(Impl& d, ravo::sys::WorkProgress* progress = nullptr);
     static BranchEnd finishBranchOf(Impl& d);
     void reportEnd(const BranchEnd& end);
     void finishBehindClose();

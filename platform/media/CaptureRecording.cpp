@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "core/Log.h"
 #include "platform/avi/AviFinalise.h"
@@ -390,11 +391,18 @@ bool CapturePipeline::waitForEndOf(Impl& d, int ms) {
 // Waits for the branch's end for as long as frames still reach the file: the frames queued
 // for a compressor that is behind the camera are encoded into the clip. Given up when the
 // branch wrote nothing for the finalise time, or after the drain limit in all.
-void CapturePipeline::drain(Impl& d) {
+void CapturePipeline::drain(Impl& d, ravo::sys::WorkProgress* progress) {
     const auto start = std::chrono::steady_clock::now();
     auto moved = start;
     std::uint64_t written = d.recWritten.load();
+    const auto tell = [&] {
+        if (!progress) return;
+        const std::uint64_t recorded = d.recFrames.load();
+        progress->set(qint64(std::min(d.recEncoded.load(), recorded)), qint64(recorded));
+    };
+    tell();
     while (!waitForEndOf(d, kFinishingLookMs / 4)) {
+        tell();
         const auto now = std::chrono::steady_clock::now();
         if (d.recWritten.load() != written) {
             written = d.recWritten.load();
@@ -479,10 +487,11 @@ CapturePipeline::BranchEnd CapturePipeline::finishBranchOf(Impl& dd) {
     d->recSync.reset();
     if (d->recFd >= 0) ::close(d->recFd);
     d->recFd = -1;
+    quint64 number = 0;
     {
         std::lock_guard lock(d->recMutex);
         if (error.isEmpty()) error = d->recError;  // a write error while finishing
-        d->recNumber = 0;
+        number = std::exchange(d->recNumber, 0);
     }
     gst_bin_remove(GST_BIN(d->pipeline), bin);
     gst_object_unref(bin);
@@ -524,7 +533,7 @@ CapturePipeline::BranchEnd CapturePipeline::finishBranchOf(Impl& dd) {
     // The clip is left to others (a repair at another program's start) only now that the
     // recorder's own finish is done.
     d->recLock.reset();
-    return {ok, diskFull, d->recPath, error};
+    return {ok, diskFull, number, d->recPath, error};
 }
 
 bool CapturePipeline::completeFinishing() {
@@ -536,7 +545,7 @@ bool CapturePipeline::completeFinishing() {
 
 void CapturePipeline::reportEnd(const BranchEnd& end) {
     if (!end.ok) fail(end.diskFull ? MediaError::DiskFull : MediaError::Write, end.error);
-    emit recordingFinished(end.ok, end.path, end.error);
+    emit recordingFinished(end.number, end.ok, end.path, end.error);
 }
 
 // The camera's graph closes while its clip still drains into a compressor that is behind
@@ -580,7 +589,7 @@ void CapturePipeline::finishBehindClose() {
         [old, end, shown](ravo::sys::WorkProgress& progress) {
             // The clip is finished whatever else ends meanwhile: the drain is bounded.
             progress.setText(shown);
-            drain(*old);
+            drain(*old, &progress);
             *end = finishBranchOf(*old);
             GstBus* oldBus = gst_element_get_bus(old->pipeline);
             gst_bus_set_sync_handler(oldBus, nullptr, nullptr, nullptr);

@@ -1,15 +1,20 @@
 #include "platform/system/WorkWithProgress.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QShowEvent>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -33,6 +38,13 @@ WorkProgress::State WorkProgress::state() const {
     return state_;
 }
 
+namespace {
+std::vector<QPointer<QObject>>& waysOut() {
+    static std::vector<QPointer<QObject>> list;
+    return list;
+}
+}  // namespace
+
 // The progress window: a line of text and a bar; it stays until the work has ended. It is
 // shown, never run as a modal loop of its own: the UI thread goes back to its one loop.
 class ProgressWindow : public QDialog {
@@ -51,6 +63,9 @@ public:
         bar_ = new QProgressBar(this);
         layout->addWidget(text_);
         layout->addWidget(bar_);
+        // The program's way out works here too: this window may have the keyboard.
+        for (const QPointer<QObject>& way : waysOut())
+            if (auto* action = qobject_cast<QAction*>(way.data())) addAction(action);
     }
     void follow(const WorkProgress::State& s) {
         if (text_->text() != s.text) text_->setText(s.text);
@@ -113,10 +128,37 @@ protected:
             default:
                 return false;
         }
-        if (!e->spontaneous()) return false;
+        if (!e->spontaneous() || isWayOut(watched, e)) return false;
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget) return true;
         return widget->window()->objectName() != QLatin1String(kProgressWindowName);
+    }
+
+private:
+    // A click on a way out (or a widget inside one), or the key of a way out's short-cut
+    // asked whether a widget takes it first (the short-cut then runs the action).
+    static bool isWayOut(QObject* watched, QEvent* e) {
+        if (e->type() == QEvent::ShortcutOverride) {
+            const QKeySequence key(static_cast<QKeyEvent*>(e)->keyCombination());
+            for (const QPointer<QObject>& way : waysOut())
+                if (auto* action = qobject_cast<QAction*>(way.data()))
+                    if (action->isEnabled() && action->shortcuts().contains(key)) return true;
+            return false;
+        }
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease)
+            return false;
+        // The system's click comes to the window first, then to the widget under it.
+        QObject* target = watched;
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            target = nullptr;
+            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window) target = top->childAt(at);
+        }
+        for (const QPointer<QObject>& way : waysOut())
+            for (QObject* o = target; o; o = o->parent())
+                if (way && o == way.data()) return true;
+        return false;
     }
 };
 InputHold* inputHold = nullptr;
@@ -226,6 +268,10 @@ QString Job::runningTitle() {
 
 void Job::cancelAll() {
     for (Job* job : runningJobs()) job->cancel();
+}
+
+void Job::letThrough(QObject* wayOut) {
+    waysOut().push_back(wayOut);
 }
 
 void Job::whenNoneRunning(QObject* context, std::function<void()> then) {

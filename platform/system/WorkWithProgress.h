@@ -67,6 +67,10 @@ public:
     // Runs then on the UI thread once no job runs (at once when none does); dropped when
     // context is gone by then.
     static void whenNoneRunning(QObject* context, std::function<void()> then);
+    // The program's way out, which takes the user's input while a job runs: a widget's
+    // clicks pass, and an action's short-cut works in every window, the progress windows
+    // included. What it does while a job runs is its owner's to decide.
+    static void letThrough(QObject* wayOut);
 
 signals:
     void finished();

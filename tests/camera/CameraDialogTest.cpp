@@ -460,6 +460,8 @@ TEST_F(CameraDialogTest, TheSettingsWriteNoFileOfTheUsersAndCannotEndTheRecordin
         ASSERT_TRUE(Globals.VideoRecording);
         ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() >= 10; }));
         MainForm->RecordVideo_BtnClick();
+        // A compressor behind the camera finishes the clip after the stop returns.
+        ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 60000));
         ravo::avi::AviFrameIndex avi;
         ASSERT_TRUE(avi.open(clip.toStdString()));
         ravo::avi::ChunkEntry second;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProgressBar>
 #include <algorithm>
 
 #include "app/LogoForm.h"
@@ -27,9 +28,15 @@
 #include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
+#include "tools/TimingCapDlg.h"
+#include "tools/ToolsController.h"
 
 using ravo::media::VirtualCamera;
 using ravo::test::waitFor;
+
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
 
 namespace {
 
@@ -40,6 +47,42 @@ protected:
         setGlobal(SelectedCompressorIndex, 0);  // the choice lasts as long as the program: reset it
         WindowTest::TearDown();
     }
+    // The detailed virtual camera at MJPG 1600 x 1200, connected, automatic save on, and
+    // the PNG compressor at level chosen for recordings (false when it is not installed).
+    bool connectBehindPng(int level) {
+        ravo::media::VirtualCameraSpec spec;
+        spec.detailed = true;
+        cam = VirtualCamera::plug(spec);
+        ravo::app::createWindows();
+        ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
+        if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
+        connectAndWaitForFrames();
+        const auto listed = ravo::media::listedCompressors();
+        const auto png = std::find_if(listed.begin(), listed.end(), [](const auto& c) {
+            return c.info.element == QLatin1String("pngenc");
+        });
+        if (png == listed.end()) return false;
+        EXPECT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
+                                                    QStringLiteral("compression-level"), level));
+        script().pushText(png->info.friendlyName);
+        MainForm->VideoCompressClick();
+        setGlobal(Globals.AutoSaveEnabled, true);
+        return true;
+    }
+    static std::uint64_t recorded() { return view()->FilterGraph->recordedFrames(); }
+    static std::uint64_t framesIn(const QString& clip) {
+        ravo::avi::AviFrameIndex avi;
+        return avi.open(clip.toStdString()) ? avi.stream().length : 0;
+    }
+    static QProgressBar* finishingBar() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(ravo::sys::kProgressWindowName) &&
+                w->isVisible())
+                return w->findChild<QProgressBar*>();
+        return nullptr;
+    }
+    VirtualCamera cam;
+
     // The V key pressed and released on the main window, as the keyboard sends it.
     static void pressV() {
         QWidget* target = MainForm->focusWidget() ? MainForm->focusWidget() : MainForm;
@@ -81,17 +124,28 @@ TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheCli
     ASSERT_TRUE(MainForm->Camera().ClipFinishing())
         << "the stop waited until the compressor had caught up";
 
-    // Meanwhile Record is unavailable and its hot key starts nothing.
+    // Meanwhile Record is unavailable, its hint says why and how far the clip is, and its
+    // hot key starts nothing but tells the user the same.
     MainForm->UpdateActions();
     EXPECT_FALSE(MainForm->RecordVideo_Btn->isEnabled());
+    const QString waiting =
+        ravo::lang::languageText("ClipStillFinishing_MsgBox", "") + QStringLiteral("\n");
+    EXPECT_TRUE(MainForm->RecordVideo_Btn->toolTip().startsWith(waiting))
+        << MainForm->RecordVideo_Btn->toolTip().toStdString();
+    EXPECT_TRUE(MainForm->RecordVideo_Btn->toolTip().contains(QString::number(frames)));
+    script().reset();
     pressV();
     EXPECT_FALSE(Globals.VideoRecording);
+    ASSERT_EQ(script().asked().size(), 1u);
+    EXPECT_EQ(script().asked()[0].kind, QStringLiteral("message"));
+    EXPECT_TRUE(script().asked()[0].text.startsWith(waiting));
 
     ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 120000));
     MainForm->UpdateActions();
     EXPECT_TRUE(MainForm->RecordVideo_Btn->isEnabled());
-    for (const auto& q : script().asked())
-        EXPECT_NE(q.kind, QStringLiteral("message")) << q.text.toStdString();
+    EXPECT_EQ(MainForm->RecordVideo_Btn->toolTip(), ravo::lang::hintText("RecordVideo_Btn"));
+    EXPECT_EQ(script().asked().size(), 1u) << "the clip's end told something: "
+                                           << script().asked().back().text.toStdString();
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
     EXPECT_EQ(std::string(avi.stream().compression), "png ");
@@ -192,6 +246,108 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
     ravo::avi::AviFrameIndex avi;
     ASSERT_TRUE(avi.open(clip.toStdString()));
     EXPECT_GT(avi.stream().length, 0u);
+}
+
+// The camera is disconnected while its clip is still being finished behind a slow
+// compressor, connected again, and a new recording starts at once: the old clip's end
+// never ends the new recording, which goes on growing, and both clips keep every frame.
+// The finishing window's bar shows how far the old clip has come meanwhile.
+TEST_F(ClipFinishingTest, AClipFinishedBehindADisconnectNeverEndsTheNextRecording) {
+    if (!connectBehindPng(6)) GTEST_SKIP() << "the PNG encoder is not installed";
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString first = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([] { return recorded() >= 12; }, 60000));
+    MainForm->Connect_BtnClick();  // disconnect
+    ASSERT_FALSE(Globals.CameraConnected);
+    ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the disconnect waited for the compressor";
+    const std::uint64_t firstFrames = recorded();
+    ASSERT_TRUE(waitFor([] { return finishingBar() && finishingBar()->value() > 0; }))
+        << "the finishing window's bar did not move";
+    EXPECT_LE(std::uint64_t(finishingBar()->maximum()), firstFrames);
+
+    // Connect and Record as the control pipe sends them while the window is up.
+    MainForm->Camera().Connect_BtnClick();
+    ASSERT_TRUE(waitFor(
+        [] { return Globals.CameraConnected && view()->FilterGraph->frameNumber() > 0; }));
+    ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the old clip was finished too soon to tell";
+    MainForm->Camera().RecordVideoCom();
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString second = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_NE(second, first);
+
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
+    EXPECT_EQ(framesIn(first), firstFrames) << "frames queued for the compressor were dropped";
+    ASSERT_TRUE(Globals.VideoRecording) << "the old clip's end stopped the new recording";
+    EXPECT_EQ(MainForm->Camera().RecordingClip(), second);
+    const std::uint64_t mark = recorded();
+    EXPECT_TRUE(waitFor([&] { return recorded() > mark + 3; })) << "the new clip stopped growing";
+
+    MainForm->RecordVideo_BtnClick();
+    ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 120000));
+    EXPECT_EQ(framesIn(second), recorded());
+    for (const auto& q : script().asked())
+        EXPECT_NE(q.kind, QStringLiteral("message")) << q.text.toStdString();
+}
+
+// The timed schedule's end of a clip behind a slow compressor finishes it as the user's
+// stop does: the window goes on at once and the clip keeps every frame recorded.
+TEST_F(ClipFinishingTest, TheSchedulesEndOfAClipKeepsEveryFrameWithoutHoldingTheWindow) {
+    if (!connectBehindPng(6)) GTEST_SKIP() << "the PNG encoder is not installed";
+    TTimingCapDlg* d = MainForm->Tools().TimingDialog();
+    d->show();
+    d->TC_StartTime_LE->setText("0");
+    d->TC_FilesNumber_LE->setText("1");
+    d->TC_FileType_RG.setItemIndex(2);
+    d->TC_FileType_RGClick();
+    d->TC_RecordTime_LE->setText("1");
+    d->TC_IntervalTime_LE->setText("1");
+    d->TC_Execute_Btn->click();
+    MainForm->TimingCaptureCom(true);
+    MainForm->Tools().TimingCapture_Timer->stop();  // the test is the clock
+    MainForm->TimingCapture_TimerTimer();           // the timed clip starts
+    ASSERT_TRUE(Globals.VideoRecording);
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([] { return recorded() >= 8; }, 60000));
+    MainForm->TimingCapture_TimerTimer();  // and ends
+    const std::uint64_t frames = recorded();
+    EXPECT_FALSE(Globals.VideoRecording);
+    ASSERT_TRUE(MainForm->Camera().ClipFinishing())
+        << "the schedule's stop waited until the compressor had caught up";
+    ASSERT_TRUE(waitFor([] { return !MainForm->Camera().ClipFinishing(); }, 120000));
+    EXPECT_EQ(framesIn(clip), frames);
+}
+
+// Exit's short-cut while a clip is being finished behind a disconnect asks nothing over the
+// finishing window, and the program ends once the clip is complete.
+TEST_F(ClipFinishingTest, ExitWhileAClipIsFinishedEndsTheProgramOnceItIsComplete) {
+    if (!connectBehindPng(6)) GTEST_SKIP() << "the PNG encoder is not installed";
+    MainForm->show();
+    MainForm->RecordVideo_BtnClick();
+    const QString clip = MainForm->Camera().SaveDialog1FileName;
+    ASSERT_TRUE(waitFor([] { return recorded() >= 8; }, 60000));
+    MainForm->Connect_BtnClick();  // disconnect
+    ASSERT_TRUE(ravo::sys::Job::anyRunning());
+    const std::uint64_t frames = recorded();
+    script().reset();
+    // The finishing window comes up over the main window and has the keyboard.
+    ASSERT_TRUE(waitFor([] { return finishingBar() != nullptr; }));
+    QWidget* finishing = finishingBar()->window();
+    finishing->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return finishing->isActiveWindow(); }));
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : finishing;
+    ASSERT_TRUE(qt_sendShortcutOverrideEvent(focus, 5000, Qt::Key_E, Qt::ControlModifier,
+                                             QString(), false, 1));
+    EXPECT_TRUE(script().asked().empty()) << "a question opened over the finishing window";
+    ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the clip was finished too soon to tell";
+    LogoForm->LogoTimerTimer();
+    EXPECT_FALSE(LogoForm->Closed) << "the program ended before its clip was finished";
+
+    ASSERT_TRUE(ravo::test::waitForJobs(120000));
+    ASSERT_TRUE(waitFor([] { return MainForm->MainFormClosed; })) << "Exit did nothing";
+    LogoForm->LogoTimerTimer();
+    EXPECT_TRUE(LogoForm->Closed);
+    EXPECT_EQ(framesIn(clip), frames);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(RecordingTest, RawRecordingIsFinalisedAndReadBackWithEveryFrame) {
     CapturePipeline pipe;
     std::vector<bool> finished;
     QObject::connect(&pipe, &CapturePipeline::recordingFinished,
-                     [&](bool ok, const QString&, const QString&) { finished.push_back(ok); });
+                     [&](quint64, bool ok, const QString&, const QString&) { finished.push_back(ok); });
     const QString path = file("raw.avi");
     record(pipe, path, 12);
     ASSERT_TRUE(pipe.stopRecording()) << pipe.lastErrorText().toStdString();
@@ -117,7 +117,7 @@ TEST_F(RecordingTest, UnplugWhileRecordingLeavesAFinalisedFile) {
     std::vector<bool> finished;
     QObject::connect(&pipe, &CapturePipeline::deviceLost, [&] { lost = true; });
     QObject::connect(&pipe, &CapturePipeline::recordingFinished,
-                     [&](bool ok, const QString&, const QString&) { finished.push_back(ok); });
+                     [&](quint64, bool ok, const QString&, const QString&) { finished.push_back(ok); });
     const QString path = file("unplug.avi");
     record(pipe, path, 8);
     cam.unplug();
@@ -168,7 +168,7 @@ TEST_F(RecordingTest, WriteErrorEndsTheRecordingWithAReportAndKeepsThePreview) {
     std::vector<std::pair<bool, QString>> finished;
     QObject::connect(
         &pipe, &CapturePipeline::recordingFinished,
-        [&](bool ok, const QString&, const QString& e) { finished.emplace_back(ok, e); });
+        [&](quint64, bool ok, const QString&, const QString& e) { finished.emplace_back(ok, e); });
     ASSERT_TRUE(pipe.open(cam.devicePath()));
     {
         ravo::test::FileSizeLimit full(256 * 1024);
@@ -194,7 +194,7 @@ TEST_F(RecordingTest, AFailedRecordingHoldsItsClipUntilItsOwnFinishIsDone) {
     CapturePipeline pipe;
     bool finished = false;
     QObject::connect(&pipe, &CapturePipeline::recordingFinished,
-                     [&](bool, const QString&, const QString&) { finished = true; });
+                     [&](quint64, bool, const QString&, const QString&) { finished = true; });
     ASSERT_TRUE(pipe.open(cam.devicePath()));
     const QString path = file("cut.avi");
     // Whether a repair could take the clip when the recorder says it finished it.
