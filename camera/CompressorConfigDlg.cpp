@@ -90,8 +90,8 @@ TCompressorConfigDlg::TCompressorConfigDlg(const QString& element, QWidget* pare
         editor->setObjectName(p.name);
         editor->setToolTip(p.blurb);
         // Settings the language files name are shown in the language in use; the others
-        // keep the encoder's own short name.
-        const QString own = p.nick.isEmpty() ? p.name : p.nick;
+        // keep the encoder's own label for them.
+        const QString own = ravo::media::propertyLabel(p);
         const QString label = ravo::lang::textOr(QStringLiteral("EncoderSetting_") + p.name, own);
         form->addRow(label, editor);
         readers_.push_back(

@@ -666,15 +666,13 @@ void TSetRulerDlg::RenameBtnClick() {
 
 void TSetRulerDlg::OKBtnClick() {
     if (!QFile::exists(ScaleFilePath) || SaveBtn->isEnabled() || DefaultValue_CB->isChecked()) {
-        const Saved before = saved();
         ScaleRecordCommand(3);
         ScaleRecordCommand(5);
-        if (!SaveScaleFile()) {
-            // The dialog stays open with the edits, so they can be saved again or cancelled.
-            restore(before);
-            followChanged();
-            return;
-        }
+        // A scale file that cannot be read or written (another user's, a full disk, a
+        // read-only home) does not keep the user from measuring: the scale is used for this
+        // session, the user is told it is not stored, and the dialog closes. The list keeps
+        // the edit, so the dialog shows the scale in force when it is opened again.
+        SaveScaleFile(true, notStoredText());
         followChanged();
     }
     DefaultValue_CB->setChecked(false);

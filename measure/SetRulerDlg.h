@@ -88,9 +88,9 @@ public:
     bool CalibrationReconnect = false;
     // The preset words of the current language.
     static ravo::ruler::PresetWords presetWords();
-    // Writes the memo over the scale file; false (logged, and told to the user when `tell`)
-    // when it could not be written.
-    bool SaveScaleFile(bool tell = true);
+    // Writes the memo over the scale file; false (logged, and told to the user when `tell`,
+    // with `then` after the reason) when it could not be written.
+    bool SaveScaleFile(bool tell = true, const QString& then = QString());
 
     // ---- components ----
     TTntGroupBox* WindowRulerFile_GB = nullptr;
@@ -145,6 +145,8 @@ private:
     bool readFileIntoMemo(bool* damaged);
     // The message telling that the scale file cannot be read, with the system's reason.
     QString unreadableText() const;
+    // Said after a failed save when OK uses the scale all the same.
+    static QString notStoredText();
     // The memo, the list and the current scale as they were before an operation whose file write
     // failed: only what the file holds stays listed.
     struct Saved {

@@ -45,18 +45,27 @@ QString saveFailureText(const QString& path, const QString& error) {
 
 }  // namespace
 
-bool TSetRulerDlg::SaveScaleFile(bool tell) {
+bool TSetRulerDlg::SaveScaleFile(bool tell, const QString& then) {
+    auto told = [&](const QString& why) {
+        return then.isEmpty() ? why : why + QStringLiteral("\n\n") + then;
+    };
     if (!unreadable_.isEmpty()) {
         // The user's scales in a file that cannot be read would be lost by a save.
         ravo::log::append("SaveScaleFile refused, file unreadable: " + ScaleFilePath.toStdString());
-        if (tell) tellError(unreadableText());
+        if (tell) tellError(told(unreadableText()));
         return false;
     }
     QString error;
     if (writeScaleFile(ScaleFilePath, ScaleData_Memo.lines, &error)) return true;
     ravo::log::append("Exception Error at SaveScaleFile: " + error.toStdString());
-    if (tell) tellError(saveFailureText(ScaleFilePath, error));
+    if (tell) tellError(told(saveFailureText(ScaleFilePath, error)));
     return false;
+}
+
+QString TSetRulerDlg::notStoredText() {
+    return ravo::lang::languageText("ScaleNotStored_MsgBox",
+                                    "The scale is used until the program ends, but it is not "
+                                    "stored.");
 }
 
 QString TSetRulerDlg::unreadableText() const {

@@ -16,10 +16,10 @@ using ravo::vcl::make;
 
 namespace {
 
-// The word of a schedule's time unit in the language in use.
-QString unitWord(std::int32_t unit) {
+// The key of a schedule's time unit word.
+const char* unitKey(std::int32_t unit) {
     static const char* const keys[] = {"TCOM_SS", "TCOM_MM", "TCOM_HH"};
-    return toolText(keys[std::clamp(unit, 0, 2)]);
+    return keys[std::clamp(unit, 0, 2)];
 }
 
 QString fromUtf8(const std::string& s) {
@@ -189,18 +189,23 @@ void TToolInfoDlg::TITC_InfoUpdate() {
     const TIMEING_CAPTURE_INFO& s = tools_.TimedCaptureSettings();
     static const char* const types[] = {"BMP", "JPG", "AVI"};
     TITC_FileType_LE->setText(QString::fromLatin1(types[std::clamp(w.FileType, 0, 2)]));
+    // The word follows the total: one file, one hour; the plural otherwise.
     auto figure = [](qint64 left, qint64 all, const QString& word) {
         return QStringLiteral("%1 [ %2 %3]").arg(left).arg(all).arg(word);
     };
+    auto counted = [](qint64 all, const char* key) { return countedToolText(key, all); };
     // Each figure is read from its start: the value left comes first.
     auto put = [](TTntLabeledEdit* e, const QString& text) {
         e->setText(text);
         e->setCursorPosition(0);
     };
-    put(TITC_FileNum_LE, figure(w.FilesNumber, s.FilesNumber, toolText("TCOM_Files")));
-    put(TITC_StartTime_LE, figure(w.StartTime, s.StartTime, unitWord(w.StartUnit)));
-    put(TITC_IntervalTime_LE, figure(w.IntervalTime, s.IntervalTime, unitWord(w.IntervalUnit)));
-    put(TITC_RecTime_LE, figure(w.RecordTime, s.RecordTime, unitWord(w.RecordUnit)));
+    auto unit = [&](qint64 all, std::int32_t u) { return counted(all, unitKey(u)); };
+    put(TITC_FileNum_LE,
+        figure(w.FilesNumber, s.FilesNumber, counted(s.FilesNumber, "TCOM_Files")));
+    put(TITC_StartTime_LE, figure(w.StartTime, s.StartTime, unit(s.StartTime, w.StartUnit)));
+    put(TITC_IntervalTime_LE,
+        figure(w.IntervalTime, s.IntervalTime, unit(s.IntervalTime, w.IntervalUnit)));
+    put(TITC_RecTime_LE, figure(w.RecordTime, s.RecordTime, unit(s.RecordTime, w.RecordUnit)));
     TITC_RecTime_LE->setEnabled(w.FileType == 2);
     put(TITC_TotalTime_LE,
         figure(qint64(w.TotalSeconds), qint64(s.TotalSeconds), toolText("TCOM_SS")));

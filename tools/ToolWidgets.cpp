@@ -116,6 +116,17 @@ QString toolText(const char* key) {
     return QString::fromLatin1(englishToolText(key));
 }
 
+QString countedToolText(const char* key, qint64 count) {
+    // Words with a singular of their own; the abbreviated units ("sec.", "min.") have none.
+    static const std::pair<const char*, const char*> singular[] = {{"TCOM_Files", "file"},
+                                                                   {"TCOM_HH", "hour"}};
+    if (count == 1)
+        for (const auto& [k, english] : singular)
+            if (std::strcmp(k, key) == 0)
+                return ravo::lang::languageText((QByteArray(key) + "_One").constData(), english);
+    return toolText(key);
+}
+
 QString toolMessage(const char* key) {
     const QString k = QString::fromLatin1(key);
     for (const auto& rec : ravo::lang::langRecordKeys()) {

@@ -44,6 +44,9 @@ RadioItems makeRadioGroup(QWidget* parent, const char* name, const QString& capt
 // A ToolCommonLang text by key ("TCOM_SS"...); the English word while no language
 // file was read.
 QString toolText(const char* key);
+// The shared tool text of a counted word (files, hours...) for a count of `count`: the
+// singular ("<key>_One" in the language file) for one, the plural of `key` otherwise.
+QString countedToolText(const char* key, qint64 count);
 // MessgeBoxData text by key, for the tools' message boxes; a key outside the record is
 // read from the language file in use.
 QString toolMessage(const char* key);

@@ -557,6 +557,8 @@ void ToolsController::Image2VideoDlg_InfoSet() {
     d->setWindowTitle(itemText(menus_.Img2Vid_Tool));
     loadCaptionsFromLanguageFile(d);
     folderModeFrom(d->I2V_Compression_RG, "TCOM_Compression", {"TCOM_Disable", "TCOM_Enable"});
+    d->I2V_Direction_RG.setItems({ravo::lang::languageText("I2V_Direction_FRW", "FRW"),
+                                  ravo::lang::languageText("I2V_Direction_REV", "REV")});
     folderModeFrom(d->I2V_FileGenerateMode_RG, "TCOM_FileGenerateMode",
                    {"TCOM_Auto", "TCOM_Keyin"});
     labelFrom(d->I2V_FileName_LE, "TCOM_FileName");

@@ -451,7 +451,7 @@ void MeasureEngine::rubberBand(Canvas& c, PointF p) {
         default:
             break;
     }
-    if (label) ShowDrawInfo(c, layer_);
+    if (label) ShowDrawInfo(c);
 }
 
 bool MeasureEngine::clickStep(Canvas& c, PointF p, MouseButton) {
@@ -531,7 +531,7 @@ bool MeasureEngine::clickStep(Canvas& c, PointF p, MouseButton) {
     }
     count = 0;
     ObjectJustCompleted = true;
-    ShowDrawInfo(c, layer_);
+    ShowDrawInfo(c);
     return true;
 }
 
@@ -578,10 +578,10 @@ bool MeasureEngine::listClick(Canvas& c, PointF p, MouseButton button) {
     if (build >= 2 && clickResult_ == 2) {
         build = 0;
         ObjectJustCompleted = true;
-        ShowDrawInfo(c, layer_);
+        ShowDrawInfo(c);
         return true;
     }
-    ShowDrawInfo(c, layer_);
+    ShowDrawInfo(c);
     D.ObjectInProgress = true;
     return false;
 }
@@ -797,15 +797,14 @@ void MeasureEngine::ReDrawBitmap(Image24& target) {
     DrawObjectData& D = d();
     const bool degenerate = D.P1.x - D.P2.x == 0.0f && D.P1.y - D.P2.y == 0.0f;
     const bool burning = D.DrawToOutputImage;
-    DrawObjectData saved;
+    // A burnt-in copy draws the figure at its own size; its labels print the values measured
+    // on the layer's points, as the view and the table have them, only placed at that size.
+    float r = 1.0f, s = 1.0f;
     if (burning) {
-        saved = D;
-        float r = 1.0f, s = 1.0f;
         if (pointsLayerWidth_ > 0 && pointsLayerHeight_ > 0) {
             r = static_cast<float>(target.width()) / static_cast<float>(pointsLayerWidth_);
             s = static_cast<float>(target.height()) / static_cast<float>(pointsLayerHeight_);
         }
-        scalePoints(D, r, s);
     } else {
         if (rec_.DrawOverlapMode) StartDrawScale(0);
         if (graphState_ == GraphState::Paused) StartDrawScale(5);
@@ -815,21 +814,25 @@ void MeasureEngine::ReDrawBitmap(Image24& target) {
     prepareSurface(*c);
     if (burning) c->brush.clear = true;
     if (!degenerate) {
-        drawFinished(*c);
+        if (burning) {
+            const DrawObjectData saved = D;
+            scalePoints(D, r, s);
+            drawFinished(*c);
+            D.P1 = saved.P1;
+            D.P2 = saved.P2;
+            D.P3 = saved.P3;
+            D.P4 = saved.P4;
+            D.PolygonList = saved.PolygonList;
+            D.NodeLineList = saved.NodeLineList;
+            D.MultiLineList = saved.MultiLineList;
+            D.SegmentLengths = saved.SegmentLengths;
+        } else {
+            drawFinished(*c);
+        }
         ObjectJustCompleted = true;
-        ShowDrawInfo(*c, target);
+        ShowDrawInfo(*c, r, s);
     }
-    if (burning) {
-        D.P1 = saved.P1;
-        D.P2 = saved.P2;
-        D.P3 = saved.P3;
-        D.P4 = saved.P4;
-        D.PolygonList = saved.PolygonList;
-        D.NodeLineList = saved.NodeLineList;
-        D.MultiLineList = saved.MultiLineList;
-        D.SegmentLengths = saved.SegmentLengths;
-        return;
-    }
+    if (burning) return;
     if (rec_.DrawOverlapMode) backup_ = layer_;
     publishLayer();
 }
@@ -872,7 +875,7 @@ void MeasureEngine::ReDrawLineAtCalibrate() {
     layers_.drawRuler(*c);
     prepareSurface(*c);
     if (D.Tool == 1) DrawLineSegment(*c, D.P1, D.P2, 0);
-    ShowDrawInfo(*c, layer_);
+    ShowDrawInfo(*c);
     publishLayer();
 }
 

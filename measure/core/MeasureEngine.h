@@ -279,8 +279,10 @@ private:
     void drawFinished(Canvas& c);
     void ReDrawBitmap(Image24& target);
 
-    // Labels and rows.
-    void ShowDrawInfo(Canvas& c, const Image24& target);
+    // Labels and rows. The values are measured on the layer's points in the layer's pixel
+    // scale, so the view, the table and a burnt-in copy show one value; `placeX`, `placeY`
+    // carry the label positions into the canvas (a burnt-in copy's own size).
+    void ShowDrawInfo(Canvas& c, float placeX = 1.0f, float placeY = 1.0f);
     void DrawTextA(Canvas& c, int x, int y, double value, int decimals, int unitCode,
                    const std::u16string& text);
     void MeasureInfoTextout(double value, int decimals, int unitCode, const std::string& letters);

@@ -95,7 +95,7 @@ void MeasureEngine::label(Canvas& c, int x, int y, double value, int decimals, i
     MeasureInfoTextout(value, decimals, unitCode, tableLetters);
 }
 
-void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
+void MeasureEngine::ShowDrawInfo(Canvas& c, float placeX, float placeY) {
     DrawObjectData& D = d();
     const MeasureInfoData& M = info();
     if (ObjectJustCompleted) {
@@ -106,18 +106,21 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
     rowTexts_.cells[1] = texts_.toolCaptions[tool == 2 ? 1 : tool];
 
     if (!IsSamePoint(D.P1, D.P2)) {
-        const PixelScale ps =
-            GetPixelScale(target.width(), target.height(), scale_.ViewWidth, scale_.ViewHeight,
-                          viewWidth_, viewHeight_, imageWidth_, imageHeight_, D.DrawToOutputImage);
+        // Units per layer pixel: the points are in layer pixels whatever the canvas.
+        const PixelScale ps = GetPixelScale(0, 0, scale_.ViewWidth, scale_.ViewHeight, viewWidth_,
+                                            viewHeight_, imageWidth_, imageHeight_, false);
         const double sx = ps.sx, sy = ps.sy;
         const int unit = GetUnitCode(M.DisplayUnit, scale_.ScaleUnit);
         const int angleUnit = GetUnitCode(M.DisplayUnit, 5);
         const int prec = M.Precision;
         c.font.colour = static_cast<Colour>(M.TextColor) & 0xFFFFFF;
         c.font.bold = true;
-        auto at4 = [](PointF p, int& x, int& y) {
-            x = truncToInt(p.x) + 4;
-            y = truncToInt(p.y) + 4;
+        // A layer position in the canvas.
+        auto place = [&](PointF p) { return PointF{p.x * placeX, p.y * placeY}; };
+        auto at4 = [&](PointF p, int& x, int& y) {
+            const PointF q = place(p);
+            x = truncToInt(q.x) + 4;
+            y = truncToInt(q.y) + 4;
         };
         int x = 0, y = 0;
         using W = MeasureTexts::Word;
@@ -169,10 +172,11 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                 const int h = c.textHeight(u"0") + 8;
                 for (int i = 0; i < n; ++i) {
                     if (D.SegmentLengths[i] == 0.0) break;
-                    const PointF m = midpoint(pts[i], pts[i + 1]);
+                    const PointF a = place(pts[i]), b = place(pts[i + 1]);
+                    const PointF m = midpoint(a, b);
                     x = truncToInt(m.x);
                     y = truncToInt(m.y);
-                    if (std::abs(truncToInt(pts[i].y - pts[i + 1].y)) <= h && i % 2 == 0) y -= h;
+                    if (std::abs(truncToInt(a.y - b.y)) <= h && i % 2 == 0) y -= h;
                     label(c, x + 4, y + 4, D.SegmentLengths[i], prec, unit, false, u"L", "L",
                           W::Length);
                 }
@@ -216,7 +220,7 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
             }
             case 9: {
                 const EllipseValues v = CalcEllipseValues(D.P1, D.P2, sx, sy);
-                const PointF m = midpoint(D.P1, D.P2);
+                const PointF m = place(midpoint(D.P1, D.P2));
                 x = truncToInt(m.x);
                 y = truncToInt(m.y);
                 const PointF centre{D.P1.x + (D.P2.x - D.P1.x) / 2.0f,
@@ -265,6 +269,7 @@ void MeasureEngine::ShowDrawInfo(Canvas& c, const Image24& target) {
                                           clampCount(D.PolygonList.count), sx, sy);
                     m = midpoint(D.PolygonList.points[0], D.P2);
                 }
+                m = place(m);
                 x = truncToInt(m.x);
                 y = truncToInt(m.y);
                 labelChoice(M.PolygonInfo, v,

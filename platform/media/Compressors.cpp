@@ -271,6 +271,32 @@ void keepFilesPrivate(GstElement* e) {
 
 }  // namespace
 
+QString propertyLabel(const EncoderProperty& p) {
+    // A nick that only spells the name again ("quant_deadzone", "Qos" for qos) is no label.
+    const bool rawNick =
+        p.nick.contains(QLatin1Char('_')) ||
+        (p.nick.compare(p.name, Qt::CaseInsensitive) == 0 && !p.nick.contains(QLatin1Char(' ')));
+    if (!p.nick.isEmpty() && !rawNick) return p.nick;
+    QString about = p.blurb;
+    const qsizetype note = about.indexOf(QLatin1String(" ("));
+    if (note >= 0 && about.indexOf(QLatin1String("codec option"), note) >= 0) about.truncate(note);
+    const qsizetype stop = about.indexOf(QLatin1String(". "));
+    if (stop >= 0) about.truncate(stop);
+    about = about.trimmed();
+    if (about.endsWith(QLatin1Char('.'))) about.chop(1);
+    constexpr qsizetype kLongest = 60;  // a form label, not a paragraph
+    if (!about.isEmpty() && about != QLatin1String("(null)") && about.size() <= kLongest &&
+        !about.contains(QLatin1Char('_'))) {
+        about[0] = about[0].toUpper();
+        return about;
+    }
+    QString words = p.name;
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    words.replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (!words.isEmpty()) words[0] = words[0].toUpper();
+    return words;
+}
+
 namespace {
 // Creates element with values set over its defaults (a value that does not fit is skipped).
 GstElement* createEncoder(const QString& element, const EncoderSettings& values) {

@@ -70,6 +70,12 @@ struct EncoderProperty {
     QList<int> enumValues;  // Enum: the matching values
 };
 
+// The words a settings form shows for a property: its nick where that is a label of its own
+// (not the name spelt again), else the first sentence of its description (without the
+// "(... codec option ...)" note) when short, else its name in words ("quant_deadzone" ->
+// "Quant deadzone").
+QString propertyLabel(const EncoderProperty& p);
+
 // The writable, non-construct-only properties of encoder element (its class defaults,
 // overridden by values set below). Empty when the element does not exist.
 std::vector<EncoderProperty> encoderProperties(const QString& element);

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -179,6 +180,43 @@ TEST_F(CameraDialogTest, TheCompressorDialogShowsTheCompressorInUseAndOkRecordsW
         EXPECT_EQ(shown.toStdString(), step.shown.toStdString());
         EXPECT_EQ(recordClipCodec(), step.codec);
     }
+}
+
+// The settings form labels each setting in words: the encoder's own label where it has one,
+// else its description or its name in words, never a bare property name.
+TEST_F(CameraDialogTest, CompressorSettingsAreLabelledInWords) {
+    const struct {
+        const char* element;
+        const char* property;
+        const char* label;  // nullptr: any label but the bare name
+    } cases[] = {
+        {"jpegenc", "qos", nullptr},                            // nick "Qos"
+        {"jpegenc", "idct-method", "IDCT Method"},              // a label of its own
+        {"avenc_mpeg4", "rc-eq", "Set rate control equation"},  // nick "rc_eq"
+        {"avenc_mpeg4", "quantizer-noise-shaping", "Quantizer noise shaping"},  // no description
+    };
+    int seen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.element) + " " + c.property);
+        if (!ravo::media::encoderHasSettings(QString::fromLatin1(c.element))) continue;
+        TCompressorConfigDlg config(QString::fromLatin1(c.element));
+        auto* editor = config.findChild<QWidget*>(QString::fromLatin1(c.property));
+        ASSERT_NE(editor, nullptr);
+        auto* form = qobject_cast<QFormLayout*>(editor->parentWidget()->layout());
+        ASSERT_NE(form, nullptr);
+        auto* label = qobject_cast<QLabel*>(form->labelForField(editor));
+        ASSERT_NE(label, nullptr);
+        const QString shown = label->text();
+        if (c.label)
+            EXPECT_EQ(shown, QString::fromUtf8(c.label));
+        else
+            EXPECT_NE(shown, QStringLiteral("Qos"));
+        // No label of the form is a raw name.
+        for (QLabel* l : config.findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(QLatin1Char('_'))) << l->text().toStdString();
+        ++seen;
+    }
+    if (seen == 0) GTEST_SKIP() << "none of the encoders is installed";
 }
 
 // A setting the encoder refuses (MPEG-4's second pass needs a first pass's statistics

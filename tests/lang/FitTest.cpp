@@ -382,14 +382,14 @@ TEST_P(FitTest, NoEnglishLeftInAnotherLanguage) {
     }
     // Texts that are the same in every language: the fixed texts of the program (the
     // title, the about box's version and copyright line, the table formats), the
-    // cameras' own names, and the encoders' own names of their settings.
+    // cameras' own names, and the encoders' own labels of their settings.
     QSet<QString> same{"RAVO Viewer", ".txt", ".xls", ".xlsx"};
     for (const QString& t : english.keys())
         if (t.startsWith("Version ") || t.startsWith("Copyright")) same.insert(t);
     for (const auto& d : ravo::media::listDevices()) same.insert(d.friendlyName);
     for (const ravo::media::CompressorInfo& c : ravo::media::allCompressors())
         for (const ravo::media::EncoderProperty& p : ravo::media::encoderProperties(c.element))
-            same.insert(p.nick.isEmpty() ? p.name : p.nick);
+            same.insert(ravo::media::propertyLabel(p));
     QStringList left;
     for (auto it = shown.cbegin(); it != shown.cend(); ++it) {
         const QString& text = it.key();

@@ -1,5 +1,7 @@
 // Burning figures into a full-resolution copy: a known figure over a known
 // picture, checked pixel by pixel.
+#include <cctype>
+
 #include "EngineFixture.h"
 
 namespace measure_test {
@@ -144,6 +146,122 @@ TEST_F(BurnInTest, TableViewAndBurntLabelShowOneValue) {
         ASSERT_TRUE(engine.SaveDrawImage(out));
         EXPECT_TRUE(labelled()) << "burnt in";
     }
+}
+
+// The numbers of a canvas's labels in drawing order: what follows '=' up to the unit.
+std::vector<std::string> labelNumbers(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (const std::string& t : texts) {
+        const auto eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        std::size_t end = eq + 1;
+        while (end < t.size() &&
+               (std::isdigit(static_cast<unsigned char>(t[end])) || t[end] == '.' || t[end] == '-'))
+            ++end;
+        out.push_back(t.substr(eq + 1, end - eq - 1));
+    }
+    return out;
+}
+
+// Over a sweep of scales, view and frame sizes, figures and places, the burnt-in labels print
+// the very numbers of the table (and of the view's labels): the copy only moves the labels to
+// the frame's pixels, it does not measure again.
+TEST_F(BurnInTest, BurntLabelsPrintTheTableOverASweepOfScales) {
+    engine.measureInfo().DisplayUnit = true;
+    record();
+    const struct {
+        float width, height;
+        short unit;
+    } scales[] = {{5180.0f, 3880.0f, 2}, {5.18f, 3.88f, 0},    {0.518f, 0.388f, 4},
+                  {1234.5f, 987.6f, 2},  {3.7f, 2.775f, 0},    {12345.67f, 9259.25f, 2},
+                  {0.96f, 0.72f, 0},     {7777.7f, 5833.3f, 2}};
+    const struct {
+        int viewW, viewH, frameW, frameH;
+    } sizes[] = {{640, 480, 1600, 1200},
+                 {800, 600, 2592, 1944},
+                 {1024, 768, 640, 480},
+                 {500, 375, 1280, 1024},
+                 {711, 533, 2048, 1536}};
+    using Info = std::int32_t MeasureInfoData::*;
+    struct Point {
+        int x, y;
+        bool right;
+    };
+    const struct {
+        int tool;
+        Info info;
+        int kind;
+        std::vector<Point> clicks;
+    } figures[] = {
+        {1, &MeasureInfoData::LineInfo, 1, {{3, 5, false}, {217, 131, false}}},
+        {2, &MeasureInfoData::LineInfo, 1, {{9, 7, false}, {181, 19, false}}},
+        {3,
+         &MeasureInfoData::LineInfo,
+         1,
+         {{5, 5, false}, {77, 41, false}, {133, 29, false}, {161, 87, true}}},
+        {4,
+         &MeasureInfoData::LineInfo,
+         1,
+         {{7, 11, false}, {93, 13, false}, {171, 87, false}, {199, 23, true}}},
+        {5, &MeasureInfoData::CircleInfo, 1, {{21, 33, false}, {143, 97, false}}},
+        {5, &MeasureInfoData::CircleInfo, 2, {{21, 33, false}, {143, 97, false}}},
+        {6, &MeasureInfoData::CircleInfo, 4, {{11, 90, false}, {97, 13, false}, {177, 71, false}}},
+        {7, &MeasureInfoData::ArcInfo, 1, {{13, 150, false}, {131, 23, false}, {29, 41, false}}},
+        {7, &MeasureInfoData::ArcInfo, 5, {{13, 150, false}, {131, 23, false}, {29, 41, false}}},
+        {8, &MeasureInfoData::ArchInfo, 1, {{13, 150, false}, {131, 23, false}, {29, 41, false}}},
+        {9, &MeasureInfoData::EllipseInfo, 1, {{17, 19, false}, {163, 113, false}}},
+        {9, &MeasureInfoData::EllipseInfo, 3, {{17, 19, false}, {163, 113, false}}},
+        {10, &MeasureInfoData::PolygonInfo, 1, {{7, 9, false}, {149, 101, false}}},
+        {11, &MeasureInfoData::PolygonInfo, 1, {{3, 7, false}, {197, 141, false}}},
+        {11, &MeasureInfoData::PolygonInfo, 2, {{3, 7, false}, {197, 141, false}}},
+        {12, &MeasureInfoData::LineInfo, 1, {{10, 100, false}, {110, 97, false}, {173, 19, false}}},
+        {14,
+         &MeasureInfoData::LineInfo,
+         1,
+         {{10, 100, false}, {171, 103, false}, {31, 7, false}, {157, 43, false}}},
+        {15,
+         &MeasureInfoData::PolygonInfo,
+         1,
+         {{9, 9, false}, {151, 17, false}, {133, 121, false}, {17, 97, true}}},
+    };
+    const int shifts[][2] = {{0, 0}, {13, 7}, {29, 31}, {41, 3}, {57, 53}};
+    int compared = 0;
+    for (const auto& sc : scales) {
+        for (const auto& sz : sizes) {
+            engine.setViewSize(sz.viewW, sz.viewH);
+            engine.setLiveImageSize(sz.frameW, sz.frameH);
+            setScale(sc.width, sc.height, sc.unit);
+            for (const auto& f : figures) {
+                for (const auto& sh : shifts) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "scale " << sc.width << "x" << sc.height << " view " << sz.viewW
+                                 << " frame " << sz.frameW << " tool " << f.tool << " kind "
+                                 << f.kind << " shift " << sh[0] << "," << sh[1]);
+                    engine.ClearData(0);
+                    engine.measureInfo().*f.info = f.kind;
+                    engine.ApplyDrawStyle(f.tool);
+                    const Point& first = f.clicks.front();
+                    click(first.x + sh[0], first.y + sh[1]);
+                    for (std::size_t i = 1; i < f.clicks.size(); ++i) {
+                        const Point& p = f.clicks[i];
+                        moveClick(p.x + sh[0], p.y + sh[1],
+                                  p.right ? MouseButton::Right : MouseButton::Left);
+                    }
+                    ASSERT_FALSE(engine.drawObject().ObjectInProgress);
+                    std::vector<std::string> table;
+                    for (const auto& row : host.table) table.push_back(row[3]);
+                    ASSERT_FALSE(table.empty());
+                    EXPECT_EQ(labelNumbers(lastTexts()), table) << "on the view";
+                    ravo::Image24 out(sz.frameW, sz.frameH);
+                    records.DrawObject.OutputSaved = false;
+                    ASSERT_TRUE(engine.SaveDrawImage(out));
+                    EXPECT_EQ(labelNumbers(lastTexts()), table) << "burnt in";
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(compared, 8 * 5 * 18 * 5);
 }
 
 TEST(FlipLikeView, TurnsTheFrameLikeTheView) {

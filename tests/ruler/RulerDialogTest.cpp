@@ -3,13 +3,17 @@
 // change, unit and size boxes, the fixed ratio, the monitor width, New, Rename, Delete and the
 // lens preset.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -600,6 +604,119 @@ TEST_F(RulerDialog, AFailedWriteIsToldAndListsOnlyWhatWasSaved) {
     d.SetLensPresetScale(true, 1, 130, 97, 6.2f);
     EXPECT_EQ(script().asked().size(), 1u);
     EXPECT_TRUE(told());
+}
+
+// OK over a scale that cannot be stored (a full disk, a folder in the file's place): the scale
+// is used for the session, the user is told once that it is not stored, the dialog closes, and
+// the file keeps what it had.
+TEST_F(RulerDialog, OKUsesAScaleThatCannotBeStoredForTheSession) {
+    const struct {
+        const char* name;
+        bool folderInPlace;
+    } cases[] = {{"full disk", false}, {"a folder in the file's place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(filePath()).removeRecursively();
+        QFile::remove(filePath());
+        writeFile(presetsPlus(1));
+        TSetRulerDlg& d = create();
+        script().reset();
+        script().enable(true);
+        d.ScaleFile_CB->setCurrentIndex(6);
+        d.ScaleFile_CBChange();
+        d.OKBtnClick();  // "user 7" in force
+        const QStringList before = fileLines();
+        if (c.folderInPlace) {
+            ASSERT_TRUE(QFile::remove(filePath()));
+            ASSERT_TRUE(QDir().mkpath(filePath()));
+        }
+        d.setResult(QDialog::Rejected);
+        d.hCSpinEdit->setValue(4321);
+        {
+            ravo::test::FileSizeLimit full(c.folderInPlace ? RLIM_INFINITY : 0);
+            d.OKBtn->click();
+        }
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 4321);
+        EXPECT_EQ(CurrentRulerScale.RecordNumber, 7);
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_TRUE(script().asked()[0].text.contains(QDir::toNativeSeparators(filePath())));
+        EXPECT_TRUE(script().asked()[0].text.endsWith(
+            "The scale is used until the program ends, but it is not stored."))
+            << script().asked()[0].text.toStdString();
+        if (!c.folderInPlace) EXPECT_EQ(fileLines(), before);
+        // Shown again, the dialog shows the scale in force.
+        d.FormShow();
+        EXPECT_EQ(d.hCSpinEdit->value(), 4321);
+        EXPECT_EQ(d.ScaleFile_CB->currentIndex(), 6);
+        QDir(filePath()).removeRecursively();
+    }
+}
+
+// Another user's scale file, closed to this user (root's, mode 0600): OK uses the scale for the
+// session and leaves the file as it is. The test runs itself again as an unprivileged user, for
+// whom root's file is closed; that run drives the dialog.
+TEST_F(RulerDialog, OKUsesTheScaleWhenTheFileIsAnotherUsersAndClosed) {
+    const QByteArray inner = qgetenv("RAVO_TEST_CLOSED_SCALE_PROFILE");
+    if (!inner.isEmpty()) {
+        ravo::settings::setUserDataPaths(QString::fromUtf8(inner) + "/");
+        TSetRulerDlg& d = create();
+        ASSERT_EQ(script().asked().size(), 1u);  // told at start that the file cannot be read
+        script().reset();
+        script().enable(true);
+        d.hCSpinEdit->setValue(5180);
+        d.vCSpinEdit->setValue(3880);
+        d.setResult(QDialog::Rejected);
+        d.OKBtn->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentRulerScale.StoredWidthMm, 5180);
+        EXPECT_EQ(CurrentRulerScale.StoredHeightMm, 3880);
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_TRUE(script().asked()[0].text.endsWith(
+            "The scale is used until the program ends, but it is not stored."));
+        return;
+    }
+    if (geteuid() != 0) GTEST_SKIP() << "making another user's file needs root";
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) GTEST_SKIP() << "no setpriv";
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no unprivileged user";
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    ravo::settings::setUserDataPaths(shared.path() + "/");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(filePath()).path()));
+    writeFile(presetsPlus(1));
+    QFile::setPermissions(filePath(), QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytes = [&] {
+        QFile f(filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // Every folder of the tree is the unprivileged user's; only the file is root's.
+    for (QString dir = QFileInfo(filePath()).path(); dir.startsWith(shared.path());
+         dir = QFileInfo(dir).path())
+        ASSERT_EQ(::chown(dir.toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RAVO_TEST_CLOSED_SCALE_PROFILE"), shared.path());
+    env.insert(QStringLiteral("HOME"), shared.path());
+    env.insert(QStringLiteral("TMPDIR"), shared.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    run.start(setpriv,
+              {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+               QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+               QCoreApplication::applicationFilePath(),
+               QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    QFile f(filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);  // the file as it was
+    EXPECT_EQ(QFileInfo(filePath()).ownerId(), 0u);
 }
 
 // A scale file that could not be written is told as it stands on disk: on a first start there

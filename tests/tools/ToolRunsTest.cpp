@@ -363,4 +363,21 @@ TEST_F(ToolsWindowTest, ToolStatusTakesItsWordsFromTheLanguageInUse) {
     EXPECT_EQ(statusWindow()->width(), englishWidth);
 }
 
+// A count of one takes the singular, in every language that has one: one file, one hour.
+TEST_F(ToolsWindowTest, ToolStatusSaysOneFileAndOneHour) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    MainForm->Lang_SpanishClick();
+    runTimingCaptureDialog({1, 1, 0, 1, 2});  // one picture, an interval of one hour
+    statusWindow()->ShowInfoForm();
+    MainForm->UpdateActions();
+    EXPECT_EQ(statusWindow()->TITC_FileNum_LE->text(), QString::fromUtf8("1 [ 1 archivo]"));
+    EXPECT_EQ(statusWindow()->TITC_IntervalTime_LE->text(), QString::fromUtf8("1 [ 1 hora]"));
+    MainForm->Lang_EnglishClick();
+    EXPECT_EQ(statusWindow()->TITC_FileNum_LE->text(), QString::fromUtf8("1 [ 1 file]"));
+    EXPECT_EQ(statusWindow()->TITC_IntervalTime_LE->text(), QString::fromUtf8("1 [ 1 hour]"));
+}
+
 }  // namespace

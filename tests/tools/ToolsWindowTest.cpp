@@ -464,6 +464,28 @@ TEST_F(ToolsWindowTest, PicturesToVideoDisableKeepsTheFramesWritten) {
 
 namespace {
 
+// The preview direction is named in the language in use.
+TEST_F(ToolsWindowTest, PreviewDirectionIsInTheLanguageInUse) {
+    ravo::app::createWindows();
+    TImg2VidDlg* d = MainForm->Tools().PicturesToVideoDialog();
+    auto items = [&] {
+        return QStringList{d->I2V_Direction_RG.group->button(0)->text(),
+                           d->I2V_Direction_RG.group->button(1)->text()};
+    };
+    const struct {
+        void (TMainForm::*language)();
+        QStringList words;
+    } cases[] = {{&TMainForm::Lang_GermanClick, {"Vorwärts", "Rückwärts"}},
+                 {&TMainForm::Lang_SpanishClick, {"Adelante", "Atrás"}},
+                 {&TMainForm::Lang_EnglishClick, {"FRW", "REV"}}};
+    for (const auto& c : cases) {
+        (MainForm->*c.language)();
+        d->show();
+        EXPECT_EQ(items(), c.words);
+        d->hide();
+    }
+}
+
 TEST_F(ToolsWindowTest, PreviewPlaysTheSelectionAndStopsAtTheEndWithoutRepeat) {
     ravo::app::createWindows();
     const QString pics = home.filePath("pics");
