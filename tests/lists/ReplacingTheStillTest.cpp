@@ -565,7 +565,7 @@ TEST_F(ReplacingTheStillTest, ADeletedPictureTakesItsOpenTextBoxWithIt) {
          }},
         {"measurement window's Delete of the picture's table",
          [&] {
-             writeBytes(folder(0) + "/a.txt", "1\t2\r\n");
+             lists_test::writeBytes(folder(0) + "/a.txt", "1\t2\r\n");
              measure.RefreshFileList(folder(0));
              ASSERT_EQ(measure.MI_FileListTable->topLevelItemCount(), 1);
              measure.MI_FileListTable->topLevelItem(0)->setSelected(true);
