@@ -197,7 +197,8 @@ TEST_F(HeldKeyTest, RepeatsOfTheKeyThatOpenedADialogDoNotReachIt) {
         user.stop();
         ASSERT_TRUE(seen) << "the record dialog opened";
         EXPECT_EQ(afterRepeats, before) << "no repeat typed into the name";
-        EXPECT_EQ(afterNewPress.size(), before.size() + 1) << "a new press types its letter";
+        EXPECT_TRUE(afterNewPress != before && afterNewPress.endsWith(u'v'))
+            << "a new press types its letter";
         EXPECT_FALSE(Globals.VideoRecording);
         ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
     }
