@@ -110,13 +110,26 @@ protected:
                 ((pressing_ && pressing_->sameKey(stroke)) ||
                  (latched_ && latched_->sameKey(stroke))))
                 keyLeftWindow();
-            // In the other windows (message boxes, dialogs) a held key presses a button once:
-            // its repeats neither click a button again nor answer a box the key opened.
-            if (type != QEvent::KeyPress || !repeat || !pressesButton(widget, ke->key()))
+            if (type != QEvent::KeyPress) return false;
+            // A new press of the key there is the user's own: its repeats are theirs too.
+            if (!repeat) {
+                if (opener_ && opener_->sameKey(stroke)) opener_.reset();
+                return false;
+            }
+            // In the other windows (message boxes, dialogs) a held key acts once: its
+            // repeats neither click a button again, nor answer a box the key opened, nor
+            // type into a dialog the key of this window opened (a held V would fill the
+            // record dialog's name with "vvvv").
+            if (!pressesButton(widget, ke->key()) && !(opener_ && opener_->sameKey(stroke)))
                 return false;
             event->accept();
             return true;
         }
+        // The last key pressed here: what it opens in another window gets none of its
+        // repeats.
+        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && !repeat &&
+            !isModifierKey(ke->key()))
+            opener_ = stroke;
         if (type == QEvent::ShortcutOverride) {
             // The window claims a held key's repeat for itself, so no short-cut of the menu
             // or of a button acts on it; the press then comes here and is dropped.
@@ -227,6 +240,7 @@ private:
     std::optional<KeyStroke> pressing_;     // the press FormKeyDown is handling
     bool releasedElsewhere_ = false;        // the keyboard went elsewhere while handling it
     std::optional<KeyStroke> latched_;      // the press that raised the latch
+    std::optional<KeyStroke> opener_;       // the last key pressed in this window
 };
 
 using HotKey = TMainForm::QZ32HotKey;

@@ -155,9 +155,10 @@ TMessageBoxDlg::TMessageBoxDlg(QWidget* parent) : QDialog(parent) {
     CancelBtn = make<TTntButton>(this, "CancelBtn");
     CancelBtn->setGeometry(119, kButtonTop, kButtonWidth, kButtonHeight);
     connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    // Cancel answers 2, as Escape and the close box do; Don't Save has an answer of its own.
+    // Cancel answers 2, as Escape and the close box do; Don't Save and Discard have an
+    // answer of their own.
     connect(CancelBtn, &QPushButton::clicked, this,
-            [this] { done(buttons_ == MsgBoxSaveDontSave ? MsgBoxDontSave : 2); });
+            [this] { done(namedAnswers(buttons_) ? MsgBoxDontSave : 2); });
 
     TntFormCreate();
 }
@@ -200,6 +201,9 @@ void TMessageBoxDlg::Prepare(const QString& text, const QString& caption, int bu
     if (buttons == MsgBoxSaveDontSave) {
         OKBtn->setText(ravo::lang::languageText("SaveBtn_Dlg", "Save"));
         CancelBtn->setText(ravo::lang::languageText("DontSaveBtn_Dlg", "Don't Save"));
+    } else if (buttons == MsgBoxKeepDiscard) {
+        OKBtn->setText(ravo::lang::languageText("KeepBtn_Dlg", "Keep"));
+        CancelBtn->setText(ravo::lang::languageText("DiscardBtn_Dlg", "Discard"));
     }
     for (TTntButton* b : {OKBtn, CancelBtn})
         b->resize(std::max(kButtonWidth, b->fontMetrics().horizontalAdvance(b->text()) + 24),
@@ -294,7 +298,7 @@ int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& capt
         if (MessageBoxDlg) MessageBoxDlg->Prepare(text, caption, buttons, icon);
         script.record({QStringLiteral("message"), text, caption, buttons, icon});
         const int answer = script.take(buttons == MsgBoxOK ? 1 : 2);
-        if (buttons == MsgBoxSaveDontSave && answer == MsgBoxDontSave) return MsgBoxDontSave;
+        if (namedAnswers(buttons) && answer == MsgBoxDontSave) return MsgBoxDontSave;
         return answer == 1 ? 1 : 2;
     }
     if (open_ && buttons == MsgBoxOK) {

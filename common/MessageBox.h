@@ -2,8 +2,9 @@
 // goes through TMessageBoxDlg::ShowMessageDlg. The box widens itself to its text,
 // centres itself on the screen at every call and answers 1 (OK) or 2 (Cancel,
 // Escape, close box); a save question answers 1 (Save), 3 (Don't Save) or 2 (Escape,
-// close box: the user stops what would have let the changes go). It is shown over the window its
-// caller names, else over the window the user is at, so no part of the program needs the main
+// close box: the user stops what would have let the changes go), and a keep question 1
+// (Keep), 3 (Discard) or 2 (Escape, close box: nothing is thrown away). It is shown over the window
+// its caller names, else over the window the user is at, so no part of the program needs the main
 // window to show a message.
 #pragma once
 
@@ -14,11 +15,22 @@
 
 #include "platform/vcl/Components.h"
 
-// MsgBoxButtons: 0 OK, 1 OK and Cancel, 2 Save and Don't Save. MsgBoxIcon: 0 question, 1
-// attention, 2 error, 3 information.
-enum MsgBoxButtons : int { MsgBoxOK = 0, MsgBoxOKCancel = 1, MsgBoxSaveDontSave = 2 };
+// MsgBoxButtons: 0 OK, 1 OK and Cancel, 2 Save and Don't Save, 3 Keep and Discard. MsgBoxIcon:
+// 0 question, 1 attention, 2 error, 3 information.
+enum MsgBoxButtons : int {
+    MsgBoxOK = 0,
+    MsgBoxOKCancel = 1,
+    MsgBoxSaveDontSave = 2,
+    MsgBoxKeepDiscard = 3
+};
 // The answer of the Don't Save button (Save answers 1, Escape and the close box 2).
 constexpr int MsgBoxDontSave = 3;
+// The answer of the Discard button (Keep answers 1, Escape and the close box 2).
+constexpr int MsgBoxDiscard = 3;
+// Buttons whose second one has an answer of its own, apart from Escape's.
+constexpr bool namedAnswers(int buttons) {
+    return buttons == MsgBoxSaveDontSave || buttons == MsgBoxKeepDiscard;
+}
 enum MsgBoxIcon : int {
     MsgIconQuestion = 0,
     MsgIconAttention = 1,
@@ -32,9 +44,9 @@ public:
     explicit TMessageBoxDlg(QWidget* parent = nullptr);
     ~TMessageBoxDlg() override;
 
-    // Shows text with caption, waits for the user and returns 1 for OK (Save), 2 for
-    // Cancel, Escape or the close box, 3 for Don't Save. Uses the program's instance when it
-    // exists. While test answers are scripted, the box is laid out but not shown and the next
+    // Shows text with caption, waits for the user and returns 1 for OK (Save, Keep), 2 for
+    // Cancel, Escape or the close box, 3 for Don't Save (Discard). Uses the program's instance when
+    // it exists. While test answers are scripted, the box is laid out but not shown and the next
     // answer is taken.
     //
     // One box at a time: a message (OK only) that comes while a message box is open is

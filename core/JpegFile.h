@@ -139,15 +139,18 @@ bool decodeVideoFrameInto(const std::uint8_t* data, std::size_t size, int target
 // decoded in bands, giving the very pixels of a one-pass decode: on two cores, or on the
 // calling thread alone when oneCore (a decode made ahead, in the background, whose wait
 // matters less than its CPU time).
+// damaged (optional) tells a frame decoded from corrupt data, or from data that ends early
+// (a marker met before the last row): its picture then has made-up, grey parts.
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error = nullptr, bool oneCore = false);
+                      std::string* error = nullptr, bool oneCore = false, bool* damaged = nullptr);
 
 // A frame of an MJPG video stream re-encoded at quality 1..100 (clamped) without going
 // through pixels: its quantised coefficients are carried from the frame's quantisation
 // steps to those of quality, and written with the tables and restart interval encodeJpeg
 // uses (the picture is the frame's, with only the new quality's rounding). Only for a
 // frame in encodeJpeg's own layout (8-bit baseline YCbCr at 4:2:0); false for any other
-// frame or corrupt bytes, which the caller then decodes and encodes.
+// frame or corrupt bytes (data that ends early among them), which the caller then decodes
+// and encodes.
 bool transcodeVideoFrame(const std::uint8_t* data, std::size_t size, int quality,
                          std::vector<std::uint8_t>& out, std::string* error = nullptr);
 

@@ -191,6 +191,12 @@ bool requantise(const std::uint8_t* data, std::size_t size, int quality, int res
         return false;
     }
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&in);
+    // Corrupt data, or data that ends early, leaves blocks made up (grey): not the frame.
+    if (em.damaged) {
+        jpeg_destroy_decompress(&in);
+        setError(error, "corrupt JPEG data");
+        return false;
+    }
 
     jpeg_create_compress(&enc);
     o.encoderMade = true;
@@ -245,13 +251,16 @@ bool requantise(const std::uint8_t* data, std::size_t size, int quality, int res
 }  // namespace
 
 bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image,
-                      std::string* error, bool oneCore) {
+                      std::string* error, bool oneCore, bool* damaged) {
+    if (damaged) *damaged = false;
     auto onePass = [&] {
         image.clear();
         JpegImageSink sink(image);
-        const bool ok =
-            decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink, error, true);
+        bool bad = false;
+        const bool ok = decodeCore(data, size, fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr, sink,
+                                   error, true, &bad);
         if (!ok) image.clear();
+        if (damaged) *damaged = ok && bad;
         return ok;
     };
     FrameIntervals f;
@@ -266,14 +275,19 @@ bool decodeVideoFrame(const std::uint8_t* data, std::size_t size, Image24& image
     const int perPiece = (intervals + kMostPieces - 1) / kMostPieces;
     const int pieces = (intervals + perPiece - 1) / perPiece;
     image.reshape(f.layout.width, f.layout.height);  // every row is decoded into
+    std::atomic<bool> anyDamaged{false};
     const bool ok = eachPiece(pieces, threads, [&](int k) {
         std::vector<std::uint8_t> piece;
         const int i0 = k * perPiece, i1 = std::min(intervals, i0 + perPiece);
         intervalsAsJpeg(data, f, i0, i1, piece);
         BandSink sink(image, f.firstRow(i0), f.endRow(i1 - 1) - f.firstRow(i0));
-        return decodeCore(piece.data(), piece.size(), fineEighthsToFit, 0, 0, JpegPixelLayout::Bgr,
-                          sink, nullptr, true);
+        bool bad = false;
+        const bool decoded = decodeCore(piece.data(), piece.size(), fineEighthsToFit, 0, 0,
+                                        JpegPixelLayout::Bgr, sink, nullptr, true, &bad);
+        if (bad) anyDamaged = true;
+        return decoded;
     });
+    if (ok && damaged) *damaged = anyDamaged.load();
     // A piece its decoder refused: the frame as one pass decodes it (or fails to).
     return ok || onePass();
 }

@@ -525,8 +525,10 @@ bool TMeasInfoForm::SpreadsheetIO(const QString& path, int mode, QString* error)
 
 // Reads and splits a table file (text, or a spreadsheet by its content). Touches nothing
 // of the window, so it runs as the load's job off the UI thread.
-TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool text) {
+TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool text,
+                                                      const std::function<bool()>& stopped) {
     TableRead r;
+    if (stopped && stopped()) return r;
     if (text) {
         std::vector<std::uint8_t> bytes;
         std::string readError;
@@ -536,10 +538,10 @@ TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool 
                                         &r.tooLarge)) {
             if (!r.tooLarge)
                 r.why = path + QStringLiteral("\n") + QString::fromStdString(readError);
-        } else {
+        } else if (!(stopped && stopped())) {
             r.text = ravo::measure::parseMeasTableText(
                 QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-                &r.why, &r.tooLarge);
+                &r.why, &r.tooLarge, stopped);
         }
     } else {
         // The two font rows come before the table's own rows.
@@ -549,6 +551,7 @@ TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool 
         ravo::sheet::ReadFailure failure = ravo::sheet::ReadFailure::None;
         r.sheet = ravo::sheet::readSpreadsheet(path, &r.why, limits, &failure);
         r.tooLarge = failure == ravo::sheet::ReadFailure::TooLarge;
+        if (stopped && stopped()) r.sheet.reset();
     }
     if (r.tooLarge) r.why = tableTooLargeText(path);
     return r;
@@ -556,7 +559,8 @@ TMeasInfoForm::TableRead TMeasInfoForm::readTableFile(const QString& path, bool 
 
 // Puts a table read from `path` in the grid (figures cleared only now, so a damaged file
 // costs nothing), then shows its picture. False, with why in error, when nothing was read.
-bool TMeasInfoForm::applyTableRead(const QString& path, TableRead read, QString* error) {
+bool TMeasInfoForm::applyTableRead(const QString& path, TableRead read, QString* error,
+                                   bool pictureAsked) {
     if (read.text) {
         clearFiguresBeforeLoad();
         useTableFontFamily(read.text->fontName);
@@ -565,7 +569,7 @@ bool TMeasInfoForm::applyTableRead(const QString& path, TableRead read, QString*
             std::max<qsizetype>(0, read.text->logLines.size() - ravo::log::kListLines);
         if (from < read.text->logLines.size())
             appendLog(read.text->logLines.mid(from).join(QLatin1Char('\n')));
-        showLoadedCells(std::move(read.text->cells), path);
+        showLoadedCells(std::move(read.text->cells), path, pictureAsked);
         return true;
     }
     if (read.sheet) {
@@ -576,7 +580,7 @@ bool TMeasInfoForm::applyTableRead(const QString& path, TableRead read, QString*
         grid.reserve(cells.size());
         for (std::size_t r = 2; r < cells.size(); ++r) grid.push_back(std::move(cells[r]));
         table_.ClearTable();
-        showLoadedCells(std::move(grid), path);
+        showLoadedCells(std::move(grid), path, pictureAsked);
         return true;
     }
     if (error) *error = read.why;
@@ -596,25 +600,26 @@ void TMeasInfoForm::useTableFontFamily(const QString& family) {
 }
 
 // The cells of a loaded table file in the grid, then the file's picture.
-void TMeasInfoForm::showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path) {
+void TMeasInfoForm::showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path,
+                                    bool pictureAsked) {
     table_.setDecimals(ravo::measure::sharedRecords().MeasureInfo.Precision);
     table_.loadCells(std::move(cells));
     showTable();
     ravo::settings::SettingsOwner::setMI_ExtraInfo(table_.extraInfo());
-    OpenPairedImage(path);
+    OpenPairedImage(path, pictureAsked);
 }
 
 void TMeasInfoForm::clearFiguresBeforeLoad() {
     if (!table_.cell(0, 1).isEmpty()) controller_.DrawRulerTB_ClearFrameClick();
 }
 
-void TMeasInfoForm::OpenPairedImage(const QString& tablePath) {
+void TMeasInfoForm::OpenPairedImage(const QString& tablePath, bool asked) {
     const QString base = tableBase(tablePath);
     const bool jpg = QFileInfo(base + QStringLiteral(".jpg")).isFile();
     if (!jpg && !QFileInfo(base + QStringLiteral(".bmp")).isFile()) return;
     // The table's picture replaces the still: an unsaved one is offered for saving first.
     MeasureStillSeams& still = controller_.seams().still;
-    if (!still.mayReplaceStill()) return;
+    if (!asked && !still.mayReplaceStill()) return;
     const bool opened = jpg ? still.openJpgFile(base + QStringLiteral(".jpg"))
                             : still.openBmpFile(base + QStringLiteral(".bmp"));
     // The picture of the table is shown in the image viewer window as well.
@@ -662,6 +667,10 @@ QString TMeasInfoForm::selectedFilePath() const {
 }
 
 void TMeasInfoForm::LoadMeasureFile(const QString& path) {
+    // The table's picture is to replace the still: the still's question comes before the
+    // table is read, so Esc there leaves the still and the figures as they both are.
+    const bool withPicture = !FindPairedImage(path).isEmpty();
+    if (withPicture && !controller_.seams().still.mayReplaceStill()) return;
     LastFileOp = 2;
     const bool text = outputFormat() == 0;
     // A spreadsheet's run starts with an empty log, as its writing does.
@@ -673,11 +682,19 @@ void TMeasInfoForm::LoadMeasureFile(const QString& path) {
     auto read = std::make_shared<TableRead>();
     loadJob_->start(
         QFileInfo(path).fileName(),
-        [read, path, text](ravo::sys::WorkProgress&) { *read = readTableFile(path, text); },
-        [this, read, path](bool cancelled) {
-            if (cancelled) return;  // the program is ending
+        [read, path, text](ravo::sys::WorkProgress& progress) {
+            // A quit stops the read at its next safe point.
+            *read = readTableFile(path, text, [&progress] { return progress.cancelled(); });
+        },
+        [this, read, path, withPicture](ravo::sys::JobEnd how) {
+            if (how == ravo::sys::JobEnd::Cancelled) return;  // the program is ending
+            if (how == ravo::sys::JobEnd::Failed) {
+                reportFailure(
+                    ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)));
+                return;
+            }
             QString error;
-            if (!applyTableRead(path, std::move(*read), &error))
+            if (!applyTableRead(path, std::move(*read), &error, withPicture))
                 reportFailure(
                     ravo::lang::text("TableReadFailed_MsgBox", QDir::toNativeSeparators(path)) +
                     QStringLiteral("\n") + error);

@@ -72,7 +72,8 @@ public:
     void LoadMeasureFile(const QString& path);
     void OpenMeasureFile(const QString& path);
     static QString FindPairedImage(const QString& tablePath);
-    void OpenPairedImage(const QString& tablePath);
+    // asked: the still's question was answered already (before the table was read).
+    void OpenPairedImage(const QString& tablePath, bool asked = false);
     // Opens the table's picture (.jpg, else .bmp) with its program; false when one is there
     // and no program took it.
     bool ShowPairedImageExternally(const QString& tablePath);
@@ -149,7 +150,8 @@ private:
     void appendLog(const QString& line);
     void clearFiguresBeforeLoad();
     void useTableFontFamily(const QString& family);
-    void showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path);
+    void showLoadedCells(std::vector<std::vector<QString>> cells, const QString& path,
+                         bool pictureAsked);
     // A table file read and split, not yet in the grid.
     struct TableRead {
         std::optional<ravo::measure::LoadedMeasTable> text;
@@ -157,8 +159,11 @@ private:
         QString why;
         bool tooLarge = false;
     };
-    static TableRead readTableFile(const QString& path, bool text);
-    bool applyTableRead(const QString& path, TableRead read, QString* error);
+    // stopped (optional) is asked at safe points; true leaves the read empty.
+    static TableRead readTableFile(const QString& path, bool text,
+                                   const std::function<bool()>& stopped = {});
+    bool applyTableRead(const QString& path, TableRead read, QString* error,
+                        bool pictureAsked = false);
     void reportFailure(const QString& text);
     QString selectedFilePath() const;
 

@@ -147,6 +147,7 @@ public:
     // The still document's calls.
     void keepFilterResult() override { KeepFilterResult(); }
     void commitTextBox() override { CommitOpenTextBox(); }
+    void discardTextBox() override { DiscardTextBox(); }
 
     // The still is gone: the undo ring holds nothing to undo.
     void ForgetUndoSteps();

@@ -48,11 +48,13 @@ void StillEditor::ExitImageProcess() {
     if (!v.ToolBar_ImageProcess || v.ToolBar_ImageProcess->isHidden()) return;
     if (seams.still.document().ImageProcessPending()) {
         const bool ask = seams.window.normalScreen() || seams.viewer.imageViewerOpen();
+        // Only Discard throws the result away; Esc and the close box leave it on the still.
         bool keep = true;
         if (ask)
-            keep = TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("WhetherModifyImage"),
-                                                  ravo::lang::messageText("AttentionTitle_MsgBox"),
-                                                  MsgBoxOKCancel, MsgIconQuestion) == 1;
+            keep =
+                TMessageBoxDlg::ShowMessageDlg(ravo::lang::messageText("WhetherModifyImage"),
+                                               ravo::lang::messageText("AttentionTitle_MsgBox"),
+                                               MsgBoxKeepDiscard, MsgIconQuestion) != MsgBoxDiscard;
         if (keep) {
             // Kept (or, unasked, left on the still): the result is the new source and
             // the still counts as modified until it is saved.

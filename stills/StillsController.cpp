@@ -564,10 +564,7 @@ void StillsController::DeleteImage() {
 }
 
 void StillsController::finishDeleteImage() {
-    Still.dropFilterResult();
-    ClearStillImage();
-    seams_.editor.exitImageEdit();
-    seams_.editor.exitImageProcess();
+    dropDeletedStill();
     FileList(0);
     FileList(1);
 }
@@ -581,14 +578,19 @@ void StillsController::PicturesDeleted(const QStringList& paths) {
     bool showsDeleted = false;
     for (const QString& p : paths)
         showsDeleted = showsDeleted || (!shown.isEmpty() && same(p) == same(shown));
-    if (showsDeleted) {
-        Still.dropFilterResult();
-        ClearStillImage();
-        seams_.editor.exitImageEdit();
-        seams_.editor.exitImageProcess();
-    }
+    if (showsDeleted) dropDeletedStill();
     FileList(0);
     FileList(1);
+}
+
+void StillsController::dropDeletedStill() {
+    // Leaving the editor burns an open box into the picture shown: the box goes first,
+    // with the picture it lies on.
+    Still.dropTextBox();
+    Still.dropFilterResult();
+    ClearStillImage();
+    seams_.editor.exitImageEdit();
+    seams_.editor.exitImageProcess();
 }
 
 void StillsController::ClearStillImage() {

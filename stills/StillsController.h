@@ -277,6 +277,10 @@ private:
     QPixmap clipThumbnail(int slot, const std::string& path, std::set<QString>& wanted);
 
     void finishDeleteImage();
+    // The still's picture was deleted: the still is let go with everything lying on it
+    // (an open text box, a filter result) thrown away, nothing burnt into the picture
+    // that went, and the editor and filter bars left.
+    void dropDeletedStill();
 
     StillsCollaborators seams_;
     StillsView view_;

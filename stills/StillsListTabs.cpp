@@ -424,10 +424,7 @@ void StillsController::clearStillAfterDelete(const std::set<QString>& deleted) {
     const QString shown = fromUtf8(Still.file());
     const bool showsDeleted = !shown.isEmpty() && deleted.count(shown) != 0;
     if (!showsDeleted && StillModified()) return;
-    Still.dropFilterResult();
-    ClearStillImage();
-    seams_.editor.exitImageEdit();
-    seams_.editor.exitImageProcess();
+    dropDeletedStill();
 }
 
 void StillsController::DeleteFile1Click() {

@@ -168,17 +168,21 @@ int VideoToPicturesRun::Step() {
         // A JPG picture of a Motion-JPEG clip: the frame's coefficients carried to the
         // quality's steps, a fraction of a decode and encode's work.
         std::vector<std::uint8_t> jpeg;
+        bool reencoded = false;
         if (ReencodeFrames) {
             std::vector<std::uint8_t> bytes;
             int w = 0, h = 0;
-            ReencodeFrames =
-                MediaDetector->frameBytesAt(at, bytes) &&
-                ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) && w == FrameWidth &&
-                h == FrameHeight &&
-                ravo::transcodeVideoFrame(bytes.data(), bytes.size(), Globals.JpegQuality, jpeg);
+            const bool sameSize = MediaDetector->frameBytesAt(at, bytes) &&
+                                  ravo::peekJpegSize(bytes.data(), bytes.size(), w, h) &&
+                                  w == FrameWidth && h == FrameHeight;
+            // Frames of another size are decoded from now on; a frame that is not re-encoded
+            // is decoded, and left out when its data is damaged.
+            ReencodeFrames = sameSize;
+            reencoded = sameSize && ravo::transcodeVideoFrame(bytes.data(), bytes.size(),
+                                                              Globals.JpegQuality, jpeg);
         }
         ravo::Image24 frame;
-        if (!ReencodeFrames) {
+        if (!reencoded) {
             bool read = MediaDetector->frameAt(at, frame);
             if (!read && MediaDetector->error() != ravo::media::MediaError::FrameDamaged) {
                 logLine("WriteBitmapBits1 error");
@@ -197,10 +201,12 @@ int VideoToPicturesRun::Step() {
                                        QLatin1String(Info.FileType == 1 ? ".jpg" : ".bmp");
                 return nextPicture();
             }
+            // A whole frame that could not be re-encoded: the clip is not in the layout
+            // that allows it, and its frames are decoded from now on.
+            ReencodeFrames = false;
         }
         std::string target, why;
-        if (!writePicture(Info.SaveFolder, name, frame, ReencodeFrames ? &jpeg : nullptr, target,
-                          why)) {
+        if (!writePicture(Info.SaveFolder, name, frame, reencoded ? &jpeg : nullptr, target, why)) {
             // A full disk or a vanished folder: stop here, keep what was written, say why.
             logLine("V2I Convert error");
             Aborted = 1;

@@ -262,7 +262,8 @@ bool tableFitsLoad(std::int64_t rows, std::int64_t columns) {
 }
 
 std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error,
-                                                  bool* tooLarge) {
+                                                  bool* tooLarge,
+                                                  const std::function<bool()>& stopped) {
     if (tooLarge) *tooLarge = false;
     auto refuse = [&]() -> std::optional<LoadedMeasTable> {
         if (tooLarge) *tooLarge = true;
@@ -300,6 +301,7 @@ std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QStri
     // the table would cost; it is checked as the rows come in.
     std::int64_t widest = 0;
     for (int i = 2; i < lines.size(); ++i) {
+        if (stopped && i % 1024 == 0 && stopped()) return std::nullopt;
         const QStringList pieces = lines[i].split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         widest = std::max<std::int64_t>({widest, pieces.size(), 1});
         if (!tableFitsLoad(std::int64_t(lines.size()) - 2, widest)) return refuse();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -124,7 +125,9 @@ struct LoadedMeasTable {
 // Reads a text table (UTF-16 of either byte order with its mark, UTF-8 with its mark,
 // else the local 8-bit encoding). Nothing, with *error set, when the first line is not
 // a number, or when the table is beyond the load bounds (*tooLarge, optional, set).
+// stopped (optional) is asked between lines: true gives nothing, no error set.
 std::optional<LoadedMeasTable> parseMeasTableText(const QByteArray& bytes, QString* error,
-                                                  bool* tooLarge = nullptr);
+                                                  bool* tooLarge = nullptr,
+                                                  const std::function<bool()>& stopped = {});
 
 }  // namespace ravo::measure

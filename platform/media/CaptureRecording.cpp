@@ -597,8 +597,14 @@ void CapturePipeline::finishBehindClose() {
             gst_object_unref(old->pipeline);
             old->pipeline = old->tee = old->appsink = old->caps = nullptr;
         },
-        [this, job, end](bool) {
+        [this, job, end](ravo::sys::JobEnd how) {
             job->deleteLater();
+            // A finishing that broke off is a clip that may not play: told as a failure.
+            if (how == ravo::sys::JobEnd::Failed) {
+                end->ok = false;
+                if (end->error.isEmpty())
+                    end->error = QStringLiteral("Finishing the clip broke off");
+            }
             reportEnd(*end);
         });
 }

@@ -66,12 +66,19 @@ GstClockTime positionOf(double seconds) {
 // integer IDCT, plain chroma upsampling), in bands where the frame allows it: on two
 // cores for a frame asked for now, on the calling thread alone for one read ahead (made
 // right after the caller wrote the last picture, its CPU time counts more than its wait).
-// False when the bytes are not a whole JPEG of the clip's size.
+// False when the bytes are not a whole JPEG of the clip's size; damaged is set for a frame
+// whose data is corrupt or ends early inside its chunk (a picture with a grey part is not
+// the frame).
 bool decodeFrame(const std::vector<std::uint8_t>& bytes, int width, int height, Image24& out,
-                 bool ahead = false) {
-    return !bytes.empty() &&
-           ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, ahead) &&
-           out.width() == width && out.height() == height;
+                 bool& damaged, bool ahead = false) {
+    damaged = false;
+    bool bad = false;
+    const bool decoded =
+        !bytes.empty() &&
+        ravo::decodeVideoFrame(bytes.data(), bytes.size(), out, nullptr, ahead, &bad) &&
+        out.width() == width && out.height() == height;
+    damaged = decoded && bad;
+    return decoded && !bad;
 }
 
 bool isMotionJpeg(const char* code) {
@@ -84,11 +91,12 @@ struct MediaDetector::Direct {
     avi::AviFrameIndex index;
     int width = 0, height = 0;
     std::vector<std::uint8_t> bytes;
-    // The frame read ahead: its number (-1 for none), whether it was read whole, and its
-    // picture.
+    // The frame read ahead: its number (-1 for none), whether it was read whole, whether
+    // its data is damaged, and its picture.
     struct Ahead {
         int frame = -1;
         bool ok = false;
+        bool damaged = false;
         Image24 picture;
     } ahead;
 
@@ -115,11 +123,14 @@ struct MediaDetector::Direct {
         return index.frame(n, where) && !index.sawEmptyFrame();
     }
 
-    // Frame n into out; fromAhead tells whether it was the frame read ahead.
-    bool take(int n, Image24& out, bool& fromAhead) {
+    // Frame n into out; fromAhead tells whether it was the frame read ahead, damaged
+    // whether the frame was read but its data is damaged (no other way reads it better).
+    bool take(int n, Image24& out, bool& fromAhead, bool& damaged) {
         fromAhead = false;
+        damaged = false;
         if (ahead.frame == n) {
             ahead.frame = -1;
+            damaged = ahead.damaged;
             if (!ahead.ok) return false;
             std::swap(out, ahead.picture);
             fromAhead = true;
@@ -128,7 +139,7 @@ struct MediaDetector::Direct {
         ahead.frame = -1;
         avi::ChunkEntry where;
         return located(n, where) && index.read(where, bytes) &&
-               decodeFrame(bytes, width, height, out);
+               decodeFrame(bytes, width, height, out, damaged);
     }
 
     // Reads and decodes frame n now, on the calling thread alone, for the take() of it
@@ -138,8 +149,9 @@ struct MediaDetector::Direct {
         ahead.frame = -1;
         avi::ChunkEntry where;
         if (!located(n, where)) return;
-        ahead.ok =
-            index.read(where, bytes) && decodeFrame(bytes, width, height, ahead.picture, true);
+        ahead.damaged = false;
+        ahead.ok = index.read(where, bytes) &&
+                   decodeFrame(bytes, width, height, ahead.picture, ahead.damaged, true);
         ahead.frame = n;
     }
 };
@@ -302,11 +314,15 @@ bool MediaDetector::frameAt(double seconds, Image24& out) {
     }
     seconds = clampedTime(seconds);
     if (direct_) {
-        bool ahead = false;
-        if (direct_->take(direct_->frameFor(seconds), out, ahead)) {
+        bool ahead = false, damaged = false;
+        if (direct_->take(direct_->frameFor(seconds), out, ahead, damaged)) {
             framesReadAhead_ += ahead ? 1 : 0;
             return true;
         }
+        // A frame whose data ends early inside its chunk (or is corrupt) decodes in the
+        // pipeline to a picture with a grey part: with own frames only it is damaged, as a
+        // frame cut off by the file's end is.
+        if (damaged && ownFramesOnly_) return frameDamaged(seconds);
     }
     return pipelineFrame(seconds, out);
 }

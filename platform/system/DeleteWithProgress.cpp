@@ -15,8 +15,10 @@ bool deleteAllWithProgress(Job& job, const QString& title,
     auto result = std::make_shared<DeleteAllResult>();
     return job.start(
         title,
-        [result, listFiles, companionsOf, toTrash](WorkProgress& progress) {
+        [result, listFiles, companionsOf, toTrash, title](WorkProgress& progress) {
+            result->failure = title;  // until the listing is done: a listing that breaks off
             const QStringList files = listFiles();
+            result->failure.clear();
             const auto total = static_cast<qint64>(files.size());
             for (qint64 i = 0; i < total; ++i) {
                 if (progress.cancelled()) {
@@ -26,6 +28,7 @@ bool deleteAllWithProgress(Job& job, const QString& title,
                 const QString& path = files[static_cast<qsizetype>(i)];
                 progress.set(i, total);
                 progress.setText(QDir::toNativeSeparators(path));
+                result->working = QDir::toNativeSeparators(path);
                 // A file that went away since the listing is simply gone already.
                 const DeleteResult r = deleteFile(path, toTrash);
                 if (!r.ok && !r.missing) {
@@ -39,9 +42,17 @@ bool deleteAllWithProgress(Job& job, const QString& title,
                     if (!c.ok && !c.missing) result->companionFailures << c.error;
                 }
             }
+            result->working.clear();
             progress.set(total, total);
         },
-        [result, done = std::move(done)](bool) {
+        [result, done = std::move(done)](JobEnd how) {
+            // A run that broke off stopped at the file it was on (or at the listing): that
+            // file stays, as after any other failure, and the rest stay listed.
+            if (how == JobEnd::Failed && result->failure.isEmpty())
+                result->failure = result->working;
+            if (how == JobEnd::Failed && result->failure.isEmpty())
+                result->failure = QStringLiteral("?");
+            result->cancelled = result->cancelled || how == JobEnd::Cancelled;
             if (done) done(*result);
         });
 }
@@ -76,7 +87,13 @@ bool trashInOrder(Job& job, const QStringList& paths,
                 if (!r.ok && !r.missing) return;
             }
         },
-        [results, done = std::move(done)](bool) {
+        [results, paths, done = std::move(done)](JobEnd how) {
+            // A move that broke off stopped at the file it was on: that one is told as a file
+            // that stayed (the copy keeps the original until it is whole), and the files
+            // after it were not tried.
+            const auto at = static_cast<qsizetype>(results->size());
+            if (how == JobEnd::Failed && at < paths.size())
+                results->push_back({false, QDir::toNativeSeparators(paths[at])});
             if (done) done(*results);
         });
 }

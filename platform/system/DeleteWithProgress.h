@@ -19,6 +19,7 @@ struct DeleteAllResult {
     QString failure;                // why the file the run stopped at stayed; empty when none did
     QStringList companionFailures;  // why companions that stayed could not go
     bool cancelled = false;         // the run was stopped before its end (the program ends)
+    QString working;  // the file the run is on (the one it stopped at, if it broke off)
 };
 
 // Deletes the files listFiles gives (to the trash with toTrash, as deleteFile does), one by
@@ -28,7 +29,8 @@ struct DeleteAllResult {
 // with one of them (a table beside a picture); it may be empty. A file already gone counts
 // as deleted. The run stops at the first file that stays, so the user hears of it once and
 // the rest stay listed; a companion that stays is noted and the run goes on. A cancelled job
-// stops between two files. False when the job runs already (nothing is deleted).
+// stops between two files. A run that breaks off (the work threw) is a failure at the file it
+// was on. False when the job runs already (nothing is deleted).
 bool deleteAllWithProgress(Job& job, const QString& title,
                            const std::function<QStringList()>& listFiles,
                            const std::function<QStringList(const QString&)>& companionsOf,

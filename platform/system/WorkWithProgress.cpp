@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Log.h"
+
 namespace ravo::sys {
 
 void WorkProgress::set(qint64 done, qint64 total) {
@@ -93,6 +95,24 @@ private:
 };
 
 namespace {
+
+// Runs the work; an exception it lets out ends it as failed, with a line in the log.
+bool runWork(const QString& title, const std::function<void(WorkProgress&)>& work,
+             WorkProgress& progress) {
+    try {
+        work(progress);
+        return true;
+    } catch (const std::exception& e) {
+        ravo::log::append("Job failed: " + title.toStdString() + ": " + e.what());
+    } catch (...) {
+        ravo::log::append("Job failed: " + title.toStdString());
+    }
+    return false;
+}
+
+JobEnd endOf(bool ran, const WorkProgress& progress) {
+    return !ran ? JobEnd::Failed : progress.cancelled() ? JobEnd::Cancelled : JobEnd::Finished;
+}
 
 std::vector<Job*>& runningJobs() {
     static std::vector<Job*> jobs;
@@ -208,17 +228,18 @@ Job::~Job() {
 }
 
 bool Job::start(const QString& title, std::function<void(WorkProgress&)> work,
-                std::function<void(bool)> done) {
+                std::function<void(JobEnd)> done) {
     if (running_) return false;
     progress_ = std::make_shared<WorkProgress>();
     if (!qApp || QThread::currentThread() != qApp->thread()) {
         // Off the UI thread, or without an application, the work simply runs in place.
-        work(*progress_);
-        if (done) done(progress_->cancelled());
+        const bool ran = runWork(title, work, *progress_);
+        if (done) done(endOf(ran, *progress_));
         return true;
     }
     title_ = title;
     done_ = std::move(done);
+    failed_ = false;
     running_ = true;
     registerJob(this);
     window_ = new ProgressWindow(title);
@@ -230,11 +251,8 @@ bool Job::start(const QString& title, std::function<void(WorkProgress&)> work,
     });
     tick->start(150);  // the window shows at the first tick the work is still running
     std::shared_ptr<WorkProgress> progress = progress_;
-    worker_ = std::thread([this, progress, work = std::move(work)] {
-        try {
-            work(*progress);
-        } catch (...) {
-        }
+    worker_ = std::thread([this, progress, title, work = std::move(work)] {
+        if (!runWork(title, work, *progress)) failed_ = true;
         QMetaObject::invokeMethod(
             this, [this] { end(); }, Qt::QueuedConnection);
     });
@@ -250,11 +268,11 @@ void Job::end() {
     if (worker_.joinable()) worker_.join();
     running_ = false;
     delete window_;
-    const bool cancelled = progress_->cancelled();
-    std::function<void(bool)> done = std::move(done_);
+    const JobEnd how = endOf(!failed_, *progress_);
+    std::function<void(JobEnd)> done = std::move(done_);
     done_ = {};
     unregisterJob(this);
-    if (done) done(cancelled);
+    if (done) done(how);
     emit finished();
 }
 

@@ -38,6 +38,10 @@ private:
 
 class ProgressWindow;
 
+// How a job's work ended: ran to its end, stopped at a safe point because it was cancelled,
+// or broke off with an exception (what it did so far stands; the rest was not done).
+enum class JobEnd { Finished, Cancelled, Failed };
+
 // One job at a time of one owner. start() returns at once: the work runs on its own thread,
 // and a progress window titled as the job shows from a short moment on, until the work has
 // ended; then `done` runs on the UI thread. While any job runs, the user's input to the
@@ -51,10 +55,10 @@ public:
     // cancelled.
     ~Job() override;
 
-    // False (nothing started) while this job runs already. done gets whether the work was
-    // cancelled.
+    // False (nothing started) while this job runs already. done gets how the work ended; a
+    // work that threw is Failed (and logged), never taken for one that finished.
     bool start(const QString& title, std::function<void(WorkProgress&)> work,
-               std::function<void(bool cancelled)> done);
+               std::function<void(JobEnd)> done);
     bool running() const { return running_; }
     void cancel();
     QString title() const { return title_; }
@@ -82,7 +86,8 @@ private:
     bool running_ = false;
     std::thread worker_;
     std::shared_ptr<WorkProgress> progress_;
-    std::function<void(bool)> done_;
+    std::function<void(JobEnd)> done_;
+    std::atomic<bool> failed_{false};
     QPointer<ProgressWindow> window_;
     QObject* hold_ = nullptr;
 };

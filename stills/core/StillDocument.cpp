@@ -45,6 +45,11 @@ void StillDocument::commitTextBox() {
     if (textBoxOpen_ && editor_) editor_->commitTextBox();
 }
 
+void StillDocument::dropTextBox() {
+    if (editor_) editor_->discardTextBox();
+    textBoxOpen_ = false;
+}
+
 bool StillDocument::mayReplace(Questions& q, Replacement by) {
     commitTextBox();
     if (q.stillEmpty() || !modified(q.undoSteps(), by)) return true;

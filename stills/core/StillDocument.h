@@ -48,6 +48,9 @@ public:
         // The open box's text is burnt into the picture as one edit step; the editor
         // then tells textBoxChanged(false).
         virtual void commitTextBox() = 0;
+        // The open box and its text go without touching the picture; the editor then
+        // tells textBoxChanged(false).
+        virtual void discardTextBox() = 0;
     };
 
     // The file the still shows (UTF-8 path); empty for a picture in no file.
@@ -101,6 +104,9 @@ public:
     // Burns the open box's text into the picture (through the editor); nothing when no
     // box with text is open. The still's save, print, copy and replace start with it.
     void commitTextBox();
+    // Throws the open box away with its text, nothing burnt in: the picture it lies on is
+    // going (deleted). Nothing when no box is open.
+    void dropTextBox();
 
     // The editor the document asks; null detaches it.
     void attachEditor(OpenEdits* editor) { editor_ = editor; }

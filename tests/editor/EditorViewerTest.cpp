@@ -112,7 +112,7 @@ TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
         form->UpdateActions();
         EXPECT_FALSE(viewer->Image_Process->isEnabled()) << "the filter bar is shown already";
         script().push(MsgBoxDontSave);  // do not save
-        script().push(2);               // discard the filter result
+        script().push(MsgBoxDiscard);   // discard the filter result
         if (escape) {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(viewer.get(), &esc);

@@ -576,21 +576,34 @@ TEST_F(FilterModeTest, SecondFilterStartsFromTheSourceNotTheFirstResult) {
     EXPECT_EQ(still(), original);
 }
 
-TEST_F(FilterModeTest, LeavingWithCancelRestoresThePictureExactly) {
-    loadStill();
-    enterProcess();
-    press(form->ImaPro_EdgeDetection_Btn);
-    ASSERT_NE(still(), original);
-    EXPECT_TRUE(form->StillImageModified());
-    script().push(2);
-    form->ImageProcess_BtnClick();
-    ASSERT_EQ(script().asked().size(), 1u);
-    EXPECT_EQ(script().asked()[0].text, ravo::lang::messageText("WhetherModifyImage"));
-    EXPECT_EQ(still(), original);
-    EXPECT_FALSE(Globals.ImageProcessMode);
-    EXPECT_TRUE(form->ToolBar_ImageProcess->isHidden());
-    EXPECT_FALSE(form->ImaPro_EdgeDetection_Btn->Down());
-    EXPECT_FALSE(form->StillImageModified());
+// The question names its answers by what they do: Keep, Discard. Discard restores the
+// picture exactly; Esc (or the box's close box) throws nothing away: the result stays.
+TEST_F(FilterModeTest, LeavingWithDiscardRestoresThePictureExactlyAndEscKeepsTheResult) {
+    for (const int answer : {MsgBoxDiscard, 2}) {
+        SCOPED_TRACE(answer == 2 ? "Esc" : "Discard");
+        loadStill();
+        enterProcess();
+        press(form->ImaPro_EdgeDetection_Btn);
+        const QImage result = still();
+        ASSERT_NE(result, original);
+        EXPECT_TRUE(form->StillImageModified());
+        script().reset();
+        script().push(answer);
+        form->ImageProcess_BtnClick();
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_EQ(script().asked()[0].text, ravo::lang::messageText("WhetherModifyImage"));
+        EXPECT_EQ(script().asked()[0].buttons, MsgBoxKeepDiscard);
+        TMessageBoxDlg box;  // the box as it is laid out for this question
+        box.Prepare(script().asked()[0].text, script().asked()[0].caption,
+                    script().asked()[0].buttons, script().asked()[0].icon);
+        EXPECT_EQ(box.OKBtn->text(), "Keep");
+        EXPECT_EQ(box.CancelBtn->text(), "Discard");
+        EXPECT_FALSE(Globals.ImageProcessMode);
+        EXPECT_TRUE(form->ToolBar_ImageProcess->isHidden());
+        EXPECT_FALSE(form->ImaPro_EdgeDetection_Btn->Down());
+        EXPECT_EQ(still(), answer == 2 ? result : original);
+        EXPECT_EQ(form->StillImageModified(), answer == 2);
+    }
 }
 
 TEST_F(FilterModeTest, KeepingMakesTheResultTheModifiedStillAndTheNewSource) {
@@ -608,7 +621,7 @@ TEST_F(FilterModeTest, KeepingMakesTheResultTheModifiedStillAndTheNewSource) {
     press(form->ImaPro_Complement_Btn);
     EXPECT_EQ(at(3, 3), (~gray.pixel(3, 3)) & 0xFFFFFF);
     // Entering the editor keeps or discards first, and keeps the unsaved state.
-    script().push(2);
+    script().push(MsgBoxDiscard);
     enterEditor();
     EXPECT_EQ(still(), gray);
     EXPECT_TRUE(form->StillImageModified());

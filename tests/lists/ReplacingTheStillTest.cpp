@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "camera/VideoCameraDS.h"
+#include "measure/MeasInfoForm.h"
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Media.h"
 #include "stills/StillEditor.h"
@@ -22,6 +23,7 @@
 #include "stills/StillsDialogs.h"
 #include "stills/core/PictureLoader.h"
 #include "tests/lists/ListsTestSupport.h"
+#include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -537,6 +539,63 @@ TEST_F(ReplacingTheStillTest, TextInAnOpenBoxIsInWhatIsSavedPrintedAndCopied) {
             EXPECT_TRUE(form->ImgBar_Undo->isEnabled()) << "the text is one edit step";
         }
         if (Globals.ImageEditMode) form->EditorImage_BtnClick();
+        script().reset();
+    }
+}
+
+// A picture deleted while a box with typed text lies open over it goes with the box, by
+// every way a picture is deleted: the still is left empty, nothing is burnt into a picture
+// shown again, nothing is left to save, and the next open asks nothing.
+TEST_F(ReplacingTheStillTest, ADeletedPictureTakesItsOpenTextBoxWithIt) {
+    TMeasInfoForm measure(form.get(), form->Measure());
+    measure.setOutputFormat(0);
+    const std::pair<const char*, std::function<void()>> deletes[] = {
+        {"main Delete", [&] { form->DelViewVideo_BtnClick(); }},
+        {"editor bar Delete", [&] { form->Editor().ImgBar_DeleteToolBarClick(); }},
+        {"thumbnail pop-up Delete",
+         [&] {
+             form->ListImageContextPopup(0, 1);
+             form->DeleteFile1Click();
+         }},
+        {"thumbnail pop-up Delete All",
+         [&] {
+             form->ListImageContextPopup(0, 1);
+             form->DeleteAllFile1Click();
+             ASSERT_TRUE(ravo::test::waitForJobs());
+         }},
+        {"measurement window's Delete of the picture's table",
+         [&] {
+             lists_test::writeBytes(folder(0) + "/a.txt", "1\t2\r\n");
+             measure.RefreshFileList(folder(0));
+             ASSERT_EQ(measure.MI_FileListTable->topLevelItemCount(), 1);
+             measure.MI_FileListTable->topLevelItem(0)->setSelected(true);
+             measure.MI_FL_DeleteItemClick();
+         }},
+    };
+    for (const auto& [name, remove] : deletes) {
+        SCOPED_TRACE(name);
+        writeBmp(pathA, 1);
+        writeBmp(pathB, 2);
+        form->FileList(0);
+        openA();
+        typeText();
+        script().push(kOk);  // "Delete this file?" (or all of them)
+        remove();
+        EXPECT_FALSE(QFileInfo::exists(pathA));
+        EXPECT_TRUE(form->ViewImage_RW->pixmap().isNull()) << "the deleted picture is not shown";
+        EXPECT_TRUE(stillFile().isEmpty());
+        EXPECT_TRUE(form->RichEdit_TextOut->isHidden());
+        EXPECT_FALSE(Globals.ImageEditMode);
+        EXPECT_FALSE(form->StillImageModified());
+        EXPECT_FALSE(saveButtonShown());
+
+        script().reset();
+        writeBmp(pathB, 2);
+        form->FileList(0);
+        form->ListImageDblClick(0, 1);
+        EXPECT_EQ(stillFile(), pathB);
+        EXPECT_TRUE(script().asked().empty()) << "nothing was left to save";
+        EXPECT_FALSE(carriesText(still()));
         script().reset();
     }
 }

@@ -13,8 +13,12 @@
 #include <QTimer>
 #include <QUrl>
 #include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "ListsTestSupport.h"
+#include "platform/system/DeleteWithProgress.h"
 #include "platform/system/Trash.h"
 #include "platform/system/WorkWithProgress.h"
 #include "tests/support/UiTurns.h"
@@ -141,3 +145,51 @@ TEST_F(TrashDeleteTest, DeleteAllRunsOffTheWindowsThreadAndTellsAFailure) {
     EXPECT_TRUE(form->ListImage[1][0]->toolTip().isEmpty());
     EXPECT_EQ(script().asked().size(), 1u) << script().askedTexts().join('\n').toStdString();
 }
+
+namespace {
+
+// Work that breaks off with an exception ends as failed, never as done: the job says so
+// (and logs it), and a Delete All that breaks off is a failure naming the file it was on,
+// keeps the files after it and lists only what went.
+TEST_F(TrashDeleteTest, WorkThatBreaksOffIsToldAsFailedNeverAsDone) {
+    const std::pair<const char*, std::function<void()>> throws[] = {
+        {"a standard exception", [] { throw std::runtime_error("out of room"); }},
+        {"anything else", [] { throw 7; }},
+    };
+    for (const auto& [name, fail] : throws) {
+        SCOPED_TRACE(name);
+        ravo::sys::Job job;
+        std::optional<ravo::sys::JobEnd> end;
+        ASSERT_TRUE(job.start(
+            "Breaking job", [&](ravo::sys::WorkProgress&) { fail(); },
+            [&](ravo::sys::JobEnd how) { end = how; }));
+        ASSERT_TRUE(ravo::test::waitForJobs());
+        ASSERT_TRUE(end.has_value());
+        EXPECT_EQ(*end, ravo::sys::JobEnd::Failed);
+        EXPECT_TRUE(logHas("Job failed: Breaking job"));
+    }
+
+    QStringList files;
+    for (const char* n : {"a.jpg", "b.jpg", "c.jpg"}) {
+        writeBytes(folder(1) + "/" + n, "picture");
+        files << folder(1) + "/" + n;
+    }
+    ravo::sys::Job job;
+    std::optional<ravo::sys::DeleteAllResult> result;
+    ASSERT_TRUE(ravo::sys::deleteAllWithProgress(
+        job, "Delete All Files", [&] { return files; },
+        [&](const QString& path) -> QStringList {
+            if (path.endsWith("b.jpg")) throw std::bad_alloc();
+            return {};
+        },
+        true, [&](const ravo::sys::DeleteAllResult& r) { result = r; }));
+    ASSERT_TRUE(ravo::test::waitForJobs());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->failure, QDir::toNativeSeparators(files[1]));
+    EXPECT_EQ(result->deleted, (std::vector<QString>{files[0], files[1]}));
+    EXPECT_FALSE(result->cancelled);
+    EXPECT_FALSE(QFileInfo::exists(files[0]));
+    EXPECT_TRUE(QFileInfo::exists(files[2])) << "the run stopped where it broke off";
+}
+
+}  // namespace

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTimer>
 
@@ -148,6 +150,59 @@ TEST_F(HeldKeyTest, SpaceHeldIntoTheSaveQuestionLeavesTheAnswerToTheUser) {
     answer.stop();
     EXPECT_EQ(answeredByKey, 0);
     EXPECT_TRUE(otherWindows.isEmpty()) << otherWindows.join(QLatin1Char(' ')).toStdString();
+}
+
+// V held with Auto Save off: the record dialog opens while the key is still down. The
+// key's auto-repeats that reach it (as X sends them: a release and a press with one time
+// stamp, the first pair marked or none) type nothing into the file name; a new press of
+// the key in the dialog is the user's own and types its letter.
+TEST_F(HeldKeyTest, RepeatsOfTheKeyThatOpenedADialogDoNotReachIt) {
+    connectCamera();
+    MainForm->show();
+    ASSERT_FALSE(Globals.AutoSaveEnabled);
+    script().enable(false);  // the real dialog
+    for (const Repeats repeats : {Repeats::FirstMarked, Repeats::NoneMarked}) {
+        SCOPED_TRACE(ravo::test::repeatsName(repeats));
+        QString before, afterRepeats, afterNewPress;
+        bool seen = false;
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || seen) return;
+            seen = true;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            before = name->text();
+            auto send = [&](QEvent::Type type, quint64 time, bool marked) {
+                QKeyEvent e(type, Qt::Key_V, Qt::NoModifier, QStringLiteral("v"), marked);
+                e.setTimestamp(time);
+                QApplication::sendEvent(dialog->windowHandle(), &e);
+            };
+            for (int i = 0; i < 4; ++i, ravo::test::keyClock() += 40) {
+                const bool marked = repeats == Repeats::FirstMarked && i == 0;
+                send(QEvent::KeyRelease, ravo::test::keyClock(), marked);
+                send(QEvent::KeyPress, ravo::test::keyClock(), marked);
+            }
+            send(QEvent::KeyRelease, ravo::test::keyClock() += 40, false);
+            afterRepeats = name->text();
+            send(QEvent::KeyPress, ravo::test::keyClock() += 500, false);
+            send(QEvent::KeyRelease, ravo::test::keyClock() += 80, false);
+            afterNewPress = name->text();
+            dialog->reject();  // the user records nothing after all
+        });
+        user.start();
+        key(QEvent::KeyPress, Qt::Key_V, false, Qt::NoModifier, ravo::test::keyClock() += 1000);
+        user.stop();
+        ASSERT_TRUE(seen) << "the record dialog opened";
+        EXPECT_EQ(afterRepeats, before) << "no repeat typed into the name";
+        EXPECT_TRUE(afterNewPress != before && afterNewPress.endsWith(u'v'))
+            << "a new press types its letter";
+        EXPECT_FALSE(Globals.VideoRecording);
+        ASSERT_TRUE(waitFor([] { return !Globals.HotKeyLatch; }));
+    }
+    script().enable(true);
 }
 
 // In remote mode the Up arrow held zooms the head in until it is released. A message box

@@ -259,6 +259,28 @@ TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCaptu
     ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
     const QString question = ravo::stills::ui::messageText("WhetherSaveImage_MsgBox");
 
+    // Esc: the question comes before the table is read; the capture and the figures on
+    // it stay as they were, and nothing is loaded.
+    {
+        click(10, 10);
+        MainForm->DrawRulerTB_ClearFrameClick();
+        MainForm->CaptureImage_BtnClick();
+        drawLine(90, 40);
+        const auto figures = table().cells();
+        const QString before = QString::fromStdString(MainForm->Stills().Still.file());
+        script().reset();
+        script().push(2);
+        win()->MI_FileListTable->topLevelItem(0)->setSelected(true);
+        win()->MI_FileListTableDblClick();
+        ASSERT_TRUE(ravo::test::waitForJobs());
+        ASSERT_EQ(script().asked().size(), 1u);
+        EXPECT_EQ(script().asked()[0].text, question);
+        EXPECT_EQ(table().cells(), figures) << "the user's figures stay";
+        EXPECT_EQ(QString::fromStdString(MainForm->Stills().Still.file()), before);
+        EXPECT_TRUE(MainForm->StillImageModified());
+        EXPECT_NE(win()->LastFileOp, 2) << "no load was started";
+    }
+
     // Don't Save: the capture is let go, the table's picture comes in.
     // Save: the capture is saved first (here as a bitmap named by the user).
     for (const int answer : {MsgBoxDontSave, 1}) {
@@ -275,6 +297,7 @@ TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCaptu
         ASSERT_TRUE(ravo::test::waitForJobs());
         ASSERT_FALSE(script().asked().empty());
         EXPECT_EQ(script().asked()[0].text, question);
+        EXPECT_EQ(script().askedTexts().count(question), 1) << "asked once, before the load";
         EXPECT_EQ(MainForm->ViewImage_RW->toolTip(), picture);
         EXPECT_FALSE(MainForm->StillImageModified());
         if (answer == 1) {

@@ -120,6 +120,7 @@ struct V2ICase {
         None,
         LastFrameCut,
         Frame83Overwritten,
+        Frame83EndsEarly,  // its data stops half-way, the chunk keeps its size
         FirstFrameOverwritten
     } damage = Damage::None;
     QStringList skipped = {};
@@ -137,17 +138,25 @@ TEST_P(VideoToPictures, WritesOnePicturePerInterval) {
     TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
     const QString clip = makeVideo("clip.avi", 250, 40, c.codec);
     if (c.damage != V2ICase::Damage::None) {
-        // The clip ends inside its last frame (a recording cut off while writing it), or
-        // half a frame's data is overwritten.
+        // The clip ends inside its last frame (a recording cut off while writing it), half
+        // a frame's data is overwritten, or a frame's data ends half-way inside its chunk
+        // (an end marker, then zeros).
         const bool cut = c.damage == V2ICase::Damage::LastFrameCut;
+        const bool early = c.damage == V2ICase::Damage::Frame83EndsEarly;
         ravo::avi::AviFrameIndex index;
         ravo::avi::ChunkEntry frame;
-        const int damaged = cut ? 249 : c.damage == V2ICase::Damage::Frame83Overwritten ? 83 : 0;
+        const int damaged = cut                                                        ? 249
+                            : c.damage == V2ICase::Damage::Frame83Overwritten || early ? 83
+                                                                                       : 0;
         ASSERT_TRUE(index.open(clip.toStdString()) && index.frame(damaged, frame));
         QFile file(clip);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         if (cut)
             ASSERT_TRUE(file.resize(qint64(frame.dataOffset + frame.size / 2)));
+        else if (early)
+            ASSERT_TRUE(file.seek(qint64(frame.dataOffset + frame.size / 2)) &&
+                        file.write(QByteArray("\xff\xd9") +
+                                   QByteArray(int(frame.size - frame.size / 2 - 2), '\0')) > 0);
         else
             ASSERT_TRUE(file.seek(qint64(frame.dataOffset + frame.size / 3)) &&
                         file.write(QByteArray(int(frame.size / 2), '\xff')) > 0);
@@ -236,6 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
                               ravo::avi::VideoCodec::Mjpg,
                               V2ICase::Damage::Frame83Overwritten,
                               {"clip_1.bmp"}},
+                      V2ICase{"MjpgClipWithAFrameEndingEarlyInItsChunk",
+                              "83",
+                              0,
+                              0,
+                              {"clip_0.bmp", "clip_2.bmp", "clip_3.bmp"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::Frame83EndsEarly,
+                              {"clip_1.bmp"}},
+                      V2ICase{"MjpgClipWithAFrameEndingEarlyInItsChunkAsJpeg",
+                              "83",
+                              0,
+                              1,
+                              {"clip_0.jpg", "clip_2.jpg", "clip_3.jpg"},
+                              ravo::avi::VideoCodec::Mjpg,
+                              V2ICase::Damage::Frame83EndsEarly,
+                              {"clip_1.jpg"}},
                       V2ICase{"MjpgClipWhoseOnlyPictureIsDamaged",
                               "100",
                               1,
