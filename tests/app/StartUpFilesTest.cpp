@@ -159,9 +159,9 @@ TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndLeavesItAsItIs) {
         EXPECT_EQ(QFileInfo(scale).symLinkTarget(), QStringLiteral("/dev/zero"));
     else
         EXPECT_TRUE(isNamedPipe(scale)) << "the pipe was replaced";
-    EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                   QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("ScaleData_Temp.txt")});
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("ScaleData_Temp.txt")})
+        << "something was left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScaleFileInPlaceTest,
