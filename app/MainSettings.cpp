@@ -359,7 +359,9 @@ void TMainForm::ReportSettingsWriteFailure(const ravo::profile::ProfileFile& fil
     const bool closing = Globals.AppClosing && UserDataProblem.isEmpty();
     if (SettingsFailureShown && (!closing || SettingsExitFailureShown)) return;
     SettingsFailureShown = true;
-    if (closing) SettingsExitFailureShown = true;
+    // A file no write replaces (a link that leads nowhere or is not followed, a pipe) stays
+    // so for the whole run: told once, also not again on leaving.
+    if (closing || file.leftAlone()) SettingsExitFailureShown = true;
     // A failed write leaves the file as it was: its earlier content, or no file at all when
     // there was none yet (the first start).
     const bool created = QFileInfo::exists(file.path());

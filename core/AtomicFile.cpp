@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -34,6 +35,10 @@ namespace {
 void setError(std::string* error, const std::string& what, int err) {
     if (error) *error = what + ": " + std::strerror(err);
 }
+
+// The rights a file written in another's place takes over: all but set-user-ID and
+// set-group-ID.
+constexpr mode_t kCopiedModeBits = 01777;
 
 bool isDiskFull(int err) {
     return err == ENOSPC || err == EFBIG || err == EDQUOT;
@@ -148,9 +153,9 @@ bool writePieces(int fd, const std::vector<ByteSpan>& pieces, std::string* error
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          ExistingFile existing, std::string* error, bool* diskFull,
-                         Durability durability) {
+                         Durability durability, bool* leftAlone) {
     return writeFileAtomically(path, std::vector<ByteSpan>{{data, size}}, existing, error, diskFull,
-                               durability);
+                               durability, leftAlone);
 }
 
 bool syncFolder(const std::string& folder, std::string* error) {
@@ -165,35 +170,126 @@ bool syncFolder(const std::string& folder, std::string* error) {
     return ok;
 }
 
+// Whether the kernel's rule for links in shared folders lets this user follow a link
+// whose folder and link have the owners and modes given: in a folder that is sticky and
+// writable by everyone (such as /tmp) only the user's own links and those of the folder's
+// owner are followed, so that a link another user planted there never leads a write of
+// this user's into a file of the user's.
+bool mayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner, unsigned user) {
+    const bool shared = (folderMode & S_ISVTX) && (folderMode & S_IWOTH);
+    return !shared || linkOwner == user || linkOwner == folderOwner;
+}
+
 namespace {
 
+// Splits a path into its names, in order.
+void pushNames(std::deque<std::string>& names, const std::string& path, bool atFront) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        if (end > start) parts.push_back(path.substr(start, end - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    if (atFront)
+        names.insert(names.begin(), parts.begin(), parts.end());
+    else
+        names.insert(names.end(), parts.begin(), parts.end());
+}
+
 // The file a write to `path` lands in: `path` itself, or for a symbolic link the file it
-// names (through every link on the way), so that a linked file stays a link and the file
-// it names gets the bytes. False for a link that leads nowhere (its file is missing, or
+// names (through every link on the way, the folders' links included), so that a linked
+// file stays a link and the file it names gets the bytes. Every link on the way is followed
+// only where mayFollowLink allows it, whatever the system's own setting: else the write is
+// refused (leftAlone). False also for a link that leads nowhere (its file is missing, or
 // the links go round in a loop) and for a link to something that is no regular file (a
 // device, a pipe, a folder): such a link is reported, and neither it nor what it names is
 // ever replaced.
-bool resolveTarget(const std::string& path, std::string& target, std::string* error) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        target = path;
-        return true;
-    }
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) {
-        setError(error, "the symbolic link leads nowhere", errno);
+bool resolveTarget(const std::string& path, std::string& target, std::string* error,
+                   bool* leftAlone = nullptr) {
+    if (leftAlone) *leftAlone = false;
+    auto refuse = [&](const std::string& why) {
+        if (error) *error = why;
+        if (leftAlone) *leftAlone = true;
         return false;
+    };
+    std::deque<std::string> names;
+    std::string resolved;  // "" stands for the root folder
+    if (path.empty() || path[0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here) {
+            setError(error, "getcwd", errno);
+            return false;
+        }
+        pushNames(names, here, false);
+        std::free(here);
     }
-    target = real;
-    std::free(real);
+    pushNames(names, path, false);
+    const unsigned user = unsigned(::geteuid());
+    bool throughLink = false;  // the last name came from a link's text
+    int links = 0;
+    while (!names.empty()) {
+        const std::string name = names.front();
+        names.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+            continue;
+        }
+        const std::string next = resolved + "/" + name;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0) {
+            const int err = errno;
+            if (throughLink) {
+                setError(error, "the symbolic link leads nowhere", err);
+                if (leftAlone) *leftAlone = true;
+                return false;
+            }
+            // Not there (a new file, or a folder the create below reports): the rest as
+            // written.
+            target = next;
+            for (const std::string& rest : names) target += "/" + rest;
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        if (++links > 40) {
+            setError(error, "the symbolic link leads nowhere", ELOOP);
+            if (leftAlone) *leftAlone = true;
+            return false;
+        }
+        struct stat folder;
+        const std::string folderPath = resolved.empty() ? std::string("/") : resolved;
+        if (::stat(folderPath.c_str(), &folder) != 0 ||
+            !mayFollowLink(folder.st_mode, folder.st_uid, st.st_uid, user))
+            return refuse("the symbolic link " + next +
+                          " lies in a folder shared by all users and belongs to another user: "
+                          "it is not followed");
+        std::vector<char> text(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlink(next.c_str(), text.data(), text.size());
+        if (n < 0 || std::size_t(n) >= text.size()) {
+            setError(error, "the symbolic link leads nowhere", n < 0 ? errno : ENAMETOOLONG);
+            if (leftAlone) *leftAlone = true;
+            return false;
+        }
+        const std::string leadsTo(text.data(), std::size_t(n));
+        if (names.empty()) throughLink = true;
+        if (!leadsTo.empty() && leadsTo[0] == '/') resolved.clear();
+        pushNames(names, leadsTo, true);
+    }
+    target = resolved.empty() ? std::string("/") : resolved;
+    if (!throughLink) return true;
+    struct stat st;
     if (::stat(target.c_str(), &st) != 0) {
         setError(error, "the symbolic link leads nowhere", errno);
+        if (leftAlone) *leftAlone = true;
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        if (error) *error = "the symbolic link leads to no regular file: " + target;
-        return false;
-    }
+    if (!S_ISREG(st.st_mode)) return refuse("the symbolic link leads to no regular file: " + target);
     return true;
 }
 
@@ -247,8 +343,9 @@ bool nameUnnamed(int fd, const std::string& name) {
 
 bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
                          ExistingFile existing, std::string* error, bool* diskFull,
-                         Durability durability) {
+                         Durability durability, bool* leftAlone) {
     ignoreFileSizeSignal();
+    if (leftAlone) *leftAlone = false;
     int failed = 0;
     struct Report {
         int& failed;
@@ -269,7 +366,17 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
         }
     }
     std::string target;
-    if (!resolveTarget(path, target, error)) return false;
+    if (!resolveTarget(path, target, error, leftAlone)) return false;
+    // What lies in the target's place and is no regular file (a named pipe, a device, a
+    // folder) is not ours: it is reported and left as it is.
+    {
+        struct stat st;
+        if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (error) *error = "not a regular file: " + target;
+            if (leftAlone) *leftAlone = true;
+            return false;
+        }
+    }
     const std::string folder = folderOf(target);
     sweepFolderOnce(folder);
 
@@ -298,11 +405,12 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
         return false;
     }
 
-    // When replacing, keep the rights the user gave the old file.
+    // When replacing, keep the rights the user gave the old file, but never set-user-ID or
+    // set-group-ID: the new file is the writer's, and those bits would hand its rights on.
     if (existing == ExistingFile::Replace) {
         struct stat st;
         if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            (void)::fchmod(fd, st.st_mode & 07777);
+            (void)::fchmod(fd, st.st_mode & kCopiedModeBits);
     }
 
     bool ok = writePieces(fd, pieces, error, &failed);
@@ -460,7 +568,7 @@ WriteResult replaceFile(const QString& path, const QByteArray& bytes) {
     std::string why;
     r.ok = writeFileAtomically(QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(),
                                bytes.constData(), std::size_t(bytes.size()), ExistingFile::Replace,
-                               &why, &r.diskFull);
+                               &why, &r.diskFull, Durability::Now, &r.leftAlone);
     if (!r.ok) r.error = QString::fromLocal8Bit(why.c_str());
     return r;
 }
@@ -520,12 +628,10 @@ QString keepCopyBeside(const QString& path, const QByteArray& bytes) {
 QString keepFileBeside(const QString& linkOrFile, const QByteArray* bytesRead) {
     // A link in the file's place is followed: the copy is a second name of the file it names,
     // beside that file (on its file system, where a second name costs nothing).
-    QString path = linkOrFile;
-    {
-        std::string target;
-        if (resolveTarget(QFile::encodeName(linkOrFile).toStdString(), target, nullptr))
-            path = QFile::decodeName(QByteArray::fromStdString(target));
-    }
+    // A link that leads nowhere or that is not followed keeps nothing.
+    std::string target;
+    if (!resolveTarget(QFile::encodeName(linkOrFile).toStdString(), target, nullptr)) return {};
+    const QString path = QFile::decodeName(QByteArray::fromStdString(target));
     bool replace = false;
     const QString copy = nextCopyName(path, replace);
     if (copy.isEmpty()) return {};
@@ -554,24 +660,29 @@ QString keepFileBeside(const QString& linkOrFile, const QByteArray* bytesRead) {
 }
 
 std::string setAside(const std::string& path, std::string* error) {
+    // A link is followed as a write through it would be: the file it names is set aside,
+    // beside that file, so that putting it back undoes the write that went through the link.
+    std::string target;
+    if (!resolveTarget(path, target, error)) return {};
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (::lstat(target.c_str(), &st) != 0) {
         setError(error, "stat", errno);
         return {};
     }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = "not a regular file: " + target;
+        return {};
+    }
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string aside = temporaryName(path, attempt);
-        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return aside;
+        const std::string aside = temporaryName(target, attempt);
+        if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, aside.c_str(), 0) == 0) return aside;
         if (errno == EEXIST) continue;
-        // No second names here (a FAT stick): a copy of a regular file instead.
-        if (!S_ISREG(st.st_mode)) {
-            setError(error, "link", errno);
-            return {};
-        }
+        // No second names here (a FAT stick): a copy of the file instead, with its rights.
         std::vector<std::uint8_t> bytes;
-        if (!readWholeFile(path, bytes, std::size_t(st.st_size) + 1, error)) return {};
+        if (!readWholeFile(target, bytes, std::size_t(st.st_size) + 1, error)) return {};
         if (!writeFileAtomically(aside, bytes.data(), bytes.size(), ExistingFile::Keep, error))
             return {};
+        (void)::chmod(aside.c_str(), st.st_mode & kCopiedModeBits);
         return aside;
     }
     setError(error, "link", EEXIST);
@@ -579,13 +690,45 @@ std::string setAside(const std::string& path, std::string* error) {
 }
 
 bool restoreAside(const std::string& aside, const std::string& path, std::string* error) {
-    if (::rename(aside.c_str(), path.c_str()) == 0) return true;
+    // The file the link names now, as when the spare was made (a link that went meanwhile
+    // fails here, and the spare stays as the only copy of the old file).
+    std::string target;
+    if (!resolveTarget(path, target, error)) return false;
+    // The write did not get as far as replacing the file: the spare is a second name of
+    // the very file still in place (a rename between them would do nothing).
+    struct stat a {}, t {};
+    if (::stat(aside.c_str(), &a) == 0 && ::stat(target.c_str(), &t) == 0 &&
+        a.st_dev == t.st_dev && a.st_ino == t.st_ino) {
+        ::unlink(aside.c_str());
+        return true;
+    }
+    if (::rename(aside.c_str(), target.c_str()) == 0) return true;
     setError(error, "rename", errno);
     return false;
 }
 
 void dropAside(const std::string& aside) {
     if (!aside.empty()) ::unlink(aside.c_str());
+}
+
+std::string makeScratchFile(const std::string& path, std::string* error) {
+    std::string target;
+    if (!resolveTarget(path, target, error)) return {};
+    sweepFolderOnce(folderOf(target));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string scratch = temporaryName(target, attempt);
+        const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return scratch;
+        }
+        if (errno != EEXIST) {
+            setError(error, "create", errno);
+            return {};
+        }
+    }
+    setError(error, "create", EEXIST);
+    return {};
 }
 
 int removeStaleTemporaryFiles(const std::string& folder) {
@@ -603,9 +746,12 @@ int removeStaleTemporaryFiles(const std::string& folder) {
         // A writer still running (this program or another) may be about to rename it.
         if (pid <= 0 || pid == long(getpid()) || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
+        // Only the user's own regular files: whatever another user (or the system) keeps
+        // under such a name is not ours to remove.
         struct stat st {};
         const std::string path = base + name;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
         if (::unlink(path.c_str()) == 0) ++removed;
     }
     ::closedir(dir);

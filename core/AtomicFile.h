@@ -9,8 +9,12 @@
 // temporary file renamed onto the target. A target that is a symbolic link is written
 // through: the file the link names is replaced (the temporary file lies in that file's
 // folder) and the link stays; a link that leads nowhere (a missing file, a loop) is
-// reported and left as it is. The first write into a folder in a run removes the named
-// temporary files that writers ended by force left there. A full disk, a
+// reported and left as it is, and so is a link that the kernel's rule for shared folders
+// would not follow (mayFollowLink), whether or not the system has that rule switched on.
+// What lies in the target's place and is no regular file (a pipe, a device) is left too.
+// A replaced file's rights are kept, without set-user-ID and set-group-ID. The first write
+// into a folder in a run removes the named temporary files of the user's that writers
+// ended by force left there. A full disk, a
 // file-size limit, an unwritable folder or any other error removes the temporary file
 // and reports the failure with a short English reason; an existing target is never
 // truncated or lost on the way.
@@ -43,11 +47,13 @@ enum class Durability {
 
 // Writes size bytes to path as described above. error (optional) receives the reason of
 // a failure, for example "write: No space left on device"; diskFull (optional) is set
-// when the failure was a full disk, a quota or the file-size limit.
+// when the failure was a full disk, a quota or the file-size limit; leftAlone (optional)
+// when the target is not one this user's writes replace (a link that leads nowhere or
+// that is not followed, something that is no regular file): no later write mends that.
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size,
                          ExistingFile existing = ExistingFile::Replace,
                          std::string* error = nullptr, bool* diskFull = nullptr,
-                         Durability durability = Durability::Now);
+                         Durability durability = Durability::Now, bool* leftAlone = nullptr);
 
 // The same for bytes that lie in several pieces (a header and picture rows), written in
 // order without first being copied together.
@@ -58,23 +64,35 @@ struct ByteSpan {
 bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& pieces,
                          ExistingFile existing = ExistingFile::Replace,
                          std::string* error = nullptr, bool* diskFull = nullptr,
-                         Durability durability = Durability::Now);
+                         Durability durability = Durability::Now, bool* leftAlone = nullptr);
+
+// The kernel's rule for following a symbolic link: in a folder that is sticky and writable
+// by everyone, only a link of the user's own or of the folder's owner is followed.
+bool mayFollowLink(unsigned folderMode, unsigned folderOwner, unsigned linkOwner, unsigned user);
 
 // Sets the file at `path` aside under a temporary name of this helper in its own folder, so
-// that a write replacing it can be undone: a second name of the same file (the entry itself,
-// a link as a link) where the file system has them, nothing copied, else a copy of the file.
-// restoreAside puts it back over whatever `path` holds then; dropAside removes the spare
-// name. Returns the name set aside, or empty (reason in error) when none could be made.
+// that a write replacing it can be undone: a second name of the same file where the file
+// system has them, nothing copied, else a copy of the file. For a symbolic link the file it
+// names is set aside, beside that file (links followed as a write follows them).
+// restoreAside puts it back over whatever `path` (or the file its link names) holds then;
+// dropAside removes the spare name. Returns the name set aside, or empty (reason in error)
+// when none could be made.
 std::string setAside(const std::string& path, std::string* error = nullptr);
 bool restoreAside(const std::string& aside, const std::string& path, std::string* error = nullptr);
 void dropAside(const std::string& aside);
+
+// An empty file of this helper's own, under a temporary name beside the file a write to
+// `path` lands in, for a writer that must write by name before its bytes replace `path`.
+// The caller removes it; one a kill leaves behind is removed like any other temporary
+// file. Empty (reason in error) when none could be made.
+std::string makeScratchFile(const std::string& path, std::string* error = nullptr);
 
 // Flushes to the disk everything written into folder's file system, and the folder's own
 // entries: the end of a batch written with Durability::Deferred.
 bool syncFolder(const std::string& folder, std::string* error = nullptr);
 
-// Removes from folder the temporary files of this helper that a writer ended by force
-// left behind (between their creation and their rename), when the process that made
+// Removes from folder the temporary files of this helper (regular files of the user's own)
+// that a writer ended by force left behind (between their creation and their rename), when the process that made
 // them runs no more. Returns how many went.
 int removeStaleTemporaryFiles(const std::string& folder);
 
@@ -109,6 +127,8 @@ struct WriteResult {
     QString error;
     // True when the failure was a full disk or a file-size limit.
     bool diskFull = false;
+    // True when the target is not one this user's writes replace (see writeFileAtomically).
+    bool leftAlone = false;
     explicit operator bool() const { return ok; }
 };
 

@@ -433,17 +433,46 @@ QString TMeasInfoForm::FindPairedImage(const QString& tablePath) {
 }
 
 bool TMeasInfoForm::MayReplaceMeasureFile(const QString& base) {
+    replacedOtherTables_.clear();
+    replacedOtherBase_.clear();
     if (!MI_WithInfoSelect->isChecked()) return true;
     const QString path = MeasureFilePath(base);
+    // Tables of that name in the other formats: left beside the new picture they would be
+    // taken for its table (the first one found is the one opened with it).
+    QStringList others;
+    for (const char* ext : kExtensions) {
+        const QString other = base + QLatin1String(ext);
+        if (other != path && QFileInfo(other).isFile()) others << other;
+    }
     // A table of that name is the user's file (a picture's own name was confirmed in the save
     // dialog, not the table's): it is replaced only when the user says so.
-    if (!QFileInfo::exists(path)) return true;
-    QString question = ravo::lang::languageText(
-        "MeasTableExists_MsgBox",
-        "A measurement table of this name exists already:\\n%1\\nReplace it?");
+    const bool same = QFileInfo::exists(path);
+    if (!same && others.isEmpty()) return true;
+    QString question;
+    QStringList named;
+    if (others.isEmpty()) {
+        question = ravo::lang::languageText(
+            "MeasTableExists_MsgBox",
+            "A measurement table of this name exists already:\\n%1\\nReplace it?");
+        named << path;
+    } else {
+        question = ravo::lang::languageText(
+            "MeasTablesExist_MsgBox",
+            "Measurement tables of this name exist already:\\n%1\\nThe new table replaces "
+            "them; a table of another format goes to the trash. Replace them?");
+        if (same) named << path;
+        named << others;
+    }
     question.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return TMessageBoxDlg::ShowMessageDlg(question.arg(QDir::toNativeSeparators(path)),
-                                          windowTitle(), MsgBoxOKCancel, MsgIconQuestion) == 1;
+    for (QString& n : named) n = QDir::toNativeSeparators(n);
+    const bool agreed =
+        TMessageBoxDlg::ShowMessageDlg(question.arg(named.join(QLatin1Char('\n'))), windowTitle(),
+                                       MsgBoxOKCancel, MsgIconQuestion) == 1;
+    if (agreed) {
+        replacedOtherTables_ = others;
+        replacedOtherBase_ = base;
+    }
+    return agreed;
 }
 
 bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
@@ -456,7 +485,21 @@ bool TMeasInfoForm::SaveMeasureFile(const QString& base, QString* error) {
         }
     LastFileOp = 1;
     const QString path = MeasureFilePath(base);
-    return outputFormat() == 0 ? TextFileIO(path, 1, error) : SpreadsheetIO(path, 1, error);
+    const QStringList others = base == replacedOtherBase_ ? replacedOtherTables_ : QStringList();
+    replacedOtherTables_.clear();
+    replacedOtherBase_.clear();
+    if (!(outputFormat() == 0 ? TextFileIO(path, 1, error) : SpreadsheetIO(path, 1, error)))
+        return false;
+    // The new pair is whole: the tables of another format the user agreed to replace go to
+    // the trash (never deleted for good; one that cannot go stays where it is).
+    for (const QString& other : others) {
+        const ravo::sys::DeleteResult gone = ravo::sys::deleteFile(other, true);
+        if (!gone.ok)
+            ravo::log::append("Table of another format kept: " + other.toStdString() + ": " +
+                              gone.error.toStdString());
+    }
+    if (!others.isEmpty()) FillFileList(QFileInfo(path).absolutePath());
+    return true;
 }
 
 QString TMeasInfoForm::MeasureFilePath(const QString& base) const {

@@ -53,7 +53,9 @@ public:
     // ---- files, called by the still code and the video window ----
     // Asked before a picture saved with its figures is written (base: the picture's path
     // without extension): true when no table will be written, none of that name is there,
-    // or the user agreed to replace it (the save then goes on with both files).
+    // or the user agreed to replace it (the save then goes on with both files). A table of
+    // that name in another format is named too: it would describe the old picture beside
+    // the new one, so once the pair is written it goes to the trash.
     bool MayReplaceMeasureFile(const QString& base);
     // Writes the table beside a picture saved with its figures, when "Saving measure info"
     // is ticked; a table there was agreed to by MayReplaceMeasureFile before the picture
@@ -168,6 +170,10 @@ private:
     QString selectedFilePath() const;
 
     ravo::measure::MeasTable table_;
+    // Tables of another format beside the picture that the user agreed to replace, and the
+    // picture's path without extension they belong to.
+    QStringList replacedOtherTables_;
+    QString replacedOtherBase_;
     QPointer<TCameraMeasure> attached_;  // the main view's layers this window listens to
     bool loadingOptions_ = false;
     // Deleting the listed tables (Delete All, a copy into another file system's trash)

@@ -278,7 +278,9 @@ bool readScaleFile(const QString& path, QStringList& lines, bool* whole, QByteAr
         return false;
     }
     if (start.outcome == FileStart::Outcome::NotRegular) {
+        // Not a file of ours (a pipe, a device, a folder): left as it is, as an unreadable one.
         if (whole) *whole = false;
+        if (unreadable) *unreadable = QStringLiteral("not a regular file");
         return false;
     }
     const bool failed = start.outcome == FileStart::Outcome::ReadFailed;

@@ -90,7 +90,7 @@ constexpr long long kScaleFileLimit = 16LL << 20;
 // `whole` is cleared. `whole`, when given, is cleared when some bytes could not
 // be decoded (the lines then hold what could); `bytes`, when given, receives the file as read.
 // `unreadable`, when given, receives the system's reason when the file is there but cannot be
-// read (closed to this user, a read error half-way); it is empty otherwise.
+// read (closed to this user, a read error half-way, no regular file); it is empty otherwise.
 bool readScaleFile(const QString& path, QStringList& lines, bool* whole = nullptr,
                    QByteArray* bytes = nullptr, QString* unreadable = nullptr);
 

@@ -335,7 +335,8 @@ ClipRepair repairRecording(const QString& path, const ClipIdentity& expected,
         }
     } remove{temp};
     (void)lockFile(copy.fd, F_WRLCK);
-    (void)::fchmod(copy.fd, st.st_mode & 07777);
+    // The rights of the clip, without set-user-ID and set-group-ID (the copy is the runner's).
+    (void)::fchmod(copy.fd, st.st_mode & 01777);
     int error = 0;
     if (!copyBytes(original.fd, copy.fd, std::uint64_t(st.st_size), error)) {
         if (error == ENOSPC || error == EDQUOT || error == EFBIG) {

@@ -335,6 +335,7 @@ bool ProfileFile::replaceWith(const QStringList& lines) {
     if (!result) {
         lastError_ = QStringLiteral("cannot write %1: %2").arg(path_, result.error);
         diskFull_ = result.diskFull;
+        leftAlone_ = result.leftAlone;
         return false;
     }
     state_ = State::Whole;
@@ -346,6 +347,7 @@ bool ProfileFile::replaceWith(const QStringList& lines) {
 bool ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
     lastError_.clear();
     diskFull_ = false;
+    leftAlone_ = false;
     std::optional<QStringList> lines = loadLines();
     // Never replace a file we could not read (whole): its other lines would be lost.
     if (state_ == State::Unreadable || (state_ == State::Oversized && !discarded_)) {
@@ -374,6 +376,7 @@ bool ProfileFile::commit() {
     if (!dirty_) return true;
     lastError_.clear();
     diskFull_ = false;
+    leftAlone_ = false;
     if (!snapshot_ || !replaceWith(*snapshot_)) {
         if (lastError_.isEmpty()) lastError_ = QStringLiteral("cannot read %1").arg(path_);
         return false;

@@ -108,6 +108,9 @@ public:
     QString lastError() const { return lastError_; }
     // True when the last failed write failed for a full disk or a file-size limit.
     bool diskFull() const { return diskFull_; }
+    // True when the last failed write found a file no write replaces (a link that leads
+    // nowhere or is not followed, something that is no regular file): it stays so all run.
+    bool leftAlone() const { return leftAlone_; }
     // The copy kept of a damaged file before it was first replaced; empty when none.
     QString damagedCopy() const { return damagedCopy_; }
 
@@ -138,6 +141,7 @@ private:
     mutable QString readError_;
     bool dirty_ = false;
     bool diskFull_ = false;
+    bool leftAlone_ = false;
     QString lastError_;
     QString damagedCopy_;
 };

@@ -1,12 +1,12 @@
 #include "platform/spreadsheet/Spreadsheet.h"
 
 #include <minizip/unzip.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cstdio>
@@ -393,16 +393,23 @@ QByteArray compoundDocumentOf(const QByteArray& stream) {
 // ---- Writing -----------------------------------------------------------------------------
 
 bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
-    // libxlsxwriter writes by name: it writes a scratch file in the temporary folder, whose
-    // bytes then replace the target through the program's checked atomic write, so a
-    // failure anywhere leaves the old file.
-    QTemporaryFile temp;
-    if (!temp.open()) {
-        if (error) *error = temp.errorString();
+    // libxlsxwriter writes by name: it writes a scratch file beside the target, whose bytes
+    // then replace the target through the program's checked atomic write, so a failure
+    // anywhere leaves the old file. The scratch file is one of the atomic writer's
+    // temporary files: one that a kill leaves is removed by its sweep.
+    std::string why;
+    const std::string scratchName = ravo::files::makeScratchFile(
+        QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString(), &why);
+    if (scratchName.empty()) {
+        if (error) *error = QString::fromLocal8Bit(why.c_str());
         return false;
     }
-    const QByteArray tempName = QFile::encodeName(temp.fileName());
-    lxw_workbook* book = workbook_new(tempName.constData());
+    struct Scratch {
+        const std::string& name;
+        ~Scratch() { ::unlink(name.c_str()); }
+    } scratchGoes{scratchName};
+    const QString tempName = QFile::decodeName(QByteArray::fromStdString(scratchName));
+    lxw_workbook* book = workbook_new(scratchName.c_str());
     lxw_worksheet* sheet = book ? workbook_add_worksheet(book, nullptr) : nullptr;
     if (!sheet) {
         if (book) workbook_close(book);
@@ -443,7 +450,7 @@ bool writeXlsx(const QString& path, const Grid& cells, QString* error) {
         if (error) *error = QString::fromUtf8(lxw_strerror(result));
         return false;
     }
-    QFile scratch(temp.fileName());
+    QFile scratch(tempName);
     const QByteArray bytes = scratch.open(QIODevice::ReadOnly) ? scratch.readAll() : QByteArray();
     // A complete .xlsx ends with the zip directory's end record.
     if (bytes.size() < 22 ||

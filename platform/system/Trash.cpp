@@ -85,8 +85,9 @@ bool copyInto(const QByteArray& source, const QByteArray& target, const TrashCop
         ::close(in);
         return false;
     }
+    // The copy is the mover's file: its rights without set-user-ID and set-group-ID.
     const int out =
-        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
+        ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 01777);
     if (out < 0) {
         *error = errnoText(errno);
         ::close(in);

@@ -136,9 +136,9 @@ std::string logOf(const ProgramRun& r) {
 class ScaleFileInPlaceTest : public ::testing::TestWithParam<Case> {};
 
 // A pipe would be waited on for ever and /dev/zero read until memory runs out: the start
-// goes on as for a damaged scale file. The built-in scales take the pipe's place; a link
-// to a device is no file to write through, so it stays, and the device stays a device.
-TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndTellsItAsADamagedFile) {
+// goes on as for a scale file that cannot be read. Neither is a file of the program's: the
+// pipe stays a pipe, a link to a device stays a link, and the device stays a device.
+TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndLeavesItAsItIs) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QString data = home.filePath(QStringLiteral("Microscope/RAVO/DATA"));
@@ -147,22 +147,21 @@ TEST_P(ScaleFileInPlaceTest, TheProgramComesUpAndTellsItAsADamagedFile) {
     ASSERT_TRUE(makeInPlace(scale, GetParam().kind));
 
     const ProgramRun r = runProgram(home.path(), home.filePath(QStringLiteral("control")),
-                                    logHas("Lines Count error"));
+                                    logHas("ScaleFile cannot read"));
     ASSERT_TRUE(r.ready) << "the start did not go on past the scale file\n" << logOf(r);
     EXPECT_TRUE(r.ended) << logOf(r);
     EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.log.contains(QStringLiteral("not a regular file"))) << logOf(r);
     struct stat zero {};
     ASSERT_EQ(::stat("/dev/zero", &zero), 0);
     EXPECT_TRUE(S_ISCHR(zero.st_mode)) << "the device was replaced";
-    const QFileInfo written(scale);
-    if (GetParam().kind == Kind::LinkToZero) {
-        EXPECT_EQ(written.symLinkTarget(), QStringLiteral("/dev/zero"));
-        EXPECT_TRUE(r.log.contains(QStringLiteral("no regular file"))) << logOf(r);
-    } else {
-        // The built-in scales were saved in its place.
-        EXPECT_TRUE(written.isFile() && !written.isSymLink());
-        EXPECT_GT(written.size(), 0);
-    }
+    if (GetParam().kind == Kind::LinkToZero)
+        EXPECT_EQ(QFileInfo(scale).symLinkTarget(), QStringLiteral("/dev/zero"));
+    else
+        EXPECT_TRUE(isNamedPipe(scale)) << "the pipe was replaced";
+    EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("ScaleData_Temp.txt")})
+        << "something was left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ScaleFileInPlaceTest,

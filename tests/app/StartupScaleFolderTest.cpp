@@ -66,11 +66,10 @@ TEST(StartupScaleFolderTest, AFolderInPlaceOfTheScaleFileIsToldOnce) {
     EXPECT_FALSE(timedOut) << "the program did not end after the close";
     EXPECT_EQ(status, 0);
     ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
-    // The one message names the file, says it was not read and that the built-in scales
-    // could not be saved in its place.
+    // The one message names the file, says it cannot be read and that it is left as it is.
     const QString where = QDir::toNativeSeparators(scale);
-    EXPECT_TRUE(told[0].contains("could not be read whole")) << told[0].toStdString();
-    EXPECT_TRUE(told[0].contains("could not be saved")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("cannot be read")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("left as it is")) << told[0].toStdString();
     EXPECT_TRUE(told[0].contains(where)) << told[0].toStdString();
     EXPECT_TRUE(QFileInfo(scale).isDir()) << "the folder was left as it was";
 }

@@ -198,6 +198,9 @@ TEST_F(SettingsOnDiskTest, AnUnusableSettingsFileIsToldOncePerRun) {
         {"named pipe", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600) == 0; }},
         {"link to /dev/zero",
          [](const QByteArray& p) { return ::symlink("/dev/zero", p.constData()) == 0; }},
+        // Reported when the settings are first written and not again on leaving.
+        {"link that leads nowhere",
+         [](const QByteArray& p) { return ::symlink("/nonexistent/ravo", p.constData()) == 0; }},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);

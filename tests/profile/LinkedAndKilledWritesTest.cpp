@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <ostream>
@@ -19,6 +20,7 @@
 #include "core/BmpFile.h"
 #include "measure/core/RulerScaleFile.h"
 #include "platform/profile/ProfileFile.h"
+#include "platform/spreadsheet/Spreadsheet.h"
 #include "tests/support/Wait.h"
 
 namespace {
@@ -200,6 +202,40 @@ TEST(KilledWriterLeavesNothingTest, AKillHalfWayLeavesTheFolderAsItWas) {
     }
 }
 
+// A spreadsheet save killed half-way (its library writes the file by name first) leaves
+// nothing in the temporary folder; what it leaves beside the table is a temporary file of
+// the writer's, which the next write into that folder removes.
+TEST(KilledWriterLeavesNothingTest, KilledSpreadsheetSavesLeaveNothingForLong) {
+    QTemporaryDir chosen, temp;
+    ASSERT_TRUE(chosen.isValid() && temp.isValid());
+    const QString path = chosen.filePath(QStringLiteral("Table.xlsx"));
+    ravo::sheet::Grid cells;
+    for (int r = 0; r < 60000; ++r)
+        cells.push_back({QStringLiteral("[%1]").arg(r), QStringLiteral("Line"),
+                         QStringLiteral("Length(L)"), QString::number(r * 0.125, 'f', 3),
+                         QStringLiteral("mm")});
+    const auto hidden = [&] {
+        return QDir(chosen.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(
+            QRegularExpression(QStringLiteral("^\\.")));
+    };
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            qputenv("TMPDIR", QFile::encodeName(temp.path()));
+            for (;;)
+                ravo::sheet::writeSpreadsheet(path, ravo::sheet::Format::Xlsx, cells, nullptr);
+        }
+        const bool started = ravo::test::waitFor([&] { return !hidden().isEmpty(); });
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(started) << "after kill " << kill + 1;
+    }
+    EXPECT_EQ(everything(temp.path()), QStringList());
+    ASSERT_TRUE(ravo::files::replaceFile(chosen.filePath(QStringLiteral("Other.txt")), "x"));
+    EXPECT_EQ(hidden(), QStringList());
+}
+
 // Where the file system offers no unnamed files, a killed writer's named temporary is
 // removed by the next write into that folder, whatever folder it is.
 TEST(KilledWriterLeavesNothingTest, TheNextWriteIntoAFolderRemovesAKilledWritersTemporary) {
@@ -210,13 +246,102 @@ TEST(KilledWriterLeavesNothingTest, TheNextWriteIntoAFolderRemovesAKilledWriters
     ::waitpid(gone, nullptr, 0);
     const QString stale = chosen.filePath(QStringLiteral(".Jpg_0001.jpg.tmp%1-0-ff").arg(gone));
     const QString notOurs = chosen.filePath(QStringLiteral(".Jpg_0001.jpg.tmp%1").arg(gone));
-    for (const QString& p : {stale, notOurs}) {
+    // Under such names, what is no regular file or is another user's is not ours either.
+    const QString pipe = chosen.filePath(QStringLiteral(".Jpg_0003.jpg.tmp%1-0-ff").arg(gone));
+    const QString othersFile =
+        chosen.filePath(QStringLiteral(".Jpg_0004.jpg.tmp%1-0-ff").arg(gone));
+    for (const QString& p : {stale, notOurs, othersFile}) {
         QFile f(p);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) ASSERT_EQ(::chown(QFile::encodeName(othersFile).constData(), 4321, 4321), 0);
     ASSERT_TRUE(ravo::files::replaceFile(chosen.filePath(QStringLiteral("Jpg_0002.jpg")), "x"));
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
+    EXPECT_TRUE(ravo::test::isNamedPipe(pipe));
+    EXPECT_EQ(QFileInfo::exists(othersFile), asRoot);
+}
+
+// A link in a folder every user may write into (sticky, as /tmp) is followed only when it is
+// the user's own or the folder owner's, or when the folder is not shared so: a link another
+// user put there never leads a write of the user's into the user's own file. The program
+// keeps to that whatever the system's own setting is.
+TEST(SharedFolderLinkTest, AnotherUsersLinkIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs files of other users";
+    const uid_t me = ::geteuid(), owner = 4321, third = 4322;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t linkOwner;
+        bool linkToAFolder;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"a third user's link", 01777, third, false, false},
+        {"a third user's link to a folder", 01777, third, true, false},
+        {"the folder owner's link", 01777, owner, false, true},
+        {"the user's own link", 01777, me, false, true},
+        {"a folder that is not sticky", 0777, third, false, true},
+        {"a sticky folder only its owner writes", 01755, third, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir shared, mine;
+        ASSERT_TRUE(shared.isValid() && mine.isValid());
+        const QString privateFile = mine.filePath(QStringLiteral("private.jpg"));
+        {
+            QFile f(privateFile);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("private") == 7);
+        }
+        const QString link = shared.filePath(c.linkToAFolder ? QStringLiteral("folder")
+                                                             : QStringLiteral("private.jpg"));
+        const QByteArray l = QFile::encodeName(link);
+        ASSERT_EQ(::symlink(QFile::encodeName(c.linkToAFolder ? mine.path() : privateFile)
+                                .constData(),
+                            l.constData()),
+                  0);
+        ASSERT_EQ(::lchown(l.constData(), c.linkOwner, c.linkOwner), 0);
+        const QByteArray folder = QFile::encodeName(shared.path());
+        ASSERT_EQ(::chown(folder.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.folderMode), 0);
+
+        const ravo::files::WriteResult r = ravo::files::replaceFile(
+            c.linkToAFolder ? link + QStringLiteral("/private.jpg") : link, "written");
+        EXPECT_TRUE(isLink(link));
+        EXPECT_EQ(everything(shared.path()), QStringList{QFileInfo(link).fileName()});
+        EXPECT_EQ(everything(mine.path()), QStringList{QStringLiteral("private.jpg")});
+        if (c.followed) {
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(readBytes(privateFile), "written");
+        } else {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.leftAlone);
+            EXPECT_TRUE(r.error.contains(QStringLiteral("not followed"))) << r.error.toStdString();
+            EXPECT_EQ(readBytes(privateFile), "private");
+        }
+    }
+}
+
+// A file replaced keeps the rights the user gave it, but never set-user-ID or set-group-ID:
+// the new file is the writer's (root's, when root writes over another user's file).
+TEST(ReplacedFileRightsTest, SetUserAndGroupIdAreNotCarriedOver) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("tool.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
+    }
+    const QByteArray p = QFile::encodeName(path);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(p.constData(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(p.constData(), 06754), 0);
+    ASSERT_TRUE(ravo::files::replaceFile(path, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(p.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0754u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // beside a picture saved with its figures (text, .xls, .xlsx), loaded back with its picture,
 // deleted with it, and the label settings reach the labels of the next figures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -692,6 +694,133 @@ TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
     EXPECT_FALSE(QFileInfo::exists(base + ".jpg"));
     EXPECT_EQ(MainForm->Stills().Still.file(), "");
     EXPECT_FALSE(listed().contains(base + ".jpg"));
+}
+
+namespace {
+bool isLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+}  // namespace
+
+// The picture's name a link to a picture elsewhere: when the table cannot be written, the
+// picture the link names is put back as it was, the link stays a link, and no spare is left
+// beside either.
+TEST_F(MeasInfoFormTest, APairSavedThroughALinkPutsTheLinkedPictureBack) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    drawLine(50, 120);
+    MeasureRowTexts row;
+    row.cells = {u"[01]", u"Line", u"Length(L)", u"8.700", u"mm"};
+    for (int i = 0; i < 20000; ++i) table().addMeasurement(row);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Jpg")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Elsewhere")));
+    const QString folder = home.filePath(QStringLiteral("Jpg"));
+    const QString elsewhere = home.filePath(QStringLiteral("Elsewhere"));
+    const QString base = folder + QStringLiteral("/pair");
+    const QString named = elsewhere + QStringLiteral("/kept.jpg");
+    const QByteArray oldPicture("an earlier picture");
+    {
+        QFile f(named);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(oldPicture) == oldPicture.size());
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(named).constData(),
+                        QFile::encodeName(base + ".jpg").constData()),
+              0);
+    const QStringList here = filesIn(folder), there = filesIn(elsewhere);
+    {
+        ravo::test::FileSizeLimit full(400 * 1024);
+        script().pushText(base + ".jpg");
+        script().push(1);  // the message that the table could not be written
+        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+    }
+    ASSERT_FALSE(script().asked().empty());
+    EXPECT_TRUE(
+        script().asked().back().text.contains(ravo::lang::languageText("MeasPairKept_MsgBox", "")));
+    EXPECT_TRUE(isLink(base + ".jpg"));
+    EXPECT_EQ(readAll(named), oldPicture);
+    EXPECT_EQ(filesIn(folder), here);
+    EXPECT_EQ(filesIn(elsewhere), there);
+}
+
+// A pair saved with the table in another format than the table already beside the picture:
+// the question names that table, a Cancel writes nothing, and once the new pair is written
+// the old-format table (which would be opened with the new picture) is in the trash.
+TEST_F(MeasInfoFormTest, ATableOfAnotherFormatIsNamedAndGoesWithTheOldPicture) {
+    connectAndOpenBar();
+    win()->MI_WithInfoSelect->click();
+    win()->setOutputFormat(2);
+    drawLine(50, 120);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Jpg")));
+    const QString folder = home.filePath(QStringLiteral("Jpg"));
+    const QString base = folder + QStringLiteral("/fq");
+    for (const char* ext : {".jpg", ".txt"}) {
+        QFile f(base + ext);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("earlier") == 7);
+    }
+    for (const int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 1 ? "OK" : "Cancel");
+        script().reset();
+        script().enable(true);
+        script().pushText(base + ".jpg");
+        script().push(answer);
+        EXPECT_EQ(MainForm->Save_ImageFileWithScale(), answer == 1);
+        ASSERT_FALSE(script().asked().empty());
+        const auto& question = script().asked().back();
+        EXPECT_EQ(question.buttons, MsgBoxOKCancel);
+        EXPECT_TRUE(question.text.contains(QDir::toNativeSeparators(base + ".txt")))
+            << question.text.toStdString();
+        if (answer == 2) {
+            EXPECT_EQ(readAll(base + ".jpg"), "earlier");
+            EXPECT_EQ(filesIn(folder), (QStringList{"fq.jpg", "fq.txt"}));
+        } else {
+            EXPECT_TRUE(readAll(base + ".jpg").startsWith("\xFF\xD8"));
+            EXPECT_TRUE(readAll(base + ".xlsx").startsWith("PK"));
+            EXPECT_EQ(filesIn(folder), (QStringList{"fq.jpg", "fq.xlsx"}));
+            EXPECT_EQ(TMeasInfoForm::FindMeasureFile(base + ".jpg"), base + ".xlsx");
+        }
+    }
+}
+
+// In a folder every user writes into (sticky, as /tmp), a link another user put there under
+// the picture's name, naming a private file of the user's: the save says why it wrote
+// nothing, and the private file stays as it was, with or without the table.
+TEST_F(MeasInfoFormTest, AnotherUsersLinkInASharedFolderIsNotSavedThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs files of other users";
+    connectAndOpenBar();
+    drawLine(50, 120);
+    const QString shared = home.filePath(QStringLiteral("shared"));
+    const QString privateFile = home.filePath(QStringLiteral("private.jpg"));
+    ASSERT_TRUE(QDir().mkpath(shared));
+    const QByteArray s = QFile::encodeName(shared);
+    ASSERT_EQ(::chown(s.constData(), 4321, 4321), 0);
+    ASSERT_EQ(::chmod(s.constData(), 01777), 0);
+    {
+        QFile f(privateFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("private") == 7);
+    }
+    const QString link = shared + QStringLiteral("/shot.jpg");
+    const QByteArray l = QFile::encodeName(link);
+    ASSERT_EQ(::symlink(QFile::encodeName(privateFile).constData(), l.constData()), 0);
+    ASSERT_EQ(::lchown(l.constData(), 4322, 4322), 0);
+    for (const bool withTable : {false, true}) {
+        SCOPED_TRACE(withTable ? "with the table" : "the picture alone");
+        if (win()->MI_WithInfoSelect->isChecked() != withTable) win()->MI_WithInfoSelect->click();
+        script().reset();
+        script().enable(true);
+        script().pushText(link);
+        script().push(1);  // the message that nothing was saved
+        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+        ASSERT_FALSE(script().asked().empty());
+        EXPECT_TRUE(script().asked().back().text.contains(QStringLiteral("not followed")))
+            << script().asked().back().text.toStdString();
+        EXPECT_EQ(readAll(privateFile), "private");
+        EXPECT_TRUE(isLink(link));
+        EXPECT_EQ(filesIn(shared), QStringList{QStringLiteral("shot.jpg")});
+    }
 }
 
 // Open from the file list hands the table and its picture to their programs; what no program
