@@ -281,6 +281,7 @@ void TMainForm::showFromSplash() {
     show();
     raise();
     activateWindow();
+    ravo::log::append("Main window shown");
 }
 
 // ---- Message handling ----
@@ -429,16 +430,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     }
     if (!closeHandled_) {
         closeHandled_ = true;
-        ravo::vcl::runGuarded([this] { FormClose(); });
-        // While the program waits for the splash timer to end it, the worker threads
-        // are ended, so the ending itself does not queue for them on a busy machine.
-        QTimer::singleShot(0, this, [] { ravo::releasePoolThreads(200); });
         // A question or dialog still open (the program closed while the user read it) goes
-        // with the window, answered as its Cancel: none is left alone on the screen.
+        // with the window, answered as its Cancel: none is left alone on the screen. (No job
+        // runs here; the progress window of one the close starts stays.)
         for (int open = 0; open < 16; ++open) {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->close()) break;
         }
+        ravo::vcl::runGuarded([this] { FormClose(); });
+        // While the program waits for the splash timer to end it, the worker threads
+        // are ended, so the ending itself does not queue for them on a busy machine.
+        QTimer::singleShot(0, this, [] { ravo::releasePoolThreads(200); });
     }
     // A close asked again, after the first stopped the splash timer, still ends the program.
     if (MainFormClosed && LogoForm && LogoForm->LogoTimer && !LogoForm->Closed &&

@@ -200,6 +200,7 @@ TEST_P(EndingDuringTheCloseQuestionTest, WritesTheSettings) {
     command("connect\nstill\n");
     // The still button's picture is on the still, in no file: a changed picture.
     ASSERT_TRUE(logged("Still not in a file")) << log.toStdString();
+    ASSERT_TRUE(logged("Main window shown")) << log.toStdString();
     command("close-box\n");
     ASSERT_TRUE(logged("Closing: the changed picture's question")) << log.toStdString();
     writeStub();  // whatever is in the settings file now was not written at the end

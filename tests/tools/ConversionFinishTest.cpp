@@ -4,6 +4,7 @@
 // when the file is whole.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindow>
 
 #include "app/LogoForm.h"
 #include "platform/media/Compressors.h"
