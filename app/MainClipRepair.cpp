@@ -19,11 +19,16 @@
 #include "platform/avi/AviRepair.h"
 #include "platform/avi/ClipNotes.h"
 #include "platform/media/EncoderScratch.h"
+#include "tools/ToolsController.h"
 
 void TMainForm::StartClipRepair() {
     if (ClipRepairThread) return;
     // Every AVI file the program starts writing from here on is noted in the user's folder.
     ravo::avi::setClipNotesFile(UserDataDir + QStringLiteral("ClipsBeingWritten.txt"));
+    // So is every conversion a quit or a kill may cut short; those an earlier run left are
+    // told at the first activation.
+    ravo::tools::setConversionNotesFile(UserDataDir + QStringLiteral("ConversionsCut.txt"));
+    CutConversionsToTell = ravo::tools::cutConversions();
     // The clip folder in use and the default one (where automatic recordings go); the clips
     // noted as being written are found wherever they lie.
     const QStringList folders{ListPath[2], DefaultListPath[2]};
@@ -130,4 +135,16 @@ void TMainForm::ReportClipRepairs() {
     TMessageBoxDlg::ShowMessageDlg(text, MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
                                    MsgIconAttention);
     markTold();
+}
+
+void TMainForm::ReportCutConversions() {
+    if (CutConversionsToTell.empty() || Globals.AppClosing) return;
+    const std::vector<ravo::tools::ConversionNote> told = std::move(CutConversionsToTell);
+    CutConversionsToTell.clear();
+    // Forgotten once the message is on the screen, as the repaired clips are.
+    QTimer::singleShot(0, this, [told] { ravo::tools::forgetConversionNotes(told); });
+    TMessageBoxDlg::ShowMessageDlg(ToolsController::CutConversionsMessage(told),
+                                   MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOK,
+                                   MsgIconAttention);
+    ravo::tools::forgetConversionNotes(told);
 }

@@ -281,6 +281,7 @@ void TMainForm::showFromSplash() {
     show();
     raise();
     activateWindow();
+    ravo::log::append("Main window shown");
 }
 
 // ---- Message handling ----
@@ -358,6 +359,7 @@ void TMainForm::TntFormActivate() {
     }
     ReportDamagedPictures();
     ReportClipRepairs();
+    ReportCutConversions();
 }
 
 // ---- Exit and shut-down ----
@@ -376,10 +378,16 @@ void TMainForm::Exit_BtnClick() {
     }
     // A still the user chose to save and that was not written keeps the program open.
     if (!WhetherSaveImageMessage()) return;
-    if (TMessageBoxDlg::ShowMessageDlg(MessgeBoxData[MsgBox::WhetherExitQZ],
-                                       MessgeBoxData[MsgBox::AttentionTitle], MsgBoxOKCancel,
-                                       MsgIconAttention) == 1)
-        close();
+    // A conversion under way is named, with how far it is: the exit cuts it short.
+    const QString running = Tools().RunningConversionsText();
+    const QString question =
+        running.isEmpty() ? MessgeBoxData[MsgBox::WhetherExitQZ]
+                          : running + QStringLiteral("\n\n") + MessgeBoxData[MsgBox::WhetherExitQZ];
+    if (TMessageBoxDlg::ShowMessageDlg(question, MessgeBoxData[MsgBox::AttentionTitle],
+                                       MsgBoxOKCancel, MsgIconAttention) != 1)
+        return;
+    if (!running.isEmpty()) Tools().ConversionsCutTold();
+    close();
 }
 
 bool TMainForm::WhetherSaveImageMessage() {
@@ -400,32 +408,42 @@ void TMainForm::ExitAllImageProcess() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
     // The window system's close (the close box) is the user's way out and asks as Exit
-    // does; a close the program makes itself (Exit after its questions, a termination
-    // signal at log-out) asks nothing.
-    const bool byUser = event->spontaneous() || userCloseAfterJobs_;
+    // does, but not here: the question comes after this close has returned, so a close the
+    // program makes while it is open (a termination signal, the control pipe's quit) is a
+    // close of its own and ends the program with its settings written. A close the program
+    // makes itself (Exit after its questions, a signal) asks nothing.
+    const bool byUser = event->spontaneous();
     // A job under way (a Delete All, a copy into the trash) is asked to stop; the window
     // closes as usual once it has, its result taken in first, and a close by the user
     // then asks its question.
     if (!closeHandled_ && ravo::sys::Job::anyRunning()) {
         ravo::log::append("Closing once " + ravo::sys::Job::runningTitle().toStdString() +
                           " has stopped");
-        userCloseAfterJobs_ = byUser;
         ravo::sys::Job::cancelAll();
-        ravo::sys::Job::whenNoneRunning(this, [this] { close(); });
+        ravo::sys::Job::whenNoneRunning(this, [this, byUser] {
+            if (byUser)
+                CloseAsTheUserAsked();
+            else
+                close();
+        });
         event->ignore();
         return;
     }
-    userCloseAfterJobs_ = false;
     if (!closeHandled_ && byUser) {
-        bool canClose = true;
-        FormCloseQuery(canClose);
-        if (!canClose) {
-            event->ignore();
-            return;
-        }
+        event->ignore();
+        QMetaObject::invokeMethod(
+            this, [this] { CloseAsTheUserAsked(); }, Qt::QueuedConnection);
+        return;
     }
     if (!closeHandled_) {
         closeHandled_ = true;
+        // A question or dialog still open (the program closed while the user read it) goes
+        // with the window, answered as its Cancel: none is left alone on the screen. (No job
+        // runs here; the progress window of one the close starts stays.)
+        for (int open = 0; open < 16; ++open) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->close()) break;
+        }
         ravo::vcl::runGuarded([this] { FormClose(); });
         // While the program waits for the splash timer to end it, the worker threads
         // are ended, so the ending itself does not queue for them on a busy machine.
@@ -437,6 +455,17 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         LogoForm->LogoTimer->start();
     // The window is only hidden; the splash timer ends the program.
     event->accept();
+}
+
+void TMainForm::CloseAsTheUserAsked() {
+    // One question at a time, and none once the program has closed meanwhile.
+    if (closeHandled_ || closeQuestionOpen_) return;
+    closeQuestionOpen_ = true;
+    if (StillImageModified()) ravo::log::append("Closing: the changed picture's question");
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    closeQuestionOpen_ = false;
+    if (canClose) close();
 }
 
 void TMainForm::FormClose() {

@@ -27,6 +27,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "stills/core/ImageList.h"
 #include "stills/core/UndoRedoBuffer.h"
+#include "tools/core/ConversionNotes.h"
 
 class QMenu;
 class QActionGroup;
@@ -103,6 +104,9 @@ public:
     // The close box: a modified still is offered for saving first; CanClose is false when
     // the user stopped (Esc) or chose to save and nothing was written.
     void FormCloseQuery(bool& CanClose);
+    // The close box's way out: the still's question, then the window's close when the
+    // user lets it go.
+    void CloseAsTheUserAsked();
     void ExitClick();
     void Exit_BtnClick();
     // Offers to save a modified still before the still is left (in every display size);
@@ -138,6 +142,10 @@ public:
     bool ClipRepairDone = false;
     QString ClipRepairPending;                             // the message, until the window is shown
     std::vector<ravo::avi::ClipRepair> ClipRepairsToTell;  // what that message tells
+    // Conversions an earlier run's end cut short (noted in the user's folder), told once at
+    // the first activation.
+    void ReportCutConversions();
+    std::vector<ravo::tools::ConversionNote> CutConversionsToTell;
     void GetScreenResoultion();
     void NNormal_ScreenClick();
     void LoadUserSettings();  // per-user folders, settings file, language choice, re-labelling
@@ -713,8 +721,8 @@ private:
 
     std::unique_ptr<ravo::vcl::IdleHook> idleHook_;
     bool closeHandled_ = false;
-    // The close box was pressed while a job ran: the close that follows the job asks too.
-    bool userCloseAfterJobs_ = false;
+    // The close box's question is open.
+    bool closeQuestionOpen_ = false;
 };
 
 extern TMainForm* MainForm;

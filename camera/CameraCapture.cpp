@@ -224,6 +224,7 @@ void CameraController::CaptureImageCom() {
     // still not written (no automatic save, or one that failed) is in no file and counts
     // as modified: the Save button offers it and Open asks before it is replaced.
     if (!saved) {
+        ravo::log::append("Still not in a file: the capture was not saved");
         seams_.editor.restartUndoRing();
         seams_.still.stillInNoFile();
     }

@@ -2,8 +2,10 @@
 // connect and disconnect, and the head model read from the bridge after a connect.
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
+#include <QWindow>
 #include <cstdio>
 
 #include "camera/CameraController.h"
@@ -32,10 +34,16 @@ QString bridgeProductString() {
     buffer[127] = 0;
     return QString::fromUtf16(buffer);
 }
+// The window system's close request, as the title bar's close box sends it.
+void pressCloseBox(QWidget* window) {
+    if (!window || !window->windowHandle()) return;
+    QCloseEvent close;
+    QApplication::sendEvent(window->windowHandle(), &close);
+}
 // The virtual camera's control pipe: plug, unplug and the still button are the camera's;
 // the other commands press the camera's own buttons, so a soak run can record, and a few of
-// the window's (quit, a list's Delete All, the OK of the open message), so a run of the
-// program can be driven from outside.
+// the window's (quit, the close box, a list's Delete All, the OK of the open message), so a run of
+// the program can be driven from outside.
 void listenToVirtualCameraControl(CameraController& camera, const CameraCollaborators& seams,
                                   const QString& path, const ravo::media::VirtualCameraSpec& spec) {
     auto* control = new ravo::media::VirtualCameraControl(path, spec, &camera);
@@ -60,6 +68,8 @@ void listenToVirtualCameraControl(CameraController& camera, const CameraCollabor
                                  camera.RecordVideoCom();
                              else if (name == QLatin1String("quit"))
                                  seams.window.closeWindow();
+                             else if (name == QLatin1String("close-box"))
+                                 pressCloseBox(seams.window.dialogParent());
                              else if (name == QLatin1String("delete-all-jpg"))
                                  seams.lists.deleteAllOfListTab(1);
                              else if (name == QLatin1String("ok") &&

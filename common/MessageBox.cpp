@@ -21,6 +21,23 @@
 TMessageBoxDlg* MessageBoxDlg = nullptr;
 TMessageBoxDlg* TMessageBoxDlg::open_ = nullptr;
 std::vector<TMessageBoxDlg::Queued> TMessageBoxDlg::queued_;
+TMessageBoxDlg::HeldMessages* TMessageBoxDlg::held_ = nullptr;
+
+TMessageBoxDlg::HeldMessages::HeldMessages() : outer_(held_) {
+    held_ = this;
+}
+
+TMessageBoxDlg::HeldMessages::~HeldMessages() {
+    held_ = outer_;
+}
+
+void TMessageBoxDlg::ShowLater(const QString& text, const QString& caption, int icon,
+                               QWidget* parent) {
+    QPointer<QWidget> over(parent);
+    QMetaObject::invokeMethod(
+        qApp, [text, caption, icon, over] { ShowMessageDlg(text, caption, MsgBoxOK, icon, over); },
+        Qt::QueuedConnection);
+}
 
 namespace {
 // Layout of the form, in client coordinates.
@@ -275,6 +292,10 @@ std::pair<int, int> TMessageBoxDlg::ButtonLefts(int formWidth, int okWidth, int 
 
 int TMessageBoxDlg::ShowMessageDlg(const QString& shownText, const QString& caption, int buttons,
                                    int icon, QWidget* parent) {
+    if (held_ && buttons == MsgBoxOK) {
+        held_->messages_.push_back({shownText, caption, icon, parent});
+        return 1;
+    }
     // The program's detail phrases under the message (a failed step, a damaged file) in the
     // language in use, like the message itself.
     const QString text = ravo::lang::localizedDetails(shownText);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <utility>
 #include <vector>
@@ -62,6 +63,33 @@ public:
     static int ShowMessageDlg(const QString& text, const QString& caption, int buttons, int icon,
                               QWidget* parent = nullptr);
 
+    // A message (OK only) shown from the event loop once the handler running now has
+    // returned: a box opened there does not hold that handler's timer or notifier.
+    static void ShowLater(const QString& text, const QString& caption, int icon,
+                          QWidget* parent = nullptr);
+
+    // While one of these lives, a message (OK only) is not shown but kept here and the call
+    // returns 1 at once; its owner takes the messages and decides what becomes of each (shown
+    // later, or logged). A question is asked as usual. Scopes nest: the innermost keeps.
+    class HeldMessages {
+    public:
+        struct Message {
+            QString text, caption;
+            int icon = 0;
+            QPointer<QWidget> parent;
+        };
+        HeldMessages();
+        ~HeldMessages();
+        HeldMessages(const HeldMessages&) = delete;
+        HeldMessages& operator=(const HeldMessages&) = delete;
+        std::vector<Message> take() { return std::exchange(messages_, {}); }
+
+    private:
+        friend class TMessageBoxDlg;
+        HeldMessages* outer_;
+        std::vector<Message> messages_;
+    };
+
     // Lays the box out for one call without showing it (steps shared with ShowMessageDlg).
     void Prepare(const QString& text, const QString& caption, int buttons, int icon);
 
@@ -104,6 +132,7 @@ private:
     // The box being shown, if any; the messages waiting for it to close.
     static TMessageBoxDlg* open_;
     static std::vector<Queued> queued_;
+    static HeldMessages* held_;
 };
 
 extern TMessageBoxDlg* MessageBoxDlg;

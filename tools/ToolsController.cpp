@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QProgressBar>
 #include <QTimer>
 #include <string_view>
@@ -149,6 +150,7 @@ void ToolsController::TimingCaptureCom(bool start) {
     Globals.TimingCapWorkRunning = start;
     if (start) {
         TimedCaptureFailureShown = false;
+        toldThisRun_.clear();
         ScheduleClipsMade = ScheduleClipsNotMade = 0;
         ScheduleClip.clear();
         if (TimingCapture_Timer) TimingCapture_Timer->start();
@@ -254,6 +256,23 @@ bool ToolsController::TellTimedCaptureFailure() {
 }
 
 void ToolsController::TimingCapture_TimerTimer() {
+    // Nothing a tick meets waits for the user: the messages of its still, its clip, its
+    // folder or the disk are shown once the tick has returned, in a box that lets this
+    // timer run on, and a failure this run told already only goes to the log.
+    TMessageBoxDlg::HeldMessages held;
+    timedCaptureTick();
+    for (const TMessageBoxDlg::HeldMessages::Message& m : held.take()) {
+        const QString kind = m.text.section(u'\n', 0, 0);
+        if (toldThisRun_.contains(kind)) {
+            ravo::log::append("Timed capture, told already: " + m.text.toStdString());
+            continue;
+        }
+        toldThisRun_ << kind;
+        TMessageBoxDlg::ShowLater(m.text, m.caption, m.icon, m.parent);
+    }
+}
+
+void ToolsController::timedCaptureTick() {
     if (Globals.CameraConnected && timingDialog_) {
         const int k = TC_TimerTick();
         if (k >= 0 && k <= 2) {
@@ -607,7 +626,85 @@ void ToolsController::ToolInformation_InfoSet() {
 
 // ---- Shut-down ----
 
+namespace {
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+QString picturesToVideoFile(const PicturesToVideoRun& run) {
+    return joinPath(QString::fromStdString(run.Info.SaveFolder), run.Info.FileName);
+}
+}  // namespace
+
+QString ToolsController::RunningConversionsText() const {
+    QStringList parts;
+    const VideoToPicturesRun& v = *videoToPictures_;
+    if (v.Info.Running && !v.Finishing)
+        parts << ravo::lang::languageText(
+                     "ConversionRunningV2I_MsgBox",
+                     "Video to Pictures is running: %1 of %2 pictures are written. It stops when "
+                     "the program ends; the pictures written so far are kept.")
+                     .arg(v.CurrentFile - v.SkippedPictures.size())
+                     .arg(v.Info.TotalFiles);
+    const PicturesToVideoRun& p = *picturesToVideo_;
+    if (p.Info.Running && !p.Finishing)
+        parts << ravo::lang::languageText(
+                     "ConversionRunningI2V_MsgBox",
+                     "Pictures to Video is running: %1 of %2 pictures are in %3. It stops when "
+                     "the program ends; the video keeps the pictures so far.")
+                     .arg(p.Info.FramesWritten)
+                     .arg(p.JobFiles.size())
+                     .arg(nativePath(picturesToVideoFile(p)));
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QString ToolsController::CutConversionsMessage(const std::vector<ConversionNote>& notes) {
+    if (notes.empty()) return {};
+    QStringList lines;
+    for (const ConversionNote& n : notes) {
+        if (n.kind == ConversionNote::Kind::PicturesToVideo)
+            lines << ravo::lang::languageText("ConversionCutI2V_Line",
+                                              "Pictures to Video into %1: %2 of %3 pictures are "
+                                              "in the video")
+                         .arg(nativePath(n.target))
+                         .arg(n.done)
+                         .arg(n.total);
+        else if (n.done >= 0)
+            lines << ravo::lang::languageText("ConversionCutV2I_Line",
+                                              "Video to Pictures of %1 into %2: %3 of %4 "
+                                              "pictures were written")
+                         .arg(nativePath(n.source), nativePath(n.target))
+                         .arg(n.done)
+                         .arg(n.total);
+        else
+            lines << ravo::lang::languageText("ConversionCutV2IUnknown_Line",
+                                              "Video to Pictures of %1 into %2: it stopped before "
+                                              "its %3 pictures were all written")
+                         .arg(nativePath(n.source), nativePath(n.target))
+                         .arg(n.total);
+    }
+    return ravo::lang::languageText("ConversionsCut_MsgBox",
+                                    "These conversions were cut short when the program ended; "
+                                    "what they had written is kept:") +
+           QStringLiteral("\n") + lines.join(QStringLiteral("\n"));
+}
+
 void ToolsController::StopToolThreads() {
+    // A conversion the program's end cuts short is told at the next start, unless the
+    // exit question named it already.
+    const VideoToPicturesRun& v = *videoToPictures_;
+    if (v.Info.Running && !v.Finishing) {
+        if (cutTold_)
+            clearConversionNote(ConversionNote::Kind::VideoToPictures);
+        else
+            noteConversion({ConversionNote::Kind::VideoToPictures, v.Info.VideoPath,
+                            QString::fromStdString(v.Info.SaveFolder),
+                            int(v.CurrentFile - v.SkippedPictures.size()), v.Info.TotalFiles});
+    }
+    const PicturesToVideoRun& p = *picturesToVideo_;
+    if (p.Info.Running && !p.Finishing && !cutTold_)
+        noteConversion({ConversionNote::Kind::PicturesToVideo,
+                        QString::fromStdString(p.Info.SourceFolder), picturesToVideoFile(p),
+                        p.Info.FramesWritten, int(p.JobFiles.size())});
     videoToPictures_->StopTicks();
     picturesToVideo_->StopTicks();
     // The pictures-to-video preview plays on its dialog's tick: it stops with the tools.

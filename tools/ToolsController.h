@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "tools/core/ConversionNotes.h"
 #include "tools/core/TimingSchedule.h"
 
 class PicturesToVideoRun;
@@ -151,7 +152,8 @@ public:
     // from its start delay once its folder is ready. A press while the last one is still
     // being handled does nothing.
     void ToggleTimedCapture();
-    // One second of the schedule: a still or a clip's start or end when one is due.
+    // One second of the schedule: a still or a clip's start or end when one is due. Its
+    // messages never hold the timer: each is shown after the tick, once per run.
     void TimingCapture_TimerTimer();
     // A still or clip of a running timed capture that could not be written is told once
     // per run; the schedule keeps counting and later failures only go to the log, so a
@@ -243,7 +245,18 @@ public:
     void Image2VideoDlg_InfoSet();
     void ToolInformation_InfoSet();
 
+    // ---- A quit during a conversion ----
+    // The running conversions and how far each is, a paragraph each, for the exit question
+    // (empty when none runs).
+    QString RunningConversionsText() const;
+    // The user answered the exit question that named them: the conversions it cuts short
+    // are not told again at the next start.
+    void ConversionsCutTold() { cutTold_ = true; }
+    // The message of conversions an earlier run's end cut short (empty for none).
+    static QString CutConversionsMessage(const std::vector<ravo::tools::ConversionNote>& notes);
+
     // ---- Shut-down ----
+    // The ticks stop; a conversion cut short here is noted for the next start.
     void StopToolThreads();
     void CloseToolStatusWindow();
 
@@ -264,6 +277,10 @@ private:
     std::unique_ptr<VideoToPicturesRun> videoToPictures_;
     std::unique_ptr<PicturesToVideoRun> picturesToVideo_;
     void showStatusLine(Conversion c);
+    // The messages of a tick's failures (their first lines) told in this run of the schedule.
+    QStringList toldThisRun_;
+    bool cutTold_ = false;
+    void timedCaptureTick();
     bool scheduleClipRecording();
     void startScheduledClip();
     void endScheduledClip();

@@ -15,6 +15,7 @@
 #include "stills/core/CaptureFileNaming.h"
 #include "tools/ToolWidgets.h"
 #include "tools/ToolsController.h"
+#include "tools/core/ConversionNotes.h"
 
 using namespace ravo::tools::ui;
 namespace sui = ravo::stills::ui;
@@ -66,6 +67,9 @@ void VideoToPicturesRun::Start() {
     StepState = 0;
     Aborted = 0;
     Failed = 0;
+    // Noted until it finishes: a program killed meanwhile tells of it at its next start.
+    ravo::tools::noteConversion({ravo::tools::ConversionNote::Kind::VideoToPictures, Info.VideoPath,
+                                 QString::fromStdString(Info.SaveFolder), -1, Info.TotalFiles});
 }
 
 bool VideoToPicturesRun::writePicture(const std::string& folder, const std::string& name,
@@ -270,6 +274,7 @@ void VideoToPicturesRun::finishRelease() {
                                     : "TCOM_Finished");
     Info.FailCount = 0;
     Info.Running = 0;
+    ravo::tools::clearConversionNote(ravo::tools::ConversionNote::Kind::VideoToPictures);
     tools_.SetVid2ImgRunning(false);
     Aborted = 0;
     Failed = 0;

@@ -139,4 +139,89 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingBySignalTest,
                                            SignalCase{SIGHUP, "SIGHUP"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A way out taken while the close box's question about the changed picture is open (a
+// signal, or the control pipe's quit): the program ends, no question is left on the screen,
+// and the settings are written.
+struct WayOutCase {
+    const char* name;
+    int signalNumber;  // 0: the control pipe's quit
+};
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class EndingDuringTheCloseQuestionTest : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(EndingDuringTheCloseQuestionTest, WritesTheSettings) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString data = home.filePath(QStringLiteral("Microscope/RAVO"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString settings = data + QStringLiteral("/UserSysInfo.ini");
+    auto writeStub = [&] {  // a settings file with a few keys only; automatic save off
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            "[Initial]\r\nDefData.Init=1\r\n[Language]\r\nDefData.Language=English\r\n"
+            "[Setting]\r\nDefData.AutoSave=0\r\n");
+    };
+    writeStub();
+    const QString pipe = home.filePath(QStringLiteral("control"));
+
+    QProcess viewer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("USERPROFILE"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("RAVO_LOG_STDERR"), QStringLiteral("1"));
+    viewer.setProcessEnvironment(env);
+    viewer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ravo-viewer"),
+                 {QStringLiteral("--virtual-camera-control=") + pipe});
+    ASSERT_TRUE(viewer.waitForStarted());
+    struct Stop {
+        QProcess& p;
+        ~Stop() {
+            if (p.state() != QProcess::NotRunning) p.kill(), p.waitForFinished();
+        }
+    } stop{viewer};
+    QByteArray log;
+    auto logged = [&](const char* line) {
+        return waitFor(
+            [&] {
+                log += viewer.readAllStandardError();
+                return log.contains(line);
+            },
+            kProgramStepMs);
+    };
+    auto command = [&](const char* line) {
+        QFile control(pipe);
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        control.write(line);
+    };
+    ASSERT_TRUE(waitFor([&] { return isNamedPipe(pipe); }, kProgramStepMs));
+    command("connect\nstill\n");
+    // The still button's picture is on the still, in no file: a changed picture.
+    ASSERT_TRUE(logged("Still not in a file")) << log.toStdString();
+    ASSERT_TRUE(logged("Main window shown")) << log.toStdString();
+    command("close-box\n");
+    ASSERT_TRUE(logged("Closing: the changed picture's question")) << log.toStdString();
+    writeStub();  // whatever is in the settings file now was not written at the end
+
+    if (GetParam().signalNumber != 0)
+        ASSERT_EQ(::kill(pid_t(viewer.processId()), GetParam().signalNumber), 0);
+    else
+        command("quit\n");
+    ASSERT_TRUE(viewer.waitForFinished(kProgramStepMs)) << "no question was left open";
+    EXPECT_EQ(viewer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer.exitCode(), 0);
+    const ravo::profile::ProfileFile written(settings);
+    EXPECT_EQ(written.readString(QStringLiteral("ListPath"), QStringLiteral("DefData.AviPath"), {}),
+              data + QStringLiteral("/DATA/Video"));
+    EXPECT_EQ(written.readInteger(QStringLiteral("Setting"), QStringLiteral("DefData.AutoSave"), 1),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, EndingDuringTheCloseQuestionTest,
+                         ::testing::Values(WayOutCase{"SIGTERM", SIGTERM},
+                                           WayOutCase{"SIGINT", SIGINT}, WayOutCase{"quit", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -164,6 +164,8 @@ TEST_F(StartupTest, ClosingByTheTitleBarWithAModifiedStillAsksAndWritesTheSettin
     script().push(MsgBoxDontSave);
     QCloseEvent e;  // what the window system sends for the title bar's close box
     QApplication::sendEvent(MainForm->windowHandle(), &e);
+    // The question comes once the window system's close has returned.
+    QCoreApplication::sendPostedEvents(MainForm, QEvent::MetaCall);
     ASSERT_EQ(script().asked().size(), 1u);
     EXPECT_EQ(script().asked()[0].buttons, MsgBoxSaveDontSave);
     EXPECT_TRUE(MainForm->MainFormClosed);

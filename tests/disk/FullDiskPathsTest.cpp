@@ -101,6 +101,8 @@ TEST_F(FullDiskPathsTest, TimedStillsOnAFullDiskAreReportedOncePerRun) {
         for (int tick = 0; tick < 8 && ravo::tools::TimingCapWork.Running; ++tick)
             MainForm->TimingCapture_TimerTimer();
     }
+    // A tick's message comes once the tick has returned, from the event loop.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     EXPECT_EQ(ravo::tools::TimingCapWork.Running, 0) << "the schedule ran to its end";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     int pictureMessages = 0;

@@ -172,6 +172,8 @@ protected:
     void closeBox() {
         QCloseEvent close;
         QApplication::sendEvent(form->windowHandle(), &close);
+        // The question comes once the window system's close has returned.
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     }
     bool saveDialogAsked() const {
         for (const auto& q : script().asked())

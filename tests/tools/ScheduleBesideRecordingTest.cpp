@@ -82,6 +82,8 @@ TEST_F(ToolsWindowTest, RecordBetweenTimedClipsStaysTheUsers) {
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     EXPECT_EQ(MainForm->Tools().ScheduleClipsMade, 1);
     EXPECT_EQ(MainForm->Tools().ScheduleClipsNotMade, 1);
+    // A tick's message comes once the tick has returned, from the event loop.
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     int told = 0;
     for (const auto& q : script().asked()) told += q.text.contains("not recorded") ? 1 : 0;
     EXPECT_EQ(told, 1);
@@ -118,6 +120,7 @@ TEST_F(ToolsWindowTest, TimedClipsThatCannotStartAreToldOnceAndCountedNotMade) {
     EXPECT_FALSE(Globals.TimingCapVideoRunning);
     EXPECT_EQ(MainForm->Tools().ScheduleClipsMade, 0);
     EXPECT_EQ(MainForm->Tools().ScheduleClipsNotMade, 2);
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
     EXPECT_EQ(script().asked().size(), 1u) << script().askedTexts().join('\n').toStdString();
     EXPECT_TRUE(asked(ravo::stills::ui::messageText("CannotRecordVideo_MsgBox")));
     QFile left(schedule);

@@ -380,4 +380,38 @@ TEST_F(ToolsWindowTest, ToolStatusSaysOneFileAndOneHour) {
     EXPECT_EQ(statusWindow()->TITC_IntervalTime_LE->text(), QString::fromUtf8("1 [ 1 hour]"));
 }
 
+// A running schedule's message never holds its clock: timed JPG stills whose folder is
+// deleted, the message about the still that could not be saved left open while the folder
+// is made again, and the stills go on coming on the schedule's own timer; the same failure
+// later in the run is not told again.
+TEST_F(ToolsWindowTest, ATimedStillsMessageLeftOpenDoesNotHoldTheSchedule) {
+    VirtualCamera::plug();
+    ravo::app::createWindows();
+    MainForm->Connect_BtnClick();
+    ASSERT_TRUE(Globals.CameraConnected);
+    const QString schedule = runTimingCaptureDialog({1, 12, 0, 1});
+    QTimer* clock = MainForm->Tools().TimingCapture_Timer;
+    MainForm->TimingCapture_TimerTimer();
+    ASSERT_EQ(filesIn(schedule, "*.jpg").size(), 1);
+    ASSERT_TRUE(QDir(schedule).removeRecursively());
+
+    int stillsWhileOpen = -1;
+    script().whenAsked([&](const ravo::vcl::AskedQuestion& q) {
+        if (stillsWhileOpen >= 0 || q.text.isEmpty()) return;
+        // The user reads the message while the schedule goes on; the folder comes back.
+        QDir().mkpath(schedule);
+        waitFor([&] { return filesIn(schedule, "*.jpg").size() >= 3; }, 5000);
+        stillsWhileOpen = int(filesIn(schedule, "*.jpg").size());
+        QDir(schedule).removeRecursively();  // the same failure again, later in the run
+    });
+    clock->start(20);  // a schedule's second, shortened
+    ASSERT_TRUE(waitFor([] { return TimingCapWork.Running == 0; }, 20000));
+    script().whenAsked(nullptr);
+    EXPECT_GE(stillsWhileOpen, 3) << "stills taken while the message was open";
+    const QStringList told = script().askedTexts();
+    ASSERT_EQ(told.size(), 1) << told.join("\n---\n").toStdString();
+    EXPECT_TRUE(told[0].startsWith(ravo::stills::ui::messageText("SaveImageFailed_MsgBox")))
+        << told[0].toStdString();
+}
+
 }  // namespace
