@@ -180,9 +180,15 @@ int main(int argc, char** argv) {
         for (Size& s : sizes) {
             ravo::stills::ui::setListFolder(1, s.folder);
             ravo::stills::clearListingCache();
-            if (!dropFolderPages(s.folder.toStdString())) return 1;
+            if (!dropFolderPages(s.folder.toStdString())) {
+                std::fprintf(stderr, "cannot read %s to drop its pages\n", qPrintable(s.folder));
+                return 1;
+            }
             const Timed cold = timeWork([] { MainForm->FileList(1); });
-            if (!dropFolderPages(s.folder.toStdString())) return 1;
+            if (!dropFolderPages(s.folder.toStdString())) {
+                std::fprintf(stderr, "cannot read %s to drop its pages\n", qPrintable(s.folder));
+                return 1;
+            }
             s.cold.add(cold, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
         }
     }

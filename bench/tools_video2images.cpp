@@ -128,8 +128,9 @@ Batch runSteps(int pictures, bool paced, const std::string& folder, Step&& step)
 }
 
 // Ours: the conversion's steps as the dialog runs them.
+// firstTick: the wait for the first step's tick, as the dialog paced its steps.
 Batch oursBatch(const std::string& video, const std::string& out, int pictures, bool jpeg,
-                bool paced, int every = 3) {
+                bool paced, int every = 3, bool firstTick = true) {
     ravo::media::MediaDetector d;
     if (!d.open(QString::fromStdString(video))) return {};
     // As the dialog does: JPG pictures of an MJPG clip are its frames re-encoded; otherwise
@@ -137,7 +138,7 @@ Batch oursBatch(const std::string& video, const std::string& out, int pictures, 
     // tick later.
     const bool reencode = jpeg && d.readsDirectly();
     if (!reencode) d.readAhead(pictureTime(0, every));
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    if (firstTick) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     ravo::Image24 frame;
     return runSteps(pictures, paced, out, [&](int n) {
         std::vector<std::uint8_t> bytes, reencoded;
@@ -394,15 +395,17 @@ bool runDialogLine(const std::string& video, const QTemporaryDir& tmp, int width
 
         const QString plain = tmp.filePath(QStringLiteral("plain%1").arg(round));
         QDir().mkpath(plain);
-        // The same steps on every frame (one picture a frame, as above).
-        const Batch b = oursBatch(video, plain.toStdString(), frames, jpeg, false, 1);
+        // The same steps on every frame (one picture a frame, as above), the clip's opening
+        // included as in the dialog's figure.
+        QElapsedTimer plainClock;
+        plainClock.start();
+        const Batch b = oursBatch(video, plain.toStdString(), frames, jpeg, false, 1, false);
+        const double plainMs = plainClock.nsecsElapsed() / 1e6;
         QDir(plain).removeRecursively();
         if (!b.ok) {
             std::fprintf(stderr, "%s: the plain loop failed\n", name.c_str());
             return false;
         }
-        double plainMs = b.syncMs;
-        for (const ravo::bench::Timed& t : b.steps) plainMs += t.wallMs;
         pairs.add(dialogMs, plainMs);
     }
     pairs.print(name.c_str(), "a plain loop of the same steps", 1.2);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
 
 namespace ravo::camera {
 
@@ -42,7 +43,9 @@ std::shared_ptr<const ravo::media::PreviewLayer> makeViewLayer(const QImage& ove
         return ravo::media::makePreviewLayer(overlay, opacity, flipMode, view.width(),
                                              view.height());
     // Another size: the overlay scaled over the whole view, drawn only where its bands
-    // fall once scaled (a view pixel wider all round, so every pixel it shows is inside).
+    // fall once scaled (a view pixel wider all round, so every pixel it shows is inside),
+    // at its opacity: the painter's scaled drawing rounds the opacity its own way, and the
+    // layer keeps the pixels it gives.
     QImage scaled(view, QImage::Format_ARGB32_Premultiplied);
     scaled.fill(Qt::transparent);
     {
@@ -55,9 +58,10 @@ std::shared_ptr<const ravo::media::PreviewLayer> makeViewLayer(const QImage& ove
                           .adjusted(-1, -1, 1, 1);
         QPainter painter(&scaled);
         painter.setClipRegion(region);
+        painter.setOpacity(std::clamp(opacity, 0.0f, 1.0f));
         painter.drawImage(QRect(QPoint(0, 0), view), overlay);
     }
-    return ravo::media::makePreviewLayer(scaled, opacity, flipMode, view.width(), view.height());
+    return ravo::media::makePreviewLayer(scaled, 1.0f, flipMode, view.width(), view.height());
 }
 
 }  // namespace ravo::camera

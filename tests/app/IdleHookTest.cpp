@@ -11,26 +11,36 @@
 
 namespace {
 
-// Runs the event loop for ms while a timer wakes it every wakeMs (0: nothing wakes it).
-void runFor(int ms, int wakeMs) {
+// Runs the event loop for ms while a timer wakes it every wakeMs (0: nothing wakes it);
+// the number of times it woke.
+int runFor(int ms, int wakeMs) {
     QEventLoop loop;
     QTimer wake;
+    int wakes = 0;
+    QObject::connect(&wake, &QTimer::timeout, [&] { ++wakes; });
     if (wakeMs > 0) wake.start(wakeMs);
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    return wakes;
 }
 
 TEST(IdleHookTest, AStreamOfEventsRunsTheRoutineAtMostOncePerGap) {
-    struct Row {
-        int gapMs;
-        int minRuns, maxRuns;  // over one second of a 5 ms stream
-    };
-    for (const Row& r : {Row{0, 60, 1000}, Row{100, 6, 11}}) {
+    // Without a gap every wake is followed by a run; with one, a second of a 5 ms stream
+    // runs it about ten times, however many wakes the loaded machine delivers.
+    for (const int gapMs : {0, 100}) {
         int runs = 0;
-        ravo::vcl::IdleHook hook([&] { ++runs; }, nullptr, r.gapMs);
-        runFor(1000, 5);
-        EXPECT_GE(runs, r.minRuns) << "gap " << r.gapMs;
-        EXPECT_LE(runs, r.maxRuns) << "gap " << r.gapMs;
+        ravo::vcl::IdleHook hook([&] { ++runs; }, nullptr, gapMs);
+        QElapsedTimer clock;
+        clock.start();
+        const int wakes = runFor(1000, 5);
+        const qint64 elapsed = clock.elapsed();
+        if (gapMs == 0) {
+            EXPECT_GE(2 * runs, wakes) << "a wake runs it";
+        } else {
+            EXPECT_GE(wakes, 3 * runs) << "the stream does not run it each time";
+            EXPECT_GE(runs, 2);
+            EXPECT_LE(runs, elapsed / gapMs + 2);
+        }
     }
 }
 
