@@ -39,29 +39,31 @@ std::shared_ptr<const ravo::media::PreviewLayer> makeViewLayer(const QImage& ove
     if (overlay.isNull() || bands.empty() || view.isEmpty())
         return ravo::media::makePreviewLayer(QImage(), opacity, flipMode, view.width(),
                                              view.height());
-    if (overlay.size() == view)
-        return ravo::media::makePreviewLayer(overlay, opacity, flipMode, view.width(),
-                                             view.height());
-    // Another size: the overlay scaled over the whole view, drawn only where its bands
-    // fall once scaled (a view pixel wider all round, so every pixel it shows is inside),
-    // at its opacity: the painter's scaled drawing rounds the opacity its own way, and the
-    // layer keeps the pixels it gives.
-    QImage scaled(view, QImage::Format_ARGB32_Premultiplied);
-    scaled.fill(Qt::transparent);
+    // The overlay drawn by the painter at its opacity onto a transparent layer, as it
+    // would be drawn onto the frame (its own rounding of the opacity kept): of the view's
+    // size, its bands; of another size, scaled over the whole view and drawn only where
+    // its bands fall once scaled (a view pixel wider all round, so every pixel it shows
+    // is inside).
+    QImage layer(view, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
     {
-        const qreal sx = qreal(view.width()) / overlay.width();
-        const qreal sy = qreal(view.height()) / overlay.height();
-        QRegion region;
-        for (const QRect& r : bands)
-            region += QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
-                          .toAlignedRect()
-                          .adjusted(-1, -1, 1, 1);
-        QPainter painter(&scaled);
-        painter.setClipRegion(region);
+        QPainter painter(&layer);
         painter.setOpacity(std::clamp(opacity, 0.0f, 1.0f));
-        painter.drawImage(QRect(QPoint(0, 0), view), overlay);
+        if (overlay.size() == view) {
+            for (const QRect& band : bands) painter.drawImage(band.topLeft(), overlay, band);
+        } else {
+            const qreal sx = qreal(view.width()) / overlay.width();
+            const qreal sy = qreal(view.height()) / overlay.height();
+            QRegion region;
+            for (const QRect& r : bands)
+                region += QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
+                              .toAlignedRect()
+                              .adjusted(-1, -1, 1, 1);
+            painter.setClipRegion(region);
+            painter.drawImage(QRect(QPoint(0, 0), view), overlay);
+        }
     }
-    return ravo::media::makePreviewLayer(scaled, 1.0f, flipMode, view.width(), view.height());
+    return ravo::media::makePreviewLayer(layer, 1.0f, flipMode, view.width(), view.height());
 }
 
 }  // namespace ravo::camera
