@@ -220,7 +220,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
                 Memo2, [m = Memo2, l = QString::fromStdString(line)] { m->appendPlainText(l); },
                 Qt::QueuedConnection);
     });
-    idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this);
+    // The idle update runs at most ten times a second: the live picture's frames alone would
+    // run it thirty times.
+    idleHook_ = std::make_unique<ravo::vcl::IdleHook>([this] { UpdateActions(); }, this, 100);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { WMActivateApp(state == Qt::ApplicationActive); });
     WireCameraHandlers();

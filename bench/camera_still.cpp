@@ -23,9 +23,10 @@
 //                            and the durable write of those bytes; the capture button's
 //                            own grab decodes into the still's pixmap picture instead
 //
-// The CPU ratio beside each (the calling thread plus the thread pool, against the
-// reference's one thread) is the cost of the work; capture-to-jpeg-on-disk and
-// still-button-capture carry the CPU of the whole press. Both are paired, call by call, with the
+// The CPU ratio beside each (every thread of the process, less the camera's steady
+// streaming work, from the press until the JPEG is on disk, against the reference) is the
+// cost of the work; capture-to-jpeg-on-disk and still-button-capture carry the CPU of the
+// whole press. Both are paired, call by call, with the
 // same reference: a libjpeg-turbo encode of the frame's decoded BGRx pixels at quality 90 plus a
 // durable write (temporary file, flush to disk, rename) of the bytes. The reference starts from
 // pixels decoded already; the program decodes the camera's JPEG frame inside its figure.
@@ -96,13 +97,14 @@ void reference(const Frame& frame, const std::string& path) {
     std::free(mem);
 }
 
-// Stamps the moment the last JPEG was moved into a folder, read on a thread of its own so
-// the stamp is taken when the kernel reports the move, not when the handler returns.
+// Stamps the moment the last JPEG appeared in a folder under its name (linked in from an
+// unnamed file, or moved in from a temporary one), read on a thread of its own so the
+// stamp is taken when the kernel reports it, not when the handler returns.
 class JpegArrivals {
 public:
     explicit JpegArrivals(const QString& folder) {
         fd_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (fd_ < 0 || inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_MOVED_TO) < 0)
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CREATE) < 0)
             return;
         reader_ = std::thread([this] { run(); });
     }
@@ -173,23 +175,36 @@ int main(int argc, char** argv) {
     MainForm->ListImage_Timer->stop();
     const QString folder = ravo::stills::ui::listFolder(1);
     JpegArrivals arrivals(folder);
-    if (!arrivals.ok()) std::printf("(inotify unavailable: no capture-to-jpeg-on-disk figure)\n");
+    if (!arrivals.ok()) {
+        std::fprintf(stderr, "inotify is unavailable here: the stills' arrival cannot be timed\n");
+        return 1;
+    }
     for (int i = 0; i < pairs; ++i) {
         runEventsFor(40);  // a new frame between presses, as between a user's clicks
         FramePtr frame = view->FilterGraph->latestFrame();  // decoded before the reference
-        if (!frame) return 1;
+        if (!frame) {
+            std::fprintf(stderr, "the camera gave no frame\n");
+            return 1;
+        }
 
         const std::int64_t arrived = arrivals.count();
         const std::int64_t pressed = steadyNs();
-        const ravo::bench::Timed ours = ravo::bench::timeWork([] {
-            MainForm->CaptureImage_BtnClick();
-            MainForm->ViewImage_RW->repaint();
-        });
-        const std::int64_t landed = arrivals.ok() ? arrivals.waitFor(arrived + 1) : -1;
+        bool onTime = false;
+        const ravo::bench::Timed ours = ravo::bench::timeWorkUntil(
+            [] {
+                MainForm->CaptureImage_BtnClick();
+                MainForm->ViewImage_RW->repaint();
+            },
+            [&] { return arrivals.count() > arrived; }, onTime);
+        const std::int64_t landed = arrivals.waitFor(arrived + 1);
+        if (!onTime || landed < 0) {
+            std::fprintf(stderr, "capture %d: no JPEG appeared in %s\n", i + 1, qPrintable(folder));
+            return 1;
+        }
         const ravo::bench::Timed ref = ravo::bench::timeWork([&] { reference(*frame, refPath); });
         capture.add(ours, ref);
         // The file on disk: wall time until the kernel reports it; CPU of the whole press.
-        if (landed > 0) onDisk.add({(landed - pressed) / 1e6, ours.cpuMs}, ref);
+        onDisk.add({(landed - pressed) / 1e6, ours.cpuMs}, ref);
 
         bool ok = true;
         const ravo::bench::Timed grabAndWrite = ravo::bench::timeWork([&] {
@@ -199,7 +214,10 @@ int main(int argc, char** argv) {
                  ravo::files::writeFileAtomically(viewPath.toStdString(), jpeg.bytes.data(),
                                                   jpeg.bytes.size());
         });
-        if (!ok) return 1;
+        if (!ok) {
+            std::fprintf(stderr, "the camera view's grab and write failed\n");
+            return 1;
+        }
         still.add(grabAndWrite, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
 
         // The camera's still button: its frame is kept at the press, taken at the tick.
@@ -212,11 +230,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the still button's press did not arrive\n");
             return 1;
         }
-        const ravo::bench::Timed tick = ravo::bench::timeWork([] {
-            MainForm->ListImage_TimerTimer();
-            MainForm->ViewImage_RW->repaint();
-        });
-        if (arrivals.ok() && arrivals.waitFor(beforeButton + 1) < 0) return 1;
+        bool buttonOnTime = false;
+        const ravo::bench::Timed tick = ravo::bench::timeWorkUntil(
+            [] {
+                MainForm->ListImage_TimerTimer();
+                MainForm->ViewImage_RW->repaint();
+            },
+            [&] { return arrivals.count() > beforeButton; }, buttonOnTime);
+        if (!buttonOnTime) {
+            std::fprintf(stderr, "still button %d: no JPEG appeared in %s\n", i + 1,
+                         qPrintable(folder));
+            return 1;
+        }
         button.add(tick, ravo::bench::timeWork([&] { reference(*frame, refPath); }));
     }
     const int written = int(QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files).size());
@@ -229,7 +254,10 @@ int main(int argc, char** argv) {
     still.print(("still-grab-and-write" + suffix).c_str(), "BGRx encode + durable write", 1.2);
     button.print(("still-button-capture" + suffix).c_str(), "BGRx encode + durable write", 0,
                  "the CPU figure has the target", 2.5);
-    if (written != 2 * pairs) return 1;
+    if (written != 2 * pairs) {
+        std::fprintf(stderr, "%d stills written, %d expected\n", written, 2 * pairs);
+        return 1;
+    }
     // The virtual camera's own picture, in a program of its own (the windows are made once
     // a run).
     if (!plain && argc <= 2) {

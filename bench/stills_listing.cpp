@@ -5,18 +5,18 @@
 //                              the tab's first rebuild over a folder of 1,000, 10,000 and
 //                              50,000 pictures of different sizes (nothing known of the
 //                              folder yet) vs one readdir pass plus a two-byte read of
-//                              every file (the mean of one right before and one right
-//                              after the listing); with a cold page cache as well where the
-//                              system lets the benchmark drop it (run as root), printed
-//                              for information
+//                              every file, made right after the listing; with the
+//                              folder's pages dropped from the page cache as well
+//                              (only its own files', never the machine's), printed for
+//                              information
 //   list-after-capture-cached  a rebuild right after a capture into the 10,000 folder
 //                              vs one readdir pass: a cache figure (the folder's watch
 //                              hands over the new name; the folder is not read)
 //   capture-in-10000-folder    the capture button's handler in that folder
 //                              vs the same handler with an empty JPG folder
 //
-// Each line carries the CPU ratio (the UI thread and the thread pool against the
-// reference's one thread) beside the wall ratio. Folder time stamps are left as the
+// Each line carries the CPU ratio (every thread of the process, less the camera's steady
+// streaming work, against the reference) beside the wall ratio. Folder time stamps are left as the
 // captures make them (nothing is back-dated); the picture each capture adds is removed
 // again outside the timing, so every pair starts from the same folders.
 //
@@ -61,14 +61,23 @@ void readdirPass(const std::string& folder, bool readMarks) {
     ::closedir(dir);
 }
 
-// Drops the page, dentry and inode caches (root only); false where the system refuses.
-bool dropCaches() {
-    ::sync();
-    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, "3", 1) == 1;
-    ::close(fd);
-    return ok;
+// Drops the pages of folder and of its files from the page cache (written out first, so
+// none stays behind dirty); the rest of the machine's cache is left alone. False when
+// the folder cannot be read.
+bool dropFolderPages(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return false;
+    ::syncfs(::dirfd(dir));
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_type != DT_REG) continue;
+        const int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    ::posix_fadvise(::dirfd(dir), 0, 0, POSIX_FADV_DONTNEED);
+    ::closedir(dir);
+    return true;
 }
 
 // A folder of count small real pictures under automatic names, as a long session leaves,
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
         MainForm->FileList(1);
     };
     // RAVO_BENCH_WARM=1 leaves the cold pass out (for profiling the warm one).
-    const bool canDrop = qEnvironmentVariableIsEmpty("RAVO_BENCH_WARM") && dropCaches();
+    const bool canDrop = qEnvironmentVariableIsEmpty("RAVO_BENCH_WARM");
 
     Pairs after, capture;
     for (Size& s : sizes) readdirPass(s.folder.toStdString(), true);  // the page cache warm
@@ -145,14 +154,10 @@ int main(int argc, char** argv) {
             ravo::bench::runEventsFor(40);
             ravo::stills::ui::setListFolder(1, s.folder);
             ravo::stills::clearListingCache();
-            // The reference is timed right before and right after the listing, and the
-            // mean of the two is taken: whichever runs second finds the folder's entries
-            // and inodes in the processor's caches, warmed by the first.
-            const Timed before = timeWork([&] { readdirPass(s.folder.toStdString(), true); });
+            // The reference is the pass right after the listing: no pass of its own warms
+            // the processor's caches for the listing.
             const Timed first = timeWork([] { MainForm->FileList(1); });
-            const Timed after = timeWork([&] { readdirPass(s.folder.toStdString(), true); });
-            s.warm.add(first,
-                       {(before.wallMs + after.wallMs) / 2, (before.cpuMs + after.cpuMs) / 2});
+            s.warm.add(first, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
         }
 
         // A capture into the 10,000 folder, then the next rebuild.
@@ -175,15 +180,22 @@ int main(int argc, char** argv) {
         for (Size& s : sizes) {
             ravo::stills::ui::setListFolder(1, s.folder);
             ravo::stills::clearListingCache();
-            dropCaches();
+            if (!dropFolderPages(s.folder.toStdString())) {
+                std::fprintf(stderr, "cannot read %s to drop its pages\n", qPrintable(s.folder));
+                return 1;
+            }
             const Timed cold = timeWork([] { MainForm->FileList(1); });
-            dropCaches();
+            if (!dropFolderPages(s.folder.toStdString())) {
+                std::fprintf(stderr, "cannot read %s to drop its pages\n", qPrintable(s.folder));
+                return 1;
+            }
             s.cold.add(cold, timeWork([&] { readdirPass(s.folder.toStdString(), true); }));
         }
     }
     ravo::app::destroyWindows();
     std::printf("folders of 1,000, 10,000 and 50,000 pictures; page cache %s\n\n",
-                canDrop ? "warm, and cold for information" : "warm (cannot drop it here)");
+                canDrop ? "warm, and without the folder's pages for information"
+                        : "warm (RAVO_BENCH_WARM)");
     const char* marks = "readdir pass + 2-byte read of each file";
     for (const Size& s : sizes) s.warm.print(s.name, marks, 1.2, nullptr, 1.2);
     for (const Size& s : sizes)

@@ -18,7 +18,14 @@
 // time (the whole process's) are paired step by step. Run it pinned to one core as well
 // (taskset -c 0).
 //
-//   bench_tools_video2images [pictures] [rounds]
+// Then the whole conversion as the user runs it: the Video to Pictures dialog's Execute on
+// a clip of 300 frames (one picture a frame), in the running program, until the
+// conversion has ended (its ticks, the status window, the end-of-batch flush), against a
+// plain loop of the same steps one after the other (the media detector's frames, the same
+// writes, the same flush), in wall time, round by round:
+//   video-to-pictures-dialog-1600x1200-jpg, video-to-pictures-dialog-640x480-bmp
+//
+//   bench_tools_video2images [pictures] [rounds] [dialog frames]
 #include <fcntl.h>
 #include <gst/gst.h>
 #include <sys/uio.h>
@@ -26,7 +33,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csetjmp>
@@ -44,6 +54,11 @@
 #include "core/JpegFile.h"
 #include "platform/avi/AviWriter.h"
 #include "platform/media/MediaDetector.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/ScriptedAnswers.h"
+#include "tools/ToolsController.h"
+#include "tools/Vid2ImgDlg.h"
+#include "tools/VideoToPicturesRun.h"
 
 namespace {
 
@@ -73,8 +88,9 @@ std::string makeVideo(const QTemporaryDir& dir, int width, int height, int frame
     return path;
 }
 
-double pictureTime(int n) {
-    return double(n * 3) / kFps + 1e-6;
+// Picture n's time, every `every`-th frame.
+double pictureTime(int n, int every = 3) {
+    return double(n * every) / kFps + 1e-6;
 }
 
 // The steps of one batch, each with its share of the end-of-batch flush.
@@ -112,24 +128,25 @@ Batch runSteps(int pictures, bool paced, const std::string& folder, Step&& step)
 }
 
 // Ours: the conversion's steps as the dialog runs them.
+// firstTick: the wait for the first step's tick, as the dialog paced its steps.
 Batch oursBatch(const std::string& video, const std::string& out, int pictures, bool jpeg,
-                bool paced) {
+                bool paced, int every = 3, bool firstTick = true) {
     ravo::media::MediaDetector d;
     if (!d.open(QString::fromStdString(video))) return {};
     // As the dialog does: JPG pictures of an MJPG clip are its frames re-encoded; otherwise
     // the tick that opens the clip makes the first frame ready, and the first step comes one
     // tick later.
     const bool reencode = jpeg && d.readsDirectly();
-    if (!reencode) d.readAhead(pictureTime(0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    if (!reencode) d.readAhead(pictureTime(0, every));
+    if (firstTick) std::this_thread::sleep_for(std::chrono::milliseconds(16));
     ravo::Image24 frame;
     return runSteps(pictures, paced, out, [&](int n) {
         std::vector<std::uint8_t> bytes, reencoded;
         if (reencode &&
-            !(d.frameBytesAt(pictureTime(n), bytes) &&
+            !(d.frameBytesAt(pictureTime(n, every), bytes) &&
               ravo::transcodeVideoFrame(bytes.data(), bytes.size(), kQuality, reencoded)))
             return false;
-        if (!reencode && !d.frameAt(pictureTime(n), frame)) return false;
+        if (!reencode && !d.frameAt(pictureTime(n, every), frame)) return false;
         const std::string path = out + "/v_" + std::to_string(n) + (jpeg ? ".jpg" : ".bmp");
         const auto later = ravo::files::Durability::Deferred;
         const auto keep = ravo::files::ExistingFile::Keep;
@@ -138,7 +155,7 @@ Batch oursBatch(const std::string& video, const std::string& out, int pictures, 
                                                         keep, nullptr, nullptr, later)
             : jpeg   ? ravo::writeJpegFile(path, frame, kQuality, keep, nullptr, later)
                      : ravo::writeBmpFile(path, frame, keep, nullptr, later);
-        if (ok && !reencode && n + 1 < pictures) d.readAhead(pictureTime(n + 1));
+        if (ok && !reencode && n + 1 < pictures) d.readAhead(pictureTime(n + 1, every));
         return ok;
     });
 }
@@ -333,13 +350,79 @@ bool runLine(const std::string& video, const QTemporaryDir& tmp, int width, int 
     return true;
 }
 
+// The dialog's conversion of every frame of video against a plain loop of the same steps.
+bool runDialogLine(const std::string& video, const QTemporaryDir& tmp, int width, int height,
+                   int frames, int rounds, bool jpeg) {
+    const std::string name = "video-to-pictures-dialog-" + std::to_string(width) + "x" +
+                             std::to_string(height) + (jpeg ? "-jpg" : "-bmp");
+    ravo::bench::Pairs pairs;
+    VideoToPicturesRun& run = MainForm->Tools().VideoToPictures();
+    for (int round = 0; round < rounds; ++round) {
+        // As the user does: the clip opened in the dialog, one picture a frame, Execute.
+        TVid2ImgDlg* d = MainForm->Tools().VideoToPicturesDialog();
+        d->show();
+        d->V2I_OpenVideo(QString::fromStdString(video));
+        d->V2I_IntervalTimeUnit_CB->setCurrentIndex(0);
+        d->V2I_IntervalTime_LE->setText(QStringLiteral("1"));
+        d->V2I_FileType_RG.setItemIndex(jpeg ? 1 : 0);
+        d->V2I_FileType_RGClick();
+        ravo::bench::runEventsFor(50);
+        QElapsedTimer clock;
+        clock.start();
+        if (!d->V2I_Execute_BtnClick()) {
+            std::fprintf(stderr, "%s: the dialog did not start the conversion\n", name.c_str());
+            return false;
+        }
+        d->hide();
+        {
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!run.Info.Running || clock.elapsed() > 600000) loop.quit();
+            });
+            poll.start(1);
+            loop.exec();
+        }
+        const double dialogMs = clock.nsecsElapsed() / 1e6;
+        const QString folder = QString::fromStdString(run.Info.SaveFolder);
+        const int written = int(QDir(folder).entryList(QDir::Files).size());
+        QDir(folder).removeRecursively();
+        if (run.Info.Running || written != frames) {
+            std::fprintf(stderr, "%s: the conversion wrote %d of %d pictures\n", name.c_str(),
+                         written, frames);
+            return false;
+        }
+
+        const QString plain = tmp.filePath(QStringLiteral("plain%1").arg(round));
+        QDir().mkpath(plain);
+        // The same steps on every frame (one picture a frame, as above), the clip's opening
+        // included as in the dialog's figure.
+        QElapsedTimer plainClock;
+        plainClock.start();
+        const Batch b = oursBatch(video, plain.toStdString(), frames, jpeg, false, 1, false);
+        const double plainMs = plainClock.nsecsElapsed() / 1e6;
+        QDir(plain).removeRecursively();
+        if (!b.ok) {
+            std::fprintf(stderr, "%s: the plain loop failed\n", name.c_str());
+            return false;
+        }
+        pairs.add(dialogMs, plainMs);
+    }
+    pairs.print(name.c_str(), "a plain loop of the same steps", 1.2);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    ravo::bench::privateProfile(home);
+    ravo::vcl::TApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     gst_init(nullptr, nullptr);
     const int pictures = argc > 1 ? std::max(5, std::atoi(argv[1])) : 20;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int dialogFrames = argc > 3 ? std::max(10, std::atoi(argv[3])) : 300;
     QTemporaryDir tmp;
     struct Size {
         int w, h;
@@ -350,5 +433,13 @@ int main(int argc, char** argv) {
             for (const bool paced : {false, true})
                 if (!runLine(video, tmp, size.w, size.h, pictures, rounds, jpeg, paced)) return 1;
     }
+    std::printf("\nthe dialog's conversion of %d frames\n", dialogFrames);
+    ravo::vcl::ScriptedAnswers::instance().enable(true);
+    ravo::app::createWindows();
+    for (const auto& [size, jpeg] : {std::pair{Size{1600, 1200}, true}, {Size{640, 480}, false}}) {
+        const std::string video = makeVideo(tmp, size.w, size.h, dialogFrames);
+        if (!runDialogLine(video, tmp, size.w, size.h, dialogFrames, rounds, jpeg)) return 1;
+    }
+    ravo::app::destroyWindows();
     return 0;
 }

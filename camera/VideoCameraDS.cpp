@@ -1,5 +1,7 @@
 #include "camera/VideoCameraDS.h"
 
+#include "camera/ViewLayer.h"
+
 #include <QPainter>
 #include <QSlider>
 
@@ -465,50 +467,36 @@ void TVideoCameraDS::SetOverlayBitmap(const QImage& bitmap, QRgb keyColour, floa
         for (int x = 0; x < keyed.width(); ++x)
             if ((line[x] | 0xFF000000u) == key) line[x] = 0;
     }
-    // Premultiplied once here, the form the painter blends: drawn as it was, every frame
-    // would convert the whole bitmap again.
+    // Premultiplied once here, the form the painter blends.
     overlay_ = std::move(keyed).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // Where the overlay shows at all: bands of rows, each as wide as its rows' spans from
-    // the first to the last pixel that is not transparent. A row joins the band above it
-    // while that leaves few transparent pixels in the band, so the bands stay few. Only
-    // there is the overlay blended.
-    overlayShape_.clear();
-    overlayClip_ = {};
-    int previousRow = -2;
-    for (int y = 0; y < overlay_.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(overlay_.constScanLine(y));
-        int first = 0, last = overlay_.width() - 1;
-        while (first <= last && qAlpha(line[first]) == 0) ++first;
-        while (last >= first && qAlpha(line[last]) == 0) --last;
-        if (first > last) continue;
-        const QRect row(first, y, last - first + 1, 1);
-        if (previousRow == y - 1) {
-            QRect& band = overlayShape_.back();
-            const QRect joined = band.united(row);
-            const qint64 area = qint64(joined.width()) * joined.height();
-            if (area * 4 <= (qint64(band.width()) * band.height() + row.width()) * 5) {
-                band = joined;
-                previousRow = y;
-                continue;
-            }
-        }
-        overlayShape_.push_back(row);
-        previousRow = y;
-    }
+    overlayShape_ = ravo::camera::overlayBands(overlay_);
+    ++overlayVersion_;
     OverlayAlpha = alpha;
+    updateLayer();
     update();
 }
 
 void TVideoCameraDS::SetOverlayAlpha(float alpha) {
     OverlayAlpha = alpha;
+    updateLayer();
     update();
 }
 
 void TVideoCameraDS::ClearOverlayBitmap() {
     overlay_ = QImage();
     overlayShape_.clear();
-    overlayClip_ = {};
+    ++overlayVersion_;
+    updateLayer();
     update();
+}
+
+void TVideoCameraDS::updateLayer() {
+    const LayerKey key{size(), FlipMode, OverlayAlpha, overlayVersion_};
+    if (layer_ && key == layerKey_) return;
+    layerKey_ = key;
+    layer_ = ravo::camera::makeViewLayer(overlay_, overlayShape_, size(), OverlayAlpha, FlipMode);
+    // The camera's frames decoded at the view's size come composed with it from now on.
+    FilterGraph->setPreviewLayer(layer_->plain() ? nullptr : layer_);
 }
 
 void TVideoCameraDS::showNewFrame() {
@@ -520,52 +508,51 @@ void TVideoCameraDS::showNewFrame() {
 
 void TVideoCameraDS::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    updateLayer();  // the flip, size and overlay as they are now
     ravo::media::FramePtr frame = PlayerOpen  ? Player->latestFrame()
-                                  : Connected ? FilterGraph->previewFrame()
+                                  : Connected ? FilterGraph->previewFrameWith(layer_.get())
                                               : nullptr;
     if (!frame) {
         painter.fillRect(rect(), Qt::black);
-    } else {
-        // The frame's bytes stay alive while `frame` is held; no copy is made.
-        const QImage image(frame->bgrx(), frame->width(), frame->height(), frame->stride(),
-                           QImage::Format_RGB32);
-        const bool mirror = FlipMode == 0 || FlipMode == 1;
-        const bool upside = FlipMode == 1 || FlipMode == 2;
-        if (!mirror && !upside && image.size() == size()) {
-            // An MJPG frame decoded at the view's size, unturned: a plain copy of its rows.
-            painter.drawImage(QPoint(0, 0), image);
-        } else {
-            painter.save();
-            // An MJPG frame arrives decoded at the view's size already; only another size
-            // needs the smooth scale.
-            if (image.size() != size()) painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.translate(mirror ? width() : 0, upside ? height() : 0);
-            painter.scale(mirror ? -1 : 1, upside ? -1 : 1);
-            painter.drawImage(QRect(0, 0, width(), height()), image);
-            painter.restore();
+        if (!layer_->plain()) {
+            // The overlay over the black panel.
+            QImage shown(size(), QImage::Format_RGB32);
+            shown.fill(Qt::black);
+            ravo::media::blendPreviewLayer(*layer_, shown.bits(), shown.bytesPerLine());
+            painter.drawImage(QPoint(0, 0), shown);
         }
+        return;
     }
-    if (!overlay_.isNull() && !overlayShape_.empty() && overlay_.size() == size()) {
-        // The bands one by one, in place: a plain blend of their rows on this thread.
-        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
-        for (const QRect& band : overlayShape_) painter.drawImage(band.topLeft(), overlay_, band);
-    } else if (!overlay_.isNull() && !overlayShape_.empty()) {
-        // The shape in view pixels, a pixel wider all round: whatever the scale, every view
-        // pixel the overlay shows lies inside, and the pixels left out would be unchanged.
-        if (overlayClip_.size != size()) {
-            const qreal sx = qreal(width()) / overlay_.width();
-            const qreal sy = qreal(height()) / overlay_.height();
-            overlayClip_ = OverlayClip{size(), {}};
-            for (const QRect& r : overlayShape_)
-                overlayClip_.region +=
-                    QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy)
-                        .toAlignedRect()
-                        .adjusted(-1, -1, 1, 1);
-        }
-        painter.setClipRegion(overlayClip_.region);
-        painter.setOpacity(std::clamp(OverlayAlpha, 0.0f, 1.0f));
-        painter.drawImage(rect(), overlay_);
+    // The frame's bytes stay alive while `frame` is held; no copy is made.
+    const QImage image(frame->bgrx(), frame->width(), frame->height(), frame->stride(),
+                       QImage::Format_RGB32);
+    if (!layer_->plain() && frame->shownLayer() == layer_->number) {
+        // Composed on the streaming thread as shown: flipped, the overlay blended in.
+        painter.drawImage(QPoint(0, 0), image);
+        return;
     }
+    const bool mirror = FlipMode == 0 || FlipMode == 1;
+    const bool upside = FlipMode == 1 || FlipMode == 2;
+    if (!mirror && !upside && image.size() == size() && layer_->runs.empty()) {
+        // An MJPG frame decoded at the view's size, unturned: a plain copy of its rows.
+        painter.drawImage(QPoint(0, 0), image);
+        return;
+    }
+    // Another size, a picture of the player or of a camera that does not give MJPG: the
+    // frame scaled and turned here, then the overlay blended in, and the whole shown.
+    if (shown_.size() != size()) shown_ = QImage(size(), QImage::Format_RGB32);
+    {
+        QPainter into(&shown_);
+        // An MJPG frame arrives decoded at the view's size already; only another size
+        // needs the smooth scale.
+        if (image.size() != size()) into.setRenderHint(QPainter::SmoothPixmapTransform);
+        into.translate(mirror ? width() : 0, upside ? height() : 0);
+        into.scale(mirror ? -1 : 1, upside ? -1 : 1);
+        into.drawImage(QRect(0, 0, width(), height()), image);
+    }
+    if (!layer_->runs.empty())
+        ravo::media::blendPreviewLayer(*layer_, shown_.bits(), shown_.bytesPerLine());
+    painter.drawImage(QPoint(0, 0), shown_);
 }
 
 // ---- Stills ----

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
+#include "platform/media/PreviewLayer.h"
 #include "platform/vcl/Components.h"
 
 namespace ravo::media {
@@ -325,13 +327,22 @@ private:
     std::array<QImage, 2> ShownBuffers;
 
     QImage overlay_;  // ARGB32 premultiplied, key colour already transparent
-    // Bands of rows that hold every pixel of overlay_ that is not transparent (its pixels),
-    // and that shape in view pixels for the view's size it was made for.
+    // Bands of rows that hold every pixel of overlay_ that is not transparent.
     std::vector<QRect> overlayShape_;
-    struct OverlayClip {
+    std::uint64_t overlayVersion_ = 0;  // counts the overlays laid
+    // The flip and the overlay as one layer of the view's size, made when one of them
+    // changes and handed to the graph, which composes each frame it decodes at the view's
+    // size with it; the view then paints that one opaque picture.
+    std::shared_ptr<const ravo::media::PreviewLayer> layer_;
+    struct LayerKey {
         QSize size;
-        QRegion region;
-    } overlayClip_;
+        int flip = 3;
+        float alpha = 1.0f;
+        std::uint64_t overlay = 0;
+        bool operator==(const LayerKey&) const = default;
+    } layerKey_;
+    void updateLayer();
+    QImage shown_;  // a frame turned or scaled here, with the overlay, as it is shown
     std::optional<ravo::media::VideoFormat> restartFormat_;
     bool CapturePrepared = false;
     bool CompressorChosen = false;

@@ -1,5 +1,6 @@
 #include "tools/VideoToPicturesRun.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <memory>
@@ -24,6 +25,8 @@ namespace {
 // A microsecond past a frame's time: a time such as 7 / (1000 / 33) s lands a hair before
 // the frame's own start in floating point and would give the frame before it.
 constexpr double kPastFrameStart = 1e-6;
+// How long one tick runs steps before the window's events come in between.
+constexpr qint64 kTickBudgetMs = 30;
 void logLine(const std::string& line) {
     ravo::log::append(line);
 }
@@ -33,8 +36,17 @@ VideoToPicturesRun::VideoToPicturesRun(ToolsController& tools) : tools_(tools) {
     TickTimer = new QTimer(this);
     TickTimer->setSingleShot(true);
     connect(TickTimer, &QTimer::timeout, this, [this] {
-        Step();
-        if (Info.Running && !Finishing) TickTimer->start(TickPeriod);
+        // Steps follow each other for up to a tick's budget, then the window has its turn
+        // (its events, its paints) and the next tick comes as soon as it is through: the
+        // conversion runs at the pace of its own work, and the window answers within a
+        // step or two.
+        QElapsedTimer budget;
+        budget.start();
+        do {
+            Step();
+        } while (Info.Running && !Finishing && TickTimer && !TickTimer->isActive() &&
+                 budget.elapsed() < kTickBudgetMs);
+        if (Info.Running && !Finishing && !TickTimer->isActive()) TickTimer->start(TickPeriod);
     });
 }
 
@@ -60,7 +72,7 @@ void VideoToPicturesRun::Start() {
     tools_.SetVid2ImgRunning(true);
     tools_.ShowRunningStates();
     tools_.WindowSeams().clearLogList();
-    TickPeriod = 16;
+    TickPeriod = 0;
     TickTimer->start(TickPeriod);
     logLine("Run Thread");
     Info.FirstStep = 1;

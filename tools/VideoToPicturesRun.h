@@ -51,7 +51,8 @@ public:
     VIDEO2IMAGE_INFO Info;
 
     // Starts the conversion the record describes (its video, interval, type and folder,
-    // checked by the dialog): one step per tick of TickTimer.
+    // checked by the dialog): steps run one after the other in ticks of TickTimer, each
+    // tick for a bounded time, the window's events between two ticks.
     void Start();
     // One tick of the conversion (initialise, write one picture, or release); 1 when the
     // step ran, 0 when it failed.
@@ -82,7 +83,7 @@ public:
     std::uint8_t Finishing = 0;
     QThread* FinishJob = nullptr;
     int TickPeriod = 100;
-    QTimer* TickTimer = nullptr;  // the conversion's tick (one step per timeout)
+    QTimer* TickTimer = nullptr;  // the conversion's tick (steps for a bounded time)
 
 private:
     ToolsController& tools_;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/MainForm.h"
@@ -42,6 +43,19 @@ inline void privateProfile(QTemporaryDir& home) {
     qputenv("HOME", home.path().toUtf8());
 }
 
+// Measures backgroundCpu: the process's CPU on threads other than this one while the event
+// loop runs for ms (the preview's own steady cost off the UI thread).
+inline void measureBackgroundCpu(int ms = 1500) {
+    backgroundCpu() = 0;
+    const double p0 = processCpuMs(), u0 = threadCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    runEventsFor(ms);
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double others = (processCpuMs() - p0) - (threadCpuMs() - u0);
+    backgroundCpu() = wall > 0 ? std::max(0.0, others / wall) : 0;
+}
+
 // Creates every window, shows the main window and connects a virtual camera giving MJPG
 // 1600 x 1200 (chosen through the menu item), as the user does. False when it did not.
 inline bool startProgram(media::VirtualCamera& camera, bool detailedPicture) {
@@ -59,6 +73,7 @@ inline bool startProgram(media::VirtualCamera& camera, bool detailedPicture) {
         return false;
     }
     runEventsFor(2500);  // every picture of the camera's cycle encoded once
+    measureBackgroundCpu();
     return true;
 }
 
@@ -94,19 +109,40 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Wall and CPU time of one call: the CPU of the calling thread plus the thread pool's.
+// Wall and CPU time of one call: the CPU of the whole process, less the steady work of
+// the other threads over that time (backgroundCpu).
 struct Timed {
     double wallMs = 0, cpuMs = 0;
 };
+
+inline Timed timedSince(std::chrono::steady_clock::time_point t0, double c0) {
+    const double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = workCpuMs() - c0 - backgroundCpu() * wall;
+    return {wall, std::max(0.0, cpu)};
+}
 
 template <class F>
 Timed timeWork(F&& f) {
     const double c0 = workCpuMs();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    const auto t1 = std::chrono::steady_clock::now();
-    const double c1 = workCpuMs();
-    return {std::chrono::duration<double, std::milli>(t1 - t0).count(), c1 - c0};
+    return timedSince(t0, c0);
+}
+
+// The same, the CPU read once landed() holds (polled for up to waitMs after the call
+// returns): the work that goes on after the call until its result lands is in the
+// figure. The wall time is the call's. False in landedOk when it never held.
+template <class F, class L>
+Timed timeWorkUntil(F&& f, L&& landed, bool& landedOk, int waitMs = 2000) {
+    const double c0 = workCpuMs();
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    const Timed call = timedSince(t0, c0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!(landedOk = landed()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return {call.wallMs, std::max(call.cpuMs, timedSince(t0, c0).cpuMs)};
 }
 
 // Paired figures: ours and the reference measured one after the other, ratio per pair,

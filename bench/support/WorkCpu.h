@@ -1,31 +1,19 @@
 // CPU time of the program's own work inside one process, for the CPU-time ratios the
 // benchmarks print beside their wall-time ratios.
 //
-// The program's work runs on the calling (UI) thread and on the Qt thread pool's threads
-// (row bands, JPEG bands, background writes); a running program also has the camera's
-// streaming threads, whose steady cost is not part of a handler's figure. workCpuMs()
-// sums the CPU clocks of the calling thread and of every pool thread ("Thread (pooled)"),
-// read at nanosecond resolution through each thread's own CPU clock. A single-threaded
-// reference is measured with threadCpuMs() of the calling thread alone.
+// The program's work runs on the calling (UI) thread, on the thread pool's threads (row
+// bands, JPEG bands, background writes) and on any thread of its own it starts; some of it
+// goes on after the call that asked for it has returned. workCpuMs() is therefore the CPU
+// clock of the whole process (every thread, those that ended included), read at
+// nanosecond resolution. A running program also has steady work of its own that no
+// handler asked for (the camera's streaming threads decoding the preview): where a
+// benchmark runs the camera it measures that rate once (backgroundCpu below) and the
+// timed figures leave it out.
 #pragma once
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/syscall.h>
 #include <time.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <vector>
 
 namespace ravo::bench {
-
-// The kernel's CPU-time clock of one thread of this process, by its thread id.
-inline clockid_t threadClock(pid_t tid) {
-    return clockid_t((~unsigned(tid) << 3) | 6u);
-}
 
 inline double clockMs(clockid_t id) {
     timespec ts{};
@@ -41,33 +29,18 @@ inline double processCpuMs() {
     return clockMs(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-// The ids of the thread pool's threads, read from /proc/self/task.
-inline std::vector<pid_t> poolThreads() {
-    std::vector<pid_t> ids;
-    DIR* dir = ::opendir("/proc/self/task");
-    if (!dir) return ids;
-    while (const dirent* e = ::readdir(dir)) {
-        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-        char path[sizeof "/proc/self/task//comm" + sizeof e->d_name], name[32] = {};
-        std::snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
-        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        const ssize_t n = ::read(fd, name, sizeof name - 1);
-        ::close(fd);
-        if (n > 0 && std::strncmp(name, "Thread (pooled)", 15) == 0)
-            ids.push_back(pid_t(std::atoi(e->d_name)));
-    }
-    ::closedir(dir);
-    return ids;
+// Every thread of the process.
+inline double workCpuMs() {
+    return processCpuMs();
 }
 
-// Calling thread + thread pool. Pool threads found once per call; their clocks are read
-// together at the end, so the listing's own cost stays outside the sum.
-inline double workCpuMs() {
-    const std::vector<pid_t> pool = poolThreads();
-    double sum = threadCpuMs();
-    for (const pid_t tid : pool) sum += clockMs(threadClock(tid));
-    return sum;
+// The process's steady CPU per millisecond of wall time on the threads other than the
+// calling one (the camera's streaming threads while the UI thread waits), set by a
+// benchmark that runs the camera; 0 when none runs. A timed figure subtracts it over its
+// wall time: while a handler holds the UI thread, those threads go on at that rate.
+inline double& backgroundCpu() {
+    static double perMs = 0;
+    return perMs;
 }
 
 }  // namespace ravo::bench

@@ -13,6 +13,7 @@
 #include "core/Image24.h"
 #include "core/JpegFile.h"
 #include "platform/media/MediaTypes.h"
+#include "platform/media/PreviewLayer.h"
 
 namespace ravo::media::capture {
 
@@ -48,10 +49,12 @@ private:
 // and the picture decoded from them at the size the view shows (libjpeg's DCT scaling
 // makes that several times cheaper than a full decode and a scale). A full-size picture
 // is decoded from the same bytes only when someone asks for one (a grab, a still).
+// Given the view's layer, a picture decoded at the layer's size is composed as the view
+// shows it: rows flipped as they arrive, the overlay blended in (shownLayer()).
 class JpegFrame final : public Frame {
 public:
     JpegFrame(GstSample* sample, std::uint64_t number, std::int64_t runningNow, int viewWidth,
-              int viewHeight)
+              int viewHeight, const PreviewLayer* layer = nullptr)
         : sample_(gst_sample_ref(sample)) {
         GstBuffer* buffer = gst_sample_get_buffer(sample_);
         if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) return;
@@ -59,15 +62,7 @@ public:
         number_ = number;
         timestampNs_ = GST_BUFFER_PTS_IS_VALID(buffer) ? std::int64_t(GST_BUFFER_PTS(buffer)) : -1;
         if (timestampNs_ >= 0 && runningNow >= 0) latencyNs_ = runningNow - timestampNs_;
-        PixelSink sink(pixels_);
-        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
-                                        ravo::JpegPixelLayout::Bgrx, sink))
-            return;
-        width_ = sink.width;
-        height_ = sink.height;
-        stride_ = sink.width * 4;
-        data_ = pixels_.get();
-        if (viewWidth <= 0 && viewHeight <= 0) full_ = true;
+        decodeAt(viewWidth, viewHeight, layer);
     }
     ~JpegFrame() override {
         if (mapped_) gst_buffer_unmap(gst_sample_get_buffer(sample_), &map_);
@@ -79,7 +74,15 @@ public:
 
     // The full-size picture as a preview frame of its own (same number and times).
     FramePtr decodeFull() const {
-        std::shared_ptr<JpegFrame> out(new JpegFrame(FullDecode{}, *this));
+        std::shared_ptr<JpegFrame> out(new JpegFrame(*this, 0, 0, nullptr));
+        return out->valid() ? out : nullptr;
+    }
+
+    // The picture decoded again at this frame's size, composed with layer (null: as the
+    // camera gave it), as a frame of its own (same number and times).
+    FramePtr decodeShown(const PreviewLayer* layer) const {
+        if (full_) return nullptr;
+        std::shared_ptr<JpegFrame> out(new JpegFrame(*this, width_, height_, layer));
         return out->valid() ? out : nullptr;
     }
 
@@ -102,40 +105,62 @@ public:
     }
 
 private:
-    // A full-size decode of another frame's bytes (the bytes stay shared through the sample).
-    struct FullDecode {};
-    JpegFrame(FullDecode, const JpegFrame& from)
+    // Another decode of another frame's bytes (the bytes stay shared through the sample),
+    // at view size viewWidth x viewHeight (0 x 0: full size) with layer.
+    JpegFrame(const JpegFrame& from, int viewWidth, int viewHeight, const PreviewLayer* layer)
         : Frame(from), sample_(gst_sample_ref(from.sample_)) {
-        GstBuffer* buffer = gst_sample_get_buffer(sample_);
-        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) {
-            data_ = nullptr;
-            return;
-        }
-        mapped_ = true;
-        PixelSink sink(pixels_);
         data_ = nullptr;
-        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, 0, 0, ravo::JpegPixelLayout::Bgrx,
-                                        sink))
+        shownLayer_ = 0;
+        GstBuffer* buffer = gst_sample_get_buffer(sample_);
+        if (!buffer || !gst_buffer_map(buffer, &map_, GST_MAP_READ)) return;
+        mapped_ = true;
+        decodeAt(viewWidth, viewHeight, layer);
+    }
+
+    // Decodes the bytes at the view's size (0 x 0: full size), composed with layer where
+    // the picture comes out at the layer's size.
+    void decodeAt(int viewWidth, int viewHeight, const PreviewLayer* layer) {
+        const bool full = viewWidth <= 0 && viewHeight <= 0;
+        PixelSink sink(pixels_, full || !layer || layer->plain() ? nullptr : layer);
+        if (!ravo::decodeVideoFrameInto(map_.data, map_.size, viewWidth, viewHeight,
+                                        ravo::JpegPixelLayout::Bgrx, sink))
             return;
         width_ = sink.width;
         height_ = sink.height;
         stride_ = sink.width * 4;
         data_ = pixels_.get();
-        full_ = true;
+        full_ = full;
+        if (sink.composing) {
+            blendPreviewLayer(*layer, pixels_.get(), stride_);
+            shownLayer_ = layer->number;
+        }
     }
 
-    // BGRx rows into memory of its own (not zero-filled: every byte is written).
+    // BGRx rows into memory of its own (not zero-filled: every byte is written), flipped
+    // as the layer says when the picture has the layer's size.
     struct PixelSink final : ravo::JpegRowSink {
-        explicit PixelSink(std::unique_ptr<std::uint8_t[]>& p) : pixels(p) {}
+        PixelSink(std::unique_ptr<std::uint8_t[]>& p, const PreviewLayer* l) : pixels(p), layer(l) {}
         bool begin(int w, int h) override {
             width = w;
             height = h;
+            composing = layer && layer->width == w && layer->height == h;
+            mirror = composing && (layer->flipMode == 0 || layer->flipMode == 1);
+            upside = composing && (layer->flipMode == 1 || layer->flipMode == 2);
             pixels.reset(new (std::nothrow) std::uint8_t[std::size_t(w) * h * 4]);
             return pixels != nullptr;
         }
-        std::uint8_t* row(int y) override { return pixels.get() + std::size_t(y) * width * 4; }
+        std::uint8_t* row(int y) override {
+            return pixels.get() + std::size_t(upside ? height - 1 - y : y) * width * 4;
+        }
+        void rowDone(int y) override {
+            if (!mirror) return;
+            auto* r = reinterpret_cast<std::uint32_t*>(row(y));
+            std::reverse(r, r + width);
+        }
         std::unique_ptr<std::uint8_t[]>& pixels;
+        const PreviewLayer* layer;
         int width = 0, height = 0;
+        bool composing = false, mirror = false, upside = false;
     };
     // BGR rows into the still: upside down by the row order, mirrored row by row.
     struct StillSink final : ravo::JpegRowSink {

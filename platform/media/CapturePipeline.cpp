@@ -85,8 +85,14 @@ GstFlowReturn CapturePipeline::Impl::onSample(GstAppSink* sink, gpointer self) {
     }
     std::shared_ptr<const Frame> frame;
     if (d->jpegPreview) {
+        std::shared_ptr<const PreviewLayer> layer;
+        {
+            std::lock_guard lock(d->layerMutex);
+            layer = d->layer;
+        }
         auto jf = std::make_shared<JpegFrame>(sample, d->frameCounter.load() + 1, now,
-                                              d->viewWidth.load(), d->viewHeight.load());
+                                              d->viewWidth.load(), d->viewHeight.load(),
+                                              layer.get());
         if (jf->valid()) frame = std::move(jf);
     } else {
         auto sf = std::make_shared<SampleFrame>(sample, d->frameCounter.load() + 1, now);
@@ -221,6 +227,30 @@ FramePtr CapturePipeline::latestFrame() const {
     std::lock_guard lock(d->fullMutex);
     if (!d->fullCache || d->fullCache->number() != f->number()) d->fullCache = jf->decodeFull();
     return d->fullCache;
+}
+
+void CapturePipeline::setPreviewLayer(std::shared_ptr<const PreviewLayer> layer) {
+    std::lock_guard lock(d->layerMutex);
+    d->layer = std::move(layer);
+}
+
+FramePtr CapturePipeline::previewFrameWith(const PreviewLayer* layer) const {
+    FramePtr f = previewFrame();
+    const auto* jf = dynamic_cast<const JpegFrame*>(f.get());
+    if (!jf) return f;
+    // Only a frame of the layer's size decoded at the view's size takes the layer.
+    const bool fits = layer && !layer->plain() && !jf->isFullSize() &&
+                      f->width() == layer->width && f->height() == layer->height;
+    const std::uint64_t wanted = fits ? layer->number : 0;
+    if (f->shownLayer() == wanted) return f;
+    std::lock_guard lock(d->fullMutex);
+    const FramePtr& again = d->shownAgain;
+    if (!again || again->number() != f->number() || again->shownLayer() != wanted) {
+        FramePtr made = jf->decodeShown(layer);
+        if (!made) return f->shownLayer() == 0 ? f : nullptr;
+        d->shownAgain = std::move(made);
+    }
+    return d->shownAgain;
 }
 
 void CapturePipeline::setPreviewSize(int width, int height) {

@@ -46,6 +46,7 @@
 
 #include "platform/media/Compressors.h"
 #include "platform/media/MediaTypes.h"
+#include "platform/media/PreviewLayer.h"
 
 namespace ravo::sys {
 class WorkProgress;
@@ -107,6 +108,14 @@ public:
     FramePtr previewFrame() const;
     // The size the view paints at; frames decoded from now on cover it (0 x 0: full size).
     void setPreviewSize(int width, int height);
+    // What the view lays over the frames it shows: MJPG frames decoded from now on at the
+    // layer's size come composed with it, as the view shows them (their shownLayer()).
+    void setPreviewLayer(std::shared_ptr<const PreviewLayer> layer);
+    // previewFrame() as the view shows it with layer (null: the camera's picture as it
+    // is): the newest frame, decoded again with layer when it was composed with another
+    // (a layer changed since). A frame that cannot be composed (not MJPG, or another size)
+    // comes as the camera gave it (shownLayer() 0); null when none is there.
+    FramePtr previewFrameWith(const PreviewLayer* layer) const;
     std::uint64_t frameNumber() const;  // number of the latest frame, 0 before the first
     // Copies the latest frame into a 24-bit picture with the software flip of flipMode
     // (VideoFlipMode coding); false when no frame has arrived.

@@ -44,6 +44,10 @@ struct CapturePipeline::Impl {
     // them at the view's size (0 x 0: full size); full-size pictures are decoded on demand.
     bool jpegPreview = false;
     std::atomic<int> viewWidth{0}, viewHeight{0};
+    // The view's layer, composed into each frame decoded at its size (null: none).
+    mutable std::mutex layerMutex;
+    std::shared_ptr<const PreviewLayer> layer;
+    mutable FramePtr shownAgain;  // the latest frame decoded again with another layer
     mutable std::mutex fullMutex;
     mutable FramePtr fullCache;  // the full-size decode of the latest frame, once asked for
     std::atomic<std::uint64_t> frameCounter{0};

@@ -127,6 +127,9 @@ public:
     std::int64_t timestampNs() const { return timestampNs_; }  // stream time; -1 when unknown
     // How old the frame was when it reached the preview (capture to decoded); -1 when unknown.
     std::int64_t latencyNs() const { return latencyNs_; }
+    // The number of the view's layer (PreviewLayer: its flip and overlay) the pixels were
+    // composed with as the view shows them; 0 for the camera's picture as it is.
+    std::uint64_t shownLayer() const { return shownLayer_; }
 
     // Copies into a 24-bit picture (the still image's type). flipMode follows
     // VideoFlipMode: 0 mirror, 1 turned by 180 degrees, 2 upside down, 3 (default) none.
@@ -142,6 +145,7 @@ protected:
     std::uint64_t number_ = 0;
     std::int64_t timestampNs_ = -1;
     std::int64_t latencyNs_ = -1;
+    std::uint64_t shownLayer_ = 0;
 };
 using FramePtr = std::shared_ptr<const Frame>;
 
