@@ -374,8 +374,7 @@ void TMainForm::Exit_BtnClick() {
     // While a job runs (a clip being finished behind the window) no question opens over
     // its window: Exit closes as the close box does, once the job has ended.
     if (ravo::sys::Job::anyRunning()) {
-        userCloseAfterJobs_ = true;
-        close();
+        CloseWhenJobsEnd(true);
         return;
     }
     // A still the user chose to save and that was not written keeps the program open.
@@ -419,15 +418,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     // closes as usual once it has, its result taken in first, and a close by the user
     // then asks its question.
     if (!closeHandled_ && ravo::sys::Job::anyRunning()) {
-        ravo::log::append("Closing once " + ravo::sys::Job::runningTitle().toStdString() +
-                          " has stopped");
-        ravo::sys::Job::cancelAll();
-        ravo::sys::Job::whenNoneRunning(this, [this, byUser] {
-            if (byUser)
-                CloseAsTheUserAsked();
-            else
-                close();
-        });
+        CloseWhenJobsEnd(byUser);
         event->ignore();
         return;
     }
@@ -457,6 +448,18 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         LogoForm->LogoTimer->start();
     // The window is only hidden; the splash timer ends the program.
     event->accept();
+}
+
+void TMainForm::CloseWhenJobsEnd(bool asTheUser) {
+    ravo::log::append("Closing once " + ravo::sys::Job::runningTitle().toStdString() +
+                      " has stopped");
+    ravo::sys::Job::cancelAll();
+    ravo::sys::Job::whenNoneRunning(this, [this, asTheUser] {
+        if (asTheUser)
+            CloseAsTheUserAsked();
+        else
+            close();
+    });
 }
 
 void TMainForm::CloseAsTheUserAsked() {

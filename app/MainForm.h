@@ -107,6 +107,9 @@ public:
     // The close box's way out: the still's question, then the window's close when the
     // user lets it go.
     void CloseAsTheUserAsked();
+    // Stops the running jobs and closes once none runs, asking as the close box does when
+    // the user asked for the close.
+    void CloseWhenJobsEnd(bool asTheUser);
     void ExitClick();
     void Exit_BtnClick();
     // Offers to save a modified still before the still is left (in every display size);
