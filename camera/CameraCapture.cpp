@@ -19,6 +19,7 @@
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/WorkWithProgress.h"
+#include "platform/system/WorkingSet.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -58,6 +59,8 @@ void CameraController::WireCameraSignals() {
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
+                // The clip's writer and encoder are gone: their heap goes back.
+                ravo::sys::trimWorkingSetSoon();
                 // Outside recording mode this is a clip the user's stop left finishing:
                 // complete now, its thumbnail is made again; a failure is told as below.
                 if (!Globals.VideoRecording && !ClipLeftFinishing) return;
@@ -136,6 +139,7 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
             seams_.measure.saveStillWithScaleAside();
         else
             seams_.still.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
+        ravo::sys::trimWorkingSetSoon();
         return;
     }
     if (!alreadyGrabbed && !GrabCameraStill(false)) {
@@ -231,6 +235,9 @@ void CameraController::CaptureImageCom() {
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     seams_.window.showCaptureOutsideNormalSize();
+    // The frame's decode, encoding and thumbnail passed megabytes through the heap; once
+    // the captures pause, what they left free goes back to the system.
+    ravo::sys::trimWorkingSetSoon();
 }
 
 // ---- Recording ----
