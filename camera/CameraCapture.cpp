@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QThread>
+#include <QTimer>
 #include <utility>
 
 #include "camera/CameraController.h"
@@ -60,7 +61,7 @@ void CameraController::WireCameraSignals() {
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](bool ok, const QString& path, const QString& error) {
                 // The clip's writer and encoder are gone: their heap goes back.
-                ravo::sys::trimWorkingSetSoon();
+                giveMemoryBackWhenQuiet();
                 // Outside recording mode this is a clip the user's stop left finishing:
                 // complete now, its thumbnail is made again; a failure is told as below.
                 if (!Globals.VideoRecording && !ClipLeftFinishing) return;
@@ -139,7 +140,7 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
             seams_.measure.saveStillWithScaleAside();
         else
             seams_.still.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
-        ravo::sys::trimWorkingSetSoon();
+        giveMemoryBackWhenQuiet();
         return;
     }
     if (!alreadyGrabbed && !GrabCameraStill(false)) {
@@ -235,9 +236,20 @@ void CameraController::CaptureImageCom() {
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     seams_.window.showCaptureOutsideNormalSize();
-    // The frame's decode, encoding and thumbnail passed megabytes through the heap; once
-    // the captures pause, what they left free goes back to the system.
-    ravo::sys::trimWorkingSetSoon();
+    giveMemoryBackWhenQuiet();
+}
+
+void CameraController::giveMemoryBackWhenQuiet() {
+    if (!memoryBack_) {
+        memoryBack_ = new QTimer(this);
+        memoryBack_->setSingleShot(true);
+        memoryBack_->setInterval(1000);
+        connect(memoryBack_, &QTimer::timeout, this, [this] {
+            ui.MainCameraView->DropSpareShownBuffers();
+            ravo::sys::trimWorkingSet();
+        });
+    }
+    memoryBack_->start();
 }
 
 // ---- Recording ----
