@@ -4,9 +4,11 @@
 #include "app/Startup.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/RuntimeFolder.h"
+#include "platform/system/WorkingSet.h"
 #include "platform/vcl/Application.h"
 
 int main(int argc, char** argv) {
+    ravo::sys::setHeapLayout();
     // Before the toolkit and the media system read it (the compressor check's copy of the
     // program included).
     ravo::sys::ensureRuntimeFolder();

@@ -70,10 +70,13 @@ int main(int argc, char** argv) {
         double ours = 0;
         const double held = ravo::bench::longestHold(
             [&] {
-                // The load is the window's job: its time runs until the grid is filled.
+                // The load is the window's job: its time runs until the grid is filled. The
+                // event loop sleeps until an event comes, as the program's does (a wait with a
+                // time limit returns at once when nothing is queued, and its spinning took the
+                // processor from the load's thread).
                 MeasInfoForm->LoadMeasureFile(path);
                 while (ravo::sys::Job::anyRunning())
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             },
             ours);
         if (MeasInfoForm->table().rowCount() != rows + 1) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QThread>
+#include <QTimer>
 #include <utility>
 
 #include "camera/CameraController.h"
@@ -20,6 +21,7 @@
 #include "platform/media/CapturePipeline.h"
 #include "platform/media/Compressors.h"
 #include "platform/system/WorkWithProgress.h"
+#include "platform/system/WorkingSet.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/CaptureFileNaming.h"
@@ -59,6 +61,8 @@ void CameraController::WireCameraSignals() {
     // A recording that ended by itself (write error, camera lost) leaves recording mode.
     connect(ui.MainCameraView, &TVideoCameraDS::recordingEnded, this,
             [this](quint64 clip, bool ok, const QString& path, const QString& error) {
+                // The clip's writer and encoder are gone: their heap goes back.
+                giveMemoryBackWhenQuiet();
                 const bool diskFull = ui.MainCameraView->FilterGraph->lastError() ==
                                       ravo::media::MediaError::DiskFull;
                 if (Globals.VideoRecording && clip == RecordingClipNumber) {
@@ -136,6 +140,7 @@ void CameraController::SnapShotCom(bool alreadyGrabbed) {
             seams_.measure.saveStillWithScaleAside();
         else
             seams_.still.saveCaptureAside(std::move(still), shown, &jpeg, &thumbnail);
+        giveMemoryBackWhenQuiet();
         return;
     }
     if (!alreadyGrabbed && !GrabCameraStill(false)) {
@@ -232,6 +237,20 @@ void CameraController::CaptureImageCom() {
     // Outside the Normal display size the still view is not on screen: the image viewer
     // window shows the capture.
     seams_.window.showCaptureOutsideNormalSize();
+    giveMemoryBackWhenQuiet();
+}
+
+void CameraController::giveMemoryBackWhenQuiet() {
+    if (!memoryBack_) {
+        memoryBack_ = new QTimer(this);
+        memoryBack_->setSingleShot(true);
+        memoryBack_->setInterval(1000);
+        connect(memoryBack_, &QTimer::timeout, this, [this] {
+            ui.MainCameraView->DropSpareShownBuffers();
+            ravo::sys::trimWorkingSet();
+        });
+    }
+    memoryBack_->start();
 }
 
 // ---- Recording ----

@@ -9,6 +9,8 @@
 // the rest of the program only through the seams in CameraCollaborators (camera/CameraSeams.h).
 #pragma once
 
+class QTimer;
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -240,6 +242,12 @@ public:
     bool CompressorCheckRunning() const { return compressorCheck_ != nullptr; }
 
 private:
+    // Once captures or a clip's end have passed megabytes through the heap and the program
+    // has been quiet for a moment, the still's spare memory and the heap's free pages go
+    // back to the system; each call puts that off again, so a run of captures keeps its
+    // buffers and pays for one trim after its last capture.
+    void giveMemoryBackWhenQuiet();
+    QTimer* memoryBack_ = nullptr;
     // Tries the chosen compressor at the connected camera's size off the window, so an
     // automatic recording (auto save, timed capture) does not wait for that try at its start.
     void warmCompressorCheck();

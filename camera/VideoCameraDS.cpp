@@ -661,6 +661,11 @@ QImage TVideoCameraDS::TakeShownBuffer(int width, int height) {
     return QImage(width, height, QImage::Format_RGB32);
 }
 
+void TVideoCameraDS::DropSpareShownBuffers() {
+    for (QImage& spare : ShownBuffers)
+        if (spare.isDetached()) spare = QImage();
+}
+
 void TVideoCameraDS::KeepShownBuffer(const QImage& picture) {
     if (picture.isNull()) return;
     // Into a free slot, else over a picture nothing else holds, else over the older one.

@@ -198,6 +198,9 @@ public:
     bool ComposeOverlay(ravo::Image24& bitmap) const;
     // The frame kept at the camera's last still-button press, as the camera gave it.
     bool GetStillButtonImage(ravo::Image24& bitmap);
+    // Lets go of the memory kept for the next still's picture that nothing else holds
+    // (kept only while stills follow each other).
+    void DropSpareShownBuffers();
     // The same frame with its JPEG, shown picture and reduced copy, made as VideoSnapShot
     // makes them for the current frame.
     bool GetStillButtonImage(ravo::Image24& bitmap, int quality, ravo::EncodedJpeg& jpeg,
