@@ -148,9 +148,9 @@ public:
     QString RecordingClip() const;
     // mayFinishLater: the user's stop, which does not wait for a compressor that is behind.
     void StopRecordVideo(bool mayFinishLater = false);
-    // Test seam: runs between the choice of an automatic clip name and the making of its
-    // file, with the path chosen (another program taking the name meanwhile). Empty for none.
-    static void setClipNameChosenHookForTests(std::function<void(const QString&)> hook);
+    // Told of an automatic clip name between its choice and the making of its file, with
+    // the path chosen; the recording goes on when it returns. Empty (the default) for none.
+    static void setClipNameWatcher(std::function<void(const QString&)> hook);
     // The last clip is still being finished (Record stays unavailable until it is).
     bool ClipFinishing() const;
     void VideoFormatClick();

@@ -22,6 +22,7 @@
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/UiTurns.h"
@@ -68,7 +69,7 @@ TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheCli
                                                 QStringLiteral("compression-level"), 9));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
 
     pressV();
     ASSERT_TRUE(Globals.VideoRecording);
@@ -121,7 +122,7 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFrames) {
                                                 QStringLiteral("compression-level"), 6));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;
@@ -169,7 +170,7 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
                                                 QStringLiteral("compression-level"), 9));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;
