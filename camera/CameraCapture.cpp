@@ -269,14 +269,14 @@ void CameraController::RecordVideoCom() {
 }
 
 namespace {
-std::function<void(const QString&)>& clipNameChosenHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
+std::function<void(const QString&)>& clipNameWatcher() {
+    static std::function<void(const QString&)> watcher;
+    return watcher;
 }
 }  // namespace
 
-void CameraController::setClipNameChosenHookForTests(std::function<void(const QString&)> hook) {
-    clipNameChosenHook() = std::move(hook);
+void CameraController::setClipNameWatcher(std::function<void(const QString&)> watcher) {
+    clipNameWatcher() = std::move(watcher);
 }
 
 bool CameraController::RecordingOrStarting() const {
@@ -330,7 +330,7 @@ bool CameraController::StartRecordVideo(bool scheduled) {
                 return false;
             }
             path = *free;
-            if (const auto& hook = clipNameChosenHook()) hook(path);
+            if (const auto& watcher = clipNameWatcher()) watcher(path);
             recording = ui.MainCameraView->StillConnected(connection) &&
                         ui.MainCameraView->VideoCaptureAvi(path, false, false);
             // A failed start leaves no file: one there now was made by someone else.

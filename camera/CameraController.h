@@ -152,9 +152,9 @@ public:
     // change, the timed schedule's, the player's, a termination): the window is not held
     // for a compressor that is behind the camera, and the clip keeps every frame recorded.
     void StopRecordVideo();
-    // Test seam: runs between the choice of an automatic clip name and the making of its
-    // file, with the path chosen (another program taking the name meanwhile). Empty for none.
-    static void setClipNameChosenHookForTests(std::function<void(const QString&)> hook);
+    // Told of an automatic clip name between its choice and the making of its file, with
+    // the path chosen; the recording goes on when it returns. Empty (the default) for none.
+    static void setClipNameWatcher(std::function<void(const QString&)> hook);
     // The last clip is still being finished (Record stays unavailable until it is).
     bool ClipFinishing() const;
     // Why Record waits, with how far the clip being finished has come; empty when it

@@ -76,7 +76,7 @@ std::function<LocalDateTime()>& clockFn() {
 LocalDateTime now() {
     return clockFn() ? clockFn()() : localNow();
 }
-void setClockForTests(std::function<LocalDateTime()> clock) {
+void setClock(std::function<LocalDateTime()> clock) {
     clockFn() = std::move(clock);
 }
 

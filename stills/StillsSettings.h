@@ -56,8 +56,10 @@ const ravo::Image24& listPopupBitmap();
 // "DeleteFileFailed_MsgBox", "PrintFailed_MsgBox").
 QString messageText(const char* key);
 
-// The local time the photo numbers and automatic names use; tests set a clock.
+// The local time the photo numbers and automatic names use, read from the clock set;
+// without one, the system's local time.
 LocalDateTime now();
-void setClockForTests(std::function<LocalDateTime()> clock);
+// The clock now() reads; an empty function goes back to the system's local time.
+void setClock(std::function<LocalDateTime()> clock);
 
 }  // namespace ravo::stills::ui

@@ -211,7 +211,6 @@ public:
 
 private:
     friend ravo::stills::ui::PhotoCounters ravo::stills::ui::photoCounters();
-    friend struct ::GlobalsTestAccess;
     static DefaultData& record();
 };
 

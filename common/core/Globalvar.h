@@ -21,8 +21,7 @@ class StillEditor;
 class MeasureController;
 class ToolsController;
 class HeadController;
-struct GlobalsReset;       // resetGlobals()
-struct GlobalsTestAccess;  // tests that set up a state directly
+struct GlobalsReset;  // resetGlobals()
 
 // A value that only Owner writes; everyone reads it as a const T.
 template <class Owner, class T>
@@ -39,7 +38,6 @@ public:
 private:
     friend Owner;
     friend struct GlobalsReset;
-    friend struct GlobalsTestAccess;
     Owned& operator=(T v) {
         value_ = std::move(v);
         return *this;

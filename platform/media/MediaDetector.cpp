@@ -24,12 +24,12 @@ constexpr GstClockTime kTimeout = 10 * GST_SECOND;
 constexpr guint kStopPollMs = 50;
 constexpr GstClockTime kStopPoll = kStopPollMs * GST_MSECOND;
 
-std::mutex hookMutex;
-MediaDetector::DiscoveryHook discoveryHook;
+std::mutex watcherMutex;
+MediaDetector::DiscoveryWatcher discoveryWatcher;
 
-MediaDetector::DiscoveryHook currentHook() {
-    std::lock_guard lock(hookMutex);
-    return discoveryHook;
+MediaDetector::DiscoveryWatcher currentWatcher() {
+    std::lock_guard lock(watcherMutex);
+    return discoveryWatcher;
 }
 
 // Waits for pipeline to reach the state it was set to, in short steps that look at the
@@ -213,7 +213,7 @@ bool MediaDetector::open(const QString& path) {
         errorText_ = QStringLiteral("The file %1 does not exist").arg(path);
         return false;
     }
-    if (const DiscoveryHook hook = currentHook()) hook(path, stop_);
+    if (const DiscoveryWatcher watcher = currentWatcher()) watcher(path, stop_);
     if (cancelled()) return false;
     // The clip's facts come from its own decoding pipeline, prerolled on the first frame:
     // the size, rate and length the frames are then read with. Its waits look at the stop
@@ -255,9 +255,9 @@ bool MediaDetector::open(const QString& path) {
     return true;
 }
 
-void MediaDetector::setDiscoveryHookForTests(DiscoveryHook hook) {
-    std::lock_guard lock(hookMutex);
-    discoveryHook = std::move(hook);
+void MediaDetector::setDiscoveryWatcher(DiscoveryWatcher watcher) {
+    std::lock_guard lock(watcherMutex);
+    discoveryWatcher = std::move(watcher);
 }
 
 bool MediaDetector::cancelled() {

@@ -81,11 +81,11 @@ public:
     MediaError error() const { return error_; }
     QString errorText() const { return errorText_; }
 
-    // Test seam: runs at the start of every discovery, on the thread that discovers, with
-    // the file and the detector's stop token; a test holds a discovery up with it. Empty
-    // (the default) for none.
-    using DiscoveryHook = std::function<void(const QString& path, std::stop_token stop)>;
-    static void setDiscoveryHookForTests(DiscoveryHook hook);
+    // Told of the start of every discovery, on the thread that discovers, with the file
+    // and the detector's stop token; the discovery goes on when it returns. Empty (the
+    // default) for none.
+    using DiscoveryWatcher = std::function<void(const QString& path, std::stop_token stop)>;
+    static void setDiscoveryWatcher(DiscoveryWatcher hook);
 
 private:
     struct Impl;

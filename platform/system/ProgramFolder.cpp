@@ -5,11 +5,11 @@
 
 namespace ravo::sys {
 namespace {
-QString overrideFolder;
+QString chosenFolder;
 }
 
 QString programFolder() {
-    if (!overrideFolder.isEmpty()) return overrideFolder;
+    if (!chosenFolder.isEmpty()) return chosenFolder;
     QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (exe.isEmpty() && QCoreApplication::instance()) exe = QCoreApplication::applicationFilePath();
     QString folder = QFileInfo(exe).absolutePath();
@@ -17,9 +17,9 @@ QString programFolder() {
     return folder;
 }
 
-void setProgramFolderForTests(const QString& folder) {
-    overrideFolder = folder;
-    if (!overrideFolder.isEmpty() && !overrideFolder.endsWith('/')) overrideFolder += '/';
+void setProgramFolder(const QString& folder) {
+    chosenFolder = folder;
+    if (!chosenFolder.isEmpty() && !chosenFolder.endsWith('/')) chosenFolder += '/';
 }
 
 }  // namespace ravo::sys

@@ -6,8 +6,11 @@
 
 namespace ravo::sys {
 
-// The executable's folder with a trailing '/'. Tests may override it.
+// The folder the program's own files are read from, with a trailing '/': the executable's
+// folder unless another was set.
 QString programFolder();
-void setProgramFolderForTests(const QString& folder);
+// Reads the program's own files (Lang/, Bitmap/, Sys/) from `folder` in place of the
+// executable's; an empty text goes back to the executable's folder.
+void setProgramFolder(const QString& folder);
 
 }  // namespace ravo::sys

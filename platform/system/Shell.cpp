@@ -12,16 +12,16 @@
 
 namespace ravo::sys {
 namespace {
-FolderPicker testPicker;
-ShellOpener testOpener;
+FolderPicker folderPicker;
+ShellOpener shellOpener;
 }  // namespace
 
-void setFolderPickerForTests(FolderPicker picker) {
-    testPicker = std::move(picker);
+void setFolderPicker(FolderPicker picker) {
+    folderPicker = std::move(picker);
 }
 
-void setShellOpenerForTests(ShellOpener opener) {
-    testOpener = std::move(opener);
+void setShellOpener(ShellOpener opener) {
+    shellOpener = std::move(opener);
 }
 
 namespace {
@@ -80,7 +80,7 @@ bool folderProgramRegistered() {
 }  // namespace
 
 bool openInShell(const QString& path) {
-    if (testOpener) return testOpener(path);
+    if (shellOpener) return shellOpener(path);
     const QFileInfo info(path);
     if (!info.exists()) return false;
     if (info.isDir() && !folderProgramRegistered()) return false;
@@ -130,8 +130,8 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
                      bool classicStyle, QString* displayName, QString* folder) {
     const QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
     QString chosen;
-    if (ravo::sys::testPicker) {
-        chosen = ravo::sys::testPicker(title, start);
+    if (ravo::sys::folderPicker) {
+        chosen = ravo::sys::folderPicker(title, start);
     } else {
         QFileDialog::Options options = QFileDialog::ShowDirsOnly;
         if (classicStyle) options |= QFileDialog::DontUseNativeDialog;

@@ -17,21 +17,22 @@ bool BrowseForFolder(QWidget* owner, const QString& title, const QString& initia
 
 namespace ravo::sys {
 
-// Replaces the interactive dialog for tests: the function gets the title and the
-// initial folder and returns the chosen path, or an empty text for a cancel.
-// An empty function restores the dialog.
+// The folder picker BrowseForFolder asks in place of the toolkit's dialog: the function
+// gets the title and the initial folder and returns the chosen path, or an empty text
+// for a cancel. An empty function goes back to the dialog.
 using FolderPicker = std::function<QString(const QString& title, const QString& initialFolder)>;
-void setFolderPickerForTests(FolderPicker picker);
+void setFolderPicker(FolderPicker picker);
 
 // Opens a file or folder with the program the desktop associates with it (a folder
 // in the file browser). False when no program took it, so the caller can say where
 // the file or folder is instead.
 bool openInShell(const QString& path);
 
-// Replaces the desktop's opener for tests: the function gets the path and answers
-// whether a program took it. An empty function restores the desktop's.
+// The opener openInShell hands a path to in place of the desktop's: the function gets
+// the path and answers whether a program took it. An empty function goes back to the
+// desktop's.
 using ShellOpener = std::function<bool(const QString& path)>;
-void setShellOpenerForTests(ShellOpener opener);
+void setShellOpener(ShellOpener opener);
 
 struct DeleteResult {
     bool ok = false;

@@ -164,7 +164,7 @@ qsizetype nameLimit(const QByteArray& folder) {
     return limit > 0 ? static_cast<qsizetype>(limit) : NAME_MAX;
 }
 
-TopFolderLookup testLookup;
+TopFolderLookup topFolderLookup;
 
 QString parentOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -189,7 +189,7 @@ bool deviceOfNearest(QString path, dev_t* device) {
 // The top folder of the file system a file lives on: the highest folder above it on the
 // same device. Empty when the file shares the home trash's file system.
 QString topFolderOf(const QString& resolvedPath, const QString& homeTrash) {
-    if (testLookup) return testLookup(resolvedPath);
+    if (topFolderLookup) return topFolderLookup(resolvedPath);
     QString top = parentOf(resolvedPath);
     struct stat st {};
     if (::stat(QFile::encodeName(top).constData(), &st) != 0) return {};
@@ -354,8 +354,8 @@ Move moveInto(const QString& trash, const QByteArray& source, const QString& fil
 
 }  // namespace
 
-void setTopFolderLookupForTests(TopFolderLookup lookup) {
-    testLookup = std::move(lookup);
+void setTopFolderLookup(TopFolderLookup lookup) {
+    topFolderLookup = std::move(lookup);
 }
 
 QString homeTrashFolder() {

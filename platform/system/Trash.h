@@ -41,11 +41,11 @@ using TrashCopyRunner = std::function<bool(qint64 totalBytes, const TrashCopyWor
 // nothing is left behind in the trash.
 TrashResult moveToTrash(const QString& path, const TrashCopyRunner& runCopy = {});
 
-// Replaces how the top folder of a file's file system is found, for tests: the function
-// gets the file's path (its folder resolved) and returns the top folder, or an empty text
-// when the file shares the home trash's file system. An empty function restores the
-// lookup by device numbers.
+// How the top folder of a file's file system is found, in place of the lookup by device
+// numbers: the function gets the file's path (its folder resolved) and returns the top
+// folder, or an empty text when the file shares the home trash's file system. An empty
+// function goes back to the lookup by device numbers.
 using TopFolderLookup = std::function<QString(const QString& path)>;
-void setTopFolderLookupForTests(TopFolderLookup lookup);
+void setTopFolderLookup(TopFolderLookup lookup);
 
 }  // namespace ravo::sys

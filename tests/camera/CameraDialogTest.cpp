@@ -35,6 +35,7 @@
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
@@ -126,7 +127,7 @@ protected:
     // Records a few frames under the automatic name and returns the clip's codec code
     // as its AVI names it ("" when nothing was recorded).
     std::string recordClipCodec() {
-        setGlobal(Globals.AutoSaveEnabled, true);
+        MainForm->Stills().SetAutoSave(true);
         MainForm->RecordVideo_BtnClick();
         if (!Globals.VideoRecording) return {};
         const QString clip = MainForm->Camera().SaveDialog1FileName;

@@ -314,7 +314,7 @@ TEST_F(CameraTest, SnapshotFollowsTheFlipAndTheStillButtonFrameDoesNot) {
 TEST_F(CameraTest, AutoSavedJpegIsTheStillShownAtEveryFlipAndFormat) {
     VirtualCamera cam = VirtualCamera::plug();
     createWindows();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     setGlobal(Globals.ActiveListTab, 1);
     // The list timer, which takes a flagged still-button frame, is run by hand.
     MainForm->ListImage_Timer->stop();
@@ -453,7 +453,7 @@ TEST_F(CameraTest, RecordingThroughTheChosenCompressorGivesAFinishedClip) {
     ASSERT_TRUE(info.open(clip)) << info.errorText().toStdString();
 
     // Auto-save records under the automatic name in the AVI folder, with no dialog.
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     script().reset();
     script().enable(true);
     MainForm->RecordVideo_BtnClick();
@@ -476,7 +476,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
     createWindows();
     const auto listed = ravo::media::listedCompressors();
     ASSERT_FALSE(listed.empty());
-    setGlobal(Globals.AutoSaveEnabled, true);  // automatic names, no dialogs
+    MainForm->Stills().SetAutoSave(true);  // automatic names, no dialogs
     for (const auto& c : listed) {
         SCOPED_TRACE(c.info.element.toStdString());
         if (!Globals.CameraConnected) MainForm->Connect_BtnClick();
@@ -539,7 +539,7 @@ TEST_F(CameraTest, ACompressorThatCannotTakeThePictureSizeIsRefusedAndTheLivePic
     const auto* narrow = named("avenc_h263p");
     const auto* wide = named("jpegenc");
     if (!narrow || !wide) GTEST_SKIP() << "the H.263+ or JPEG encoder is not installed";
-    setGlobal(Globals.AutoSaveEnabled, true);  // automatic names, no dialogs
+    MainForm->Stills().SetAutoSave(true);  // automatic names, no dialogs
     const QString folder = ravo::stills::ui::listFolder(CaptureAvi);
 
     script().pushText(narrow->info.friendlyName);
@@ -698,7 +698,7 @@ TEST_F(CameraTest, TheVirtualCameraObeysItsControlPipe) {
     createWindows();
     ASSERT_EQ(VirtualCamera::plugged().size(), 1u);
     ASSERT_TRUE(QFileInfo(pipe).exists());
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     auto send = [&](const char* line) {
         QFile f(pipe);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));

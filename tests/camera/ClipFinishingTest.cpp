@@ -23,6 +23,7 @@
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/UiTurns.h"
@@ -111,7 +112,7 @@ TEST_F(ClipFinishingTest, AStopDoesNotWaitForACompressorBehindTheCameraAndTheCli
                                                 QStringLiteral("compression-level"), 9));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
 
     pressV();
     ASSERT_TRUE(Globals.VideoRecording);
@@ -175,7 +176,7 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFrames) {
                                                 QStringLiteral("compression-level"), 6));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;
@@ -223,7 +224,7 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
                                                 QStringLiteral("compression-level"), 9));
     script().pushText(png->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;

@@ -16,8 +16,8 @@
 #include "common/core/Globalvar.h"
 #include "core/Image24.h"
 #include "platform/avi/ClipNotes.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -67,7 +67,7 @@ TEST_F(ClipOfAnotherWriterTest, AClipBeingWrittenIsNeitherRecordedOverNorDeleted
     ASSERT_TRUE(QDir().mkpath(folder));
     ravo::stills::ui::setListFolder(CaptureAvi, folder);
     connectAndWaitForFrames();
-    setGlobal(Globals.AutoSaveEnabled, false);
+    MainForm->Stills().SetAutoSave(false);
     const QString beingWritten = ravo::lang::languageText("ClipBeingWritten_MsgBox", "-");
     const QString beingRecorded = QStringLiteral("is being recorded");
 

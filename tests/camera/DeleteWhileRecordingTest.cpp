@@ -12,8 +12,8 @@
 #include "camera/VideoCameraDS.h"
 #include "common/core/Globalvar.h"
 #include "platform/media/Media.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/UiTurns.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -37,7 +37,7 @@ TEST_F(DeleteWhileRecordingTest, TheClipBeingRecordedIsNotDeletedUntilTheRecordi
     const QString folder = home.filePath(QStringLiteral("Video"));
     ravo::stills::ui::setListFolder(CaptureAvi, folder);
     connectAndWaitForFrames();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;

@@ -12,8 +12,8 @@
 #include "common/core/Globalvar.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/CapturePipeline.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -24,7 +24,7 @@ using ravo::test::waitFor;
 class RecordNameTakenTest : public ravo::test::WindowTest {
 protected:
     void TearDown() override {
-        CameraController::setClipNameChosenHookForTests(nullptr);
+        CameraController::setClipNameWatcher(nullptr);
         WindowTest::TearDown();
     }
 };
@@ -32,9 +32,9 @@ protected:
 TEST_F(RecordNameTakenTest, AnAutomaticNameTakenMeanwhileGivesTheNextFreeName) {
     connectCamera();
     ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     QStringList taken;
-    CameraController::setClipNameChosenHookForTests([&](const QString& path) {
+    CameraController::setClipNameWatcher([&](const QString& path) {
         if (!taken.isEmpty()) return;  // the other program records once
         QFile other(path);
         ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::NewOnly));

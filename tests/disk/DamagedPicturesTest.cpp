@@ -52,7 +52,7 @@ protected:
         if (!started) return;
         ravo::app::destroyWindows();
         ravo::bridge::setBridgeLibrary(nullptr);
-        ravo::sys::setProgramFolderForTests(QString());
+        ravo::sys::setProgramFolder(QString());
         script().enable(false);
         script().reset();
     }
@@ -77,7 +77,7 @@ protected:
     }
     // Starts the program from the copy and activates its main window twice.
     void start() {
-        ravo::sys::setProgramFolderForTests(program.path() + "/");
+        ravo::sys::setProgramFolder(program.path() + "/");
         script().reset();
         script().enable(true);
         ravo::bridge::setBridgeLibrary(std::make_shared<ravo::bridge::SimulatedBridge>("QZ32"));

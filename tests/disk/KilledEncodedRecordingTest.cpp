@@ -30,7 +30,7 @@
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
 #include "platform/media/VirtualCamera.h"
-#include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -63,7 +63,7 @@ TEST_F(KilledEncodedRecordingTest, RecordingProcess) {
     script().pushText(compressor->info.friendlyName);
     MainForm->VideoCompressClick();
     ASSERT_EQ(view()->CompressorIndex, compressor->index);
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     ASSERT_TRUE(waitFor([] { return view()->FilterGraph->recordedFrames() >= 1; }));

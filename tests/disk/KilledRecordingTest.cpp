@@ -16,7 +16,7 @@
 #include "common/core/Globalvar.h"
 #include "platform/avi/AviRepair.h"
 #include "platform/media/Media.h"
-#include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -37,7 +37,7 @@ protected:
 
 TEST_F(KilledRecordingTest, TheNextStartFinishesTheClipAndSaysWhich) {
     connectCamera();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString folder = ListPath[2];

@@ -27,6 +27,7 @@
 #include "platform/media/Compressors.h"
 #include "platform/media/Media.h"
 #include "platform/system/UserEnvironment.h"
+#include "stills/StillsController.h"
 #include "tests/support/GlobalsAccess.h"
 #include "tests/support/KilledClips.h"
 #include "tests/support/Wait.h"
@@ -258,7 +259,7 @@ TEST_F(KilledWriterTest, AnMpeg4RecordingIsFinishedWithItsOwnKeyFrames) {
     connectCamera();
     script().pushText(mpeg4->info.friendlyName);
     MainForm->VideoCompressClick();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString recording = MainForm->Camera().SaveDialog1FileName;

@@ -10,8 +10,8 @@
 #include "common/MessageBox.h"
 #include "common/core/Globalvar.h"
 #include "platform/media/VirtualCamera.h"
+#include "stills/StillsController.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 
@@ -30,7 +30,7 @@ protected:
 // still is open: the box names every still that could not be saved.
 TEST_F(RepeatedFailuresTest, StillsFailingWhileTheErrorBoxIsOpenAreFoldedIntoIt) {
     connectCamera();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     script().enable(false);
     const QString stills = home.filePath(QStringLiteral("Jpg"));
     int boxes = 0, pressed = 0;
@@ -75,7 +75,7 @@ TEST_F(RepeatedFailuresTest, StillsFailingWhileTheErrorBoxIsOpenAreFoldedIntoIt)
 // shown in a box of its own: the question keeps its meaning and the failure is not lost.
 TEST_F(RepeatedFailuresTest, AFailureDuringAQuestionIsShownAfterTheAnswer) {
     connectCamera();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     script().enable(false);
     const QString stills = home.filePath(QStringLiteral("Jpg"));
     QStringList questions, after;

@@ -24,6 +24,7 @@
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/profile/ProfileFile.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsController.h"
 #include "stills/StillsSettings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/GlobalsAccess.h"
@@ -295,7 +296,7 @@ TEST_F(SettingsOnDiskTest, AnOversizedFileIsKeptAsACopyAndACleanOneWritten) {
 // made once the picture is in place, so the picture never waits on the settings' flush.
 TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
     start();
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     QImage still(64, 48, QImage::Format_RGB888);
     still.fill(Qt::darkCyan);
     // Both files are put in place by a rename or a link of a finished file (a hidden

@@ -15,7 +15,7 @@
 #include "app/Startup.h"
 #include "common/core/Globalvar.h"
 #include "platform/media/VirtualCamera.h"
-#include "tests/support/GlobalsAccess.h"
+#include "stills/StillsController.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
 #include "tools/TimingCapDlg.h"
@@ -49,7 +49,7 @@ TEST_F(UnwritableHomeTest, TheProgramStartsSaysOnceWhyAndRefusesOnlyTheSaves) {
     connectAndWaitForFrames();
 
     // A still to the data folder is refused with the file it could not write.
-    setGlobal(Globals.AutoSaveEnabled, true);
+    MainForm->Stills().SetAutoSave(true);
     MainForm->CaptureImage_BtnClick();
     ASSERT_EQ(script().askedTexts().size(), 2)
         << script().askedTexts().join("\n---\n").toStdString();

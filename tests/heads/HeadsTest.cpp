@@ -618,8 +618,8 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
 
 TEST_F(HeadsTest, ConnectReadsTheHeadAndHandsItBackAtShutDown) {
     ravo::media::VirtualCamera::plug();
-    ASSERT_TRUE(f().ReSerachDevice());
-    setGlobal(Globals.DevicePresent, true);
+    f().WMDeviceChange();  // the system tells of the camera plugged in
+    ASSERT_TRUE(Globals.DevicePresent);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_TRUE(Globals.QZ32Enabled);
@@ -690,8 +690,8 @@ TEST_F(HeadsTest, ConnectWithAQZ31ProductIdentifiesTheHead) {
     bridge->product = "RAVO USB Microscope QZ31 QZ32";  // both words: QZ31 wins
     bridge->attach(0x1C, std::make_shared<SimQZ31HeadModel>());
     ravo::media::VirtualCamera::plug();
-    ASSERT_TRUE(f().ReSerachDevice());
-    setGlobal(Globals.DevicePresent, true);
+    f().WMDeviceChange();  // the system tells of the camera plugged in
+    ASSERT_TRUE(Globals.DevicePresent);
     f().Connect_BtnClick();
     ASSERT_TRUE(Globals.CameraConnected);
     EXPECT_FALSE(Globals.QZ32Enabled);

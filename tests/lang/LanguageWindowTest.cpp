@@ -50,7 +50,7 @@ protected:
         QDir().mkpath(program.filePath("Lang"));
         for (const QString& f : QDir(realProgram + "Lang").entryList({"*.ini"}, QDir::Files))
             QFile::copy(realProgram + "Lang/" + f, program.filePath("Lang/" + f));
-        ravo::sys::setProgramFolderForTests(program.path());
+        ravo::sys::setProgramFolder(program.path());
         for (const char* v : {"USERPROFILE", "HOME", "LC_ALL", "LC_MESSAGES", "LANG"})
             saved.emplace_back(v, qgetenv(v));
         qputenv("USERPROFILE", home.path().toUtf8());
@@ -69,7 +69,7 @@ protected:
         ravo::bridge::setBridgeLibrary(nullptr);
         script().enable(false);
         script().reset();
-        ravo::sys::setProgramFolderForTests(realProgram);
+        ravo::sys::setProgramFolder(realProgram);
         for (const auto& [name, value] : saved) {
             if (value.isNull())
                 qunsetenv(name);

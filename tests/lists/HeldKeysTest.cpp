@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "ListsTestSupport.h"
+#include "stills/StillsController.h"
 #include "tests/support/Wait.h"
 
 // Qt's own entry for a key press from the window system: the short-cut override to the
@@ -57,7 +58,7 @@ protected:
 };
 
 TEST_F(HeldKeysTest, HeldSaveShortcutSavesOnePicturePerPress) {
-    setGlobal(Globals.AutoSaveEnabled, true);
+    form->Stills().SetAutoSave(true);
     showStill();
     for (const bool allMarked : {false, true}) {
         SCOPED_TRACE(allMarked ? "all repeats marked" : "first repeat marked");

@@ -222,15 +222,15 @@ TEST_F(ListsTest, FolderButtonAndRestoreChangeTheListedFolder) {
     const QString other = home.path() + "/elsewhere";
     QDir().mkpath(other);
     writeBmp(other + "/x.bmp", 1);
-    ravo::sys::setFolderPickerForTests([&](const QString&, const QString&) { return other; });
+    ravo::sys::setFolderPicker([&](const QString&, const QString&) { return other; });
     form->ListBmpPath_BtnClick();
     EXPECT_EQ(folder(0), other);
     EXPECT_EQ(form->ListImage[0][0]->toolTip(), other + "/x.bmp");
 
-    ravo::sys::setFolderPickerForTests([](const QString&, const QString&) { return QString(); });
+    ravo::sys::setFolderPicker([](const QString&, const QString&) { return QString(); });
     form->ListBmpPath_BtnClick();  // cancel keeps the folder
     EXPECT_EQ(folder(0), other);
-    ravo::sys::setFolderPickerForTests(nullptr);
+    ravo::sys::setFolderPicker(nullptr);
 
     form->RestoreDefaultPathClick();
     EXPECT_EQ(folder(0), ui::defaultListFolder(0));

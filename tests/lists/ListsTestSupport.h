@@ -58,7 +58,7 @@ protected:
         resetSettingsRecords();
         UserDataDir.clear();  // the paths follow this test's profile folder
         ravo::stills::clearListingCache();
-        ui::setClockForTests([] {
+        ui::setClock([] {
             ravo::stills::LocalDateTime t;
             t.year = 2024;
             t.month = 3;
@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override {
         form.reset();
-        ui::setClockForTests(nullptr);
+        ui::setClock(nullptr);
         script().enable(false);
         script().reset();
         resetGlobals();

@@ -139,7 +139,7 @@ protected:
     void connectCamera() {
         form->show();
         if (ravo::media::VirtualCamera::plugged().empty()) ravo::media::VirtualCamera::plug();
-        setGlobal(Globals.DevicePresent, form->ReSerachDevice());
+        form->WMDeviceChange();  // the system tells of the camera plugged in
         form->Connect_BtnClick();
         ASSERT_TRUE(Globals.CameraConnected);
         const auto first = form->MainCameraView->FilterGraph->frameNumber();

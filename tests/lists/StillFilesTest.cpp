@@ -14,7 +14,6 @@
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "tests/support/FitCheck.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/RefusingFolder.h"
 
 using namespace lists_test;
@@ -24,7 +23,7 @@ const QString kDay = QStringLiteral("20240305");
 }
 
 TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile) {
-    setGlobal(Globals.AutoSaveEnabled, true);
+    form->Stills().SetAutoSave(true);
     // A file already holds the first number (for example the settings were lost).
     const QString taken = folder(1) + "/Jpg_" + kDay + "_00001.jpg";
     writeBytes(taken, QByteArray("\xFF\xD8 keep me", 10));
@@ -52,7 +51,7 @@ TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile
 }
 
 TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
-    setGlobal(Globals.AutoSaveEnabled, true);
+    form->Stills().SetAutoSave(true);
     form->PageControl1->setCurrentIndex(0);
     showStill(5, 3);
     ASSERT_TRUE(form->Save_ImageFile());
@@ -74,7 +73,7 @@ TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
 }
 
 TEST_F(ListsTest, FailedSaveKeepsTheStillModifiedAndTellsTheUser) {
-    setGlobal(Globals.AutoSaveEnabled, true);
+    form->Stills().SetAutoSave(true);
     ui::setListFolder(1, home.path() + "/no/such/folder");
     showStill();
     form->ViewImage_RW->setToolTip("/earlier/file.jpg");
@@ -464,7 +463,7 @@ TEST_F(ListsTest, DeletingAFileThatVanishedClearsItsStillAndSaysItWasGone) {
 TEST_F(ListsTest, OpenFolderWithoutAFileBrowserSaysWhereTheFolderIs) {
     QStringList opened;
     bool browser = false;
-    ravo::sys::setShellOpenerForTests([&](const QString& path) {
+    ravo::sys::setShellOpener([&](const QString& path) {
         opened << path;
         return browser;
     });
@@ -477,11 +476,11 @@ TEST_F(ListsTest, OpenFolderWithoutAFileBrowserSaysWhereTheFolderIs) {
     form->AviDirClick();
     EXPECT_EQ(opened.last(), folder(2));
     EXPECT_EQ(script().asked().size(), 1u) << "a browser that opens it needs no words";
-    ravo::sys::setShellOpenerForTests(nullptr);
+    ravo::sys::setShellOpener(nullptr);
 }
 
 TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
-    setGlobal(Globals.AutoSaveEnabled, true);
+    form->Stills().SetAutoSave(true);
     const QString settings = QString::fromStdString(form->SysInfoPath);
     ASSERT_FALSE(settings.isEmpty());
     auto stored = [&](const char* key) {
@@ -495,7 +494,7 @@ TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
     EXPECT_EQ(stored("DefData.JpgNumber"), 1);
 
     // The next day every counter starts from 1 again, whichever kind is asked for.
-    ui::setClockForTests([] {
+    ui::setClock([] {
         ravo::stills::LocalDateTime t;
         t.year = 2024;
         t.month = 3;
@@ -574,7 +573,7 @@ TEST_F(ListsTest, AModifiedStillThatWasNotSavedIsNotReplaced) {
         for (const bool fails : {false, true}) {
             SCOPED_TRACE(std::string(o.name) + (fails ? ", write fails" : ", dialog cancelled"));
             script().reset();
-            setGlobal(Globals.AutoSaveEnabled, fails);
+            form->Stills().SetAutoSave(fails);
             showStill(64, 48, 3);
             script().push(1);  // save it
             std::unique_ptr<ravo::test::RefusingFolder> refusing;
@@ -588,5 +587,5 @@ TEST_F(ListsTest, AModifiedStillThatWasNotSavedIsNotReplaced) {
             EXPECT_EQ(Globals.UndoStepCount, 3);
         }
     }
-    setGlobal(Globals.AutoSaveEnabled, false);
+    form->Stills().SetAutoSave(false);
 }

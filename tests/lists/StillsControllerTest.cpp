@@ -89,7 +89,7 @@ protected:
         resetSettingsRecords();
         UserDataDir.clear();
         ravo::stills::clearListingCache();
-        ui::setClockForTests([] {
+        ui::setClock([] {
             ravo::stills::LocalDateTime t;
             t.year = 2024;
             t.month = 3;
@@ -127,7 +127,7 @@ protected:
         stills->DeleteClipReader();
         stills.reset();
         window.reset();
-        ui::setClockForTests(nullptr);
+        ui::setClock(nullptr);
         ravo::vcl::ScriptedAnswers::instance().enable(false);
         ravo::vcl::ScriptedAnswers::instance().reset();
         resetGlobals();
@@ -158,7 +158,7 @@ TEST_F(StillsControllerTest, AutoSaveWritesTheStillIntoTheChosenTabsFolder) {
         {0, "/Bmp_20240305_00001.bmp", ravo::stills::PictureFormat::Bmp},
         {1, "/Jpg_20240305_00001.jpg", ravo::stills::PictureFormat::Jpeg},
     };
-    setGlobal(Globals.AutoSaveEnabled, true);
+    stills->SetAutoSave(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
         seams.calls.clear();

@@ -44,7 +44,7 @@ protected:
         return other->isValid() && !sameDevice(other->path(), home.path());
     }
     void TearDown() override {
-        ravo::sys::setTopFolderLookupForTests(nullptr);
+        ravo::sys::setTopFolderLookup(nullptr);
         ListsTest::TearDown();
     }
     std::unique_ptr<QTemporaryDir> other;
@@ -83,7 +83,7 @@ TEST_F(TrashDeleteTest, AStillCopiedIntoTheHomeTrashIsCopiedWhileTheWindowIsServ
     const QString top = other->path() + "/top";
     ASSERT_TRUE(QDir().mkpath(top));
     writeBytes(top + "/.Trash-" + QString::number(::getuid()), "in the way");
-    ravo::sys::setTopFolderLookupForTests(
+    ravo::sys::setTopFolderLookup(
         [&](const QString& p) { return p.startsWith(top + "/") ? top : QString(); });
     const QString path = top + "/big.jpg";
     writeJpeg(path, 1);

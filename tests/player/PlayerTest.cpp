@@ -29,9 +29,9 @@
 #include "platform/media/Media.h"
 #include "platform/media/PlayerPipeline.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/support/HeldDiscoveries.h"
 #include "tests/support/Wait.h"
 #include "tests/support/WindowTest.h"
@@ -357,12 +357,12 @@ TEST_F(PlayerTest, PlayingWhileRecordingStopsTheRecordingFirst) {
     VirtualCamera::plug();
     createWindows();
     connectCamera();
-    setGlobal(Globals.AutoSaveEnabled, true);  // an automatic name: no dialog
+    MainForm->Stills().SetAutoSave(true);  // an automatic name: no dialog
     MainForm->RecordVideo_Btn->click();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString recorded = MainForm->Camera().SaveDialog1FileName;
     ASSERT_TRUE(waitFor([&] { return view()->FilterGraph->recordedFrames() > 40; }));
-    setGlobal(Globals.AutoSaveEnabled, false);
+    MainForm->Stills().SetAutoSave(false);
 
     // The clip just recorded plays: the recording was finalised before.
     MainForm->PlayerVideoCom(recorded);

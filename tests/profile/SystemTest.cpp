@@ -213,7 +213,7 @@ TEST(ShellTest, BrowseForFolderKeepsCallerFolderOnCancelOrNonFolder) {
     QDir(dir.path()).mkdir("Chosen");
     QString seenInitial;
     QString answer;
-    ravo::sys::setFolderPickerForTests([&](const QString&, const QString& initial) {
+    ravo::sys::setFolderPicker([&](const QString&, const QString& initial) {
         seenInitial = initial;
         return answer;
     });
@@ -235,7 +235,7 @@ TEST(ShellTest, BrowseForFolderKeepsCallerFolderOnCancelOrNonFolder) {
     EXPECT_TRUE(BrowseForFolder(nullptr, "Pick", dir.path(), true, &display, &folder));
     EXPECT_EQ(folder, dir.filePath("Chosen"));
     EXPECT_EQ(display, "Chosen");
-    ravo::sys::setFolderPickerForTests({});
+    ravo::sys::setFolderPicker({});
 }
 
 }  // namespace

@@ -79,10 +79,10 @@ TEST(TrashTest, AFileGoesToTheTrashOfItsOwnFileSystem) {
             f.write("picture");
         }
         const bool same = c.sameFileSystemAsHome;
-        ravo::sys::setTopFolderLookupForTests(
+        ravo::sys::setTopFolderLookup(
             [&](const QString& path) { return same || !path.startsWith(top) ? QString() : top; });
         const ravo::sys::DeleteResult r = ravo::sys::deleteFile(file, true);
-        ravo::sys::setTopFolderLookupForTests(nullptr);
+        ravo::sys::setTopFolderLookup(nullptr);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_FALSE(QFile::exists(file));
 
@@ -113,7 +113,7 @@ TEST(TrashTest, ANameTakenInTheTrashIsNeverReplaced) {
     const QString top = dir.filePath("top");
     ASSERT_TRUE(QDir().mkpath(top));
     const QString trash = top + "/.Trash-" + QString::number(::getuid());
-    ravo::sys::setTopFolderLookupForTests([&](const QString&) { return top; });
+    ravo::sys::setTopFolderLookup([&](const QString&) { return top; });
     for (const char* bytes : {"first", "second"}) {
         QFile f(top + "/a.jpg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -131,7 +131,7 @@ TEST(TrashTest, ANameTakenInTheTrashIsNeverReplaced) {
     f.write("third");
     f.close();
     EXPECT_TRUE(ravo::sys::deleteFile(top + "/a.jpg", true).ok);
-    ravo::sys::setTopFolderLookupForTests(nullptr);
+    ravo::sys::setTopFolderLookup(nullptr);
     EXPECT_EQ(readAll(trash + "/files/a.jpg"), "first");
     EXPECT_EQ(readAll(trash + "/files/a (2).jpg"), "second");
     EXPECT_EQ(readAll(trash + "/files/a (3).jpg"), "stray");

@@ -1,27 +1,39 @@
 // Sets a program-wide value directly, whoever owns it, for a test that starts from a
 // state the user would reach by other steps.
+//
+// The program's records give no writer but their owner. The tests reach the stored
+// value through GlobalsAccess.cpp, a file only the tests are built with: every owned
+// type the tests set is listed there, and a missing one shows as an undefined
+// valueOf at link time.
 #pragma once
 
 #include "common/core/DefaultData.h"
 #include "common/core/Globalvar.h"
 
-struct GlobalsTestAccess {
-    template <class Owner, class T, class V>
-    static void set(Owned<Owner, T>& field, V value) {
-        field = T(value);
-    }
-    // The settings record DefData, written as the settings file would leave it.
-    static DefaultData& settings() { return ravo::settings::SettingsOwner::record(); }
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-template-friend"
+// The stored value of an Owned<Owner, T>, as a member pointer.
+template <class Owner, class T>
+struct OwnedValue {
+    using Pointer = T Owned<Owner, T>::*;
+    friend Pointer valueOf(OwnedValue);
+};
+#pragma GCC diagnostic pop
+
+// The settings record DefData, as its owner hands it out.
+struct SettingsRecordFunction {
+    using Pointer = DefaultData& (*)();
+    friend Pointer valueOf(SettingsRecordFunction);
 };
 
 template <class Owner, class T, class V>
 void setGlobal(Owned<Owner, T>& field, V value) {
-    GlobalsTestAccess::set(field, value);
+    field.*valueOf(OwnedValue<Owner, T>{}) = T(value);
 }
 
-// The settings record for a test to set up.
+// The settings record for a test to set up, written as the settings file would leave it.
 inline DefaultData& settingsRecord() {
-    return GlobalsTestAccess::settings();
+    return valueOf(SettingsRecordFunction{})();
 }
 
 // DefData and CommonData at their start values.

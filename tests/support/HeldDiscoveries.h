@@ -17,11 +17,11 @@ namespace ravo::test {
 class HeldDiscoveries {
 public:
     HeldDiscoveries() {
-        media::MediaDetector::setDiscoveryHookForTests(
+        media::MediaDetector::setDiscoveryWatcher(
             [this](const QString&, std::stop_token stop) { hold(stop); });
     }
     ~HeldDiscoveries() {
-        media::MediaDetector::setDiscoveryHookForTests({});
+        media::MediaDetector::setDiscoveryWatcher({});
         release();
         // A discovery let go may still be on its way out of hold().
         std::unique_lock lock(mutex_);

@@ -842,14 +842,14 @@ TEST_F(MeasInfoFormTest, OpenSaysWhichFilesNoProgramTook) {
     for (const Case c : {Case{true, true}, Case{false, true}, Case{false, false}}) {
         SCOPED_TRACE(testing::Message() << c.tableOpens << c.pictureOpens);
         QStringList opened;
-        ravo::sys::setShellOpenerForTests([&](const QString& path) {
+        ravo::sys::setShellOpener([&](const QString& path) {
             opened << path;
             return path.endsWith(".txt") ? c.tableOpens : c.pictureOpens;
         });
         script().reset();
         script().enable(true);
         win()->MI_FL_OpenItemClick();
-        ravo::sys::setShellOpenerForTests({});
+        ravo::sys::setShellOpener({});
         EXPECT_EQ(opened, (QStringList{txt, picture}));
         if (c.tableOpens && c.pictureOpens) {
             EXPECT_TRUE(script().asked().empty());

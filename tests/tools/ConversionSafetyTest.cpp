@@ -335,7 +335,7 @@ TEST_F(ToolsWindowTest, HugeScheduleShowsItsRealLength) {
 TEST_F(ToolsWindowTest, StatusFolderButtonsWithoutAFileBrowserSayWhereTheFolderIs) {
     ravo::app::createWindows();
     QStringList asked;
-    ravo::sys::setShellOpenerForTests([&](const QString& path) {
+    ravo::sys::setShellOpener([&](const QString& path) {
         asked << path;
         return false;
     });

@@ -10,8 +10,8 @@
 #include "common/LanguageText.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
+#include "stills/StillsController.h"
 #include "tests/support/FitCheck.h"
-#include "tests/support/GlobalsAccess.h"
 #include "tests/tools/ToolsFixture.h"
 
 namespace {
@@ -147,7 +147,7 @@ TEST_F(ToolsWindowTest, AConversionsCompressorIsNotTheRecordings) {
     auto vp8 = std::find_if(listed.begin(), listed.end(),
                             [](const auto& c) { return c.info.element == "vp8enc"; });
     const ravo::media::ListedCompressor& chosen = vp8 != listed.end() ? *vp8 : listed.back();
-    setGlobal(Globals.AutoSaveEnabled, true);  // recordings under automatic names
+    MainForm->Stills().SetAutoSave(true);  // recordings under automatic names
     auto recordClip = [] {
         MainForm->RecordVideo_BtnClick();
         EXPECT_TRUE(Globals.VideoRecording);

@@ -66,12 +66,12 @@ protected:
         ravo::log::clear();
         script().reset();
         script().enable(true);
-        sui::setClockForTests([] { return ravo::stills::LocalDateTime{2026, 3, 4, 5, 6, 7}; });
+        sui::setClock([] { return ravo::stills::LocalDateTime{2026, 3, 4, 5, 6, 7}; });
     }
     void TearDown() override {
         timing.reset();
         vid2img.reset();
-        sui::setClockForTests(nullptr);
+        sui::setClock(nullptr);
         script().enable(false);
         script().reset();
         resetGlobals();

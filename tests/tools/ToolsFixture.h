@@ -77,19 +77,19 @@ protected:
         script().enable(true);
         bridge = std::make_shared<ravo::bridge::SimulatedBridge>("none");
         ravo::bridge::setBridgeLibrary(bridge);
-        ravo::sys::setShellOpenerForTests([this](const QString& f) {
+        ravo::sys::setShellOpener([this](const QString& f) {
             opened << f;
             return true;
         });
-        ravo::stills::ui::setClockForTests(
+        ravo::stills::ui::setClock(
             [] { return ravo::stills::LocalDateTime{2026, 3, 4, 5, 6, 7}; });
     }
     void TearDown() override {
         if (MainForm) ravo::app::destroyWindows();
         VirtualCamera::unplugAll();
         ravo::bridge::setBridgeLibrary(nullptr);
-        ravo::sys::setShellOpenerForTests(nullptr);
-        ravo::stills::ui::setClockForTests(nullptr);
+        ravo::sys::setShellOpener(nullptr);
+        ravo::stills::ui::setClock(nullptr);
         script().enable(false);
         script().reset();
         resetGlobals();

@@ -655,12 +655,12 @@ TEST_F(ToolsWindowTest, FolderNameModesOfTheTimedCapture) {
     // Assign: the folder picker's choice.
     const QString chosen = home.filePath("chosen");
     QDir().mkpath(chosen);
-    ravo::sys::setFolderPickerForTests([&](const QString&, const QString&) { return chosen; });
+    ravo::sys::setFolderPicker([&](const QString&, const QString&) { return chosen; });
     d->TC_FolderGenerateMode_RG.setItemIndex(2);
     d->TC_FolderGenerateMode_RGClick();
     EXPECT_TRUE(d->TC_SavePath_Btn->isEnabled());
     d->TC_SavePath_BtnClick();
-    ravo::sys::setFolderPickerForTests(nullptr);
+    ravo::sys::setFolderPicker(nullptr);
     EXPECT_EQ(d->TC_SavePath_LE->text(), chosen);
     EXPECT_EQ(d->TC_FolderName_LE->text(), "chosen");
     EXPECT_EQ(QString::fromStdString(d->Settings.SavePath), chosen);
