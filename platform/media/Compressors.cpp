@@ -272,11 +272,16 @@ void keepFilesPrivate(GstElement* e) {
 }  // namespace
 
 QString propertyLabel(const EncoderProperty& p) {
+    // A label's '&' would mark a shortcut key on the form; the words say it instead.
+    auto plain = [](QString text) {
+        text.replace(QLatin1String(" & "), QLatin1String(" and "));
+        return text.remove(QLatin1Char('&'));
+    };
     // A nick that only spells the name again ("quant_deadzone", "Qos" for qos) is no label.
     const bool rawNick =
         p.nick.contains(QLatin1Char('_')) ||
         (p.nick.compare(p.name, Qt::CaseInsensitive) == 0 && !p.nick.contains(QLatin1Char(' ')));
-    if (!p.nick.isEmpty() && !rawNick) return p.nick;
+    if (!p.nick.isEmpty() && !rawNick) return plain(p.nick);
     QString about = p.blurb;
     const qsizetype note = about.indexOf(QLatin1String(" ("));
     if (note >= 0 && about.indexOf(QLatin1String("codec option"), note) >= 0) about.truncate(note);
@@ -288,7 +293,7 @@ QString propertyLabel(const EncoderProperty& p) {
     if (!about.isEmpty() && about != QLatin1String("(null)") && about.size() <= kLongest &&
         !about.contains(QLatin1Char('_'))) {
         about[0] = about[0].toUpper();
-        return about;
+        return plain(about);
     }
     QString words = p.name;
     words.replace(QLatin1Char('_'), QLatin1Char(' '));
