@@ -8,6 +8,7 @@
 #include <QWindow>
 
 #include "ListsTestSupport.h"
+#include "stills/StillsController.h"
 #include "tests/support/Wait.h"
 
 // Qt's own entry for a key press from the window system: the short-cut override to the
@@ -101,7 +102,7 @@ TEST_F(HeldKeysTest, AHeldReturnDoesNotAcceptTheSaveDialog) {
         dialog->reject();  // the user changes their mind
     });
     user.start();
-    EXPECT_FALSE(form->Save_ImageFile());
+    EXPECT_FALSE(form->Stills().Save_ImageFile());
     user.stop();
     script().enable(true);
     EXPECT_TRUE(repeated);
