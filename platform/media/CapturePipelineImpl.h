@@ -42,7 +42,8 @@ struct CapturePipeline::Impl {
     FramePtr still;
     // MJPG: the preview branch hands the camera's JPEG bytes to onSample, which decodes
     // them at the view's size (0 x 0: full size); full-size pictures are decoded on demand.
-    bool jpegPreview = false;
+    // Set by open() and read on the streaming thread.
+    std::atomic<bool> jpegPreview{false};
     std::atomic<int> viewWidth{0}, viewHeight{0};
     mutable std::mutex fullMutex;
     mutable FramePtr fullCache;  // the full-size decode of the latest frame, once asked for
