@@ -111,8 +111,7 @@ public:
         QSize fit = picture.size();
         fit.scale(room.size(), Qt::KeepAspectRatio);
         view->setGeometry(room.x() + (room.width() - fit.width()) / 2,
-                          room.y() + (room.height() - fit.height()) / 2, fit.width(),
-                          fit.height());
+                          room.y() + (room.height() - fit.height()) / 2, fit.width(), fit.height());
         view->show();
     }
     bool openJpgFile(const QString& path) override { return stills_->OpenJpgFileCom(path); }
