@@ -581,11 +581,10 @@ void StillsController::PicturesDeleted(const QStringList& paths) {
     bool showsDeleted = false;
     for (const QString& p : paths)
         showsDeleted = showsDeleted || (!shown.isEmpty() && same(p) == same(shown));
+    // A deleted still ends as the still's own delete does; otherwise only the lists follow.
     if (showsDeleted) {
-        Still.dropFilterResult();
-        ClearStillImage();
-        seams_.editor.exitImageEdit();
-        seams_.editor.exitImageProcess();
+        finishDeleteImage();
+        return;
     }
     FileList(0);
     FileList(1);
