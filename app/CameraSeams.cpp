@@ -1,23 +1,28 @@
-// The window's side of the camera's seams: each call runs the window's published name
-// for it (or, for a value another subsystem owns, writes it until that owner publishes
-// the call).
+// The camera's seams, answered by the controllers that own the work and by the window
+// for its widgets.
 #include "app/CameraSeams.h"
 
+#include "app/ControllerRef.h"
 #include "app/MainForm.h"
 #include "camera/CameraController.h"
 #include "camera/VideoCameraDS.h"
 #include "common/core/DefaultData.h"
 #include "common/core/Globalvar.h"
+#include "devices/HeadController.h"
 #include "measure/CalibrateWindow.h"
 #include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/RulerScale.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/core/ImageList.h"
+#include "tools/ToolsController.h"
 
 namespace {
+
+using ravo::app::ControllerRef;
 
 class WindowSideOfCamera final : public CameraWindowSeams {
 public:
@@ -48,124 +53,126 @@ private:
 
 class StillSideOfCamera final : public CameraStillSeams {
 public:
-    explicit StillSideOfCamera(TMainForm& form) : f_(form) {}
+    explicit StillSideOfCamera(ControllerRef<StillsController> stills) : stills_(stills) {}
 
-    bool saveStill() override { return f_.Save_ImageFile(); }
+    bool saveStill() override { return stills_->Save_ImageFile(); }
     bool mayReplaceStillByCapture() override {
-        return f_.Stills().MayReplaceStill(ravo::stills::StillDocument::Replacement::Capture);
+        return stills_->MayReplaceStill(ravo::stills::StillDocument::Replacement::Capture);
     }
     bool stillEditedForCapture() override {
-        return f_.Stills().StillModified(ravo::stills::StillDocument::Replacement::Capture);
+        return stills_->StillModified(ravo::stills::StillDocument::Replacement::Capture);
     }
     bool saveCaptureAside(ravo::Image24 picture, const QImage& shown, const ravo::EncodedJpeg* jpeg,
                           const ravo::ReducedPicture* thumbnailBase) override {
-        return f_.Stills().SaveCaptureAside(std::move(picture), shown, jpeg, thumbnailBase);
+        return stills_->SaveCaptureAside(std::move(picture), shown, jpeg, thumbnailBase);
     }
     bool saveStill(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
                    const ravo::ReducedPicture* thumbnailBase) override {
-        return f_.Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
+        return stills_->Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
     }
     bool saveShownStill(const ravo::EncodedJpeg* jpeg,
                         const ravo::ReducedPicture* thumbnailBase) override {
-        return f_.Stills().SaveShownStill(jpeg, thumbnailBase);
+        return stills_->SaveShownStill(jpeg, thumbnailBase);
     }
-    void stillInNoFile() override { f_.Stills().Still.showsUnsavedCapture(); }
+    void stillInNoFile() override { stills_->Still.showsUnsavedCapture(); }
 
 private:
-    TMainForm& f_;
+    ControllerRef<StillsController> stills_;
 };
 
 class ListsSideOfCamera final : public CameraListSeams {
 public:
-    explicit ListsSideOfCamera(TMainForm& form) : f_(form) {}
+    ListsSideOfCamera(TMainForm& form, ControllerRef<StillsController> stills)
+        : f_(form), stills_(stills) {}
 
     void deleteAllOfListTab(int tab) override {
-        f_.ListImageContextPopup(tab, 1);
-        f_.DeleteAllFile1Click();
+        stills_->ListImageContextPopup(tab, 1);
+        stills_->DeleteAllFile1Click();
     }
-    QString photoNumber(int kind) override { return f_.GetPhotoNumber(kind); }
+    QString photoNumber(int kind) override { return stills_->GetPhotoNumber(kind); }
     void markVideoSaved(const QString& path) override {
-        f_.Stills().MarkSaved(CaptureAvi, path.toStdString());
+        stills_->MarkSaved(CaptureAvi, path.toStdString());
     }
     void showList(int tab) override {
         f_.PageControl1->setCurrentIndex(tab);
-        f_.FileList(tab);
+        stills_->FileList(tab);
     }
     void refreshList(int tab) override {
-        if (f_.PageControl1->currentIndex() == tab) f_.FileList(tab);
+        if (f_.PageControl1->currentIndex() == tab) stills_->FileList(tab);
     }
 
 private:
     TMainForm& f_;
+    ControllerRef<StillsController> stills_;
 };
 
 class EditorSideOfCamera final : public CameraEditorSeams {
 public:
-    explicit EditorSideOfCamera(TMainForm& form) : f_(form) {}
+    explicit EditorSideOfCamera(ControllerRef<StillEditor> editor) : editor_(editor) {}
 
-    void restartUndoRing() override { f_.RestartUndoRing(); }
-    void resetFilterButtons() override { f_.ImaProToolBtn_Reset(); }
+    void restartUndoRing() override { editor_->RestartUndoRing(); }
+    void resetFilterButtons() override { editor_->ImaProToolBtn_Reset(); }
 
 private:
-    TMainForm& f_;
+    ControllerRef<StillEditor> editor_;
 };
 
 class ToolsSideOfCamera final : public CameraToolsSeams {
 public:
-    explicit ToolsSideOfCamera(TMainForm& form) : f_(form) {}
+    explicit ToolsSideOfCamera(ControllerRef<ToolsController> tools) : tools_(tools) {}
 
-    bool tellTimedCaptureFailure() override { return f_.TellTimedCaptureFailure(); }
+    bool tellTimedCaptureFailure() override { return tools_->TellTimedCaptureFailure(); }
 
 private:
-    TMainForm& f_;
+    ControllerRef<ToolsController> tools_;
 };
 
 class MeasureSideOfCamera final : public CameraMeasureSeams {
 public:
-    explicit MeasureSideOfCamera(TMainForm& form) : f_(form) {}
+    MeasureSideOfCamera(TMainForm& form, ControllerRef<MeasureController> measure)
+        : f_(form), measure_(measure) {}
 
-    bool saveStillWithScale() override { return f_.Save_ImageFileWithScale(); }
-    bool saveStillWithScaleAside() override { return f_.Measure().Save_ImageFileWithScale(false); }
-    void measureCameraConnected() override { f_.DrawRuler_CameraConnected(); }
-    void measureCameraDisconnected() override { f_.DrawRuler_CameraDisconnected(); }
+    bool saveStillWithScale() override { return measure_->Save_ImageFileWithScale(); }
+    bool saveStillWithScaleAside() override { return measure_->Save_ImageFileWithScale(false); }
+    void measureCameraConnected() override { measure_->DrawRuler_CameraConnected(); }
+    void measureCameraDisconnected() override { measure_->DrawRuler_CameraDisconnected(); }
     void reloadScalesAfterIdentify() override {
         if (SetRulerDlg && !SetRulerDlg->CalibrationReconnect) {
             SetRulerDlg->LoadScaleFile();
-            f_.DrawRuler_RefreshScale();
+            measure_->DrawRuler_RefreshScale();
         }
     }
-    void drawModeReapply() override { f_.ChangeModeTB_DrawClick(); }
+    void drawModeReapply() override { measure_->ChangeModeTB_DrawClick(); }
     void endOverlap() override {
         if (f_.DrawRulerTB_Overlap && f_.DrawRulerTB_Overlap->isChecked()) {
             f_.DrawRulerTB_Overlap->setChecked(false);
-            f_.DrawRulerTB_OverlapClick();
+            measure_->DrawRulerTB_OverlapClick();
         }
     }
     void releaseFrameForFormatChange() override {
         if (f_.DrawRulerTB_LockFrame && f_.DrawRulerTB_LockFrame->isChecked()) {
             f_.DrawRulerTB_LockFrame->setChecked(false);
-            f_.DrawRulerTB_LockFrameClick();
+            measure_->DrawRulerTB_LockFrameClick();
         } else if (f_.DrawRulerTB_LoadImage && f_.DrawRulerTB_LoadImage->isChecked()) {
             f_.DrawRulerTB_LoadImage->setChecked(false);
-            f_.DrawRulerTB_LoadImageClick();
+            measure_->DrawRulerTB_LoadImageClick();
         } else {
-            f_.DrawRuler_ResumeLive();
+            measure_->DrawRuler_ResumeLive();
         }
     }
     void leaveDrawMode(int nextIndex) override {
-        if (nextIndex == 0 || nextIndex == 1) f_.DrawRulerTB_ClearFrameClick();
+        if (nextIndex == 0 || nextIndex == 1) measure_->DrawRulerTB_ClearFrameClick();
         for (TTntToolButton* b : {f_.DrawRulerTB_LockFrame, f_.DrawRulerTB_LoadImage})
             if (b && b->isChecked()) {
                 b->setChecked(false);
-                f_.DrawRuler_ResumeLive();
+                measure_->DrawRuler_ResumeLive();
             }
     }
-    void disableFigureDrawing() override {
-        ravo::measure::sharedRecords().DrawObject.DrawDisabled = true;
-    }
+    void disableFigureDrawing() override { measure_->DisableFigureDrawing(); }
 
 private:
     TMainForm& f_;
+    ControllerRef<MeasureController> measure_;
 };
 
 class CalibrationSideOfCamera final : public CameraCalibrationSeams {
@@ -181,20 +188,20 @@ public:
 
 class HeadSideOfCamera final : public CameraHeadSeams {
 public:
-    explicit HeadSideOfCamera(TMainForm& form) : f_(form) {}
+    explicit HeadSideOfCamera(ControllerRef<HeadController> head) : head_(head) {}
 
     void stopHeadPoll() override {
-        if (f_.Head().QZ32_Timer_DevCtrlTB) f_.Head().QZ32_Timer_DevCtrlTB->stop();
+        if (head_->QZ32_Timer_DevCtrlTB) head_->QZ32_Timer_DevCtrlTB->stop();
     }
-    void headRemoteClick() override { f_.QZ32_DevCtrl_RemoteClick(); }
-    void headResetInterface() override { f_.QZ32_DevCtrl_ResetInterface(); }
-    void headIdentifyQZ31() override { f_.QZ31_DevCtrl_Identify(); }
-    void headAfterConnect() override { f_.QZ32_DevCtrl_AfterConnect(); }
-    void headHandBack() override { f_.QZ32_DevCtrl_HandBack(); }
-    void setHeadKind(bool qz32, bool qz33) override { f_.Head().SetHeadKind(qz32, qz33); }
+    void headRemoteClick() override { head_->QZ32_DevCtrl_RemoteClick(); }
+    void headResetInterface() override { head_->QZ32_DevCtrl_ResetInterface(); }
+    void headIdentifyQZ31() override { head_->QZ31_DevCtrl_Identify(); }
+    void headAfterConnect() override { head_->QZ32_DevCtrl_AfterConnect(); }
+    void headHandBack() override { head_->QZ32_DevCtrl_HandBack(); }
+    void setHeadKind(bool qz32, bool qz33) override { head_->SetHeadKind(qz32, qz33); }
 
 private:
-    TMainForm& f_;
+    ControllerRef<HeadController> head_;
 };
 
 }  // namespace
@@ -203,13 +210,13 @@ namespace ravo::app {
 std::unique_ptr<CameraSeamAdapters> makeCameraSeams(TMainForm& form) {
     auto seams = std::make_unique<CameraSeamAdapters>();
     seams->window = std::make_unique<WindowSideOfCamera>(form);
-    seams->still = std::make_unique<StillSideOfCamera>(form);
-    seams->lists = std::make_unique<ListsSideOfCamera>(form);
-    seams->editor = std::make_unique<EditorSideOfCamera>(form);
-    seams->tools = std::make_unique<ToolsSideOfCamera>(form);
-    seams->measure = std::make_unique<MeasureSideOfCamera>(form);
+    seams->still = std::make_unique<StillSideOfCamera>(ControllerRef(form.stills_));
+    seams->lists = std::make_unique<ListsSideOfCamera>(form, ControllerRef(form.stills_));
+    seams->editor = std::make_unique<EditorSideOfCamera>(ControllerRef(form.editor_));
+    seams->tools = std::make_unique<ToolsSideOfCamera>(ControllerRef(form.tools_));
+    seams->measure = std::make_unique<MeasureSideOfCamera>(form, ControllerRef(form.measure_));
     seams->calibration = std::make_unique<CalibrationSideOfCamera>();
-    seams->head = std::make_unique<HeadSideOfCamera>(form);
+    seams->head = std::make_unique<HeadSideOfCamera>(ControllerRef(form.head_));
     return seams;
 }
 }  // namespace ravo::app

@@ -1,13 +1,16 @@
 #include "app/HeadSeams.h"
 
+#include "app/ControllerRef.h"
 #include "app/MainForm.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 
 namespace {
 
 class WindowHeadSeams final : public HeadSeams {
 public:
-    explicit WindowHeadSeams(TMainForm& form) : form_(form) {}
+    explicit WindowHeadSeams(ravo::app::ControllerRef<MeasureController> measure)
+        : measure_(measure) {}
 
     void setLensPresetScale(bool keep, int lensType, int width, int height, float dist) override {
         if (SetRulerDlg) SetRulerDlg->SetLensPresetScale(keep, lensType, width, height, dist);
@@ -20,14 +23,14 @@ public:
         }
     }
 
-    void refreshRulerScale() override { form_.DrawRuler_RefreshScale(); }
+    void refreshRulerScale() override { measure_->DrawRuler_RefreshScale(); }
 
 private:
-    TMainForm& form_;
+    ravo::app::ControllerRef<MeasureController> measure_;
 };
 
 }  // namespace
 
 std::unique_ptr<HeadSeams> makeHeadSeams(TMainForm& form) {
-    return std::make_unique<WindowHeadSeams>(form);
+    return std::make_unique<WindowHeadSeams>(ravo::app::ControllerRef(form.measure_));
 }

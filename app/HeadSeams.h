@@ -1,4 +1,4 @@
-// The head controller's calls into the ruler scales, served by the window.
+// The head controller's calls into the ruler scales: the ruler dialog and the measuring controller.
 #pragma once
 
 #include <memory>

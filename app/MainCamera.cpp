@@ -123,14 +123,8 @@ void TMainForm::DisconnectCom() {
 void TMainForm::CaptureImage_BtnClick() {
     Camera().CaptureImage_BtnClick();
 }
-void TMainForm::SnapShotCom(bool alreadyGrabbed) {
-    Camera().SnapShotCom(alreadyGrabbed);
-}
 bool TMainForm::GrabStillButtonFrame() {
     return Camera().GrabStillButtonFrame();
-}
-void TMainForm::CaptureImageCom() {
-    Camera().CaptureImageCom();
 }
 void TMainForm::RecordVideo_BtnClick() {
     // While the last clip is still being finished the button waits, and its hot key
@@ -139,9 +133,6 @@ void TMainForm::RecordVideo_BtnClick() {
 }
 void TMainForm::RecordVideoCom() {
     Camera().RecordVideoCom();
-}
-void TMainForm::StopRecordVideo() {
-    Camera().StopRecordVideo();
 }
 void TMainForm::VideoFormatClick() {
     Camera().VideoFormatClick();
@@ -157,15 +148,6 @@ void TMainForm::SetMJPGPreviewClick() {
 }
 void TMainForm::PlayVideo_BtnClick() {
     Camera().PlayVideo_BtnClick();
-}
-void TMainForm::PlayerVideoCom(const QString& path) {
-    Camera().PlayerVideoCom(path);
-}
-void TMainForm::ExitMediaPlayer() {
-    Camera().ExitMediaPlayer();
-}
-void TMainForm::ChangeModeTB_ChangeReset(int nextIndex) {
-    Camera().ChangeModeTB_ChangeReset(nextIndex);
 }
 void TMainForm::CompareTB_StripClick(int mode) {
     Camera().CompareTB_StripClick(mode);

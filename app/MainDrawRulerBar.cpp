@@ -312,32 +312,11 @@ void TMainForm::ST_StyleClick(int tool) {
 void TMainForm::DrawRuler_ApplyDrawStyle() {
     Measure().DrawRuler_ApplyDrawStyle();
 }
-void TMainForm::DrawRuler_ResumeLive() {
-    Measure().DrawRuler_ResumeLive();
-}
-void TMainForm::DrawRuler_RefreshScale() {
-    Measure().DrawRuler_RefreshScale();
-}
 void TMainForm::DrawRuler_UpdateButtons() {
     Measure().DrawRuler_UpdateButtons();
 }
-bool TMainForm::Save_ImageFileWithScale() {
-    return Measure().Save_ImageFileWithScale();
-}
-void TMainForm::DrawRuler_CameraConnected() {
-    Measure().DrawRuler_CameraConnected();
-}
-void TMainForm::DrawRuler_CameraDisconnected() {
-    Measure().DrawRuler_CameraDisconnected();
-}
 void TMainForm::DrawRuler_ApplyLanguageTexts() {
     Measure().DrawRuler_ApplyLanguageTexts();
-}
-bool TMainForm::CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
-    return Measure().CurrentRulerScaleSizes(unit, sizes);
-}
-bool TMainForm::SaveMeasureTable(const QString& base, const std::function<void()>& undoPicture) {
-    return Measure().SaveMeasureTable(base, undoPicture);
 }
 void TMainForm::RulerPresets_LanguageChanged() {
     Measure().RulerPresets_LanguageChanged();

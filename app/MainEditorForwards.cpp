@@ -77,18 +77,3 @@ void TMainForm::ExitImageProcess() {
 QImage TMainForm::StillPicture() const {
     return editor_->StillPicture();
 }
-QImage TMainForm::CleanStillPicture() const {
-    return editor_->CleanStillPicture();
-}
-void TMainForm::Initial_And_Reset_ImageList() {
-    Editor().Initial_And_Reset_ImageList();
-}
-void TMainForm::RestartUndoRing(ravo::Image24* still) {
-    Editor().RestartUndoRing(still);
-}
-void TMainForm::ExitImageEdit() {
-    Editor().ExitImageEdit();
-}
-void TMainForm::ImaProToolBtn_Reset() {
-    Editor().ImaProToolBtn_Reset();
-}

@@ -61,8 +61,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     editor_ = ravo::app::makeStillEditor(*this, *editorSeams_);
 
     // measurement:
-    measureSeams_ = std::make_unique<MainMeasureSeams>(*this);
-    measure_ = std::make_unique<MeasureController>(measureSeamsOf(*measureSeams_));
+    measureSeams_ = ravo::app::makeMeasureSeams(*this);
+    measure_ = std::make_unique<MeasureController>(measureSeams_->collaborators());
 
     // tools:
     toolsSeams_ = std::make_unique<ToolsSeamsAdapter>(*this);

@@ -52,6 +52,7 @@ class ClipReader;
 }
 namespace ravo::app {
 struct CameraSeamAdapters;
+struct MeasureSeamAdapters;
 }
 
 class QPrinter;
@@ -82,7 +83,7 @@ public:
 
     // measurement:
     MeasureController& Measure();  // the engine of the main view, the scale, the table
-    std::unique_ptr<class MainMeasureSeams> measureSeams_;
+    std::unique_ptr<ravo::app::MeasureSeamAdapters> measureSeams_;  // outlives measure_
     std::unique_ptr<MeasureController> measure_;
 
     // tools:
@@ -160,7 +161,6 @@ public:
     void InitialGuid();
     bool ReSerachDevice();
     void DisconnectCom();
-    bool Save_ImageFile();
     void ExitImageProcess();
     void UpdateActions();
     void ListImage_TimerTimer();
@@ -233,29 +233,13 @@ public:
 
     // ---- Still files (forwards to StillsController; app/MainStillsBars.cpp) ----
     bool CheckPhotoDate();
-    // kind 1: a video number; any other kind: a still number (JPG counter unless the
-    // BMP tab is active). Empty text when no number could be made.
-    QString GetPhotoNumber(int kind);
-    // Writes graphic (the still's own picture, or a copy with drawings burnt in) as
-    // BMP or JPEG; true only when a file was written. The overload writes the still.
-    bool Save_ImageFile(const QImage& graphic);
-    // The same for a picture the program holds as Image24 (a grabbed frame): written as
-    // it is, without a round trip through the still's pixmap.
-    // jpeg, when it holds bytes at the quality in use, is the picture's JPEG encoded
-    // already: a JPEG file is written from it, and the picture, taken over, becomes the one
-    // the filters start from.
-    bool Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg = nullptr,
-                        const ravo::ReducedPicture* thumbnailBase = nullptr);
     void SaveFileClick();
     void SaveImage_BtnClick();
     void OpenFileClick();
-    bool OpenBmpFileCom(const QString& path);
-    bool OpenJpgFileCom(const QString& path);
     void PrintImageClick();
     void PrinterImage_BtnClick();
     void PrintImageCom();
     void DelViewVideo_BtnClick();
-    void DeleteImage();
     void SavePictureDialog1TypeChange(int filterIndex);
     // Empties the still image (no file, not modified).
     void ClearStillImage();
@@ -280,23 +264,8 @@ public:
     void RestoreDefaultPathClick();
     void UpdateListStatus();
 
-    // ---- Forwards to the camera, the still editor and measurement ----
-    void SnapShotCom(
-        bool alreadyGrabbed);     // camera: still into ViewImage_RW, then the capture tail
+    // ---- Forwards to the camera ----
     bool GrabStillButtonFrame();  // camera: the still pin's last frame into ViewImage_RW
-    void PlayerVideoCom(const QString& path);
-    void ExitMediaPlayer();
-    // still editor (forwards to Editor()): fit and a new undo ring from the shown still;
-    // a new ring (still, when given, is the picture shown, moved in); leaving the edit mode; the
-    // tool and filter buttons released
-    void Initial_And_Reset_ImageList();
-    void RestartUndoRing(ravo::Image24* still = nullptr);
-    void ExitImageEdit();
-    void ImaProToolBtn_Reset();
-    // ruler scales: the current scale's unit and stored sizes; false when there is none
-    bool CurrentRulerScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes);
-    // measurement window: the table beside a picture; false (told) when it could not be written
-    bool SaveMeasureTable(const QString& tableBase, const std::function<void()>& undoPicture = {});
 
     // ---- Still-image editor (stills/StillEditor*.cpp; tool bars in app/MainEditorBars.cpp) ----
     // The editor's handlers that the idle update, the tests and the other subsystems
@@ -330,7 +299,6 @@ public:
     void ImageProcess_BtnClick();
     void ImaPro_Exit_BtnClick();
     QImage StillPicture() const;       // the still's picture (null when empty)
-    QImage CleanStillPicture() const;  // the still without the editor's marks
     TTntToolButton *ImgBar_NormalMode = nullptr, *ImgBar_Move = nullptr, *ImgBar_NewFile = nullptr,
                    *ImgBar_Save = nullptr, *ImgBar_RotateLeft = nullptr,
                    *ImgBar_RotateRight = nullptr, *ImgBar_ZoomFit = nullptr,
@@ -367,15 +335,12 @@ public:
     void TimingCaptureCom(bool start);
     void TimingCapture_TimerTimer();
     void ToolActions_Update();  // the tools' part of the idle update
-    bool TellTimedCaptureFailure();
 
     // ---- Camera: wiring and the published names, forwards to Camera() (app/MainCamera*.cpp) ----
     void WireCameraHandlers();  // connects the camera buttons and menu items
     void SubDevicesClick(QAction* item);
     void CaptureImage_BtnClick();
-    void CaptureImageCom();
     void RecordVideoCom();
-    void StopRecordVideo();
     void VideoFormatClick();
     void VideoSourceClick();
     void VideoCompressClick();
@@ -592,13 +557,7 @@ public:
     void DrawRulerTB_ClearFrameClick();
     void ST_StyleClick(int tool);  // the items ST_None .. ST_Polygon of TntPM_DrawStyle
     void DrawRuler_ApplyDrawStyle();
-    void DrawRuler_ResumeLive();
-    void DrawRuler_RefreshScale();
     void DrawRuler_UpdateButtons();  // Undo and Redo follow the figure history
-    // Burns the figures into a full-resolution copy and saves it; true when a file was written.
-    bool Save_ImageFileWithScale();
-    void DrawRuler_CameraConnected();     // after a successful connect
-    void DrawRuler_CameraDisconnected();  // in the disconnect routine
     TTntToolButton *DrawRulerTB_LockFrame = nullptr, *DrawRulerTB_LoadImage = nullptr,
                    *DrawRulerTB_SaveImage = nullptr, *DrawRulerTB_CopyImage = nullptr,
                    *DrawRulerTB_SetScale = nullptr, *DrawRulerTB_SetShowInfo = nullptr,
@@ -651,10 +610,6 @@ public:
     void QZ32_DevCtrl_LightIncMouseUp();
     void QZ32_DevCtrl_LightDecMouseUp();
     void QZ32_Timer_DevCtrlTBTimer();  // the head's poll tick
-    // The head steps after a connect: firmware, head settings, sensor id, table.
-    void QZ32_DevCtrl_AfterConnect();
-    void QZ32_DevCtrl_HandBack();  // at shut-down: the head leaves remote mode
-    void QZ31_DevCtrl_Identify();  // the connect routine, with a QZ31 product string
     TTntToolButton *QZ32_DevCtrl_Remote = nullptr, *QZ32_DevCtrl_Snapshot = nullptr,
                    *QZ32_DevCtrl_Focus_Calibrate = nullptr, *QZ32_DevCtrl_AF_Range = nullptr,
                    *QZ32_DevCtrl_ZoomOut = nullptr, *QZ32_DevCtrl_ZoomIn = nullptr,
@@ -681,9 +636,6 @@ public:
     // app/MainCameraBars.cpp) ----
     void BuildVideoCtrlToolBar();  // flip and property buttons, the scene-control bar
     void BuildOverlayToolBars();   // buttons of Cross_ToolBar and Compare_ToolBar
-    // Tidies the mode being left (judged by the visible tool bar); nextIndex is the mode
-    // chosen next (the camera's ChangeModeIndex coding), -1 when none is (disconnecting).
-    void ChangeModeTB_ChangeReset(int nextIndex = -1);
     void CompareTB_StripClick(int mode);  // LeftRight 1, RightLeft 2, TopBottom 3, BottomTop 4
     void CompareTB_SideRatioSBChange();
     TTntToolButton *CrossTB_Cross = nullptr, *CrossTB_Area = nullptr, *CrossTB_Rect = nullptr,

@@ -301,18 +301,6 @@ void TMainForm::QZ32_Timer_DevCtrlTBTimer() {
     Head().QZ32_Timer_DevCtrlTBTimer();
 }
 
-void TMainForm::QZ32_DevCtrl_AfterConnect() {
-    Head().QZ32_DevCtrl_AfterConnect();
-}
-
-void TMainForm::QZ32_DevCtrl_HandBack() {
-    Head().QZ32_DevCtrl_HandBack();
-}
-
-void TMainForm::QZ31_DevCtrl_Identify() {
-    Head().QZ31_DevCtrl_Identify();
-}
-
 void TMainForm::QZ32_DevCtrlTB_InfoSet() {
     Head().QZ32_DevCtrlTB_InfoSet();
 }

@@ -145,19 +145,6 @@ void TMainForm::ImageViewForm_InfoSet() {
 bool TMainForm::CheckPhotoDate() {
     return stills_->CheckPhotoDate();
 }
-QString TMainForm::GetPhotoNumber(int kind) {
-    return stills_->GetPhotoNumber(kind);
-}
-bool TMainForm::Save_ImageFile() {
-    return stills_->Save_ImageFile();
-}
-bool TMainForm::Save_ImageFile(const QImage& graphic) {
-    return stills_->Save_ImageFile(graphic);
-}
-bool TMainForm::Save_ImageFile(ravo::Image24 picture, const ravo::EncodedJpeg* jpeg,
-                               const ravo::ReducedPicture* thumbnailBase) {
-    return stills_->Save_ImageFile(std::move(picture), jpeg, thumbnailBase);
-}
 void TMainForm::SaveFileClick() {
     stills_->SaveFileClick();
 }
@@ -166,12 +153,6 @@ void TMainForm::SaveImage_BtnClick() {
 }
 void TMainForm::OpenFileClick() {
     stills_->OpenFileClick();
-}
-bool TMainForm::OpenBmpFileCom(const QString& path) {
-    return stills_->OpenBmpFileCom(path);
-}
-bool TMainForm::OpenJpgFileCom(const QString& path) {
-    return stills_->OpenJpgFileCom(path);
 }
 void TMainForm::PrintImageClick() {
     stills_->PrintImageClick();
@@ -184,9 +165,6 @@ void TMainForm::PrintImageCom() {
 }
 void TMainForm::DelViewVideo_BtnClick() {
     stills_->DelViewVideo_BtnClick();
-}
-void TMainForm::DeleteImage() {
-    stills_->DeleteImage();
 }
 void TMainForm::SavePictureDialog1TypeChange(int filterIndex) {
     stills_->SavePictureDialog1TypeChange(filterIndex);

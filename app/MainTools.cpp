@@ -42,9 +42,6 @@ void TMainForm::TimingCapture_TimerTimer() {
 void TMainForm::ToolActions_Update() {
     Tools().ToolActions_Update();
 }
-bool TMainForm::TellTimedCaptureFailure() {
-    return Tools().TellTimedCaptureFailure();
-}
 void TMainForm::ToolInformation_InfoSet() {
     Tools().ToolInformation_InfoSet();
 }

@@ -1,60 +1,29 @@
-// The main window's side of the measuring's seams: what the measuring asks of the window
-// and of the other parts of the program, answered through the window's published calls.
+// The measuring's calls into the window and the other parts of the program: one adapter
+// per seam, each holding the controller it serves and the window only for its widgets.
 #pragma once
+
+#include <memory>
 
 #include "measure/MeasureSeams.h"
 
 class TMainForm;
 
-class MainMeasureSeams final : public MeasureWindowSeams,
-                               public MeasureCameraSeams,
-                               public MeasureHeadSeams,
-                               public MeasureStillSeams,
-                               public MeasureStillEditorSeam,
-                               public MeasureListsSeams {
-public:
-    explicit MainMeasureSeams(TMainForm& form) : f_(form) {}
+namespace ravo::app {
 
-    // ---- the window ----
-    QWidget* dialogParent() override;
-    QFont windowFont() override;
-    std::uint8_t fontCharset() override;
-    void appendLog(const QString& line) override;
-    void clearLog() override;
-    void trimProcessMemory() override;
-    void showMagnificationCaption(const QString& caption) override;
-    void toggleDisplaySize() override;
-    void showDrawRulerBar(bool on) override;
-    // ---- the camera ----
-    void changeModeReset(int nextIndex) override;
-    int changeModeIndex() override;
-    void setChangeModeIndex(int index) override;
-    void ClearCrossCompareOverlay() override;
-    void captureImageCom() override;
-    bool searchDevicesFor(TVideoCameraDS& view) override;
-    bool connectView(TVideoCameraDS& view) override;
-    void calibrationViewClosed() override;
-    void initialGuid() override;
-    QString cameraDevicePath() override;
-    void connectClick() override;
-    // ---- the head ----
-    void lensBarAvoid(const std::vector<QRect>& texts) override;
-    void placeLensPositionBar() override;
-    // ---- the still ----
-    bool mayReplaceStill() override;
-    bool saveStill(const QImage& picture) override;
-    bool saveStillAside(const QImage& picture) override;
-    void showInStillView(const QImage& picture) override;
-    bool openJpgFile(const QString& path) override;
-    bool openBmpFile(const QString& path) override;
-    void showTempImageInViewer() override;
-    // ---- the still editor ----
-    void stillReplaced() override;
-    // ---- the picture lists ----
-    void showListTab(int tab) override;
-    QString currentListPath() override;
-    void picturesDeleted(const QStringList& paths) override;
+// They live as long as the measuring controller that calls them.
+struct MeasureSeamAdapters {
+    std::unique_ptr<MeasureWindowSeams> window;
+    std::unique_ptr<MeasureCameraSeams> camera;
+    std::unique_ptr<MeasureHeadSeams> head;
+    std::unique_ptr<MeasureStillSeams> still;
+    std::unique_ptr<MeasureStillEditorSeam> editor;
+    std::unique_ptr<MeasureListsSeams> lists;
 
-private:
-    TMainForm& f_;
+    MeasureSeams collaborators() const {
+        return {*window, *camera, *head, *still, *editor, *lists};
+    }
 };
+
+std::unique_ptr<MeasureSeamAdapters> makeMeasureSeams(TMainForm& form);
+
+}  // namespace ravo::app

@@ -5,20 +5,23 @@
 #include "stills/ImageViewForm.h"
 #include "stills/StillsController.h"
 
+StillEditorSeamsAdapter::StillEditorSeamsAdapter(TMainForm& form)
+    : f(form), stills_(form.stills_) {}
+
 ravo::stills::StillDocument& StillEditorSeamsAdapter::document() {
-    return f.Stills().Still;
+    return stills_->Still;
 }
 bool StillEditorSeamsAdapter::mayReplaceStill() {
-    return f.MayReplaceStill();
+    return stills_->MayReplaceStill();
 }
 bool StillEditorSeamsAdapter::saveStillPart(const QImage& part) {
-    return f.Stills().SaveStillPart(part);
+    return stills_->SaveStillPart(part);
 }
 void StillEditorSeamsAdapter::saveImageButton() {
-    f.SaveImage_BtnClick();
+    stills_->SaveImage_BtnClick();
 }
 void StillEditorSeamsAdapter::deleteStill() {
-    f.DeleteImage();
+    stills_->DeleteImage();
 }
 
 bool StillEditorSeamsAdapter::imageViewerOpen() {

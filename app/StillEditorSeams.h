@@ -4,17 +4,19 @@
 
 #include <memory>
 
+#include "app/ControllerRef.h"
 #include "stills/StillEditor.h"
 
 class TMainForm;
+class StillsController;
 
-// The editor's calls, answered through the window's published names: one adapter
-// answers the seams of every collaborator.
+// The editor's calls: one adapter answers the seams of every collaborator, the stills
+// through their controller and the window for its widgets.
 class StillEditorSeamsAdapter final : public StillEditorStillSeams,
                                       public StillEditorViewerSeams,
                                       public StillEditorWindowSeams {
 public:
-    explicit StillEditorSeamsAdapter(TMainForm& form) : f(form) {}
+    explicit StillEditorSeamsAdapter(TMainForm& form);
 
     // The editor's view of this adapter, one seam per collaborator.
     StillEditorCollaborators collaborators() { return {*this, *this, *this}; }
@@ -38,6 +40,7 @@ public:
 
 private:
     TMainForm& f;
+    ravo::app::ControllerRef<StillsController> stills_;
 };
 
 namespace ravo::app {

@@ -7,13 +7,22 @@
 #include "camera/CameraController.h"
 #include "common/core/Globalvar.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/core/MeasureRecords.h"
+#include "stills/StillEditor.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "tools/ToolsController.h"
 #include "tools/core/TimingSchedule.h"
 
 namespace ui = ravo::stills::ui;
+
+StillsSeamsAdapter::StillsSeamsAdapter(TMainForm& form)
+    : f(form),
+      editor_(form.editor_),
+      measure_(form.measure_),
+      tools_(form.tools_),
+      camera_(form.camera_) {}
 
 void StillsSeamsAdapter::writeSettings() {
     f.SysInfoUserSet();
@@ -65,26 +74,26 @@ void StillsSeamsAdapter::checkScreenSize() {
 }
 
 QImage StillsSeamsAdapter::cleanStillPicture() const {
-    return f.CleanStillPicture();
+    return editor_->CleanStillPicture();
 }
 
 void StillsSeamsAdapter::restartUndoRing(ravo::Image24* still) {
-    f.RestartUndoRing(still);
+    editor_->RestartUndoRing(still);
 }
 void StillsSeamsAdapter::resetUndoRingFromStill() {
-    f.Initial_And_Reset_ImageList();
+    editor_->Initial_And_Reset_ImageList();
 }
 void StillsSeamsAdapter::forgetUndoSteps() {
-    f.Editor().ForgetUndoSteps();
+    editor_->ForgetUndoSteps();
 }
 void StillsSeamsAdapter::exitImageEdit() {
-    f.ExitImageEdit();
+    editor_->ExitImageEdit();
 }
 void StillsSeamsAdapter::exitImageProcess() {
-    f.ExitImageProcess();
+    editor_->ExitImageProcess();
 }
 void StillsSeamsAdapter::imageProcessClick() {
-    f.ImageProcess_BtnClick();
+    editor_->ImageProcess_BtnClick();
 }
 TToolBar* StillsSeamsAdapter::imageProcessToolBar() const {
     return f.ToolBar_ImageProcess;
@@ -95,14 +104,14 @@ QWidget* StillsSeamsAdapter::imageProcessToolBarHome() const {
 
 bool StillsSeamsAdapter::burntInScaleSizes(int& unit, ravo::stills::ScaleSizes& sizes) {
     return ravo::measure::sharedRecords().DrawObject.DrawToOutputImage &&
-           f.CurrentRulerScaleSizes(unit, sizes);
+           measure_->CurrentRulerScaleSizes(unit, sizes);
 }
 bool StillsSeamsAdapter::mayReplaceMeasureTable(const QString& tableBase) {
     return !MeasInfoForm || MeasInfoForm->MayReplaceMeasureFile(tableBase);
 }
 bool StillsSeamsAdapter::saveMeasureTable(const QString& tableBase,
                                           const std::function<void()>& undoPicture) {
-    return f.SaveMeasureTable(tableBase, undoPicture);
+    return measure_->SaveMeasureTable(tableBase, undoPicture);
 }
 void StillsSeamsAdapter::refreshMeasureFileList(const QString& folder) {
     if (MeasInfoForm) MeasInfoForm->RefreshFileList(folder);
@@ -115,18 +124,18 @@ std::string StillsSeamsAdapter::scheduleSaveFolder(int fileType) const {
     return ravo::tools::scheduleSaveFolder(fileType);
 }
 bool StillsSeamsAdapter::tellTimedCaptureFailure() {
-    return f.TellTimedCaptureFailure();
+    return tools_->TellTimedCaptureFailure();
 }
 void StillsSeamsAdapter::clearNewFilesFlags() {
-    f.Tools().ClearNewFilesFlags();
+    tools_->ClearNewFilesFlags();
 }
 
 void StillsSeamsAdapter::playClip(const QString& path) {
-    f.PlayerVideoCom(path);
+    camera_->PlayerVideoCom(path);
 }
 void StillsSeamsAdapter::exitMediaPlayer() {
-    f.ExitMediaPlayer();
+    camera_->ExitMediaPlayer();
 }
 void StillsSeamsAdapter::stillButtonCapture() {
-    f.Camera().StillButtonCapture();
+    camera_->StillButtonCapture();
 }

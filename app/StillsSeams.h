@@ -1,10 +1,16 @@
-// The stills subsystem's calls into the window and the other subsystems, made through
-// the window's published names: one adapter answers the seams of every collaborator.
+// The stills subsystem's calls into the window and the other subsystems: one adapter
+// answers the seams of every collaborator, calling each collaborator's controller
+// directly and the window for its widgets and its settings.
 #pragma once
 
+#include "app/ControllerRef.h"
 #include "stills/StillsController.h"
 
 class TMainForm;
+class CameraController;
+class MeasureController;
+class StillEditor;
+class ToolsController;
 
 class StillsSeamsAdapter final : public StillsWindowSeams,
                                  public StillsEditorSeams,
@@ -12,7 +18,7 @@ class StillsSeamsAdapter final : public StillsWindowSeams,
                                  public StillsToolsSeams,
                                  public StillsCameraSeams {
 public:
-    explicit StillsSeamsAdapter(TMainForm& form) : f(form) {}
+    explicit StillsSeamsAdapter(TMainForm& form);
 
     // The controller's view of this adapter, one seam per collaborator.
     StillsCollaborators collaborators() { return {*this, *this, *this, *this, *this}; }
@@ -52,4 +58,8 @@ public:
 
 private:
     TMainForm& f;
+    ravo::app::ControllerRef<StillEditor> editor_;
+    ravo::app::ControllerRef<MeasureController> measure_;
+    ravo::app::ControllerRef<ToolsController> tools_;
+    ravo::app::ControllerRef<CameraController> camera_;
 };

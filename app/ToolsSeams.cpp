@@ -5,23 +5,26 @@
 #include "camera/SelectFilter.h"
 #include "stills/StillsController.h"
 
+ToolsSeamsAdapter::ToolsSeamsAdapter(TMainForm& window)
+    : w_(window), camera_(window.camera_), stills_(window.stills_) {}
+
 void ToolsSeamsAdapter::snapShot() {
-    w_.SnapShotCom(false);
+    camera_->SnapShotCom(false);
 }
 bool ToolsSeamsAdapter::startScheduledClip() {
-    return w_.Camera().StartRecordVideo(true);
+    return camera_->StartRecordVideo(true);
 }
 bool ToolsSeamsAdapter::recordingBusy() {
-    return w_.Camera().RecordingOrStarting();
+    return camera_->RecordingOrStarting();
 }
 QString ToolsSeamsAdapter::recordingClip() {
-    return w_.Camera().RecordingClip();
+    return camera_->RecordingClip();
 }
 void ToolsSeamsAdapter::stopRecording() {
-    w_.StopRecordVideo();
+    camera_->StopRecordVideo();
 }
 void ToolsSeamsAdapter::chooseVideoCompressor() {
-    w_.VideoCompressClick();
+    camera_->VideoCompressClick();
 }
 bool ToolsSeamsAdapter::askCompressor(int& index) {
     // The conversion's own choice: the recording's compressor is not touched.
@@ -38,17 +41,17 @@ void ToolsSeamsAdapter::showListTab(int tab) {
 void ToolsSeamsAdapter::openListTab(int tab) {
     if (w_.PageControl1) {
         w_.PageControl1->setCurrentIndex(tab);
-        w_.PageControl1Change(tab);
+        stills_->PageControl1Change(tab);
     }
 }
 void ToolsSeamsAdapter::listFiles(int tab) {
-    w_.FileList(tab);
+    stills_->FileList(tab);
 }
 QString ToolsSeamsAdapter::currentListPath() {
-    return w_.Stills().CurrentListPath();
+    return stills_->CurrentListPath();
 }
 void ToolsSeamsAdapter::setCurrentListPath(const QString& path) {
-    w_.Stills().SetCurrentListPath(path);
+    stills_->SetCurrentListPath(path);
 }
 void ToolsSeamsAdapter::chooseJpegQuality(int index) {
     TTntMenuItem* items[] = {w_.NHeight_Q, w_.NMiddle_Q, w_.NLow_Q};

@@ -1,16 +1,19 @@
-// The capture tools' calls into the camera, the still list and the window, made on the
-// main window's published names.
+// The capture tools' calls into the camera, the still list and the window: the camera
+// and the stills through their controllers, the window for its widgets.
 #pragma once
 
+#include "app/ControllerRef.h"
 #include "tools/ToolsController.h"
 
 class TMainForm;
+class CameraController;
+class StillsController;
 
 class ToolsSeamsAdapter final : public ToolsCameraSeams,
                                 public ToolsStillListSeams,
                                 public ToolsWindowSeams {
 public:
-    explicit ToolsSeamsAdapter(TMainForm& window) : w_(window) {}
+    explicit ToolsSeamsAdapter(TMainForm& window);
 
     // Camera:
     void snapShot() override;
@@ -36,4 +39,6 @@ public:
 
 private:
     TMainForm& w_;
+    ravo::app::ControllerRef<CameraController> camera_;
+    ravo::app::ControllerRef<StillsController> stills_;
 };

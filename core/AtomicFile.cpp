@@ -491,76 +491,121 @@ bool writeFileAtomically(const std::string& path, const std::vector<ByteSpan>& p
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
-                   std::string* error, bool* tooLarge) {
-    bytes.clear();
-    if (tooLarge) *tooLarge = false;
-    // The open does not wait: a named pipe in a file's place would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        setError(error, "open", errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (error) *error = "not a regular file";
-        ::close(fd);
-        return false;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-        if (error) *error = "file too large";
-        if (tooLarge) *tooLarge = true;
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            setError(error, "read", errno);
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        if (n == 0) break;  // the file shrank while we read it
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
-    ::close(fd);
-    return true;
-}
+namespace {
 
-FileStart readFileStart(const QString& path, long long maxBytes) {
-    FileStart r;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+// The one read of a regular file behind readWholeFile and readFileStart. The open does not
+// wait (a named pipe in a file's place would wait for a writer), and only a regular file is
+// read, so a pipe or a device never hangs or floods the reader. fits() sees the file's size
+// and gives the buffer to read into, at most that many bytes, or null to read nothing.
+struct RegularRead {
+    enum class Outcome { Read, OpenFailed, NotRegular, Refused, ReadFailed };
+    Outcome outcome = Outcome::Read;
+    int error = 0;
+    long long fileSize = 0;
+    std::size_t got = 0;
+};
+
+template <class Fits>
+RegularRead readRegularFile(const char* path, Fits fits) {
+    RegularRead r;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         r.error = errno;
-        r.outcome = (r.error == ENOENT || r.error == ENOTDIR) ? FileStart::Outcome::Missing
-                                                              : FileStart::Outcome::OpenFailed;
+        r.outcome = RegularRead::Outcome::OpenFailed;
         return r;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        r.outcome = FileStart::Outcome::NotRegular;
+        r.outcome = RegularRead::Outcome::NotRegular;
         return r;
     }
     r.fileSize = static_cast<long long>(st.st_size);
-    r.bytes.resize(qsizetype(std::min<long long>(r.fileSize, std::max<long long>(maxBytes, 0))));
-    qsizetype got = 0;
-    while (got < r.bytes.size()) {
-        const ssize_t n = ::read(fd, r.bytes.data() + got, std::size_t(r.bytes.size() - got));
+    std::size_t room = 0;
+    std::uint8_t* into = fits(r.fileSize, room);
+    if (!into && room == 0 && r.fileSize > 0) {
+        ::close(fd);
+        r.outcome = RegularRead::Outcome::Refused;
+        return r;
+    }
+    while (r.got < room) {
+        const ssize_t n = ::read(fd, into + r.got, room - r.got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) r.error = errno;
         if (n <= 0) break;  // a failure, or the file shrank while it was read
-        got += n;
+        r.got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    r.bytes.truncate(got);
-    r.outcome = r.error ? FileStart::Outcome::ReadFailed : FileStart::Outcome::Read;
+    if (r.error) r.outcome = RegularRead::Outcome::ReadFailed;
     return r;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::size_t maxBytes,
+                   std::string* error, bool* tooLarge) {
+    bytes.clear();
+    if (tooLarge) *tooLarge = false;
+    const RegularRead r =
+        readRegularFile(path.c_str(), [&](long long size, std::size_t& room) -> std::uint8_t* {
+            if (static_cast<unsigned long long>(size) > maxBytes) return nullptr;
+            bytes.resize(static_cast<std::size_t>(size));
+            room = bytes.size();
+            return bytes.data();
+        });
+    switch (r.outcome) {
+        case RegularRead::Outcome::OpenFailed:
+            setError(error, "open", r.error);
+            return false;
+        case RegularRead::Outcome::NotRegular:
+            if (error) *error = "not a regular file";
+            return false;
+        case RegularRead::Outcome::Refused:
+            if (error) *error = "file too large";
+            if (tooLarge) *tooLarge = true;
+            return false;
+        case RegularRead::Outcome::ReadFailed:
+            setError(error, "read", r.error);
+            bytes.clear();
+            return false;
+        case RegularRead::Outcome::Read:
+            break;
+    }
+    bytes.resize(r.got);
+    return true;
+}
+
+FileStart readFileStart(const QString& path, long long maxBytes) {
+    FileStart f;
+    const RegularRead r = readRegularFile(
+        QFile::encodeName(path).constData(), [&](long long size, std::size_t& room) {
+            f.bytes.resize(qsizetype(std::min<long long>(size, std::max<long long>(maxBytes, 0))));
+            room = std::size_t(f.bytes.size());
+            return reinterpret_cast<std::uint8_t*>(f.bytes.data());
+        });
+    f.error = r.error;
+    f.fileSize = r.fileSize;
+    switch (r.outcome) {
+        case RegularRead::Outcome::OpenFailed:
+            f.outcome = (r.error == ENOENT || r.error == ENOTDIR) ? FileStart::Outcome::Missing
+                                                                  : FileStart::Outcome::OpenFailed;
+            f.bytes.clear();
+            f.fileSize = 0;
+            return f;
+        case RegularRead::Outcome::NotRegular:
+        case RegularRead::Outcome::Refused:
+            f.outcome = FileStart::Outcome::NotRegular;
+            f.fileSize = 0;
+            return f;
+        case RegularRead::Outcome::ReadFailed:
+            f.outcome = FileStart::Outcome::ReadFailed;
+            break;
+        case RegularRead::Outcome::Read:
+            f.outcome = FileStart::Outcome::Read;
+            break;
+    }
+    f.bytes.truncate(qsizetype(r.got));
+    return f;
 }
 
 WriteResult replaceFile(const QString& path, const QByteArray& bytes) {

@@ -19,6 +19,7 @@
 #include "measure/QtCanvas.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/ShowMeasureInfoDlg.h"
+#include "measure/core/MeasureRecords.h"
 #include "measure/core/MonitorSize.h"
 #include "measure/core/RulerScale.h"
 #include "platform/monitors/MonitorEdid.h"
@@ -360,4 +361,8 @@ void MeasureController::DrawRuler_CameraDisconnected() {
     MainMeasure->engine().records().DrawObjectBackup.RulerHidden = false;
     MainMeasure->ExitMeasurementMode();
     DrawRuler_UpdateButtons();
+}
+
+void MeasureController::DisableFigureDrawing() {
+    ravo::measure::sharedRecords().DrawObject.DrawDisabled = true;
 }

@@ -87,6 +87,8 @@ public:
     bool Save_ImageFileWithScale(bool takesStillsPlace = true);
     void DrawRuler_CameraConnected();
     void DrawRuler_CameraDisconnected();
+    // Another mode took the view: no figure is started until the draw mode is chosen again.
+    void DisableFigureDrawing();
     void DrawRuler_ApplyLanguageTexts();
     // The menu caption of the magnification kept for the language change.
     void StoreMagnificationCaption(const std::string& caption);

@@ -1,6 +1,6 @@
 // The calls the measuring makes into the other parts of the program, one interface for each
 // part it works with: the window, the camera, the head, the still, the still editor and the
-// picture lists. The window's side (in practice one adapter) implements them all; a test
+// picture lists. The window's side answers each with an adapter of its own; a test
 // answers them with a fake.
 #pragma once
 

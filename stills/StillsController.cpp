@@ -578,7 +578,11 @@ void StillsController::PicturesDeleted(const QStringList& paths) {
     bool showsDeleted = false;
     for (const QString& p : paths)
         showsDeleted = showsDeleted || (!shown.isEmpty() && same(p) == same(shown));
-    if (showsDeleted) dropDeletedStill();
+    // A deleted still ends as the still's own delete does; otherwise only the lists follow.
+    if (showsDeleted) {
+        finishDeleteImage();
+        return;
+    }
     FileList(0);
     FileList(1);
 }

@@ -55,6 +55,25 @@ void folderModeFrom(RadioItems& rg, const char* captionKey, QStringList keys) {
     for (const QString& k : keys) texts << toolText(k.toLatin1().constData());
     if (!texts.contains(QString())) rg.setItems(texts);
 }
+// The JPEG quality choice of a dialog that writes pictures: the menu's caption and items.
+void jpegQualityFrom(RadioItems& rg, const ToolsMenus& menus) {
+    if (!rg.box || !menus.JPG_Quality) return;
+    rg.box->setTitle(menus.JPG_Quality->text());
+    rg.setItems({itemText(menus.NHeight_Q), itemText(menus.NMiddle_Q), itemText(menus.NLow_Q)});
+}
+// Where a dialog's run writes: the folder's name, the saving place and how the folder is made.
+void saveFolderCaptions(TTntLabeledEdit* folderName, QAbstractButton* savePathButton,
+                        TTntLabeledEdit* savePath, RadioItems& folderMode) {
+    labelFrom(folderName, "TCOM_FolderName");
+    captionFrom(savePathButton, "TCOM_FileSavingPos");
+    labelFrom(savePath, "TCOM_SavingPath");
+    folderModeFrom(folderMode, "TCOM_FolderGenerateMode",
+                   {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
+}
+void executeCancelCaptions(QAbstractButton* execute, QAbstractButton* cancel) {
+    captionFrom(execute, "TCOM_Execute");
+    captionFrom(cancel, "TCOM_Cancel");
+}
 }  // namespace
 
 ToolsController::ToolsController(ToolsCameraSeams& camera, ToolsStillListSeams& stillList,
@@ -521,23 +540,15 @@ void ToolsController::TimingCapture_InfoSet() {
                            static_cast<QComboBox*>(d->TC_IntervalTimeUnit_CB),
                            static_cast<QComboBox*>(d->TC_RecordTimeUnit_CB)})
         if (box) refillCombo(box, units);
-    if (d->TC_JPG_Quility_RG.box && menus_.JPG_Quality) {
-        d->TC_JPG_Quility_RG.box->setTitle(menus_.JPG_Quality->text());
-        d->TC_JPG_Quility_RG.setItems(
-            {itemText(menus_.NHeight_Q), itemText(menus_.NMiddle_Q), itemText(menus_.NLow_Q)});
-    }
+    jpegQualityFrom(d->TC_JPG_Quility_RG, menus_);
     labelFrom(d->TC_StartTime_LE, "TCOM_StartTime");
     labelFrom(d->TC_FilesNumber_LE, "TCOM_FilesNumber");
     labelFrom(d->TC_TotalTime_LE, "TCOM_TotalTime");
     labelFrom(d->TC_IntervalTime_LE, "TCOM_IntervalTime");
     labelFrom(d->TC_RecordTime_LE, "TCOM_RecordTime");
-    labelFrom(d->TC_FolderName_LE, "TCOM_FolderName");
-    captionFrom(d->TC_SavePath_Btn, "TCOM_FileSavingPos");
-    labelFrom(d->TC_SavePath_LE, "TCOM_SavingPath");
-    folderModeFrom(d->TC_FolderGenerateMode_RG, "TCOM_FolderGenerateMode",
-                   {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
-    captionFrom(d->TC_Execute_Btn, "TCOM_Execute");
-    captionFrom(d->TC_Cancel_Btn, "TCOM_Cancel");
+    saveFolderCaptions(d->TC_FolderName_LE, d->TC_SavePath_Btn, d->TC_SavePath_LE,
+                       d->TC_FolderGenerateMode_RG);
+    executeCancelCaptions(d->TC_Execute_Btn, d->TC_Cancel_Btn);
     ravo::vcl::fitTexts(timingDialog_);
 }
 
@@ -549,24 +560,16 @@ void ToolsController::Video2ImageDlg_InfoSet() {
     if (d->V2I_IntervalTimeUnit_CB)
         refillCombo(d->V2I_IntervalTimeUnit_CB,
                     {toolText("TCOM_Frame"), toolText("TCOM_SS"), toolText("TCOM_MM")});
-    if (d->V2I_JPG_Quility_RG.box && menus_.JPG_Quality) {
-        d->V2I_JPG_Quility_RG.box->setTitle(menus_.JPG_Quality->text());
-        d->V2I_JPG_Quility_RG.setItems(
-            {itemText(menus_.NHeight_Q), itemText(menus_.NMiddle_Q), itemText(menus_.NLow_Q)});
-    }
+    jpegQualityFrom(d->V2I_JPG_Quility_RG, menus_);
     captionFrom(d->V2I_Open_Btn, "TCOM_OpenVideoFile");
     labelFrom(d->V2I_FileName_LE, "TCOM_FileName");
     labelFrom(d->V2I_OpenPath_LE, "TCOM_SourcePath");
     labelFrom(d->V2I_TotalFiles_LE, "TCOM_TotalFiles");
     labelFrom(d->V2I_TotalTime_LE, "TCOM_TotalTime");
     labelFrom(d->V2I_IntervalTime_LE, "TCOM_IntervalTime");
-    labelFrom(d->V2I_FolderName_LE, "TCOM_FolderName");
-    captionFrom(d->V2I_SavePath_Btn, "TCOM_FileSavingPos");
-    labelFrom(d->V2I_SavePath_LE, "TCOM_SavingPath");
-    folderModeFrom(d->V2I_FolderGenerateMode_RG, "TCOM_FolderGenerateMode",
-                   {"TCOM_Auto", "TCOM_Keyin", "TCOM_Assign"});
-    captionFrom(d->V2I_Execute_Btn, "TCOM_Execute");
-    captionFrom(d->V2I_Cancel_Btn, "TCOM_Cancel");
+    saveFolderCaptions(d->V2I_FolderName_LE, d->V2I_SavePath_Btn, d->V2I_SavePath_LE,
+                       d->V2I_FolderGenerateMode_RG);
+    executeCancelCaptions(d->V2I_Execute_Btn, d->V2I_Cancel_Btn);
     ravo::vcl::fitTexts(videoToPicturesDialog_);
 }
 
@@ -582,8 +585,7 @@ void ToolsController::Image2VideoDlg_InfoSet() {
                    {"TCOM_Auto", "TCOM_Keyin"});
     labelFrom(d->I2V_FileName_LE, "TCOM_FileName");
     labelFrom(d->I2V_TotalFiles_LE, "TCOM_TotalFiles");
-    captionFrom(d->I2V_Execute_Btn, "TCOM_Execute");
-    captionFrom(d->I2V_Cancel_Btn, "TCOM_Cancel");
+    executeCancelCaptions(d->I2V_Execute_Btn, d->I2V_Cancel_Btn);
     ravo::vcl::fitTexts(picturesToVideoDialog_);
 }
 

@@ -42,7 +42,8 @@ struct CapturePipeline::Impl {
     FramePtr still;
     // MJPG: the preview branch hands the camera's JPEG bytes to onSample, which decodes
     // them at the view's size (0 x 0: full size); full-size pictures are decoded on demand.
-    bool jpegPreview = false;
+    // Set by open() and read on the streaming thread.
+    std::atomic<bool> jpegPreview{false};
     std::atomic<int> viewWidth{0}, viewHeight{0};
     // The view's layer, composed into each frame decoded at its size (null: none).
     mutable std::mutex layerMutex;

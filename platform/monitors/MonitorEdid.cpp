@@ -1,12 +1,9 @@
 #include "platform/monitors/MonitorEdid.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <QFile>
 #include <filesystem>
+
+#include "core/AtomicFile.h"
 
 namespace ravo::monitors {
 
@@ -15,25 +12,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Up to `cap` bytes of a regular file. Attributes of sysfs tell no true size, so the read
-// goes on until the end or the cap; the open does not wait (a pipe in a test root's place).
+// goes on until the end or the cap.
 std::vector<std::uint8_t> readBounded(const fs::path& p, std::size_t cap) {
-    std::vector<std::uint8_t> bytes;
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.resize(cap);
-        std::size_t got = 0;
-        while (got < cap) {
-            const ssize_t n = ::read(fd, bytes.data() + got, cap - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += std::size_t(n);
-        }
-        bytes.resize(got);
-    }
-    ::close(fd);
-    return bytes;
+    const files::FileStart start =
+        files::readFileStart(QFile::decodeName(p.c_str()), static_cast<long long>(cap));
+    return {start.bytes.begin(), start.bytes.end()};
 }
 
 std::string firstLine(const fs::path& p) {

@@ -71,12 +71,19 @@ protected:
         control.write(commands);
     }
     qsizetype picturesLeft() const { return QDir(pictures).entryList(QDir::Files).size(); }
-    // Delete All answered OK, and waited for until the job runs (the first pictures went).
-    // False when the job was over before the test could act during it.
-    bool startDeleteAll() {
+    // Delete All answered OK, and the program frozen as soon as the job runs (its first
+    // pictures went): the job is mid-way whatever the machine's speed, and stays so until
+    // the program is let go on.
+    void startDeleteAllAndFreeze() {
         send("delete-all-jpg\nok\n");
-        EXPECT_TRUE(waitFor([&] { return picturesLeft() < kPictures; }, kProgramStepMs));
-        return picturesLeft() > 0;
+        ASSERT_TRUE(waitFor([&] { return picturesLeft() < kPictures; }, kProgramStepMs));
+        ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGSTOP), 0);
+        ASSERT_GT(picturesLeft(), 0) << "the job ended before the program was frozen";
+    }
+    void letGoOn() { ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGCONT), 0); }
+    // The job stopped before it had deleted every picture.
+    void expectJobStoppedEarly() {
+        EXPECT_GT(picturesLeft(), 0) << "the job ran to its end instead of stopping";
     }
     void expectEndedWithSettingsWritten() {
         ASSERT_TRUE(viewer.waitForFinished(kProgramStepMs)) << "the program did not end";
@@ -97,18 +104,23 @@ protected:
 TEST_F(EndingDuringAJobTest, OneSignalStopsTheJobAndEndsTheProgram) {
     writeStub(true);
     start();
-    if (!startDeleteAll()) GTEST_SKIP() << "the job ended before the signal could be sent";
+    ASSERT_NO_FATAL_FAILURE(startDeleteAllAndFreeze());
+    // The signal waits while the program is frozen and is taken as soon as it goes on.
     ASSERT_EQ(::kill(pid_t(viewer.processId()), SIGTERM), 0);
+    letGoOn();
     expectEndedWithSettingsWritten();
+    expectJobStoppedEarly();
 }
 
 TEST_F(EndingDuringAJobTest, ARecordDuringTheJobOpensNoDialogAndAQuitEndsTheProgram) {
     writeStub(false);  // a Record asks for the clip's name
     start();
     send("connect\n");
-    if (!startDeleteAll()) GTEST_SKIP() << "the job ended before the Record could be sent";
+    ASSERT_NO_FATAL_FAILURE(startDeleteAllAndFreeze());
+    letGoOn();
     send("record\nquit\n");
     expectEndedWithSettingsWritten();
+    expectJobStoppedEarly();
     EXPECT_TRUE(QDir(data + QStringLiteral("/DATA/Video"))
                     .entryList({QStringLiteral("*.avi")}, QDir::Files)
                     .isEmpty());

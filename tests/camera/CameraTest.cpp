@@ -39,6 +39,7 @@
 #include "platform/media/VirtualCameraControl.h"
 #include "platform/system/ProgramFolder.h"
 #include "platform/vcl/ScriptedAnswers.h"
+#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
@@ -514,7 +515,7 @@ TEST_F(CameraTest, EveryListedCompressorRecordsAClipThePlayerOpensAndTheListThum
         ASSERT_TRUE(Globals.VideoPlaying);
         ravo::Image24 shown;
         EXPECT_TRUE(waitFor([&] { return view()->Player->grab(shown); }));
-        MainForm->ExitMediaPlayer();
+        MainForm->Camera().ExitMediaPlayer();
     }
 }
 

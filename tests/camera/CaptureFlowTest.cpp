@@ -25,6 +25,7 @@
 #include "measure/CalibrateWindow.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/MeasureRecords.h"
 #include "measure/core/RulerScale.h"
@@ -33,6 +34,7 @@
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/StillsSettings.h"
 #include "stills/core/FilterImage.h"
@@ -571,7 +573,7 @@ TEST_F(CaptureFlowTest, TableLoadShowsThePictureInTheViewerAndListDeletesRefresh
     for (const char* name : {"a", "b", "c"}) {
         drawGreenLine(220, 380, 250);
         script().pushText(QDir(bmpFolder).filePath(QLatin1String(name) + QStringLiteral(".bmp")));
-        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
         click(10, 10);  // the next press starts a fresh measurement
         MainForm->DrawRulerTB_ClearFrameClick();
     }
@@ -610,7 +612,7 @@ TEST_F(CaptureFlowTest, AFilterResultKeptBySavingIsWhereTheNextFilterStarts) {
     Image24 source(64, 48);
     source.fill(ravo::makeColour(200, 100, 10));
     ASSERT_TRUE(ravo::writeBmpFile(path.toStdString(), source));
-    ASSERT_TRUE(MainForm->OpenBmpFileCom(path));
+    ASSERT_TRUE(MainForm->Stills().OpenBmpFileCom(path));
 
     MainForm->ImageProcess_BtnClick();
     MainForm->ImaPro_Complement_Btn->click();

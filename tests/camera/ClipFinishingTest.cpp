@@ -67,7 +67,7 @@ protected:
                                                     QStringLiteral("compression-level"), level));
         script().pushText(png->info.friendlyName);
         MainForm->VideoCompressClick();
-        setGlobal(Globals.AutoSaveEnabled, true);
+        MainForm->Stills().SetAutoSave(true);
         return true;
     }
     static std::uint64_t recorded() { return view()->FilterGraph->recordedFrames(); }
@@ -208,23 +208,7 @@ TEST_F(ClipFinishingTest, AnUnplugBehindASlowCompressorKeepsTheQueuedFrames) {
 // The program is closed while the compressor is behind the camera: the camera is let go, the
 // clip is finished behind the close with its window up, and the program's end waits for it.
 TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow) {
-    ravo::media::VirtualCameraSpec spec;
-    spec.detailed = true;
-    VirtualCamera::plug(spec);
-    ravo::app::createWindows();
-    ravo::stills::ui::setListFolder(CaptureAvi, home.filePath(QStringLiteral("Video")));
-    if (!MainForm->SetMJPGPreview->isChecked()) MainForm->SetMJPGPreview->trigger();
-    connectAndWaitForFrames();
-    const auto listed = ravo::media::listedCompressors();
-    const auto png = std::find_if(listed.begin(), listed.end(), [](const auto& c) {
-        return c.info.element == QLatin1String("pngenc");
-    });
-    if (png == listed.end()) GTEST_SKIP() << "the PNG encoder is not installed";
-    ASSERT_TRUE(ravo::media::setEncoderProperty(QStringLiteral("pngenc"),
-                                                QStringLiteral("compression-level"), 9));
-    script().pushText(png->info.friendlyName);
-    MainForm->VideoCompressClick();
-    MainForm->Stills().SetAutoSave(true);
+    if (!connectBehindPng(9)) GTEST_SKIP() << "the PNG encoder is not installed";
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
     const QString clip = MainForm->Camera().SaveDialog1FileName;
@@ -233,6 +217,7 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
     MainForm->close();
     ASSERT_TRUE(MainForm->MainFormClosed);
     ASSERT_TRUE(ravo::sys::Job::anyRunning()) << "the close waited for the compressor";
+    const std::uint64_t frames = recorded();
     bool shown = false;
     for (QWidget* w : QApplication::topLevelWidgets())
         shown = shown || (w->objectName() == QLatin1String(ravo::sys::kProgressWindowName) &&
@@ -244,9 +229,7 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
     ASSERT_TRUE(ravo::test::waitForJobs(120000));
     LogoForm->LogoTimerTimer();
     EXPECT_TRUE(LogoForm->Closed);
-    ravo::avi::AviFrameIndex avi;
-    ASSERT_TRUE(avi.open(clip.toStdString()));
-    EXPECT_GT(avi.stream().length, 0u);
+    EXPECT_EQ(framesIn(clip), frames) << "frames queued for the compressor were dropped";
 }
 
 // The camera is disconnected while its clip is still being finished behind a slow

@@ -22,6 +22,7 @@
 #include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
 #include "platform/vcl/ScriptedAnswers.h"
@@ -286,7 +287,7 @@ TEST_F(FullDiskPathsTest, MeasurementTableOnAFullDiskSaysItWasNotSaved) {
             MeasInfoForm->setOutputFormat(format);
             {
                 FileSizeLimit full(64);
-                MainForm->SaveMeasureTable(base);
+                MainForm->Measure().SaveMeasureTable(base);
             }
             ASSERT_EQ(messages().size(), 1) << all().toStdString();
             EXPECT_TRUE(messages().last().contains(path)) << all().toStdString();

@@ -20,6 +20,7 @@
 #include "common/core/Globalvar.h"
 #include "core/AtomicFile.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/profile/ProfileFile.h"
@@ -311,7 +312,7 @@ TEST_F(SettingsOnDiskTest, OneCaptureWritesTheSettingsFileOnceAfterThePicture) {
               0);
     const auto before = ravo::files::replaceCount(settingsPath());
     const std::int32_t number = DefData.JpgNumber;
-    ASSERT_TRUE(MainForm->Save_ImageFile(still));
+    ASSERT_TRUE(MainForm->Stills().Save_ImageFile(still));
     EXPECT_EQ(ravo::files::replaceCount(settingsPath()), before + 1);
     EXPECT_EQ(DefData.JpgNumber, number + 1);
 
@@ -386,7 +387,7 @@ TEST_F(SettingsOnDiskTest, ScaleFileAndTableOnAFullDiskKeepTheirOldContent) {
     {
         ravo::test::FileSizeLimit full(64);
         EXPECT_FALSE(SetRulerDlg->SaveScaleFile());
-        MainForm->SaveMeasureTable(base);
+        MainForm->Measure().SaveMeasureTable(base);
     }
     EXPECT_EQ(readBytes(scale), scaleBefore);
     EXPECT_EQ(readBytes(base + ".txt"), QByteArray("an earlier table"));

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "stills/StillEditor.h"
 #include "stills/StillsDialogs.h"
 #include "tests/lists/ListsTestSupport.h"
 
@@ -21,7 +22,7 @@ protected:
         QImage white(200, 150, QImage::Format_RGB32);
         white.fill(Qt::white);
         form->ViewImage_RW->setPixmap(QPixmap::fromImage(white));
-        form->Initial_And_Reset_ImageList();
+        form->Editor().Initial_And_Reset_ImageList();
         form->EditorImage_BtnClick();
         ASSERT_TRUE(Globals.ImageEditMode);
         form->ImgBar_Text->setDown(true);

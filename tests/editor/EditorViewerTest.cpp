@@ -6,6 +6,7 @@
 #include <QScrollArea>
 
 #include "stills/ImageViewForm.h"
+#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "tests/lists/ListsTestSupport.h"
@@ -46,7 +47,7 @@ protected:
         QImage still(120, 90, QImage::Format_RGB32);
         still.fill(QColor(10, 200, 30));
         form->ViewImage_RW->setPixmap(QPixmap::fromImage(still));
-        form->Initial_And_Reset_ImageList();
+        form->Editor().Initial_And_Reset_ImageList();
     }
     void TearDown() override {
         ImageViewForm = nullptr;
@@ -97,7 +98,7 @@ TEST_F(ViewerTest, FilterBarMovesInAndClosingAsksForTheUnsavedResult) {
     for (const bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "closed with Esc" : "closed with the close box");
         script().reset();
-        form->Initial_And_Reset_ImageList();
+        form->Editor().Initial_And_Reset_ImageList();
         form->ImageViewer_ToolClick();
         viewer->Image_ProcessClick();
         ASSERT_TRUE(Globals.ImageProcessMode);

@@ -11,6 +11,7 @@
 
 #include "common/LanguageText.h"
 #include "stills/ImageViewForm.h"
+#include "stills/StillEditor.h"
 #include "stills/StillsController.h"
 #include "stills/StillsDialogs.h"
 #include "stills/core/FilterImage.h"
@@ -28,7 +29,7 @@ protected:
     void loadStill(int w = 64, int h = 48, int seed = 3) {
         form->ViewImage_RW->setPixmap(
             QPixmap::fromImage(ui::toQImage(lists_test::pattern(w, h, seed))));
-        form->Initial_And_Reset_ImageList();
+        form->Editor().Initial_And_Reset_ImageList();
         original = form->StillPicture().convertToFormat(QImage::Format_RGB32);
     }
     QImage still() const { return form->StillPicture().convertToFormat(QImage::Format_RGB32); }
@@ -390,7 +391,7 @@ TEST_F(EditorTest, AfterASaveOrAnOpenUndoCannotGoBackBeyondIt) {
         if (open) {
             const QString other = home.path() + "/other.bmp";
             ASSERT_TRUE(ravo::writeBmpFile(other.toStdString(), lists_test::pattern(50, 40, 9)));
-            ASSERT_TRUE(form->OpenBmpFileCom(other));
+            ASSERT_TRUE(form->Stills().OpenBmpFileCom(other));
         } else {
             script().pushFile(home.path() + "/saved", 1);
             form->ImgBar_SaveClick();

@@ -24,6 +24,7 @@
 #include "common/core/LangRecords.h"
 #include "core/Log.h"
 #include "devices/Bridge_com.h"
+#include "devices/HeadController.h"
 #include "devices/RemoteControlDlg.h"
 #include "devices/core/QZ32Head.h"
 #include "platform/bridge/SimHeadModel.h"
@@ -520,7 +521,7 @@ TEST_F(HeadsTest, LensTypesShowTheirControls) {
 TEST_F(HeadsTest, LensCorrectionTableIsWrittenOncePerConnection) {
     head->usbPattern = 1;
     bridge->clearTrace();
-    f().QZ32_DevCtrl_AfterConnect();
+    f().Head().QZ32_DevCtrl_AfterConnect();
     EXPECT_EQ(RemoteControl_Dlg->FWMajor, 1);
     EXPECT_EQ(RemoteControl_Dlg->FWMinor, 14);
     EXPECT_EQ(RemoteControl_Dlg->FWPatch, 3);
@@ -575,7 +576,7 @@ TEST_F(HeadsTest, EveryPatternIndexLoadsItsOwnTableIntoTheSensor) {
             SCOPED_TRACE(pattern);
             head->usbPattern = pattern;
             sensor->writes.clear();
-            f().QZ32_DevCtrl_AfterConnect();  // a new connection loads the table
+            f().Head().QZ32_DevCtrl_AfterConnect();  // a new connection loads the table
             if (pattern == s.tables) {
                 EXPECT_TRUE(sensor->writes.empty());
                 continue;
@@ -601,7 +602,7 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
     // No table for pattern 10 on the 0x5640 sensor; the switch still toggles.
     head->usbPattern = 10;
     bridge->clearTrace();
-    f().QZ32_DevCtrl_AfterConnect();
+    f().Head().QZ32_DevCtrl_AfterConnect();
     EXPECT_TRUE(sensor->writes.empty());
     EXPECT_EQ(h().Channel()->TargetAddress(), 0x1C);
     EXPECT_EQ(describe(bridge->trace().back()), "SetProperty(196,1)");
@@ -610,7 +611,7 @@ TEST_F(HeadsTest, TableChoiceBySensorAndPattern) {
     sensor->chipId = 0x5642;
     head->usbPattern = 21;
     head->fwMinor = 13;
-    f().QZ32_DevCtrl_AfterConnect();
+    f().Head().QZ32_DevCtrl_AfterConnect();
     ASSERT_EQ(sensor->writes.size(), 136u);
     EXPECT_EQ(sensor->writes.back().first, 0x5800 + 135);
     EXPECT_EQ(st().HdmiPattern, 21);
@@ -710,7 +711,7 @@ TEST_F(HeadsTest, QZ31IdentificationReadsTwoFramedStatusBytes) {
     auto qz31 = std::make_shared<SimQZ31HeadModel>();
     bridge->attach(0x1C, qz31);
     bridge->clearTrace();
-    f().QZ31_DevCtrl_Identify();
+    f().Head().QZ31_DevCtrl_Identify();
     EXPECT_EQ(MainForm->Head().QZ31Status.StatusA, 1);
     EXPECT_EQ(MainForm->Head().QZ31Status.StatusB, 0x23);
     EXPECT_EQ(MainForm->Head().QZ31Status.PendingAction, 0);
@@ -723,7 +724,7 @@ TEST_F(HeadsTest, QZ31IdentificationReadsTwoFramedStatusBytes) {
     // A head answering 0 at 254 gets one framed read.
     qz31->registers[254] = 0;
     bridge->clearTrace();
-    f().QZ31_DevCtrl_Identify();
+    f().Head().QZ31_DevCtrl_Identify();
     EXPECT_EQ(bridge->trace().size(), 4u);
     EXPECT_EQ(MainForm->Head().QZ31Status.StatusA, 0);
 }

@@ -102,7 +102,7 @@ TEST_F(HeldKeysTest, AHeldReturnDoesNotAcceptTheSaveDialog) {
         dialog->reject();  // the user changes their mind
     });
     user.start();
-    EXPECT_FALSE(form->Save_ImageFile());
+    EXPECT_FALSE(form->Stills().Save_ImageFile());
     user.stop();
     script().enable(true);
     EXPECT_TRUE(repeated);

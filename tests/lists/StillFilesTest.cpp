@@ -32,7 +32,7 @@ TEST_F(ListsTest, AutoSaveGivesConsecutiveNamesNeverOverwritesAndJumpsToEachFile
     QStringList saved;
     for (int i = 0; i < 6; ++i) {
         showStill();
-        ASSERT_TRUE(form->Save_ImageFile()) << i;
+        ASSERT_TRUE(form->Stills().Save_ImageFile()) << i;
         saved << form->ViewImage_RW->toolTip();
         EXPECT_EQ(Globals.UndoStepCount, 1) << "the undo ring restarts after a save";
         EXPECT_EQ(Globals.ActiveListTab, 1);
@@ -54,7 +54,7 @@ TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
     form->Stills().SetAutoSave(true);
     form->PageControl1->setCurrentIndex(0);
     showStill(5, 3);
-    ASSERT_TRUE(form->Save_ImageFile());
+    ASSERT_TRUE(form->Stills().Save_ImageFile());
     const QString bmp = folder(0) + "/Bmp_" + kDay + "_00001.bmp";
     EXPECT_EQ(form->ViewImage_RW->toolTip(), bmp);
     EXPECT_TRUE(readAll(bmp).startsWith("BM"));
@@ -62,7 +62,7 @@ TEST_F(ListsTest, BmpTabAutoSaveWritesBmpAndAviTabCountsOnTheJpgCounter) {
     form->PageControl1->setCurrentIndex(2);
     ASSERT_EQ(Globals.ActiveListTab, 2);
     showStill();
-    ASSERT_TRUE(form->Save_ImageFile());
+    ASSERT_TRUE(form->Stills().Save_ImageFile());
     EXPECT_EQ(form->ViewImage_RW->toolTip(), folder(1) + "/Jpg_" + kDay + "_00001.jpg");
     EXPECT_EQ(Globals.ActiveListTab, 1);
     EXPECT_EQ(form->PageControl1->currentIndex(), 1);
@@ -77,7 +77,7 @@ TEST_F(ListsTest, FailedSaveKeepsTheStillModifiedAndTellsTheUser) {
     ui::setListFolder(1, home.path() + "/no/such/folder");
     showStill();
     form->ViewImage_RW->setToolTip("/earlier/file.jpg");
-    EXPECT_FALSE(form->Save_ImageFile());
+    EXPECT_FALSE(form->Stills().Save_ImageFile());
     EXPECT_EQ(Globals.UndoStepCount, 2);
     EXPECT_EQ(form->ViewImage_RW->toolTip(), "/earlier/file.jpg");
     EXPECT_EQ(form->Stills().ListDate[1].SavedPath, "");
@@ -111,7 +111,7 @@ TEST_F(ListsTest, SaveDialogDecisionsFollowTheChosenExtension) {
         form->PageControl1->setCurrentIndex(1);
         showStill();
         script().pushText(r.chosen);
-        EXPECT_EQ(form->Save_ImageFile(), r.result);
+        EXPECT_EQ(form->Stills().Save_ImageFile(), r.result);
         ++number;
         EXPECT_EQ(ui::photoCounters().JpgNumber, number) << "every save uses up a number";
         // A name the program cannot write is told: the dialog closed, nothing was saved.
@@ -171,7 +171,7 @@ TEST_F(ListsTest, SaveDialogWritesTheTypeChosenWithTheNameTyped) {
         const int next = (r.tab == 0 ? counters.BmpNumber : counters.JpgNumber) + 1;
         const QString proposed = (r.tab == 0 ? "Bmp_" : "Jpg_") + n(next);
         script().pushFile(r.typed.isEmpty() ? proposed : r.typed, r.type);
-        ASSERT_TRUE(form->Save_ImageFile());
+        ASSERT_TRUE(form->Stills().Save_ImageFile());
         ASSERT_EQ(script().asked().size(), 1u);
         EXPECT_TRUE(script().asked()[0].text.endsWith("|" + proposed));
         EXPECT_EQ(form->ViewImage_RW->toolTip(), r.written);
@@ -204,7 +204,7 @@ TEST_F(ListsTest, ASaveThatWritesNothingLeavesTheListTabAsItWas) {
         ASSERT_EQ(Globals.ActiveListTab, r.tab);
         showStill();
         script().pushFile(r.typed, r.type);
-        EXPECT_FALSE(form->Save_ImageFile());
+        EXPECT_FALSE(form->Stills().Save_ImageFile());
         EXPECT_EQ(Globals.ActiveListTab, r.tab);
         EXPECT_EQ(form->PageControl1->currentIndex(), r.tab);
         EXPECT_EQ(Globals.UndoStepCount, 2) << "the still stays modified";
@@ -271,7 +271,7 @@ TEST_F(ListsTest, DeletingTheShownStillTrashesExactlyThatFile) {
     const QString a = folder(1) + "/a.jpg", b = folder(1) + "/b.jpg";
     writeJpeg(a, 1);
     writeJpeg(b, 2);
-    ASSERT_TRUE(form->OpenJpgFileCom(a));
+    ASSERT_TRUE(form->Stills().OpenJpgFileCom(a));
 
     script().push(2);  // Cancel
     form->DelViewVideo_BtnClick();
@@ -302,7 +302,7 @@ TEST_F(ListsTest, DeleteUsesTheHomeTrashOfAFreshProfileAndNeverTheWorkingFolder)
         SCOPED_TRACE(round);
         writeJpeg(a, round);
         const QByteArray bytes = readAll(a);
-        ASSERT_TRUE(form->OpenJpgFileCom(a));
+        ASSERT_TRUE(form->Stills().OpenJpgFileCom(a));
         script().push(1);
         form->DelViewVideo_BtnClick();
         EXPECT_FALSE(QFileInfo::exists(a));
@@ -321,7 +321,7 @@ TEST_F(ListsTest, DeleteUsesTheHomeTrashOfAFreshProfileAndNeverTheWorkingFolder)
     ASSERT_TRUE(QDir(trash).removeRecursively());
     writeBytes(trash, "in the way");
     writeJpeg(a, 3);
-    ASSERT_TRUE(form->OpenJpgFileCom(a));
+    ASSERT_TRUE(form->Stills().OpenJpgFileCom(a));
     script().reset();
     script().push(1);
     form->DelViewVideo_BtnClick();
@@ -391,7 +391,7 @@ TEST_F(ListsTest, PicturesWithTheLongestNamesGoToTheTrash) {
 TEST_F(ListsTest, AFailedDeleteShowsTheLongPathWrappedInsideTheScreen) {
     const QString path = folder(1) + "/" + QString(242, u'n') + ".jpg";
     writeJpeg(path, 1);
-    ASSERT_TRUE(form->OpenJpgFileCom(path));
+    ASSERT_TRUE(form->Stills().OpenJpgFileCom(path));
     writeBytes(home.path() + "/xdg/Trash", "in the way");  // no trash can be made
     script().enable(false);
     QStringList texts, problems;
@@ -439,7 +439,7 @@ TEST_F(ListsTest, DeletingAFileThatVanishedClearsItsStillAndSaysItWasGone) {
         writeJpeg(b, 2);
         form->PageControl1->setCurrentIndex(1);
         form->FileList(1);
-        ASSERT_TRUE(form->OpenJpgFileCom(a));
+        ASSERT_TRUE(form->Stills().OpenJpgFileCom(a));
         ASSERT_EQ(form->ListImage[1][0]->toolTip(), a);
         ASSERT_TRUE(QFile::remove(a));
         script().push(1);  // delete: OK
@@ -487,9 +487,9 @@ TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
         return ravo::profile::ProfileFile(settings).readInteger("PhotoNumber", key, -1);
     };
     showStill();
-    ASSERT_TRUE(form->Save_ImageFile());
+    ASSERT_TRUE(form->Stills().Save_ImageFile());
     EXPECT_EQ(stored("DefData.JpgNumber"), 1);
-    EXPECT_EQ(form->GetPhotoNumber(1), kDay + "_00001");
+    EXPECT_EQ(form->Stills().GetPhotoNumber(1), kDay + "_00001");
     EXPECT_EQ(stored("DefData.AviNumber"), 1);
     EXPECT_EQ(stored("DefData.JpgNumber"), 1);
 
@@ -501,7 +501,7 @@ TEST_F(ListsTest, EveryNumberIsWrittenToTheSettingsFileAndANewDayStartsAgain) {
         t.day = 6;
         return t;
     });
-    EXPECT_EQ(form->GetPhotoNumber(0), "20240306_00001");
+    EXPECT_EQ(form->Stills().GetPhotoNumber(0), "20240306_00001");
     EXPECT_EQ(stored("DefData.JpgNumber"), 1);
     EXPECT_EQ(stored("DefData.AviNumber"), 0);
     EXPECT_EQ(ravo::profile::ProfileFile(settings).readString("PhotoDate", "DefData.TodayDate", ""),

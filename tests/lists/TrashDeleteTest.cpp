@@ -21,6 +21,7 @@
 #include "platform/system/DeleteWithProgress.h"
 #include "platform/system/Trash.h"
 #include "platform/system/WorkWithProgress.h"
+#include "stills/StillsController.h"
 #include "tests/support/UiTurns.h"
 
 using namespace lists_test;
@@ -57,7 +58,7 @@ TEST_F(TrashDeleteTest, AStillOnAnotherFileSystemGoesToThatFileSystemsOwnTrash) 
     const QString stem = QFileInfo(other->path()).fileName();  // unique in the shared trash
     const QString path = other->path() + "/" + stem + ".jpg";
     writeJpeg(path, 1);
-    ASSERT_TRUE(form->OpenJpgFileCom(path));
+    ASSERT_TRUE(form->Stills().OpenJpgFileCom(path));
     script().push(1);
     form->DelViewVideo_BtnClick();
 
@@ -87,7 +88,7 @@ TEST_F(TrashDeleteTest, AStillCopiedIntoTheHomeTrashIsCopiedWhileTheWindowIsServ
         [&](const QString& p) { return p.startsWith(top + "/") ? top : QString(); });
     const QString path = top + "/big.jpg";
     writeJpeg(path, 1);
-    ASSERT_TRUE(form->OpenJpgFileCom(path));
+    ASSERT_TRUE(form->Stills().OpenJpgFileCom(path));
     {
         QFile f(path);  // a large file, so the copy takes a while
         ASSERT_TRUE(f.open(QIODevice::Append));

@@ -24,6 +24,7 @@
 #include "core/BmpFile.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
+#include "measure/MeasureController.h"
 #include "measure/core/MeasureFormat.h"
 #include "platform/bridge/SimulatedBridge.h"
 #include "platform/media/Media.h"
@@ -391,7 +392,7 @@ TEST_F(DrawRulerTest, SaveBurnsTheFiguresIntoTheFullResolutionFrame) {
 
     const QString target = home.filePath(QStringLiteral("burnt.bmp"));
     script().pushText(target);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     Image24 saved;
     ASSERT_TRUE(
         ravo::stills::loadPicture(target.toStdString(), ravo::stills::PictureFormat::Bmp, saved));
@@ -417,7 +418,7 @@ TEST_F(DrawRulerTest, SaveBurnsTheFiguresIntoTheFullResolutionFrame) {
     draw(11, {{220, 170}, {380, 280}});
     const QString frozenTarget = home.filePath(QStringLiteral("frozen.bmp"));
     script().pushText(frozenTarget);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     ASSERT_TRUE(ravo::stills::loadPicture(frozenTarget.toStdString(),
                                           ravo::stills::PictureFormat::Bmp, saved));
     ASSERT_EQ(saved.width(), 1600);
@@ -501,7 +502,7 @@ TEST_F(DrawRulerTest, SaveWithScaleOverAModifiedStillAsksAndLeavesTheEditorConsi
     Image24 picture(64, 48);
     picture.fill(ravo::makeColour(200, 100, 10));
     ASSERT_TRUE(ravo::writeBmpFile(opened.toStdString(), picture));
-    ASSERT_TRUE(MainForm->OpenBmpFileCom(opened));
+    ASSERT_TRUE(MainForm->Stills().OpenBmpFileCom(opened));
     MainForm->ImageProcess_BtnClick();
     MainForm->ImaPro_GrayLevel_Btn->click();
     ASSERT_TRUE(MainForm->ImaPro_GrayLevel_Btn->Down());

@@ -260,7 +260,7 @@ TEST_F(PlayerTest, PlayPauseStopAndRepeatFollowTheStatesOfThePlayer) {
 
 TEST_F(PlayerTest, PlayerFlipsTurnThePlayedPictureAndLeavingRestoresTheView) {
     createWindows();
-    MainForm->PlayerVideoCom(clip);
+    MainForm->Camera().PlayerVideoCom(clip);
     ASSERT_TRUE(Globals.VideoPlaying);
     ASSERT_TRUE(waitFor([&] { return shownNumber() >= 1; }));
     struct Row {
@@ -323,7 +323,7 @@ TEST_F(PlayerTest, OpeningAFileDisconnectsTheCameraAndReplacesTheFilePlaying) {
     VirtualCamera::plug();
     createWindows();
     connectCamera();
-    MainForm->PlayerVideoCom(clip);
+    MainForm->Camera().PlayerVideoCom(clip);
     EXPECT_FALSE(Globals.CameraConnected);
     EXPECT_FALSE(view()->Connected);
     ASSERT_TRUE(Globals.VideoPlaying);
@@ -335,7 +335,7 @@ TEST_F(PlayerTest, OpeningAFileDisconnectsTheCameraAndReplacesTheFilePlaying) {
 
     const QString second = home.filePath(QStringLiteral("second.avi"));
     ASSERT_TRUE(writeClip(second, 12, 10, 160, 120));
-    MainForm->PlayerVideoCom(second);
+    MainForm->Camera().PlayerVideoCom(second);
     ASSERT_TRUE(Globals.VideoPlaying);
     EXPECT_EQ(view()->Player->path(), second);
     ASSERT_TRUE(waitFor([&] { return view()->Player->latestFrame() != nullptr; }));
@@ -365,7 +365,7 @@ TEST_F(PlayerTest, PlayingWhileRecordingStopsTheRecordingFirst) {
     MainForm->Stills().SetAutoSave(false);
 
     // The clip just recorded plays: the recording was finalised before.
-    MainForm->PlayerVideoCom(recorded);
+    MainForm->Camera().PlayerVideoCom(recorded);
     EXPECT_FALSE(Globals.VideoRecording);
     EXPECT_FALSE(Globals.CameraConnected);
     ASSERT_TRUE(Globals.VideoPlaying);
@@ -403,13 +403,13 @@ TEST_F(PlayerTest, FilesThatCannotBePlayedWholeAreRefused) {
     ASSERT_NO_FATAL_FAILURE(writeMp4(mp4));
 
     createWindows();
-    MainForm->PlayerVideoCom(clip);  // a file that plays, then each bad one in its place
+    MainForm->Camera().PlayerVideoCom(clip);  // a file that plays, then each bad one in its place
     ASSERT_TRUE(Globals.VideoPlaying);
     for (const QString& path : {garbage, unknownCodec, missing, picture, mp4}) {
         SCOPED_TRACE(path.toStdString());
         script().reset();
         script().enable(true);
-        MainForm->PlayerVideoCom(path);
+        MainForm->Camera().PlayerVideoCom(path);
         EXPECT_TRUE(asked(messageText("CannotPlayVideo_MsgBox")));
         EXPECT_FALSE(Globals.VideoPlaying);
         EXPECT_FALSE(view()->PlayerOpen);
@@ -419,7 +419,7 @@ TEST_F(PlayerTest, FilesThatCannotBePlayedWholeAreRefused) {
         EXPECT_NE(view()->contextMenuPolicy(), Qt::CustomContextMenu);
     }
     // The player still works afterwards.
-    MainForm->PlayerVideoCom(clip);
+    MainForm->Camera().PlayerVideoCom(clip);
     EXPECT_TRUE(Globals.VideoPlaying);
 }
 

@@ -21,6 +21,7 @@
 #include "common/core/Globalvar.h"
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -81,7 +82,7 @@ TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
     CurrentRulerScale.VerticalPos = 0;
     CurrentRulerScale.MonitorSizeMode = 1;
     CurrentRulerScale.ManualMonitorWidth = 34.0f;
-    MainForm->DrawRuler_RefreshScale();
+    MainForm->Measure().DrawRuler_RefreshScale();
     ASSERT_TRUE(waitFor([&] { return countRgb(shown(), qRgb(255, 0, 255), 0, 2) > 100; }));
     const QImage img = shown();
     EXPECT_EQ(countRgb(img, qRgb(255, 0, 255), img.height() / 2 - 4, img.height() / 2 + 4), 0)
@@ -92,7 +93,7 @@ TEST_F(RulerViewTest, RulersFollowTheScaleOverLiveVideo) {
 
     // Hidden rulers: nothing of the ruler is drawn.
     MainForm->Measure().MainMeasure->engine().records().DrawObjectBackup.RulerHidden = true;
-    MainForm->DrawRuler_RefreshScale();
+    MainForm->Measure().DrawRuler_RefreshScale();
     ASSERT_TRUE(waitFor([&] { return countRgb(shown(), qRgb(255, 0, 255), 0, 2) == 0; }));
     MainForm->Measure().MainMeasure->engine().records().DrawObjectBackup.RulerHidden = false;
 }
@@ -105,7 +106,7 @@ TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
     CurrentRulerScale.MonitorSizeMode = 1;
     CurrentRulerScale.ManualMonitorWidth = 34.0f;
     CurrentRulerScale.MagnificationDisplayMode = 3;
-    MainForm->DrawRuler_RefreshScale();
+    MainForm->Measure().DrawRuler_RefreshScale();
 
     Image24 output;
     ASSERT_TRUE(MainForm->Measure().MainMeasure->SaveDrawImage(output));
@@ -115,7 +116,7 @@ TEST_F(RulerViewTest, SavedPictureCarriesRulerMagnificationAndScaleTag) {
 
     // The save dialog proposes a name with the scale tag of the current scale.
     script().pushText(home.filePath(QStringLiteral("burnt.bmp")));
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     bool tagged = false;
     for (const auto& q : script().asked())
         if (q.kind == "file") tagged |= q.text.contains("h2900v2175mm_");
@@ -143,7 +144,7 @@ TEST_F(RulerViewTest, CancelLeavesTheScaleThatWasInForce) {
     ASSERT_TRUE(MainForm->Measure().MainMeasure->SaveDrawImage(output));
     EXPECT_GT(countColour(output, 0x0000FF, output.height() / 2 - 3, output.height() / 2 + 3), 300);
     script().pushText(home.filePath(QStringLiteral("after-cancel.bmp")));
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     bool tagged = false;
     for (const auto& q : script().asked())
         if (q.kind == "file") tagged |= q.text.contains("h2900v2175mm_");

@@ -37,7 +37,9 @@
 #include "common/core/DefaultData.h"
 #include "common/core/Globalvar.h"
 #include "common/core/LangRecords.h"
+#include "devices/HeadController.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/QtCanvas.h"
 #include "measure/core/RulerScale.h"
 #include "platform/bridge/SimHeadModel.h"
@@ -848,7 +850,7 @@ TEST_F(ShellTest, LensBarStandsClearOfTheRulerTexts) {
     check("Full Screen (4:3)", true);
     MainForm->NNormal_ScreenClick();
     s.VerticalPos = 1;  // a left vertical ruler sends the label to the right edge
-    MainForm->DrawRuler_RefreshScale();
+    MainForm->Measure().DrawRuler_RefreshScale();
     check("Normal, vertical ruler left", false);
     CurrentRulerScale = RulerScaleControl{};
 }

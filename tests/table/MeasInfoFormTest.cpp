@@ -31,6 +31,7 @@
 #include "core/Log.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/ShowMeasureInfoDlg.h"
 #include "platform/bridge/SimulatedBridge.h"
@@ -158,7 +159,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
     // Text table beside the picture, byte for byte.
     const QString picture = home.filePath(QStringLiteral("m.bmp"));
     script().pushText(picture);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     const QString txt = home.filePath(QStringLiteral("m.txt"));
     const QByteArray expected = ravo::measure::measTableText(
         MainForm->FontCharset, win()->MI_MeasTable->font().family(), table().cells());
@@ -183,7 +184,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
         drawLine(80, 40);
         const QString base = home.filePath(QStringLiteral("s%1").arg(format));
         script().pushText(base + ".bmp");
-        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
         const QString sheet = base + (format == 1 ? ".xls" : ".xlsx");
         QString error;
         const auto cells = ravo::sheet::readSpreadsheet(sheet, &error);
@@ -241,7 +242,7 @@ TEST_F(MeasInfoFormTest, TablesAreWrittenBesidePicturesLoadedBackAndDeletedWithT
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Bmp")));
     const QString listed = home.filePath(QStringLiteral("Bmp/listed.bmp"));
     script().pushText(listed);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     ASSERT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("Bmp/listed.txt"))));
     MainForm->FileList(0);
     MainForm->ListImageContextPopup(0, 1);
@@ -257,7 +258,7 @@ TEST_F(MeasInfoFormTest, LoadingATableAsksBeforeItsPictureReplacesAnUnsavedCaptu
     drawLine(50, 120);
     const QString picture = home.filePath(QStringLiteral("m.bmp"));
     script().pushText(picture);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
     const QString question = ravo::stills::ui::messageText("WhetherSaveImage_MsgBox");
 
@@ -482,7 +483,7 @@ TEST_F(MeasInfoFormTest, TableWordsAreThoseOfTheLanguageInUse) {
         win()->setOutputFormat(format);
         const QString base = home.filePath(QStringLiteral("de%1").arg(format));
         script().pushText(base + ".bmp");
-        ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+        ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
         QString written;
         if (format == 0) {
             const QByteArray bytes = readAll(base + ".txt");
@@ -528,7 +529,7 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
     for (const char* list : {"Bmp", "Jpg"}) ASSERT_TRUE(QDir(home.path()).mkpath(list));
     if (!Globals.AutoSaveEnabled) MainForm->AutoSave->trigger();
     ASSERT_TRUE(Globals.AutoSaveEnabled);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale())
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale())
         << script().askedTexts().join('\n').toStdString();
     ASSERT_EQ(tables().size(), 1) << tables().join('\n').toStdString();
     const QString first = tables()[0];
@@ -541,7 +542,7 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
     };
     const int n = m.captured(1).toInt();
     write(withNumber(n + 1), earlier);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     MainForm->AutoSave->trigger();
     ASSERT_FALSE(Globals.AutoSaveEnabled);
     EXPECT_EQ(readAll(withNumber(n + 1)), earlier);
@@ -561,7 +562,7 @@ TEST_F(MeasInfoFormTest, SavingWithTheScaleNeverReplacesATableUnasked) {
         script().enable(true);
         script().pushText(typed + ".bmp");
         script().push(answer);
-        EXPECT_EQ(MainForm->Save_ImageFileWithScale(), answer == 1);
+        EXPECT_EQ(MainForm->Measure().Save_ImageFileWithScale(), answer == 1);
         const auto asked = script().asked();
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked.back().kind, "message");
@@ -655,7 +656,7 @@ TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
         script().pushText(base + ".jpg");
         script().push(1);  // replace the table
         script().push(1);  // the message that it could not be written
-        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+        EXPECT_FALSE(MainForm->Measure().Save_ImageFileWithScale());
     }
     EXPECT_EQ(readAll(base + ".jpg"), oldPicture);
     EXPECT_EQ(readAll(base + ".txt"), oldTable);
@@ -672,7 +673,7 @@ TEST_F(MeasInfoFormTest, APictureAndItsTableAreWrittenAndDeletedAsAPair) {
     script().enable(true);
     script().pushText(base + ".jpg");
     script().push(1);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     EXPECT_TRUE(readAll(base + ".jpg").startsWith("\xFF\xD8"));
     EXPECT_GT(readAll(base + ".txt").size(), 400 * 1024);
 
@@ -831,7 +832,7 @@ TEST_F(MeasInfoFormTest, OpenSaysWhichFilesNoProgramTook) {
     drawLine(50, 120);
     const QString picture = home.filePath(QStringLiteral("o.bmp"));
     script().pushText(picture);
-    ASSERT_TRUE(MainForm->Save_ImageFileWithScale());
+    ASSERT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
     const QString txt = home.filePath(QStringLiteral("o.txt"));
     ASSERT_EQ(win()->MI_FileListTable->topLevelItemCount(), 1);
     win()->MI_FileListTable->topLevelItem(0)->setSelected(true);

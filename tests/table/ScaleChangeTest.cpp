@@ -17,6 +17,7 @@
 #include "devices/core/QZ32Head.h"
 #include "measure/CameraMeasure.h"
 #include "measure/MeasInfoForm.h"
+#include "measure/MeasureController.h"
 #include "measure/QtCanvas.h"
 #include "measure/SetRulerDlg.h"
 #include "measure/core/MeasTable.h"
@@ -128,7 +129,7 @@ protected:
         texts.clear();
         const QString jpg = home.filePath(name + QStringLiteral(".jpg"));
         script().pushText(jpg);
-        EXPECT_TRUE(MainForm->Save_ImageFileWithScale());
+        EXPECT_TRUE(MainForm->Measure().Save_ImageFileWithScale());
         EXPECT_TRUE(QFile::exists(jpg));
         QFile f(home.filePath(name + QStringLiteral(".txt")));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));

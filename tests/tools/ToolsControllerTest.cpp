@@ -232,11 +232,23 @@ TEST_F(ToolsControllerTest, ProgressReachesOnlyItsOwnControllersStatusWindow) {
     EXPECT_TRUE(theirs.TIVI_Status_Lab->text().endsWith("7%(1/14)"));
     EXPECT_EQ(theirs.TIIV_Status_Lab->text(), "0%");
 
+    // With its window gone the controller writes no window (the other controller's stays
+    // as it was) but keeps the last status line for the next window made on it.
+    const int theirBar = theirs.TIIV_ConvertStatus_PB->value();
     mine.reset();
     EXPECT_EQ(tools.StatusWindow(), nullptr);
     tools.SetConversionStatus(C::PicturesToVideo, "TCOM_Finished", "100%(10/10)");
     tools.FillConversionBar(C::PicturesToVideo);
     tools.ShowRunningStates();
+    EXPECT_EQ(theirs.TIIV_Status_Lab->text(), "0%");
+    EXPECT_EQ(theirs.TIIV_ConvertStatus_PB->value(), theirBar);
+    EXPECT_EQ(other.StatusWindow(), &theirs);
+
+    TToolInfoDlg next(tools);
+    ASSERT_EQ(tools.StatusWindow(), &next);
+    tools.RelabelConversionStatus();
+    EXPECT_TRUE(next.TIIV_Status_Lab->text().endsWith("100%(10/10)"))
+        << next.TIIV_Status_Lab->text().toStdString();
 }
 
 }  // namespace
