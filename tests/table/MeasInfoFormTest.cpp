@@ -736,7 +736,7 @@ TEST_F(MeasInfoFormTest, APairSavedThroughALinkPutsTheLinkedPictureBack) {
         ravo::test::FileSizeLimit full(400 * 1024);
         script().pushText(base + ".jpg");
         script().push(1);  // the message that the table could not be written
-        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+        EXPECT_FALSE(MainForm->Measure().Save_ImageFileWithScale());
     }
     ASSERT_FALSE(script().asked().empty());
     EXPECT_TRUE(
@@ -768,7 +768,7 @@ TEST_F(MeasInfoFormTest, ATableOfAnotherFormatIsNamedAndGoesWithTheOldPicture) {
         script().enable(true);
         script().pushText(base + ".jpg");
         script().push(answer);
-        EXPECT_EQ(MainForm->Save_ImageFileWithScale(), answer == 1);
+        EXPECT_EQ(MainForm->Measure().Save_ImageFileWithScale(), answer == 1);
         ASSERT_FALSE(script().asked().empty());
         const auto& question = script().asked().back();
         EXPECT_EQ(question.buttons, MsgBoxOKCancel);
@@ -814,7 +814,7 @@ TEST_F(MeasInfoFormTest, AnotherUsersLinkInASharedFolderIsNotSavedThrough) {
         script().enable(true);
         script().pushText(link);
         script().push(1);  // the message that nothing was saved
-        EXPECT_FALSE(MainForm->Save_ImageFileWithScale());
+        EXPECT_FALSE(MainForm->Measure().Save_ImageFileWithScale());
         ASSERT_FALSE(script().asked().empty());
         EXPECT_TRUE(script().asked().back().text.contains(QStringLiteral("not followed")))
             << script().asked().back().text.toStdString();
