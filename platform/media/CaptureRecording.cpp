@@ -180,8 +180,16 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
         ::unlink(QFile::encodeName(created).constData());
         ravo::avi::noteClipFinished(path);
     };
-    g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(3 * GST_SECOND), nullptr);
+    // The branch holds up to three seconds of the camera's frames for a compressor that is
+    // behind it, counted in frames: a live camera held up by a full queue stamps its next
+    // frame with the time it was taken, so a limit by time would see that gap as queued and
+    // take the next frame only once the whole queue was encoded.
+    int fps = 30;
+    if (!d->format.rates.empty() && d->format.rates.front().num > 0 &&
+        d->format.rates.front().den > 0)
+        fps = std::max(1, d->format.rates.front().num / d->format.rates.front().den);
+    g_object_set(queue, "max-size-buffers", guint(3 * fps), "max-size-bytes", 0u,
+                 "max-size-time", guint64(0), nullptr);
     g_object_set(sink, "fd", fd, "sync", FALSE, "async", FALSE, nullptr);
     // The header names the program, so an unfinished clip is known as ours at the next start.
     gst_tag_setter_add_tags(GST_TAG_SETTER(mux), GST_TAG_MERGE_REPLACE, GST_TAG_ENCODER,
