@@ -236,7 +236,7 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
 // compressor, connected again, and a new recording starts at once: the old clip's end
 // never ends the new recording, which goes on growing, and both clips keep every frame.
 // The finishing window's bar shows how far the old clip has come meanwhile.
-TEST_F(ClipFinishingTest, DISABLED_AClipFinishedBehindADisconnectNeverEndsTheNextRecording) {
+TEST_F(ClipFinishingTest, AClipFinishedBehindADisconnectNeverEndsTheNextRecording) {
     if (!connectBehindPng(6)) GTEST_SKIP() << "the PNG encoder is not installed";
     MainForm->RecordVideo_BtnClick();
     ASSERT_TRUE(Globals.VideoRecording);
