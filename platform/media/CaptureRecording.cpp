@@ -184,10 +184,10 @@ bool CapturePipeline::startRecording(const QString& path, int compressorIndex,
     // behind it, counted in frames: a live camera held up by a full queue stamps its next
     // frame with the time it was taken, so a limit by time would see that gap as queued and
     // take the next frame only once the whole queue was encoded.
-    int fps = 30;
-    if (!d->format.rates.empty() && d->format.rates.front().num > 0 &&
-        d->format.rates.front().den > 0)
-        fps = std::max(1, d->format.rates.front().num / d->format.rates.front().den);
+    int fps = 0;
+    for (const auto& rate : d->format.rates)
+        if (rate.num > 0 && rate.den > 0) fps = std::max(fps, rate.num / rate.den);
+    if (fps <= 0) fps = 30;  // a driver that lists no rate
     g_object_set(queue, "max-size-buffers", guint(3 * fps), "max-size-bytes", 0u,
                  "max-size-time", guint64(0), nullptr);
     g_object_set(sink, "fd", fd, "sync", FALSE, "async", FALSE, nullptr);
