@@ -157,8 +157,9 @@ TEST_F(TrashDeleteTest, WorkThatBreaksOffIsToldAsFailedNeverAsDone) {
         {"a standard exception", [] { throw std::runtime_error("out of room"); }},
         {"anything else", [] { throw 7; }},
     };
-    for (const auto& [name, fail] : throws) {
-        SCOPED_TRACE(name);
+    for (const auto& thrown : throws) {
+        SCOPED_TRACE(thrown.first);
+        const std::function<void()>& fail = thrown.second;
         ravo::sys::Job job;
         std::optional<ravo::sys::JobEnd> end;
         ASSERT_TRUE(job.start(

@@ -256,7 +256,9 @@ TEST(KilledWriterLeavesNothingTest, TheNextWriteIntoAFolderRemovesAKilledWriters
     }
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const bool asRoot = ::geteuid() == 0;
-    if (asRoot) ASSERT_EQ(::chown(QFile::encodeName(othersFile).constData(), 4321, 4321), 0);
+    if (asRoot) {
+        ASSERT_EQ(::chown(QFile::encodeName(othersFile).constData(), 4321, 4321), 0);
+    }
     ASSERT_TRUE(ravo::files::replaceFile(chosen.filePath(QStringLiteral("Jpg_0002.jpg")), "x"));
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
@@ -335,7 +337,9 @@ TEST(ReplacedFileRightsTest, SetUserAndGroupIdAreNotCarriedOver) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("old") == 3);
     }
     const QByteArray p = QFile::encodeName(path);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(p.constData(), 4321, 4321), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(p.constData(), 4321, 4321), 0);
+    }
     ASSERT_EQ(::chmod(p.constData(), 06754), 0);
     ASSERT_TRUE(ravo::files::replaceFile(path, "new"));
     struct stat st {};

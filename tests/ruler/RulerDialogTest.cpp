@@ -644,7 +644,9 @@ TEST_F(RulerDialog, OKUsesAScaleThatCannotBeStoredForTheSession) {
         EXPECT_TRUE(script().asked()[0].text.endsWith(
             "The scale is used until the program ends, but it is not stored."))
             << script().asked()[0].text.toStdString();
-        if (!c.folderInPlace) EXPECT_EQ(fileLines(), before);
+        if (!c.folderInPlace) {
+            EXPECT_EQ(fileLines(), before);
+        }
         // Shown again, the dialog shows the scale in force.
         d.FormShow();
         EXPECT_EQ(d.hCSpinEdit->value(), 4321);

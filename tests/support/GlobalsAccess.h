@@ -11,7 +11,9 @@
 #include "common/core/Globalvar.h"
 
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wnon-template-friend"
+#endif
 // The stored value of an Owned<Owner, T>, as a member pointer.
 template <class Owner, class T>
 struct OwnedValue {
