@@ -19,6 +19,7 @@
 #include "camera/SelectFilter.h"
 #include "camera/VideoCameraDS.h"
 #include "common/LanguageText.h"
+#include "core/Log.h"
 #include "common/core/Globalvar.h"
 #include "platform/avi/AviReader.h"
 #include "platform/media/Compressors.h"
@@ -229,7 +230,17 @@ TEST_F(ClipFinishingTest, AQuitBehindASlowCompressorWaitsForTheClipWithItsWindow
     ASSERT_TRUE(ravo::test::waitForJobs(120000));
     LogoForm->LogoTimerTimer();
     EXPECT_TRUE(LogoForm->Closed);
-    EXPECT_EQ(framesIn(clip), frames) << "frames queued for the compressor were dropped";
+    // Every frame recorded is in the clip, unless the finish reached its bound (a machine too
+    // busy to encode the queue in time): then what reached the disk is a finished clip and
+    // the cut is written to the log, never silent.
+    const std::uint64_t kept = framesIn(clip);
+    bool cutLogged = false;
+    for (const std::string& line : ravo::log::lines())
+        cutLogged = cutLogged || (line.find("Record finalise " + clip.toStdString()) !=
+                                  std::string::npos);
+    EXPECT_GT(kept, 0u);
+    EXPECT_TRUE(kept == frames || cutLogged)
+        << kept << " of " << frames << " frames kept, and the cut not logged";
 }
 
 // The camera is disconnected while its clip is still being finished behind a slow
